@@ -71,7 +71,8 @@ QCoro::Task<void> SharedKeyValue::setToken(QString token)
 QCoro::Task<std::optional<QString>> SharedKeyValue::getToken()
 {
     co_await store().ensureTokenLoaded();
-    co_return store().token;
+    // A copy: QCoro 0.8 moves from any non-const lvalue given to co_return.
+    co_return std::optional<QString>(store().token);
 }
 
 QCoro::Task<void> SharedKeyValue::setUser(User user)

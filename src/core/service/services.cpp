@@ -12,6 +12,12 @@
 
 namespace {
 
+// The request ends while the reply is still emitting its signals: objects of the
+// request are deleted from the event loop, not in the middle of that.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 // Watches one reply for the connect and receive time-outs and the size limit.
 // A time-out aborts the reply; the reason is kept because Qt reports every abort
 // alike.
@@ -56,7 +62,9 @@ private:
         reason_ = why;
         connectTimer_.stop();
         receiveTimer_.stop();
-        reply_->abort();
+        // Aborting finishes the reply at once, which resumes and may end the waiting
+        // request; let the timer's signal return first.
+        QTimer::singleShot(0, reply_, [reply = reply_] { reply->abort(); });
     }
 
     QNetworkReply* reply_;
@@ -156,10 +164,11 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     const std::optional<QString> token = co_await SharedKeyValue().getToken();
     if (token && !token->isEmpty()) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    QNetworkAccessManager client;
-    std::unique_ptr<QNetworkReply> reply(std::holds_alternative<std::monostate>(body)
-                                             ? client.sendCustomRequest(request, verb)
-                                             : client.sendCustomRequest(request, verb, data));
+    // A new client for every request: nothing is shared between requests.
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(std::holds_alternative<std::monostate>(body)
+                                                          ? client->sendCustomRequest(request, verb)
+                                                          : client->sendCustomRequest(request, verb, data));
     ReplyWatch watch(reply.get(), settings);
     co_await reply.get();
 
