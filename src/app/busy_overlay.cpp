@@ -90,7 +90,7 @@ void BusyOverlay::setVisible(bool visible)
 void BusyOverlay::dimOtherWindows()
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != window() && top->isVisible() && !(top->windowFlags() & Qt::Popup) &&
+        if (top != window() && top->isVisible() && top->windowType() != Qt::Popup &&
             top->windowType() != Qt::ToolTip)
             m_dimLayers.append(new DimLayer(top));
     }

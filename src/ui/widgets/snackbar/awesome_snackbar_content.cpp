@@ -112,6 +112,11 @@ QRectF AwesomeSnackbarContent::cardRect() const
     return {m.layout.cardX(), m.layout.badgeRise, m.layout.cardWidth(), m.cardHeight()};
 }
 
+int AwesomeSnackbarContent::badgeRise() const
+{
+    return static_cast<int>(std::lround(measure(width()).layout.badgeRise));
+}
+
 void AwesomeSnackbarContent::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

@@ -25,6 +25,8 @@ public:
     const ContentType& kind() const { return m_kind; }
     QToolButton* closeButton() const { return m_close; }
     QRectF cardRect() const;
+    // How far the badge rises above the card, for placing the card itself.
+    int badgeRise() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -22,7 +22,9 @@ void CustomSnackbar::showMaterial(const QString& title, const ContentType& kind,
             host->removePinned(entry);
     });
     m_entry = card;
-    m_host->insertPinned(card);
+    card->resize(m_host->window()->width(), 0);  // measured against the window it joins
+    card->setParent(m_host->window());
+    m_host->insertPinned(card, card->badgeRise());
 }
 
 void CustomSnackbar::showSnackbar(const QString& title, const QString& message)

@@ -12,9 +12,10 @@ MessageHost::MessageHost(QWidget* window) : QObject(window), m_window(window)
     window->installEventFilter(this);
 }
 
-void MessageHost::insertPinned(QWidget* card)
+void MessageHost::insertPinned(QWidget* card, int overhang)
 {
     card->setParent(m_window);
+    card->setProperty(overhangProperty, overhang);
     m_pinned.append(card);
     placePinned(card);
     card->show();
@@ -80,7 +81,8 @@ void MessageHost::showNextFloating()
 void MessageHost::placePinned(QWidget* card) const
 {
     const int width = m_window->width();
-    card->setGeometry(0, pinnedTop, width, card->heightForWidth(width));
+    const int overhang = card->property(overhangProperty).toInt();
+    card->setGeometry(0, pinnedTop - overhang, width, card->heightForWidth(width));
 }
 
 void MessageHost::placeFloating() const

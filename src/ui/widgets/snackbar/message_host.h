@@ -23,7 +23,8 @@ public:
     // A layer (the busy overlay) that must stay above every card and snackbar.
     void keepBelow(QWidget* topLayer) { m_topLayer = topLayer; }
 
-    void insertPinned(QWidget* card);
+    // `overhang`: how far the card's content rises above its pinned top (a badge).
+    void insertPinned(QWidget* card, int overhang = 0);
     void removePinned(QWidget* card);
     QList<QWidget*> pinned() const;  // oldest first
 
@@ -36,6 +37,7 @@ protected:
 
 private:
     void placePinned(QWidget* card) const;
+    static constexpr const char* overhangProperty = "pinnedOverhang";
     void placeFloating() const;
     void showNextFloating();
     void raiseTopLayer() const;
