@@ -1,10 +1,11 @@
 #include "app/my_app.h"
 
-#include "app/account_session.h"
+#include "app/stored_account_session.h"
 #include "app/app_context.h"
 #include "app/busy_overlay.h"
 #include "app/frameless_resizer.h"
 #include "app/theme.h"
+#include "database/shared_key_value.h"
 #include "routes/app_route.h"
 #include "routes/router.h"
 #include "ui/widgets/snackbar/message_host.h"
@@ -23,15 +24,17 @@ namespace {
 const QSize kInitialSize(1280, 800);
 const QSize kMinimumSize(640, 480);
 
-// Until a session store is wired in, nobody is signed in.
-class NoAccountSession : public AccountSession {
-public:
-    QCoro::Task<std::optional<AccountUser>> storedUser() override { co_return std::nullopt; }
-    void startLogout() override {}
-};
+// Ends the session on this machine. Not awaited by anyone, so it catches everything.
+QCoro::Task<> clearStoredSession()
+{
+    try {
+        co_await SharedKeyValue().deleteToken();
+    } catch (...) {
+    }
+}
 }  // namespace
 
-MyApp::MyApp() : MyApp(std::make_unique<NoAccountSession>()) {}
+MyApp::MyApp() : MyApp(std::make_unique<StoredAccountSession>([] { clearStoredSession(); })) {}
 
 MyApp::MyApp(std::unique_ptr<AccountSession> account)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_account(std::move(account))

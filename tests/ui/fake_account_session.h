@@ -1,23 +1,16 @@
 #pragma once
 
-#include "app/account_session.h"
+#include "app/stored_account_session.h"
 
 #include <QCoroSignal>
 #include <QObject>
 
-// An account session whose stored user the test sets, and whose sign-out stays
-// running until the test finishes it.
-class FakeAccountSession : public QObject, public AccountSession {
+// The real stored-user reading, with a sign-out that stays running until the test
+// finishes it (so a test sees what happens before the sign-out request ends).
+class HeldLogoutSession : public QObject, public StoredAccountSession {
     Q_OBJECT
 public:
-    explicit FakeAccountSession(std::optional<AccountUser> user = std::nullopt) : m_user(std::move(user)) {}
-
-    QCoro::Task<std::optional<AccountUser>> storedUser() override
-    {
-        // QCoro 0.8 moves from a non-const lvalue given to co_return: return a copy.
-        std::optional<AccountUser> copy = m_user;
-        co_return copy;
-    }
+    HeldLogoutSession() : StoredAccountSession({}) {}
 
     void startLogout() override
     {
@@ -35,10 +28,7 @@ signals:
 private:
     QCoro::Task<> runLogout()
     {
-        co_await qCoro(this, &FakeAccountSession::logoutReleased);
-        m_user.reset();
+        co_await qCoro(this, &HeldLogoutSession::logoutReleased);
         ++logoutsFinished;
     }
-
-    std::optional<AccountUser> m_user;
 };

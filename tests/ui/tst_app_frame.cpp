@@ -2,6 +2,8 @@
 // administration module's sidebar controller, and the title bars' account menu and
 // back button, all through the real MyApp.
 #include "app/my_app.h"
+#include "database/memory_secret_backend.h"
+#include "database/shared_key_value.h"
 #include "fake_account_session.h"
 #include "routes/router.h"
 #include "ui/pages/placeholder_page.h"
@@ -9,6 +11,7 @@
 #include "ui/widgets/titlebar/back_button.h"
 #include "ui/widgets/titlebar/left_side.h"
 #include "ui/widgets/titlebar/right_side.h"
+#include "task_helpers.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -17,21 +20,25 @@
 #include <QTest>
 #include <QToolButton>
 
-using OptionalUser = std::optional<AccountUser>;
+using OptionalUser = std::optional<User>;
 Q_DECLARE_METATYPE(OptionalUser)
 
 namespace {
 
 struct Frame {
-    FakeAccountSession* session;
+    HeldLogoutSession* session;
     std::unique_ptr<MyApp> app;
     Router& router() const { return app->router(); }
 };
 
+// A shown window whose session store holds `user` (or nobody).
 Frame makeFrame(OptionalUser user = std::nullopt, QSize size = {1280, 800})
 {
-    auto session = std::make_unique<FakeAccountSession>(std::move(user));
-    FakeAccountSession* raw = session.get();
+    awaitTask(SharedKeyValue().deleteToken());
+    if (user)
+        awaitTask(SharedKeyValue().setUser(*user));
+    auto session = std::make_unique<HeldLogoutSession>();
+    HeldLogoutSession* raw = session.get();
     Frame frame{raw, std::make_unique<MyApp>(std::move(session))};
     frame.app->resize(size);
     frame.app->show();
@@ -75,9 +82,18 @@ QAction* menuAction(QMenu* menu, const QString& text)
     return nullptr;
 }
 
-AccountUser user(std::optional<QString> name, std::optional<QString> role)
+User user(std::optional<QString> name, std::optional<QString> roleName)
 {
-    return {std::move(name), std::move(role)};
+    User u;
+    u.id = 7;
+    u.name = std::move(name);
+    u.email = QStringLiteral("reader@example.org");
+    if (roleName) {
+        Role role;
+        role.name = roleName;
+        u.role = role;
+    }
+    return u;
 }
 
 }  // namespace
@@ -86,6 +102,7 @@ class TestAppFrame : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>()); }
     void pathsResolveToTheirScreens_data();
     void pathsResolveToTheirScreens();
     void movesChangeTheHistory_data();

@@ -64,7 +64,7 @@ QCoro::Task<> RightSide::loadUser()
 {
     QPointer<RightSide> self(this);
     AccountSession& account = m_context.account();
-    std::optional<AccountUser> user;
+    std::optional<User> user;
     try {
         user = co_await account.storedUser();
     } catch (...) {

@@ -50,7 +50,7 @@ private:
     QPushButton* m_accountButton;
     WindowButtons* m_windowButtons;
     QPointer<QMenu> m_menu;
-    std::optional<AccountUser> m_user;
+    std::optional<User> m_user;
     bool m_loadStarted = false;
     bool m_loaded = false;
 };
