@@ -34,7 +34,8 @@ public:
         tokenLoading = true;
         const quint64 before = generation;
         auto backend = secrets;
-        auto stored = co_await backend->read(tokenKey);
+        auto reading = backend->read(tokenKey);
+        auto stored = co_await std::move(reading);
         if (generation == before && backend == secrets) token = std::move(stored);
         tokenLoading = false;
         tokenLoaded = true;
@@ -60,10 +61,12 @@ QCoro::Task<void> SharedKeyValue::setToken(QString token)
     s.token = token;
     s.tokenLoaded = true;
     auto backend = s.secrets;
-    const bool persisted = co_await backend->write(tokenKey, token);
+    auto writing = backend->write(tokenKey, token);
+    const bool persisted = co_await std::move(writing);
     if (!persisted) {
         // Never leave an older token behind in the secret store for the next run.
-        co_await backend->remove(tokenKey);
+        auto removing = backend->remove(tokenKey);
+        co_await std::move(removing);
     }
     s.tokenPersistent = persisted;
 }
@@ -104,7 +107,8 @@ QCoro::Task<void> SharedKeyValue::deleteToken()
     s.settings.remove(tokenKey);
     s.settings.sync();
     auto backend = s.secrets;
-    co_await backend->remove(tokenKey);
+    auto removing = backend->remove(tokenKey);
+    co_await std::move(removing);
 }
 
 bool SharedKeyValue::tokenIsPersistent()

@@ -10,17 +10,37 @@ Json AdminLendService::body(const Lend& lend)
     return json;
 }
 
-QCoro::Task<Lend> AdminLendService::create(Lend lend)
+namespace {
+
+QCoro::Task<Lend> refused(QString message)
 {
-    // Checked before anything is sent.
-    Json json = body(lend);
-    co_return co_await createAt(recordPath(*lend.book->id), std::move(json));
+    throw ServiceError(message);
+    co_return Lend{};
 }
 
-QCoro::Task<Lend> AdminLendService::update(int id, Lend lend)
+} // namespace
+
+QCoro::Task<Lend> AdminLendService::create(const Lend& lend)
 {
-    Json json = body(lend);
-    co_return co_await AdminCollection::update(std::move(json), id);
+    // Checked before anything is sent.
+    Json json;
+    try {
+        json = body(lend);
+    } catch (const ServiceError& e) {
+        return refused(messageOf(e));
+    }
+    return createAt(recordPath(*lend.book->id), std::move(json));
+}
+
+QCoro::Task<Lend> AdminLendService::update(int id, const Lend& lend)
+{
+    Json json;
+    try {
+        json = body(lend);
+    } catch (const ServiceError& e) {
+        return refused(messageOf(e));
+    }
+    return AdminCollection::update(std::move(json), id);
 }
 
 QCoro::Task<void> AdminLendService::returnBook(int id)

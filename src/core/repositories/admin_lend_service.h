@@ -10,8 +10,8 @@ public:
     // Lends always come 20 to a page.
     QCoro::Task<Pagination<Lend>> fetch(int page) { return AdminCollection::fetch(20, page); }
     // Posted to the collection path followed by the book's id.
-    QCoro::Task<Lend> create(Lend lend);
-    QCoro::Task<Lend> update(int id, Lend lend);
+    QCoro::Task<Lend> create(const Lend& lend);
+    QCoro::Task<Lend> update(int id, const Lend& lend);
     QCoro::Task<void> returnBook(int id);
 
     // The lend's JSON form plus "book_id" and "user_id"; fails when the lend has no

@@ -20,7 +20,7 @@ Json AdminUserService::createBody(const QString& password, const QString& passwo
     return body;
 }
 
-Json AdminUserService::updateBody(const std::optional<QString>& password, const QString& passwordConfirmation, const User& user)
+Json AdminUserService::updateBody(const std::optional<QString>& password, const std::optional<QString>& passwordConfirmation, const User& user)
 {
     Json body = user.toJson();
     body["role_id"] = roleId(user);
@@ -36,7 +36,7 @@ QCoro::Task<User> AdminUserService::create(const QString& password, const QStrin
     return AdminCollection::create(createBody(password, passwordConfirmation, user));
 }
 
-QCoro::Task<User> AdminUserService::update(int id, const std::optional<QString>& password, const QString& passwordConfirmation,
+QCoro::Task<User> AdminUserService::update(int id, const std::optional<QString>& password, const std::optional<QString>& passwordConfirmation,
                                            const User& user)
 {
     return AdminCollection::update(updateBody(password, passwordConfirmation, user), id);

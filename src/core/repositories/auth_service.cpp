@@ -32,8 +32,10 @@ QCoro::Task<User> AuthService::login(QString email, QString password)
     User user = User::fromJson(*userJson);
     const QString token = r.requiredText("token");
 
-    co_await SharedKeyValue().setToken(token);
-    co_await SharedKeyValue().setUser(user);
+    auto storingToken = SharedKeyValue().setToken(token);
+    co_await std::move(storingToken);
+    auto storingUser = SharedKeyValue().setUser(user);
+    co_await std::move(storingUser);
     co_return user;
 }
 
@@ -54,6 +56,8 @@ QCoro::Task<void> AuthService::resetPassword(Json body)
 
 QCoro::Task<void> AuthService::logout()
 {
-    co_await unpack(post(QStringLiteral("/auth/logout")), &noContent);
-    co_await SharedKeyValue().deleteToken();
+    auto request = unpack(post(QStringLiteral("/auth/logout")), &noContent);
+    co_await std::move(request);
+    auto clearing = SharedKeyValue().deleteToken();
+    co_await std::move(clearing);
 }

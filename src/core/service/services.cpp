@@ -161,7 +161,8 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
 
     // Request hook: JSON replies, and the bearer token as it is stored right now.
     request.setRawHeader("Accept", "application/json");
-    const std::optional<QString> token = co_await SharedKeyValue().getToken();
+    auto reading = SharedKeyValue().getToken();
+    const std::optional<QString> token = co_await std::move(reading);
     if (token && !token->isEmpty()) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
     // A new client for every request: nothing is shared between requests.
@@ -207,7 +208,8 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
 
     // Error hook: outside sign-in, a 401 means the session is over.
     if (answer.status == 401 && !path.contains(QLatin1String("/auth/login"))) {
-        co_await SharedKeyValue().deleteToken();
+        auto clearing = SharedKeyValue().deleteToken();
+        co_await std::move(clearing);
         if (settings.onSessionEnded) settings.onSessionEnded();
         throw SessionEndedError();
     }

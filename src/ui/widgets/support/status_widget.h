@@ -1,5 +1,5 @@
 #pragma once
 
-// Loading status carried by the reader list states. Deliberately free of any widget
-// header: the state holders include it.
+// The loading status carried by the reader list states. Holders use it, so this
+// header stays free of widgets.
 enum class StatusWidget { INITIAL, LOAD, LOADMORE, SUCCESS, FAILURE };
