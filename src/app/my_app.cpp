@@ -1,11 +1,11 @@
 #include "app/my_app.h"
 
-#include "app/stored_account_session.h"
 #include "app/app_context.h"
 #include "app/busy_overlay.h"
 #include "app/frameless_resizer.h"
+#include "app/stored_account_session.h"
 #include "app/theme.h"
-#include "database/shared_key_value.h"
+#include "cubit/holder_scope.h"
 #include "routes/app_route.h"
 #include "routes/router.h"
 #include "ui/widgets/snackbar/message_host.h"
@@ -24,21 +24,35 @@ namespace {
 const QSize kInitialSize(1280, 800);
 const QSize kMinimumSize(640, 480);
 
-// Ends the session on this machine. Not awaited by anyone, so it catches everything.
-QCoro::Task<> clearStoredSession()
+// Nobody awaits the sign-out, so nothing may escape it.
+QCoro::Task<> signOut(AuthenticationCubit& authentication)
 {
     try {
-        co_await SharedKeyValue().deleteToken();
+        co_await authentication.logout();
     } catch (...) {
     }
 }
 }  // namespace
 
-MyApp::MyApp() : MyApp(std::make_unique<StoredAccountSession>([] { clearStoredSession(); })) {}
+MyApp::MyApp() : MyApp(ServiceSettings::defaults()) {}
 
-MyApp::MyApp(std::unique_ptr<AccountSession> account)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_account(std::move(account))
+MyApp::MyApp(ServiceSettings settings) : MyApp(std::move(settings), nullptr) {}
+
+MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
+    // An expired session (a 401) shows the sign-in screen.
+    QPointer<MyApp> self(this);
+    settings.onSessionEnded = [self] {
+        if (self)
+            self->router().navigateTo(QStringLiteral("/auth/login"));
+    };
+    m_holders = std::make_unique<HolderScope>(std::move(settings));
+    m_account = account ? std::move(account)
+                        : std::make_unique<StoredAccountSession>([this] {
+                              signOut(m_holders->get<AuthenticationCubit>());
+                          });
+
     initAssets();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Theme::applyDark(*app);
@@ -58,7 +72,7 @@ MyApp::MyApp(std::unique_ptr<AccountSession> account)
     m_messages->keepBelow(m_busy);
     new FramelessResizer(this);
 
-    m_context = std::make_unique<AppContext>(*m_router, *m_busy, *m_messages, *m_account);
+    m_context = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account);
     m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
     m_router->start(QStringLiteral("/"));
 }

@@ -2,9 +2,11 @@
 // administration module's sidebar controller, and the title bars' account menu and
 // back button, all through the real MyApp.
 #include "app/my_app.h"
+#include "cubit/holder_scope.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "fake_account_session.h"
+#include "fake_server.h"
 #include "routes/router.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/widgets/appbar/admin_appbar.h"
@@ -39,7 +41,9 @@ Frame makeFrame(OptionalUser user = std::nullopt, QSize size = {1280, 800})
         awaitTask(SharedKeyValue().setUser(*user));
     auto session = std::make_unique<HeldLogoutSession>();
     HeldLogoutSession* raw = session.get();
-    Frame frame{raw, std::make_unique<MyApp>(std::move(session))};
+    ServiceSettings offline;
+    offline.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/"));  // nothing is sent
+    Frame frame{raw, std::make_unique<MyApp>(offline, std::move(session))};
     frame.app->resize(size);
     frame.app->show();
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(frame.app.get());
@@ -118,6 +122,7 @@ private slots:
     void accountMenuEntriesMove_data();
     void accountMenuEntriesMove();
     void logoutShowsSignInBeforeTheRequestEnds();
+    void logoutSignsOutThroughTheSharedHolder();
     void backButtonOnlyWhenHistoryCanGoBack();
     void adminHeaderOffersDrawerOnlyOnMobile_data();
     void adminHeaderOffersDrawerOnlyOnMobile();
@@ -414,6 +419,39 @@ void TestAppFrame::logoutShowsSignInBeforeTheRequestEnds()
     frame.session->finishLogout();
     QTRY_COMPARE(frame.session->logoutsFinished, 1);
     QCOMPARE(frame.router().currentPath(), QStringLiteral("/auth/login"));
+}
+
+void TestAppFrame::logoutSignsOutThroughTheSharedHolder()
+{
+    FakeServer server;
+    server.enqueue([] {
+        ScriptedReply slow = ScriptedReply::json(200, R"({"message":"Logged out"})");
+        slow.delayMs = 1500;
+        return slow;
+    }());
+    awaitTask(SharedKeyValue().setToken(QStringLiteral("secret-token")));
+    awaitTask(SharedKeyValue().setUser(user("ann", "user")));
+    ServiceSettings settings;
+    settings.baseUrl = server.apiRoot();
+    MyApp app(settings);
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+
+    QMenu* menu = openAccountMenu(app.router());
+    QVERIFY(menu);
+    menuAction(menu, QStringLiteral("Logout"))->trigger();
+
+    // The sign-in screen is there while the sign-out request still runs.
+    QCOMPARE(app.router().history(), QStringList{"/auth/login"});
+    auto& authentication = app.holders().get<AuthenticationCubit>();
+    QVERIFY(std::holds_alternative<AuthenticationLoadDialog>(authentication.state()));
+
+    QTRY_VERIFY(std::holds_alternative<AuthenticationSuccess>(authentication.state()));
+    QCOMPARE(server.requestCount(), 1);
+    QCOMPARE(server.lastRequest().path, QByteArray("/api/auth/logout"));
+    QCOMPARE(awaitTask(SharedKeyValue().getUser()), std::nullopt);
+    QCOMPARE(awaitTask(SharedKeyValue().getToken()), std::nullopt);
 }
 
 void TestAppFrame::backButtonOnlyWhenHistoryCanGoBack()
