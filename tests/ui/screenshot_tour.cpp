@@ -5,9 +5,12 @@
 #include "routes/router.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/titlebar/right_side.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -31,6 +34,10 @@ int main(int argc, char* argv[])
 
     save(&app, out, QStringLiteral("home"));
     save(app.findChild<AppBarWidget*>(), out, QStringLiteral("titlebar"));
+    auto* right = app.findChild<RightSide*>();
+    QTest::mouseClick(right->accountButton(), Qt::LeftButton);
+    save(right->accountMenu(), out, QStringLiteral("account-menu"));
+    right->accountMenu()->close();
 
     CustomSnackbar(&app.messages())
         .showMaterial(QStringLiteral("Oh No!"), ContentType::failure,
