@@ -2,22 +2,24 @@
 
 class AccountSession;
 class BusyOverlay;
+class CustomFormControl;
 class HolderScope;
 class MessageHost;
 class Router;
 
 // What every screen gets from the root component, handed over explicitly: the shared
 // state holders, the router, the busy overlay, the window's message layer and the
-// session's account access. (Include "cubit/holder_scope.h" where holders are used.)
+// session's account access, and the catalogue of shared form controls. (Include "cubit/holder_scope.h" where holders are used.)
 class AppContext {
 public:
     AppContext(HolderScope& holders, Router& router, BusyOverlay& busyOverlay,
-               MessageHost& messages, AccountSession& account)
+               MessageHost& messages, AccountSession& account, CustomFormControl& forms)
         : m_holders(holders),
           m_router(router),
           m_busyOverlay(busyOverlay),
           m_messages(messages),
-          m_account(account)
+          m_account(account),
+          m_forms(forms)
     {
     }
 
@@ -26,6 +28,7 @@ public:
     BusyOverlay& busyOverlay() const { return m_busyOverlay; }
     MessageHost& messages() const { return m_messages; }
     AccountSession& account() const { return m_account; }
+    CustomFormControl& forms() const { return m_forms; }
 
 private:
     HolderScope& m_holders;
@@ -33,4 +36,5 @@ private:
     BusyOverlay& m_busyOverlay;
     MessageHost& m_messages;
     AccountSession& m_account;
+    CustomFormControl& m_forms;
 };

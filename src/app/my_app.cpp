@@ -5,6 +5,7 @@
 #include "app/frameless_resizer.h"
 #include "app/stored_account_session.h"
 #include "app/theme.h"
+#include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "routes/app_route.h"
 #include "routes/router.h"
@@ -72,7 +73,9 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
     m_messages->keepBelow(m_busy);
     new FramelessResizer(this);
 
-    m_context = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account);
+    // The form controls are shared by every form for the whole run.
+    m_forms = std::make_unique<CustomFormControl>();
+    m_context = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms);
     m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
     m_router->start(QStringLiteral("/"));
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class AccountSession;
+class CustomFormControl;
 class HolderScope;
 class AppContext;
 class BusyOverlay;
@@ -38,6 +39,7 @@ public:
 private:
     std::unique_ptr<HolderScope> m_holders;
     std::unique_ptr<AccountSession> m_account;
+    std::unique_ptr<CustomFormControl> m_forms;
     MessageHost* m_messages;
     BusyOverlay* m_busy;
     Router* m_router;

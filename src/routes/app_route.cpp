@@ -1,6 +1,9 @@
 #include "routes/app_route.h"
 
 #include "ui/pages/admin/dashboard/main_dashboard.h"
+#include "ui/pages/auth/forgot_page.h"
+#include "ui/pages/auth/login_page.h"
+#include "ui/pages/auth/register_page.h"
 #include "ui/pages/not_found_page.h"
 #include "ui/pages/placeholder_page.h"
 
@@ -11,6 +14,12 @@ QWidget* buildScreen(const AppContext& context, const RouteMatch& match)
         return new NotFoundPage(context);
     case Screen::MainDashboard:
         return new MainDashboard(context);
+    case Screen::LoginPage:
+        return new LoginPage(context);
+    case Screen::RegisterPage:
+        return new RegisterPage(context);
+    case Screen::ForgotPage:
+        return new ForgotPage(context);
     default:
         return new PlaceholderPage(context, match);
     }

@@ -1,0 +1,119 @@
+#include "ui/pages/auth/auth_screen.h"
+
+#include "app/app_context.h"
+#include "core/helper/responsive.h"
+#include "cubit/holder_scope.h"
+#include "ui/widgets/support/circular_progress.h"
+#include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/titlebar/right_side.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char16_t arrowBack = 0xe5c4;
+constexpr int coverHeight = 500;
+
+QLabel* heading(const QString& text, int pixelSize, QFont::Weight weight, qreal spacing, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent)
+    : QWidget(parent), context_(context), auth_(context.holders().get<AuthenticationCubit>()), layout_(std::move(layout))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new RightSide(context, RightSide::Colors{QColor(0xFF0A101B), QColor(0xFF0F172A), QColor(0xFF1E293B)}, this));
+
+    card_ = new QFrame;
+    card_->setObjectName(QStringLiteral("authCard"));
+    card_->setStyleSheet(QStringLiteral("#authCard { background: #162336; border-radius: 8px; }"));
+    auto* content = new QVBoxLayout(card_);
+    content->setContentsMargins(20, 20, 20, 20);
+    content->setSpacing(8);
+    content->addStretch();
+
+    back_ = new QPushButton(QString(QChar(arrowBack)) + QStringLiteral("  ") + layout_.backLabel, card_);
+    back_->setObjectName(QStringLiteral("backButton"));
+    back_->setFlat(true);
+    back_->setCursor(Qt::PointingHandCursor);
+    back_->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0;"));
+    content->addWidget(back_, 0, Qt::AlignLeft);
+    content->addWidget(heading(QStringLiteral("Silverbrook Library"), 26, QFont::DemiBold, 1.3, card_));
+    content->addWidget(heading(layout_.subtitle, 20, QFont::Light, 0, card_));
+    content->addSpacing(12);
+    body_ = new QVBoxLayout;
+    body_->setSpacing(12);
+    content->addLayout(body_);
+    content->addStretch();
+
+    // The card, centred between two equal flexible gaps.
+    auto* centring = new QWidget;
+    auto* rows = new QVBoxLayout(centring);
+    rows->setContentsMargins(16, 16, 16, 16);
+    rows->addStretch();
+    rows->addWidget(card_, 0, Qt::AlignHCenter);
+    rows->addStretch();
+    if (layout_.scrollable) {
+        scroll_ = new QScrollArea(this);
+        scroll_->setWidgetResizable(true);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidget(centring);
+        column->addWidget(scroll_, 1);
+    } else {
+        centring->setParent(this);
+        column->addWidget(centring, 1);
+    }
+
+    cover_ = new QWidget(card_);
+    cover_->setObjectName(QStringLiteral("busyCover"));
+    cover_->setAttribute(Qt::WA_StyledBackground);
+    cover_->setStyleSheet(QStringLiteral("#busyCover { background: rgba(22, 35, 54, %1); border-radius: 8px; }").arg(0x8E));
+    auto* shadow = new QGraphicsDropShadowEffect(cover_);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    cover_->setGraphicsEffect(shadow);
+    auto* coverLayout = new QVBoxLayout(cover_);
+    coverLayout->addWidget(new CircularProgress(96, 10, QColor(0xFF3B82F6), cover_), 0, Qt::AlignCenter);
+
+    connect(&auth_, &CubitBase::stateChanged, this, [this] {
+        coverWhileBusy();
+        react(auth_.state());
+    });
+    fitCard();
+    coverWhileBusy();
+}
+
+void AuthScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitCard();
+}
+
+void AuthScreen::fitCard()
+{
+    const Responsive responsive(this);
+    card_->setFixedSize(int(responsive.scale(layout_.cardWidth)), layout_.cardHeight(responsive.width()));
+    cover_->setGeometry(0, 0, card_->width(), qMin(coverHeight, card_->height()));
+}
+
+void AuthScreen::coverWhileBusy()
+{
+    const bool busy = std::holds_alternative<AuthenticationLoadDialog>(auth_.state());
+    cover_->setVisible(busy);
+    if (busy) cover_->raise();
+}

@@ -1,0 +1,84 @@
+#include "ui/pages/auth/forgot_page.h"
+
+#include "app/app_context.h"
+#include "core/form/custom_form_control.h"
+#include "cubit/holder_scope.h"
+#include "routes/router.h"
+#include "ui/pages/auth/auth_form_parts.h"
+#include "ui/widgets/custom_field/custom_text_field.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/responsive_grid_row.h"
+
+#include <QVBoxLayout>
+
+using namespace AuthFormParts;
+
+ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
+    : AuthScreen(context, Layout{500, [](double) { return 500; }, false, QStringLiteral("Back"), QStringLiteral("Forgot Password")}, parent)
+{
+    setObjectName(QStringLiteral("ForgotPage"));
+    CustomFormControl& catalogue = context.forms();
+    form_ = new FormGroup({catalogue.email(), catalogue.otp(), catalogue.password(), catalogue.passwordConfirmation()}, {FormGroup::mustMatch()},
+                          this);
+
+    auto* fields = new QWidget(card());
+    auto* grid = new ResponsiveGridRow(fields);
+    grid->setCellAlignment(Qt::AlignTop);
+    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), mailOutline, false, 1, 1, fields);
+    email->setContentsMargins(0, 0, 8, 0);
+    sendOtp_ = wideButton(QStringLiteral("Send OTP"), fields);
+    sendOtp_->setFixedHeight(59);
+    auto* otp = new CustomTextField(*form_, QStringLiteral("OTP"), QStringLiteral("otp"), lock, false, 1, 1, fields);
+    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), key, true, 1, 1, fields);
+    password->setContentsMargins(0, 0, 8, 0);
+    auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), key, true, 1, 1, fields);
+    grid->addWidget(email, GridSpan{12, std::nullopt, 8});
+    grid->addWidget(sendOtp_, GridSpan{12, std::nullopt, 4});
+    grid->addWidget(otp, GridSpan::all(12));
+    grid->addWidget(password, GridSpan{12, std::nullopt, 6});
+    grid->addWidget(confirmation, GridSpan{12, std::nullopt, 6});
+    body()->addWidget(fields);
+    reset_ = wideButton(QStringLiteral("Reset Password"), card());
+    body()->addWidget(reset_);
+
+    connect(sendOtp_, &QPushButton::clicked, this, &ForgotPage::sendOtp);
+    connect(email, &CustomTextField::submitted, this, &ForgotPage::sendOtp);
+    connect(reset_, &QPushButton::clicked, this, &ForgotPage::resetPassword);
+    for (auto* field : {otp, password, confirmation})
+        connect(field, &CustomTextField::submitted, this, &ForgotPage::resetPassword);
+    connect(backButton(), &QPushButton::clicked, this, [this] {
+        form_->reset();
+        context_.router().replaceWith(QStringLiteral("/auth/login"));
+    });
+}
+
+void ForgotPage::sendOtp()
+{
+    FormControl* email = form_->control(QStringLiteral("email"));
+    email->markAsTouched();
+    if (!email->valid()) return;
+    auth_.sendOtp(email->text().trimmed());
+}
+
+void ForgotPage::resetPassword()
+{
+    form_->markAllAsTouched();
+    if (!form_->valid()) return;
+    const QString password = form_->control(QStringLiteral("password"))->text().trimmed();
+    auth_.resetPassword(form_->control(QStringLiteral("email"))->text().trimmed(), form_->control(QStringLiteral("otp"))->text().trimmed(), password,
+                        password);
+}
+
+void ForgotPage::react(const AuthenticationState& state)
+{
+    CustomSnackbar cards(&context_.messages());
+    if (const auto* failure = std::get_if<AuthenticationFailure>(&state)) {
+        cards.showMaterial(QStringLiteral("Whoops!"), ContentType::failure, failure->message);
+    } else if (std::holds_alternative<AuthenticationSuccess>(state)) {
+        cards.showSnackbar(QStringLiteral("Success!"), QStringLiteral("Successfuly sent OTP to your email address."));
+    } else if (std::holds_alternative<AuthenticationHasReset>(state)) {
+        form_->reset();
+        context_.router().replaceWith(QStringLiteral("/auth/login"));
+        cards.showMaterial(QStringLiteral("Success!"), ContentType::success, QStringLiteral("You have successfully reset password."));
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "models/date_time.h"
+#include "ui/widgets/custom_field/field_shell.h"
+
+#include <QFrame>
+#include <optional>
+
+class QCalendarWidget;
+class QLineEdit;
+class QToolButton;
+
+// The date picker of a CustomDateField: a calendar in a pop-up.
+class DatePickerPopup : public QFrame {
+    Q_OBJECT
+public:
+    explicit DatePickerPopup(QWidget* parent);
+    QCalendarWidget* calendar() const { return calendar_; }
+
+Q_SIGNALS:
+    void chosen(QDate day);
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QCalendarWidget* calendar_;
+};
+
+// A date input bound to a date control, shown as "yyyy/MM/dd". The picker runs
+// from the earliest date (1900-01-01 unless given) to 2100-01-01; closing it, or
+// the clear icon, marks the control touched.
+class CustomDateField : public FieldShell {
+    Q_OBJECT
+public:
+    CustomDateField(FormGroup& form, const QString& title, const QString& controlName, std::optional<DateTime> earliest = std::nullopt,
+                    QWidget* parent = nullptr);
+
+    void openPicker();
+    DatePickerPopup* picker() const { return picker_; }
+    QLineEdit* display() const { return display_; }
+    QToolButton* clearButton() const { return clear_; }
+
+protected:
+    void showValue() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QDate earliest_;
+    QLineEdit* display_;
+    QToolButton* clear_;
+    DatePickerPopup* picker_;
+};

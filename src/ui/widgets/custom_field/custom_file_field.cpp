@@ -1,0 +1,47 @@
+#include "ui/widgets/custom_field/custom_file_field.h"
+
+#include "core/form/form_control.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+
+FilePicker systemImagePicker()
+{
+    return [](QWidget* parent) -> std::optional<PickedFile> {
+        const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Pick Image"), QString(),
+                                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+        if (path.isEmpty()) return std::nullopt;
+        return PickedFile{QFileInfo(path).fileName(), path};
+    };
+}
+
+CustomFileField::CustomFileField(FormGroup& form, const QString& title, const QString& controlName, FilePicker picker, QWidget* parent)
+    : FieldShell(form, title, controlName, std::nullopt, parent), picker_(std::move(picker))
+{
+    body_ = new QPushButton(this);
+    body_->setFlat(true);
+    body_->setCursor(Qt::PointingHandCursor);
+    body_->setStyleSheet(QStringLiteral("text-align: left; font-size: 16px; padding: 0;"));
+    connect(body_, &QPushButton::clicked, this, &CustomFileField::pick);
+    setEditor(body_);
+}
+
+void CustomFileField::pick()
+{
+    std::optional<PickedFile> file = picker_ ? picker_(window()) : std::nullopt;
+    if (!file) return;
+    PickedFiles files;
+    if (const auto* held = std::get_if<PickedFiles>(&control()->value())) files = *held;
+    files.push_back(std::move(*file));
+    // Only the newest image is kept.
+    while (files.size() > 1) files.erase(files.begin());
+    control()->setValue(files);
+    control()->markAsTouched();
+}
+
+void CustomFileField::showValue()
+{
+    const auto* held = std::get_if<PickedFiles>(&control()->value());
+    body_->setText(held && !held->empty() ? held->back().name : QStringLiteral("Pick Image"));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/form/form_value.h"
+#include "ui/widgets/custom_field/field_shell.h"
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+// Asks the user for one image file; nothing when the dialog is cancelled or fails.
+// Tests give their own picker instead of the system dialog.
+using FilePicker = std::function<std::optional<PickedFile>(QWidget* parent)>;
+FilePicker systemImagePicker();
+
+// An image file input bound to a picked-files control. It keeps the newest file
+// only and shows its name, or "Pick Image".
+class CustomFileField : public FieldShell {
+    Q_OBJECT
+public:
+    CustomFileField(FormGroup& form, const QString& title, const QString& controlName, FilePicker picker = systemImagePicker(),
+                    QWidget* parent = nullptr);
+
+    void pick();
+    QPushButton* body() const { return body_; }
+
+protected:
+    void showValue() override;
+
+private:
+    FilePicker picker_;
+    QPushButton* body_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/widgets/custom_field/field_shell.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+// A text input bound to a text control: one line (Enter submits) or several.
+// Obscured input shows "•" for each character. Leaving the field marks the control
+// touched.
+class CustomTextField : public FieldShell {
+    Q_OBJECT
+public:
+    CustomTextField(FormGroup& form, const QString& title, const QString& controlName, std::optional<char16_t> icon = std::nullopt,
+                    bool obscure = false, int minLines = 1, int maxLines = 1, QWidget* parent = nullptr);
+
+    // The editor: a QLineEdit for one line, else a QPlainTextEdit.
+    QWidget* editor() const;
+    QLineEdit* lineEdit() const { return line_; }
+
+Q_SIGNALS:
+    // Enter was pressed in a one-line field.
+    void submitted();
+
+protected:
+    void showValue() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fitLines();
+
+    QLineEdit* line_ = nullptr;
+    QPlainTextEdit* text_ = nullptr;
+    int minLines_;
+    int maxLines_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/form/form_group.h"
+#include "ui/widgets/custom_field/input_decoration.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+class FormControl;
+class FormGroup;
+class QHBoxLayout;
+class QLabel;
+
+// The outlined box of a field: painted by hand for the exact widths and radii
+// (idle 1.5 px radius 8; focused 2 px radius 10; red when in error).
+class FieldFrame : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+    void setLook(bool focused, bool error);
+    bool focusedLook() const { return focused_; }
+    bool errorLook() const { return error_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool focused_ = false;
+    bool error_ = false;
+};
+
+// What the four field components share: the decoration around an editor, the
+// binding to a named control of a form, and the validation message below, shown
+// only while the control is invalid and touched.
+class FieldShell : public QWidget {
+    Q_OBJECT
+public:
+    FieldShell(FormGroup& form, const QString& title, const QString& controlName, std::optional<char16_t> icon, QWidget* parent);
+
+    FormControl* control() const { return control_; }
+    const QString& title() const { return title_; }
+    // The validation message shown now; empty when none.
+    QString message() const;
+    FieldFrame* frame() const { return frame_; }
+
+protected:
+    // Puts the editor into the box; focus on it draws the focused outline.
+    void setEditor(QWidget* editor);
+    void addTrailing(QWidget* widget);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Called when the control's value changed, to show it in the editor.
+    virtual void showValue() {}
+    void refreshLook();
+
+private:
+    QPointer<FormControl> control_;
+    QString title_;
+    FieldFrame* frame_;
+    QHBoxLayout* row_;
+    QLabel* message_;
+    QWidget* editor_ = nullptr;
+};
