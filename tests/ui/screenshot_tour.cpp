@@ -50,6 +50,22 @@ int main(int argc, char* argv[])
     save(&app, out, QStringLiteral("busy"));
     app.busyOverlay().hide();
 
+    // The account screens, once as opened and once with every message showing.
+    for (const char* path : {"/auth/login", "/auth/register", "/auth/forgot"}) {
+        app.router().replaceWith(QString::fromLatin1(path));
+        QTest::qWait(400);  // the fade-in
+        const QString name = QString::fromLatin1(path).mid(6);
+        save(&app, out, name);
+        for (auto* button : app.router().currentScreen()->findChildren<QPushButton*>())
+            if (button->text() == "Sign In" || button->text() == "Register" || button->text() == "Reset Password") button->click();
+        save(&app, out, name + QStringLiteral("-invalid"));
+    }
+    app.resize(700, 800);
+    app.router().replaceWith(QStringLiteral("/auth/register"));
+    QTest::qWait(400);
+    save(&app, out, QStringLiteral("register-narrow"));
+    app.resize(1280, 800);
+
     app.router().replaceWith(QStringLiteral("/admin/books"));
     save(&app, out, QStringLiteral("admin"));
     app.resize(700, 600);
