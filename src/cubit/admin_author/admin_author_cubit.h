@@ -5,9 +5,4 @@
 
 // show(slug); store(Author); update(Author, slug).
 using AdminAuthorCubit = AdminRecordCubit<AdminAuthorService>;
-using AdminAuthorState = AdminAuthorCubit::State;
-using AdminAuthorInitial = AdminAuthorCubit::States::Initial;
-using AdminAuthorLoading = AdminAuthorCubit::States::Loading;
-using AdminAuthorLoaded = AdminAuthorCubit::States::Loaded;
-using AdminAuthorSuccess = AdminAuthorCubit::States::Success;
-using AdminAuthorFailure = AdminAuthorCubit::States::Failure;
+SILVERBROOK_ADMIN_STATE_NAMES(Author)

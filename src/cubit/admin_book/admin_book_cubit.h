@@ -5,9 +5,4 @@
 
 // show(slug); store(MultipartForm); update(MultipartForm, slug).
 using AdminBookCubit = AdminRecordCubit<AdminBookService>;
-using AdminBookState = AdminBookCubit::State;
-using AdminBookInitial = AdminBookCubit::States::Initial;
-using AdminBookLoading = AdminBookCubit::States::Loading;
-using AdminBookLoaded = AdminBookCubit::States::Loaded;
-using AdminBookSuccess = AdminBookCubit::States::Success;
-using AdminBookFailure = AdminBookCubit::States::Failure;
+SILVERBROOK_ADMIN_STATE_NAMES(Book)

@@ -14,9 +14,4 @@ public:
         return run<States::Success>([body = category.toJson(), slug](AdminCategoryService service) { return service.update(body, slug); });
     }
 };
-using AdminCategoryState = AdminCategoryCubit::State;
-using AdminCategoryInitial = AdminCategoryCubit::States::Initial;
-using AdminCategoryLoading = AdminCategoryCubit::States::Loading;
-using AdminCategoryLoaded = AdminCategoryCubit::States::Loaded;
-using AdminCategorySuccess = AdminCategoryCubit::States::Success;
-using AdminCategoryFailure = AdminCategoryCubit::States::Failure;
+SILVERBROOK_ADMIN_STATE_NAMES(Category)

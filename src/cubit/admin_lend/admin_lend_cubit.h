@@ -5,9 +5,4 @@
 
 // show(id); store(Lend); update(id, Lend).
 using AdminLendCubit = AdminRecordCubit<AdminLendService>;
-using AdminLendState = AdminLendCubit::State;
-using AdminLendInitial = AdminLendCubit::States::Initial;
-using AdminLendLoading = AdminLendCubit::States::Loading;
-using AdminLendLoaded = AdminLendCubit::States::Loaded;
-using AdminLendSuccess = AdminLendCubit::States::Success;
-using AdminLendFailure = AdminLendCubit::States::Failure;
+SILVERBROOK_ADMIN_STATE_NAMES(Lend)

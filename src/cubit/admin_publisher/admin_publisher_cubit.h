@@ -5,9 +5,4 @@
 
 // show(slug); store(Publisher); update(Publisher, slug).
 using AdminPublisherCubit = AdminRecordCubit<AdminPublisherService>;
-using AdminPublisherState = AdminPublisherCubit::State;
-using AdminPublisherInitial = AdminPublisherCubit::States::Initial;
-using AdminPublisherLoading = AdminPublisherCubit::States::Loading;
-using AdminPublisherLoaded = AdminPublisherCubit::States::Loaded;
-using AdminPublisherSuccess = AdminPublisherCubit::States::Success;
-using AdminPublisherFailure = AdminPublisherCubit::States::Failure;
+SILVERBROOK_ADMIN_STATE_NAMES(Publisher)

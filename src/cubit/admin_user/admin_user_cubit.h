@@ -6,9 +6,4 @@
 // show(id); store(password, confirmation, User);
 // update(id, optional password, optional confirmation, User).
 using AdminUserCubit = AdminRecordCubit<AdminUserService>;
-using AdminUserState = AdminUserCubit::State;
-using AdminUserInitial = AdminUserCubit::States::Initial;
-using AdminUserLoading = AdminUserCubit::States::Loading;
-using AdminUserLoaded = AdminUserCubit::States::Loaded;
-using AdminUserSuccess = AdminUserCubit::States::Success;
-using AdminUserFailure = AdminUserCubit::States::Failure;
+SILVERBROOK_ADMIN_STATE_NAMES(User)

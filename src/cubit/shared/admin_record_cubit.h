@@ -91,3 +91,12 @@ protected:
 
     ServiceSettings settings_;
 };
+
+// The names of one family's states: Admin<Kind>State, Admin<Kind>Initial, …
+#define SILVERBROOK_ADMIN_STATE_NAMES(Kind)                                 \
+    using Admin##Kind##State = Admin##Kind##Cubit::State;                   \
+    using Admin##Kind##Initial = Admin##Kind##Cubit::States::Initial;       \
+    using Admin##Kind##Loading = Admin##Kind##Cubit::States::Loading;       \
+    using Admin##Kind##Loaded = Admin##Kind##Cubit::States::Loaded;         \
+    using Admin##Kind##Success = Admin##Kind##Cubit::States::Success;       \
+    using Admin##Kind##Failure = Admin##Kind##Cubit::States::Failure;
