@@ -1,0 +1,76 @@
+#include "http_server.h"
+
+#include <system_error>
+
+#include "routes.h"
+#include "schema.h"
+
+namespace sb {
+
+void prepareDataFolder(const DataFolder& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const bool fresh = !fs::exists(folder.root, error);
+  for (const auto& dir : {folder.root, folder.storage(), folder.covers(), folder.outbox()}) {
+    fs::create_directories(dir, error);
+    if (error || !fs::is_directory(dir))
+      throw std::runtime_error("cannot use data folder " + folder.root.string() + ": cannot create " + dir.string() +
+                               (error ? " (" + error.message() + ")" : ""));
+  }
+  // The folder holds password hashes and reset mail: keep it to ourselves.
+  if (fresh) fs::permissions(folder.root, fs::perms::owner_all, error);
+  fs::permissions(folder.outbox(), fs::perms::owner_all, error);
+  try {
+    Connection db(folder.database());
+    createSchema(db);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("cannot use data folder " + folder.root.string() + ": " + e.what());
+  }
+}
+
+namespace {
+const char* defaultMessage(int status) {
+  switch (status) {
+    case 400: return "Bad request.";
+    case 401: return "Unauthenticated.";
+    case 403: return "Forbidden.";
+    case 404: return "Not found.";
+    case 405: return "Method not allowed.";
+    case 413: return "The request is too large.";
+    case 414: return "The request URI is too long.";
+    default: return status >= 500 ? "Something went wrong on the server." : "The request failed.";
+  }
+}
+}  // namespace
+
+void configureServer(httplib::Server& server, ServerState& state) {
+  // Without TCP_NODELAY small replies wait on delayed ACKs (~40 ms each); with
+  // the default limit of 5 requests per connection, clients reconnect often.
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(100000);
+  server.set_payload_max_length(kMaxRequestBytes);
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+
+  // Every failure reply is JSON with "meta": {"message"}, also those that
+  // cpp-httplib makes itself (unknown path, body too large).
+  server.set_error_handler(httplib::Server::HandlerWithResponse(
+      [](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) sendMessage(res, res.status, defaultMessage(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    sendMessage(res, 500, defaultMessage(500));
+  });
+
+  Router router(server, state);
+  addAuthRoutes(router);
+  addBookRoutes(router);
+  addCatalogRoutes(router);
+  addUserRoutes(router);
+  addLendRoutes(router);
+
+  server.set_file_extension_and_mimetype_mapping("webp", "image/webp");
+  server.set_mount_point("/storage", state.data.storage().string());
+}
+
+}  // namespace sb
