@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <chrono>
 #include <thread>
 
 #include "crypto.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     std::thread([&server, stopSignals] {
       int received = 0;
       sigwait(&stopSignals, &received);
+      // stop() before the accept loop runs would leave accept() blocked for good.
+      while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       server.stop();
     }).detach();
 
