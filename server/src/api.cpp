@@ -1,5 +1,6 @@
 #include "api.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "server_state.h"
@@ -9,10 +10,16 @@ namespace sb {
 
 ApiError notFound() { return ApiError(404, "Not found."); }
 
+namespace {
+std::atomic<const char*> jsonType{kJsonType};
+}
+
+void useCompressibleJsonType() { jsonType = "application/json"; }
+
 void sendJson(httplib::Response& res, int status, const Json& body) {
   res.status = status;
-  // Replace, not dump: invalid UTF-8 from old data must not abort the reply.
-  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), kJsonType);
+  // Replace, not throw: invalid UTF-8 in stored text must not abort the reply.
+  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), jsonType.load());
 }
 
 void sendData(httplib::Response& res, int status, Json data) {

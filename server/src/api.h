@@ -36,6 +36,9 @@ struct ValidationFailed : std::runtime_error {
 // only bodies whose type is exactly "application/json", and compressing small
 // replies (Brotli above all, which Qt asks for) costs far more than it saves here.
 inline constexpr const char* kJsonType = "application/json; charset=utf-8";
+// For the benchmark's baseline only: reply with the exact type cpp-httplib
+// compresses, as a default set-up would.
+void useCompressibleJsonType();
 
 void sendJson(httplib::Response& res, int status, const Json& body);
 void sendData(httplib::Response& res, int status, Json data);

@@ -43,14 +43,20 @@ const char* defaultMessage(int status) {
 }
 }  // namespace
 
-void configureServer(httplib::Server& server, ServerState& state) {
-  // Without TCP_NODELAY small replies wait on delayed ACKs (~40 ms each); with
-  // the default limit of 5 requests per connection, clients reconnect often.
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_max_count(100000);
+void configureTransport(httplib::Server& server, bool tuned) {
+  if (tuned) {
+    // Without TCP_NODELAY small replies wait on delayed ACKs (~40 ms each); with
+    // the default limit of 5 requests per connection, clients reconnect often.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(100000);
+  } else {
+    useCompressibleJsonType();
+  }
   server.set_payload_max_length(kMaxRequestBytes);
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+}
 
+void configureServer(httplib::Server& server, ServerState& state) {
   // Every failure reply is JSON with "meta": {"message"}, also those that
   // cpp-httplib makes itself (unknown path, body too large).
   server.set_error_handler(httplib::Server::HandlerWithResponse(

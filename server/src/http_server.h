@@ -12,6 +12,13 @@ namespace sb {
 // user when the folder cannot be used.
 void prepareDataFolder(const DataFolder& folder);
 
+// Socket and connection settings. Must run before binding: the listening
+// socket is made then, and accepted sockets inherit its options.
+// `tuned` false keeps cpp-httplib's defaults (Nagle, 5 requests per connection,
+// compressed JSON): the benchmark's baseline, never for normal use.
+void configureTransport(httplib::Server& server, bool tuned = true);
+
+// Routes, error replies and the cover files.
 void configureServer(httplib::Server& server, ServerState& state);
 
 // Worker threads. A kept-alive connection holds its worker until it closes.

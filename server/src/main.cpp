@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <chrono>
 #include <thread>
@@ -41,6 +42,12 @@ int main(int argc, char** argv) {
 
     const std::string hostInUrl = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     httplib::Server server;
+    // SILVERBROOK_SERVER_BASELINE=1 serves with cpp-httplib's defaults so that
+    // the benchmark can show what the tuning is worth.
+    const char* baseline = std::getenv("SILVERBROOK_SERVER_BASELINE");
+    const bool tuned = !(baseline && std::string(baseline) == "1");
+    if (!tuned) std::cout << "Benchmark baseline: cpp-httplib defaults, not for normal use.\n";
+    sb::configureTransport(server, tuned);
     int port = options.port;
     if (port == 0) {
       port = server.bind_to_any_port(options.host);

@@ -23,8 +23,16 @@ long long Throttle::retryAfter(const std::string& key) {
 
 void Throttle::record(const std::string& key) {
   std::lock_guard lock(mutex_);
-  auto& events = events_[key];
   const auto now = Clock::now();
+  // Keys are whatever addresses strangers send: drop the stale ones before the
+  // table can grow without bound.
+  if (events_.size() >= 10000) {
+    for (auto it = events_.begin(); it != events_.end();) {
+      prune(it->second, now);
+      it = it->second.empty() ? events_.erase(it) : std::next(it);
+    }
+  }
+  auto& events = events_[key];
   prune(events, now);
   events.push_back(now);
 }
