@@ -1,5 +1,8 @@
 #include "http_server.h"
 
+#include <sys/socket.h>
+
+#include <atomic>
 #include <system_error>
 
 #include "routes.h"
@@ -43,7 +46,19 @@ const char* defaultMessage(int status) {
 }
 }  // namespace
 
+namespace {
+std::atomic<int> listeningSocket{-1};
+}
+
 void configureTransport(httplib::Server& server, bool tuned) {
+  // Replaces cpp-httplib's default options, which add SO_REUSEPORT: with it a
+  // second server on the same port would start "successfully" and share the
+  // traffic instead of reporting the busy port.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listeningSocket = sock;
+  });
   if (tuned) {
     // Without TCP_NODELAY small replies wait on delayed ACKs (~40 ms each); with
     // the default limit of 5 requests per connection, clients reconnect often.
@@ -54,6 +69,10 @@ void configureTransport(httplib::Server& server, bool tuned) {
   }
   server.set_payload_max_length(kMaxRequestBytes);
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+}
+
+void widenListenBacklog() {
+  if (const int sock = listeningSocket.load(); sock >= 0) ::listen(sock, kListenBacklog);
 }
 
 void configureServer(httplib::Server& server, ServerState& state) {

@@ -18,6 +18,11 @@ void prepareDataFolder(const DataFolder& folder);
 // compressed JSON): the benchmark's baseline, never for normal use.
 void configureTransport(httplib::Server& server, bool tuned = true);
 
+// cpp-httplib 0.11 listens with a backlog of 5: bursts of new connections
+// overflow it and the kernel resets some of them. Call right after binding to
+// raise the backlog on the socket configureTransport() saw being made.
+void widenListenBacklog();
+
 // Routes, error replies and the cover files.
 void configureServer(httplib::Server& server, ServerState& state);
 
@@ -25,5 +30,6 @@ void configureServer(httplib::Server& server, ServerState& state);
 inline constexpr std::size_t kWorkerThreads = 32;
 // Largest request body; a cover may be 5 MiB plus the form's other fields.
 inline constexpr std::size_t kMaxRequestBytes = 6u * 1024u * 1024u;
+inline constexpr int kListenBacklog = 1024;
 
 }  // namespace sb

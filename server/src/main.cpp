@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     } else if (!server.bind_to_port(options.host, port)) {
       port = -1;
     }
+    if (port > 0) sb::widenListenBacklog();
     if (port <= 0) {
       std::cerr << "silverbrook-server: cannot listen on " << options.host << ":" << options.port
                 << " (the port is in use or the address is not available here)\n";

@@ -47,6 +47,16 @@ TEST(busy_port_is_reported) {
   CHECK(output.find("cannot listen on") != std::string::npos);
 }
 
+TEST(second_server_on_the_same_port_is_refused) {
+  ServerProcess first;
+  const auto dir = makeTempDir("sb-cli");
+  const auto [status, output] =
+      runServerToEnd({"--listen", "127.0.0.1:" + std::to_string(first.port()), "--data", dir.string()});
+  std::filesystem::remove_all(dir);
+  CHECK_EQ(status, 1);
+  CHECK(output.find("cannot listen on") != std::string::npos);
+}
+
 TEST(unusable_data_folder_is_reported) {
   const auto dir = makeTempDir("sb-cli");
   const auto file = dir / "not-a-folder";

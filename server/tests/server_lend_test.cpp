@@ -145,10 +145,13 @@ TEST(concurrent_requests_lose_nothing_and_never_overlend) {
         const Reply borrow =
             api().post("/api/lends/" + slug, borrowBody("2024-05-01", "2024-05-09"), tokens[(t + i) % tokens.size()]);
         (borrow.status == 201 ? lent : borrow.status == 422 ? refused : other)++;
+        if (borrow.status != 201 && borrow.status != 422)
+          reportFailure(__FILE__, __LINE__, "borrow answered " + std::to_string(borrow.status) + " " + borrow.raw);
         const Reply created = api().post("/api/admin/categories",
                                          {{"name", "Crowd " + std::to_string(t) + "-" + std::to_string(i)}},
                                          adminToken());
         if (created.status == 201) categories++;
+        else reportFailure(__FILE__, __LINE__, "category answered " + std::to_string(created.status) + " " + created.raw);
       }
     });
   }

@@ -180,7 +180,10 @@ Reply Api::send(const std::string& method, const std::string& path, const std::o
   }
   auto result = client.send(req);
   Reply reply;
-  if (!result) return reply;  // status 0: no answer
+  if (!result) {  // status 0: no answer
+    reply.raw = "no answer: " + httplib::to_string(result.error());
+    return reply;
+  }
   reply.status = result->status;
   reply.headers = result->headers;
   reply.raw = result->body;
@@ -209,7 +212,10 @@ Reply Api::postForm(const std::string& path, const httplib::MultipartFormDataIte
   if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
   auto result = client.Post(path.c_str(), headers, items);
   Reply reply;
-  if (!result) return reply;
+  if (!result) {
+    reply.raw = "no answer: " + httplib::to_string(result.error());
+    return reply;
+  }
   reply.status = result->status;
   reply.headers = result->headers;
   reply.raw = result->body;
