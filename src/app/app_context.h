@@ -1,0 +1,36 @@
+#pragma once
+
+class AccountSession;
+class BusyOverlay;
+class HolderScope;
+class MessageHost;
+class Router;
+
+// What every screen gets from the root component, handed over explicitly: the shared
+// state holders, the router, the busy overlay, the window's message layer and the
+// session's account access. (Include "cubit/holder_scope.h" where holders are used.)
+class AppContext {
+public:
+    AppContext(HolderScope& holders, Router& router, BusyOverlay& busyOverlay,
+               MessageHost& messages, AccountSession& account)
+        : m_holders(holders),
+          m_router(router),
+          m_busyOverlay(busyOverlay),
+          m_messages(messages),
+          m_account(account)
+    {
+    }
+
+    HolderScope& holders() const { return m_holders; }
+    Router& router() const { return m_router; }
+    BusyOverlay& busyOverlay() const { return m_busyOverlay; }
+    MessageHost& messages() const { return m_messages; }
+    AccountSession& account() const { return m_account; }
+
+private:
+    HolderScope& m_holders;
+    Router& m_router;
+    BusyOverlay& m_busyOverlay;
+    MessageHost& m_messages;
+    AccountSession& m_account;
+};

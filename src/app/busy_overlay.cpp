@@ -1,0 +1,135 @@
+#include "app/busy_overlay.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+namespace {
+const QColor kScrim(0, 0, 0, 102);  // black at 0.4
+constexpr int kSpinnerSize = 40;
+
+bool isInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A plain dimming layer laid over another window of the program.
+class DimLayer : public QWidget {
+public:
+    explicit DimLayer(QWidget* window) : QWidget(window)
+    {
+        setGeometry(window->rect());
+        show();
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kScrim); }
+};
+}  // namespace
+
+BusyOverlay::BusyOverlay(QWidget* window) : QWidget(window), m_spin(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("busyOverlay"));
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(1000);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    window->installEventFilter(this);
+    QWidget::setVisible(false);
+}
+
+BusyOverlay::~BusyOverlay()
+{
+    qApp->removeEventFilter(this);
+}
+
+void BusyOverlay::setVisible(bool visible)
+{
+    if (visible == isVisible() && visible == !isHidden())
+        return;
+    if (visible) {
+        setGeometry(parentWidget()->rect());
+        QWidget::setVisible(true);
+        raise();
+        qApp->installEventFilter(this);
+        dimOtherWindows();
+        m_spin->start();
+    } else {
+        m_spin->stop();
+        qApp->removeEventFilter(this);
+        clearDimLayers();
+        QWidget::setVisible(false);
+    }
+}
+
+void BusyOverlay::dimOtherWindows()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != window() && top->isVisible() && top->windowType() != Qt::Popup &&
+            top->windowType() != Qt::ToolTip)
+            m_dimLayers.append(new DimLayer(top));
+    }
+}
+
+void BusyOverlay::clearDimLayers()
+{
+    for (const QPointer<QWidget>& layer : m_dimLayers)
+        delete layer.data();
+    m_dimLayers.clear();
+}
+
+bool BusyOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        return false;
+    }
+    if (isVisible() && (watched->isWidgetType() || watched->isWindowType())) {
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();  // an accepted override keeps shortcuts from firing
+            return true;
+        }
+        if (isInputEvent(event->type()))
+            return true;
+    }
+    return false;
+}
+
+void BusyOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kScrim);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF spinner(width() / 2.0 - kSpinnerSize / 2.0, height() / 2.0 - kSpinnerSize / 2.0,
+                         kSpinnerSize, kSpinnerSize);
+    QPen pen(palette().color(QPalette::Highlight), 4);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const int start = static_cast<int>(-m_spin->currentValue().toDouble() * 16);
+    painter.drawArc(spinner, start, 270 * 16);
+}

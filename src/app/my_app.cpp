@@ -1,0 +1,98 @@
+#include "app/my_app.h"
+
+#include "app/app_context.h"
+#include "app/busy_overlay.h"
+#include "app/frameless_resizer.h"
+#include "app/stored_account_session.h"
+#include "app/theme.h"
+#include "cubit/holder_scope.h"
+#include "routes/app_route.h"
+#include "routes/router.h"
+#include "ui/widgets/snackbar/message_host.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+// The pictures live in a static library: register them before the first screen.
+static void initAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace {
+const QSize kInitialSize(1280, 800);
+const QSize kMinimumSize(640, 480);
+
+// Nobody awaits the sign-out, so nothing may escape it.
+QCoro::Task<> signOut(AuthenticationCubit& authentication)
+{
+    try {
+        co_await authentication.logout();
+    } catch (...) {
+    }
+}
+}  // namespace
+
+MyApp::MyApp() : MyApp(ServiceSettings::defaults()) {}
+
+MyApp::MyApp(ServiceSettings settings) : MyApp(std::move(settings), nullptr) {}
+
+MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    // An expired session (a 401) shows the sign-in screen.
+    QPointer<MyApp> self(this);
+    settings.onSessionEnded = [self] {
+        if (self)
+            self->router().navigateTo(QStringLiteral("/auth/login"));
+    };
+    m_holders = std::make_unique<HolderScope>(std::move(settings));
+    m_account = account ? std::move(account)
+                        : std::make_unique<StoredAccountSession>([this] {
+                              signOut(m_holders->get<AuthenticationCubit>());
+                          });
+
+    initAssets();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Theme::applyDark(*app);
+    setWindowTitle(QString::fromUtf8(title));
+    setMinimumSize(kMinimumSize);
+    setAutoFillBackground(true);
+
+    auto* outlet = new QWidget(this);
+    outlet->setObjectName(QStringLiteral("routerOutlet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(outlet);
+
+    m_router = new Router(outlet);
+    m_messages = new MessageHost(this);
+    m_busy = new BusyOverlay(this);
+    m_messages->keepBelow(m_busy);
+    new FramelessResizer(this);
+
+    m_context = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account);
+    m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
+    m_router->start(QStringLiteral("/"));
+}
+
+MyApp::~MyApp()
+{
+    // Screens hold the context; they go before it does.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+Router& MyApp::router() const
+{
+    return *m_router;
+}
+
+void MyApp::showCentred()
+{
+    const QRect available = screen()->availableGeometry();
+    resize(kInitialSize.boundedTo(available.size() * 0.9).expandedTo(kMinimumSize));
+    move(available.center() - rect().center());
+    setWindowTitle(QString::fromUtf8(title));
+    show();
+}

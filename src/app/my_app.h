@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/service/service_settings.h"
+
+#include <QWidget>
+#include <memory>
+
+class AccountSession;
+class HolderScope;
+class AppContext;
+class BusyOverlay;
+class MessageHost;
+class Router;
+
+// The root component and the program's one window (frameless): it owns the shared
+// state holders, the router and its screens, the message layer, the busy overlay and
+// the context screens receive.
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* title = "Silverbrook Library";
+
+    MyApp();  // the built-in API root
+    explicit MyApp(ServiceSettings settings);
+    // `account` backs the title bars' account menu (tests give their own).
+    MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account);
+    ~MyApp() override;
+
+    // What the window-ready callback does: size, centre on the screen, title, show.
+    void showCentred();
+
+    AppContext& context() const { return *m_context; }
+    HolderScope& holders() const { return *m_holders; }
+    Router& router() const;
+    BusyOverlay& busyOverlay() const { return *m_busy; }
+    MessageHost& messages() const { return *m_messages; }
+
+private:
+    std::unique_ptr<HolderScope> m_holders;
+    std::unique_ptr<AccountSession> m_account;
+    MessageHost* m_messages;
+    BusyOverlay* m_busy;
+    Router* m_router;
+    std::unique_ptr<AppContext> m_context;
+};

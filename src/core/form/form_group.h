@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/form/form_control.h"
+
+#include <QObject>
+#include <functional>
+#include <utility>
+#include <vector>
+
+class FormGroup;
+// A catalogue entry: one control under its name.
+using FormEntry = std::pair<QString, FormControl*>;
+// A check over the whole form, run whenever any value of it changes.
+using GroupCheck = std::function<void(FormGroup&)>;
+
+// A form: controls in the order the screen lists them, plus group checks. It does
+// not own its controls (the catalogue does), so several forms may share one.
+class FormGroup : public QObject {
+    Q_OBJECT
+public:
+    explicit FormGroup(std::vector<FormEntry> entries, std::vector<GroupCheck> checks = {}, QObject* parent = nullptr);
+
+    FormControl* control(const QString& name) const;
+    const std::vector<FormEntry>& entries() const { return entries_; }
+    bool valid() const;
+    void markAllAsTouched();
+    // Clears every value and touched flag.
+    void reset();
+
+    // "password" and "password_confirmation" must be equal.
+    static GroupCheck mustMatch(QString controlName = QStringLiteral("password"), QString matchingName = QStringLiteral("password_confirmation"));
+
+Q_SIGNALS:
+    void valueChanged();
+
+private:
+    void runChecks();
+
+    std::vector<FormEntry> entries_;
+    std::vector<GroupCheck> checks_;
+    bool resetting_ = false;
+};

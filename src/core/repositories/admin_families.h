@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/records.h"
+
+#include <QString>
+
+// The administration collections: record, key, path and reply shape of each.
+struct AdminBookFamily {
+    using Record = Book;
+    using Key = QString;
+    static constexpr const char* path = "/admin/books";
+    static constexpr bool withBooks = false;
+    static constexpr bool searchable = false;  // the book list searches the catalogue
+};
+struct AdminCategoryFamily {
+    using Record = CategoryModel;
+    using Key = QString;
+    static constexpr const char* path = "/admin/categories";
+    static constexpr bool withBooks = true;
+    static constexpr bool searchable = true;
+};
+struct AdminAuthorFamily {
+    using Record = Author;
+    using Key = QString;
+    static constexpr const char* path = "/admin/authors";
+    static constexpr bool withBooks = true;
+    static constexpr bool searchable = true;
+};
+struct AdminPublisherFamily {
+    using Record = Publisher;
+    using Key = QString;
+    static constexpr const char* path = "/admin/publishers";
+    static constexpr bool withBooks = true;
+    static constexpr bool searchable = true;
+};
+struct AdminUserFamily {
+    using Record = User;
+    using Key = int;
+    static constexpr const char* path = "/admin/users";
+    static constexpr bool withBooks = false;
+    static constexpr bool searchable = true;
+};
+struct AdminLendFamily {
+    using Record = Lend;
+    using Key = int;
+    static constexpr const char* path = "/admin/lends";
+    static constexpr bool withBooks = false;
+    static constexpr bool searchable = true;
+};

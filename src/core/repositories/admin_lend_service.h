@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/repositories/admin_collection.h"
+#include "core/repositories/admin_families.h"
+
+class AdminLendService : public AdminCollection<AdminLendFamily> {
+public:
+    using AdminCollection::AdminCollection;
+
+    // Lends always come 20 to a page.
+    QCoro::Task<Pagination<Lend>> fetch(int page) { return AdminCollection::fetch(20, page); }
+    // Posted to the collection path followed by the book's id.
+    QCoro::Task<Lend> create(const Lend& lend);
+    QCoro::Task<Lend> update(int id, const Lend& lend);
+    QCoro::Task<void> returnBook(int id);
+
+    // The lend's JSON form plus "book_id" and "user_id"; fails when the lend has no
+    // book or no user, or they have no id.
+    static Json body(const Lend& lend);
+};

@@ -1,0 +1,15 @@
+#include "core/repositories/lend_service.h"
+
+#include "core/service/path_segment.h"
+#include "core/service/reply_shapes.h"
+
+QCoro::Task<Pagination<Lend>> LendService::fetch(int page)
+{
+    return unpack(get(QStringLiteral("/lends"), {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}}),
+                  &pageReply<Lend>);
+}
+
+QCoro::Task<Lend> LendService::store(const Lend& lend, const QString& slug)
+{
+    return unpack(post(QStringLiteral("/lends/") + pathSegment(slug), lend.toJson()), &recordReply<Lend>);
+}

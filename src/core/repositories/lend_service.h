@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/service/services.h"
+#include "models/records.h"
+
+// The signed-in reader's own lends.
+class LendService : public Services {
+public:
+    using Services::Services;
+
+    QCoro::Task<Pagination<Lend>> fetch(int page);
+    // Borrows the book with this slug; the body is the lend's JSON form.
+    QCoro::Task<Lend> store(const Lend& lend, const QString& slug);
+};

@@ -1,0 +1,219 @@
+#include "core/service/services.h"
+
+#include "core/helper/request_error.h"
+#include "database/shared_key_value.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+// The request ends while the reply is still emitting its signals: objects of the
+// request are deleted from the event loop, not in the middle of that.
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// Watches one reply for the connect and receive time-outs and the size limit.
+// A time-out aborts the reply; the reason is kept because Qt reports every abort
+// alike.
+class ReplyWatch {
+public:
+    enum class Stop { None, ConnectTimeout, ReceiveTimeout, TooLarge };
+
+    ReplyWatch(QNetworkReply* reply, const ServiceSettings& settings) : reply_(reply), receiveMs_(int(settings.receiveTimeout.count()))
+    {
+        connectTimer_.setSingleShot(true);
+        receiveTimer_.setSingleShot(true);
+        QObject::connect(&connectTimer_, &QTimer::timeout, reply, [this] { stop(Stop::ConnectTimeout); });
+        QObject::connect(&receiveTimer_, &QTimer::timeout, reply, [this] { stop(Stop::ReceiveTimeout); });
+        QObject::connect(reply, &QNetworkReply::requestSent, &receiveTimer_, [this] { connected(); });
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &receiveTimer_, [this](qint64 sent, qint64) {
+            if (sent > 0) connectTimer_.stop();
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &receiveTimer_, [this] { dataArrived(); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &receiveTimer_, [this, max = settings.maxReplyBytes](qint64 received, qint64 total) {
+            if (received > max || total > max) stop(Stop::TooLarge);
+            else dataArrived();
+        });
+        connectTimer_.start(int(settings.connectTimeout.count()));
+    }
+
+    Stop reason() const { return reason_; }
+
+private:
+    void connected()
+    {
+        connectTimer_.stop();
+        if (!receiveTimer_.isActive()) receiveTimer_.start(receiveMs_);
+    }
+    void dataArrived()
+    {
+        connectTimer_.stop();
+        receiveTimer_.start(receiveMs_);
+    }
+    void stop(Stop why)
+    {
+        if (reason_ != Stop::None) return;
+        reason_ = why;
+        connectTimer_.stop();
+        receiveTimer_.stop();
+        // Aborting finishes the reply at once, which resumes and may end the waiting
+        // request; let the timer's signal return first.
+        QTimer::singleShot(0, reply_, [reply = reply_] { reply->abort(); });
+    }
+
+    QNetworkReply* reply_;
+    int receiveMs_;
+    QTimer connectTimer_;
+    QTimer receiveTimer_;
+    Stop reason_ = Stop::None;
+};
+
+bool isJsonContentType(const QByteArray& contentType)
+{
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    return type == "application/json" || type.endsWith("+json");
+}
+
+void decodeBody(const QByteArray& raw, const QByteArray& contentType, Json& body, QString& problem)
+{
+    if (raw.isEmpty()) return;
+    if (!isJsonContentType(contentType)) {
+        problem = QStringLiteral("the reply is not JSON (%1)").arg(QString::fromLatin1(contentType.isEmpty() ? "no content type" : contentType));
+        return;
+    }
+    try {
+        body = Json::parse(raw.constBegin(), raw.constEnd());
+    } catch (const Json::exception& e) {
+        problem = QStringLiteral("the reply is not valid JSON (%1)").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+QString joinUrl(const QString& base, const QString& path)
+{
+    if (base.endsWith(QLatin1Char('/')) && path.startsWith(QLatin1Char('/'))) return base + path.mid(1);
+    return base + path;
+}
+
+} // namespace
+
+Services::Services(ServiceSettings settings) : settings_(std::move(settings)) {}
+
+QUrl Services::urlFor(const QString& path, const QueryParams& query) const
+{
+    QString text = joinUrl(settings_.baseUrl.toString(QUrl::FullyEncoded), path);
+    QStringList pairs;
+    for (const auto& [key, value] : query) {
+        QString pair = QString::fromLatin1(QUrl::toPercentEncoding(key));
+        if (value) pair += QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(*value));
+        pairs.append(pair);
+    }
+    if (!pairs.isEmpty()) text += QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+    return QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode);
+}
+
+QCoro::Task<Reply> Services::get(const QString& path, QueryParams query)
+{
+    return send("GET", path, std::move(query), {});
+}
+
+QCoro::Task<Reply> Services::post(const QString& path, RequestBody body)
+{
+    return send("POST", path, {}, std::move(body));
+}
+
+QCoro::Task<Reply> Services::put(const QString& path, Json body)
+{
+    return send("PUT", path, {}, RequestBody(std::move(body)));
+}
+
+QCoro::Task<Reply> Services::del(const QString& path)
+{
+    return send("DELETE", path, {}, {});
+}
+
+QString Services::requestErrorText(const FailedRequest& failure)
+{
+    return RequestErrorMessage(failure);
+}
+
+QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams query, RequestBody body)
+{
+    // Everything this request needs is copied now: the wrapper may be gone after
+    // the first wait.
+    const ServiceSettings settings = settings_;
+    QNetworkRequest request(urlFor(path, query));
+
+    QByteArray data;
+    if (const auto* json = std::get_if<Json>(&body)) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json; charset=utf-8"));
+        data = QByteArray::fromStdString(json->dump());
+    } else if (const auto* form = std::get_if<MultipartForm>(&body)) {
+        const QByteArray boundary = MultipartForm::newBoundary();
+        request.setHeader(QNetworkRequest::ContentTypeHeader, MultipartForm::contentType(boundary));
+        data = form->encode(boundary);
+    }
+
+    // Request hook: JSON replies, and the bearer token as it is stored right now.
+    request.setRawHeader("Accept", "application/json");
+    auto reading = SharedKeyValue().getToken();
+    const std::optional<QString> token = co_await std::move(reading);
+    if (token && !token->isEmpty()) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+
+    // A new client for every request: nothing is shared between requests.
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(std::holds_alternative<std::monostate>(body)
+                                                          ? client->sendCustomRequest(request, verb)
+                                                          : client->sendCustomRequest(request, verb, data));
+    ReplyWatch watch(reply.get(), settings);
+    co_await reply.get();
+
+    FailedRequest failure;
+    failure.endpointPath = path;
+    switch (watch.reason()) {
+    case ReplyWatch::Stop::ConnectTimeout:
+        failure.transport = FailedRequest::Transport::ConnectTimeout;
+        failure.description = QStringLiteral("Connecting timed out [%1ms]").arg(settings.connectTimeout.count());
+        throw failure;
+    case ReplyWatch::Stop::ReceiveTimeout:
+        failure.transport = FailedRequest::Transport::ReceiveTimeout;
+        failure.description = QStringLiteral("Receiving data timeout[%1ms]").arg(settings.receiveTimeout.count());
+        throw failure;
+    case ReplyWatch::Stop::TooLarge:
+        failure.transport = FailedRequest::Transport::OtherError;
+        failure.description = QStringLiteral("The reply is too large (more than %1 bytes)").arg(settings.maxReplyBytes);
+        throw failure;
+    case ReplyWatch::Stop::None:
+        break;
+    }
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Codes below 200 are connection and proxy failures; from 200 on, Qt merely
+    // mirrors the HTTP status the service answered with.
+    if (!status.isValid() || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
+        failure.transport = FailedRequest::Transport::OtherError;
+        failure.description = reply->errorString();
+        throw failure;
+    }
+
+    Reply answer;
+    answer.status = status.toInt();
+    decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), answer.body, answer.bodyProblem);
+    if (answer.status >= 200 && answer.status <= 299) co_return answer;
+
+    // Error hook: outside sign-in, a 401 means the session is over.
+    if (answer.status == 401 && !path.contains(QLatin1String("/auth/login"))) {
+        auto clearing = SharedKeyValue().deleteToken();
+        co_await std::move(clearing);
+        if (settings.onSessionEnded) settings.onSessionEnded();
+        throw SessionEndedError();
+    }
+    failure.status = answer.status;
+    failure.body = std::move(answer.body);
+    throw failure;
+}

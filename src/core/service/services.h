@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/service/failures.h"
+#include "core/service/multipart_form.h"
+#include "core/service/service_settings.h"
+#include "models/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// Query parameters in order; a key without a value is sent bare, without "=".
+using QueryParams = std::vector<std::pair<QString, std::optional<QString>>>;
+using RequestBody = std::variant<std::monostate, Json, MultipartForm>;
+
+// A successful reply (status 200..299).
+struct Reply {
+    int status = 0;
+    Json body;              // decoded JSON; null when the body is empty or not JSON
+    QString bodyProblem;    // why a non-empty body could not be decoded
+};
+
+// The base of every endpoint wrapper: one new HTTP client per request, the
+// "Accept" and bearer-token headers, the connect and receive time-outs, and the
+// rule that a 401 outside sign-in ends the session.
+//
+// Wrappers are cheap and usually temporaries; every operation copies what it needs
+// before it first waits, so a wrapper may go away while its request runs.
+class Services {
+public:
+    explicit Services(ServiceSettings settings = ServiceSettings::defaults());
+
+    QCoro::Task<Reply> get(const QString& path, QueryParams query = {});
+    QCoro::Task<Reply> post(const QString& path, RequestBody body = {});
+    QCoro::Task<Reply> put(const QString& path, Json body);
+    QCoro::Task<Reply> del(const QString& path);
+
+    const ServiceSettings& settings() const { return settings_; }
+    // Base URL + path, with one slash at the join, then the encoded query.
+    QUrl urlFor(const QString& path, const QueryParams& query = {}) const;
+
+protected:
+    // The failure pattern of every endpoint operation: waits for the request,
+    // turns a failed request into its user message, then unpacks the reply.
+    template <class Unpack>
+    static auto unpack(QCoro::Task<Reply> pending, Unpack unpackReply) -> QCoro::Task<decltype(unpackReply(std::declval<const Reply&>()))>
+    {
+        std::optional<Reply> reply;
+        try {
+            reply = co_await std::move(pending);
+        } catch (const FailedRequest& failure) {
+            throw ServiceError(requestErrorText(failure));
+        }
+        co_return unpackReply(*reply);
+    }
+
+    static QString requestErrorText(const FailedRequest& failure);
+
+private:
+    QCoro::Task<Reply> send(QByteArray verb, QString path, QueryParams query, RequestBody body);
+
+    ServiceSettings settings_;
+};

@@ -1,0 +1,96 @@
+#include "cubit/auth/authentication_cubit.h"
+
+#include "core/repositories/auth_service.h"
+#include "database/shared_key_value.h"
+#include "models/json_value.h"
+
+#include <QPointer>
+
+const QString AuthenticationCubit::invalidCodeMessage = QStringLiteral("The code must be a number.");
+
+template <class Call, class Outcome>
+QCoro::Task<void> AuthenticationCubit::run(Call call, Outcome outcome)
+{
+    QPointer<CubitBase> alive(this);
+    publish(AuthenticationLoadDialog{});
+    AuthenticationState next;
+    try {
+        auto pending = call();
+        next = outcome(co_await std::move(pending));
+    } catch (const std::exception& e) {
+        next = AuthenticationFailure{messageOf(e)};
+    }
+    if (alive) publish(std::move(next));
+}
+
+namespace {
+
+struct Done {};
+
+template <class Task>
+QCoro::Task<Done> done(Task task)
+{
+    co_await std::move(task);
+    co_return Done{};
+}
+
+QCoro::Task<void> finished()
+{
+    co_return;
+}
+
+} // namespace
+
+QCoro::Task<void> AuthenticationCubit::login(QString email, QString password)
+{
+    return run([=, s = settings_] { return AuthService(s).login(email, password); }, [](User user) { return AuthenticationLoggedIn{std::move(user)}; });
+}
+
+QCoro::Task<void> AuthenticationCubit::registerUser(QString password, QString passwordConfirmation, User user)
+{
+    Json body = user.forRegister();
+    body["password"] = jsonValue(password);
+    body["password_confirmation"] = jsonValue(passwordConfirmation);
+    return run([body, s = settings_] { return done(AuthService(s).registerUser(body)); }, [](Done) { return AuthenticationHasRegistered{}; });
+}
+
+QCoro::Task<void> AuthenticationCubit::sendOtp(QString email)
+{
+    Json body = Json::object();
+    body["email"] = jsonValue(email);
+    return run([body, s = settings_] { return done(AuthService(s).sendOtp(body)); }, [](Done) { return AuthenticationSuccess{}; });
+}
+
+QCoro::Task<void> AuthenticationCubit::resetPassword(QString email, QString code, QString password, QString passwordConfirmation)
+{
+    bool isNumber = false;
+    const qlonglong otp = code.toLongLong(&isNumber);
+    if (!isNumber) {
+        publish(AuthenticationLoadDialog{});
+        publish(AuthenticationFailure{invalidCodeMessage});
+        return finished();
+    }
+    Json body = Json::object();
+    body["email"] = jsonValue(email);
+    body["otp"] = otp;
+    body["password"] = jsonValue(password);
+    body["password_confirmation"] = jsonValue(passwordConfirmation);
+    return run([body, s = settings_] { return done(AuthService(s).resetPassword(body)); }, [](Done) { return AuthenticationHasReset{}; });
+}
+
+QCoro::Task<void> AuthenticationCubit::logout()
+{
+    QPointer<CubitBase> alive(this);
+    publish(AuthenticationLoadDialog{});
+    try {
+        auto request = AuthService(settings_).logout();
+        co_await std::move(request);
+    } catch (const std::exception&) {
+        // Signing out never fails on this machine: the session is cleared below.
+    }
+    // The memory copy is cleared before the first wait, so whoever reacts to the
+    // published state already finds the store empty.
+    auto clearing = SharedKeyValue().deleteToken();
+    if (alive) publish(AuthenticationSuccess{});
+    co_await std::move(clearing);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/service/service_settings.h"
+#include "cubit/admin_author/admin_author_cubit.h"
+#include "cubit/admin_book/admin_book_cubit.h"
+#include "cubit/admin_category/admin_category_cubit.h"
+#include "cubit/admin_lend/admin_lend_cubit.h"
+#include "cubit/admin_publisher/admin_publisher_cubit.h"
+#include "cubit/admin_user/admin_user_cubit.h"
+#include "cubit/auth/authentication_cubit.h"
+#include "cubit/book/book_cubit.h"
+#include "cubit/category/category_cubit.h"
+#include "cubit/lend/lend_cubit.h"
+
+#include <QObject>
+#include <memory>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+
+template <class H>
+concept SharedHolder =
+    std::is_same_v<H, AuthenticationCubit> || std::is_same_v<H, BookCubit> || std::is_same_v<H, AdminBookCubit> ||
+    std::is_same_v<H, AdminCategoryCubit> || std::is_same_v<H, AdminAuthorCubit> || std::is_same_v<H, AdminPublisherCubit> ||
+    std::is_same_v<H, AdminUserCubit> || std::is_same_v<H, LendCubit> || std::is_same_v<H, AdminLendCubit> || std::is_same_v<H, CategoryCubit>;
+
+// The ten state holders the screens share. Each is created, in its initial state,
+// the first time it is asked for by type; later requests get the same instance.
+// A holder never asked for is never created. The scope owns them until it goes.
+class HolderScope : public QObject {
+    Q_OBJECT
+public:
+    explicit HolderScope(ServiceSettings settings, QObject* parent = nullptr);
+    ~HolderScope() override;
+
+    template <SharedHolder H>
+    H& get()
+    {
+        auto& slot = holders_[std::type_index(typeid(H))];
+        if (!slot) slot = std::make_unique<H>(settings_);
+        return static_cast<H&>(*slot);
+    }
+
+    template <SharedHolder H>
+    bool has() const
+    {
+        return holders_.count(std::type_index(typeid(H))) > 0;
+    }
+
+    const ServiceSettings& settings() const { return settings_; }
+
+private:
+    ServiceSettings settings_;
+    std::unordered_map<std::type_index, std::unique_ptr<CubitBase>> holders_;
+};

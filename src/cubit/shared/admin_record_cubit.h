@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/service/failures.h"
+#include "core/service/service_settings.h"
+#include "cubit/shared/cubit.h"
+
+#include <QPointer>
+#include <QString>
+#include <variant>
+
+// The states of one administration holder: Initial and Loading without fields,
+// Loaded (after show) and Success (after store or update) with the record the
+// service sent, Failure with the message. Records of one kind compare by value.
+template <class Record>
+struct AdminRecordStates {
+    struct Initial {
+        bool operator==(const Initial&) const = default;
+    };
+    struct Loading {
+        bool operator==(const Loading&) const = default;
+    };
+    struct Loaded {
+        Record record;
+        bool operator==(const Loaded&) const = default;
+    };
+    struct Success {
+        Record record;
+        bool operator==(const Success&) const = default;
+    };
+    struct Failure {
+        QString message;
+        bool operator==(const Failure&) const = default;
+    };
+    using State = std::variant<Initial, Loading, Loaded, Success, Failure>;
+};
+
+// One administration holder: show, store and update through the family's endpoint
+// wrapper, each publishing Loading and then the outcome. Written once for all six
+// families. store and update take exactly what the wrapper's create and update
+// take; the category holder adapts update (see AdminCategoryCubit).
+//
+// Every operation completes after its last state is published and never fails.
+template <class Service>
+class AdminRecordCubit : public Cubit<typename AdminRecordStates<typename Service::Record>::State> {
+public:
+    using Record = typename Service::Record;
+    using Key = typename Service::Key;
+    using States = AdminRecordStates<Record>;
+    using State = typename States::State;
+
+    explicit AdminRecordCubit(ServiceSettings settings)
+        : Cubit<State>(typename States::Initial{}), settings_(std::move(settings))
+    {
+    }
+
+    QCoro::Task<void> show(Key key)
+    {
+        return run<typename States::Loaded>([key](Service service) { return service.show(key); });
+    }
+
+    template <class... Args>
+    QCoro::Task<void> store(Args... args)
+    {
+        return run<typename States::Success>([args...](Service service) { return service.create(args...); });
+    }
+
+    template <class... Args>
+    QCoro::Task<void> update(Args... args)
+    {
+        return run<typename States::Success>([args...](Service service) { return service.update(args...); });
+    }
+
+protected:
+    // Publishes Loading, makes a new wrapper for this one call, waits, and
+    // publishes Outcome with the service's record or Failure with the text.
+    template <class Outcome, class Call>
+    QCoro::Task<void> run(Call call)
+    {
+        QPointer<CubitBase> alive(this);
+        this->publish(typename States::Loading{});
+        State next;
+        try {
+            auto pending = call(Service(settings_));
+            Record record = co_await std::move(pending);
+            next = Outcome{std::move(record)};
+        } catch (const std::exception& e) {
+            next = typename States::Failure{messageOf(e)};
+        }
+        if (alive) this->publish(std::move(next));
+    }
+
+    ServiceSettings settings_;
+};

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/service/failures.h"
+#include "cubit/shared/cubit.h"
+#include "models/records.h"
+#include "ui/widgets/support/status_widget.h"
+
+#include <QPointer>
+#include <QString>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// The loaded state of a reader list (books, categories): status, the envelope of
+// the last reply, the list so far, the message of the last failure and whether
+// more pages follow. Derived names the list field for its area.
+template <class Derived, class Item, class Envelope>
+struct PagedListData {
+    StatusWidget status = StatusWidget::INITIAL;
+    Envelope pagination;
+    std::vector<Item> items;
+    std::optional<QString> err;
+    bool loadMore = false;
+
+    // The next record: fields not given keep their values, except err, which
+    // is dropped unless given, so only a FAILURE record carries a message.
+    Derived copyWith(StatusWidget nextStatus, std::optional<std::vector<Item>> nextItems = {}, std::optional<QString> nextErr = {},
+                     std::optional<bool> nextLoadMore = {}, std::optional<Envelope> nextPagination = {}) const
+    {
+        Derived next = static_cast<const Derived&>(*this);
+        next.status = nextStatus;
+        if (nextItems) next.items = std::move(*nextItems);
+        next.err = std::move(nextErr);
+        if (nextLoadMore) next.loadMore = *nextLoadMore;
+        if (nextPagination) next.pagination = std::move(*nextPagination);
+        return next;
+    }
+
+    bool isLoading() const { return status == StatusWidget::LOAD || status == StatusWidget::LOADMORE; }
+
+    bool operator==(const PagedListData&) const = default;
+};
+
+// The page numbers of an envelope, whatever it holds.
+template <class T>
+std::pair<int, int> pageNumbers(const Pagination<T>& p)
+{
+    return {p.currentPage, p.totalPage};
+}
+template <class... Ts>
+std::pair<int, int> pageNumbers(const std::variant<Ts...>& v)
+{
+    return std::visit([](const auto& p) { return pageNumbers(p); }, v);
+}
+
+// A reader list holder: Initial until a screen resets it, then Data records.
+// loadNextPage is the paging step that the book and category lists share.
+template <class Initial, class Data>
+class PagedListCubit : public Cubit<std::variant<Initial, Data>> {
+public:
+    using State = std::variant<Initial, Data>;
+
+    PagedListCubit() : Cubit<State>(Initial{}) {}
+
+    // Publishes the empty loaded state.
+    void setStatePaginate() { this->publish(Data::empty()); }
+
+    // The loaded record held now; the empty one while still Initial.
+    Data current() const
+    {
+        if (const auto* data = std::get_if<Data>(&this->state())) return *data;
+        return Data::empty();
+    }
+
+protected:
+    // Loads the page after the held envelope's: nothing while a load runs or when
+    // no page is left; else LOAD (page 1) or LOADMORE, then apply(state held when
+    // the reply arrives, page, reply) or FAILURE with the failure's text.
+    template <class Load, class Apply>
+    QCoro::Task<void> loadNextPage(Load load, Apply apply)
+    {
+        const Data held = current();
+        const auto [currentPage, totalPage] = pageNumbers(held.pagination);
+        const int page = currentPage + 1;
+        if (held.isLoading() || page > totalPage) return nothing();
+        this->publish(held.copyWith(page == 1 ? StatusWidget::LOAD : StatusWidget::LOADMORE));
+        return settle(load(page), [apply, page](const Data& now, auto reply) { return apply(now, page, std::move(reply)); });
+    }
+
+    static QCoro::Task<void> nothing() { co_return; }
+
+    // Waits for a request and publishes what apply makes of its reply, applied to
+    // the state held when it arrives; a failure keeps everything but the status.
+    template <class Pending, class Apply>
+    QCoro::Task<void> settle(Pending pending, Apply apply)
+    {
+        QPointer<CubitBase> alive(this);
+        std::optional<Data> next;
+        QString failure;
+        try {
+            auto reply = co_await std::move(pending);
+            if (!alive) co_return;
+            next = apply(current(), std::move(reply));
+        } catch (const std::exception& e) {
+            failure = messageOf(e);
+        }
+        if (!alive) co_return;
+        this->publish(next ? *next : current().copyWith(StatusWidget::FAILURE, std::nullopt, failure));
+    }
+};
+
+// The list of a page reply appended to what is held (or replacing it for page 1).
+template <class Item>
+std::vector<Item> appendPage(std::vector<Item> held, int page, const std::vector<Item>& records)
+{
+    if (page <= 1) held.clear();
+    held.insert(held.end(), records.begin(), records.end());
+    return held;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/records.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class SecretBackend;
+
+// The session: the bearer token under "TOKEN" and the signed-in user under "USER".
+// A SharedKeyValue holds nothing itself; every instance works on the one store of
+// the process, which is loaded on first use and kept in memory afterwards. Reads
+// after a write see the new value at once.
+//
+// "USER" is plain JSON text in the per-user settings file. "TOKEN" is a credential
+// and lives only in the operating system's secret store; when no secret store can
+// be written, the token is kept in memory for this run only, never on disk.
+class SharedKeyValue {
+public:
+    QCoro::Task<void> setToken(QString token);
+    QCoro::Task<std::optional<QString>> getToken();
+    QCoro::Task<void> setUser(User user);
+    QCoro::Task<std::optional<User>> getUser();
+    // Ends the whole session: removes every key, "TOKEN" and "USER" included.
+    QCoro::Task<void> deleteToken();
+
+    // Whether the last stored token could be protected at rest (false: it is kept
+    // for this run only).
+    static bool tokenIsPersistent();
+
+    // Replaces the secret store of the process and forgets the memory copy.
+    // The program installs the system keychain at start; tests install their own.
+    static void useSecretBackend(std::shared_ptr<SecretBackend> backend);
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/author.h"
+#include "models/book_group.h"
+#include "models/date_time.h"
+#include "models/json.h"
+#include "models/json_reader.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct Book {
+    std::optional<int> id;
+    std::optional<QString> title;
+    std::optional<QString> slug;
+    std::optional<QString> description;
+    std::optional<QString> thumbnail;  // network address of the cover image
+    std::optional<DateTime> publishedAt;
+    std::optional<int> quantity;
+    std::optional<std::vector<CategoryModel>> categories;
+    std::optional<std::vector<Author>> authors;
+    std::optional<Publisher> publisher;
+
+    static Book fromJson(const Json& json);
+    Json toJson() const;
+    bool operator==(const Book&) const = default;
+    std::size_t hash() const;
+};
+
+// The "books" of an author, category or publisher: an envelope whose book objects
+// stand under "records" (the form this program writes) or "data" (the service's).
+std::optional<Pagination<Book>> readBooksEnvelope(const JsonReader& reader);
+Json writeBooksEnvelope(const std::optional<Pagination<Book>>& books);

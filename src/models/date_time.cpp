@@ -1,0 +1,73 @@
+#include "models/date_time.h"
+
+#include "models/hashing.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+DateTime::DateTime(QDate date, int hour, int minute, int second, int microsecond, bool utc)
+    : date_(date), hour_(hour), minute_(minute), second_(second), microsecond_(microsecond), utc_(utc)
+{
+}
+
+std::optional<DateTime> DateTime::parse(QStringView text)
+{
+    // Extended or basic form, 'T' or a blank between date and time, any number of
+    // fraction digits (kept to microseconds), zone "Z" or ±hh[:mm].
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?\s?(?:([zZ])|([+-])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const auto m = pattern.match(text.toString());
+    if (!m.hasMatch()) return std::nullopt;
+
+    auto number = [&](int group) { return m.capturedView(group).isEmpty() ? 0 : m.capturedView(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const int hh = number(4), mm = number(5), ss = number(6);
+    if (!date.isValid() || hh > 23 || mm > 59 || ss > 59) return std::nullopt;
+
+    QString fraction = m.captured(7).left(6);
+    while (fraction.size() < 6) fraction.append(QLatin1Char('0'));
+    const int micro = fraction.toInt();
+
+    if (!m.capturedView(8).isEmpty()) return DateTime(date, hh, mm, ss, micro, true);
+    if (m.capturedView(9).isEmpty()) return DateTime(date, hh, mm, ss, micro, false);
+
+    const int offsetHours = number(10);
+    const int offsetMinutes = number(11);
+    if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
+    const int sign = m.capturedView(9) == QLatin1String("-") ? -1 : 1;
+    const QDateTime wall(date, QTime(hh, mm, ss), QTimeZone::utc());
+    const QDateTime utc = wall.addSecs(-sign * (offsetHours * 3600 + offsetMinutes * 60));
+    const QTime t = utc.time();
+    return DateTime(utc.date(), t.hour(), t.minute(), t.second(), micro, true);
+}
+
+DateTime DateTime::localMidnight(QDate date)
+{
+    return DateTime(date, 0, 0, 0, 0, false);
+}
+
+QString DateTime::toText() const
+{
+    QString text = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+                       .arg(date_.year(), 4, 10, QLatin1Char('0'))
+                       .arg(date_.month(), 2, 10, QLatin1Char('0'))
+                       .arg(date_.day(), 2, 10, QLatin1Char('0'))
+                       .arg(hour_, 2, 10, QLatin1Char('0'))
+                       .arg(minute_, 2, 10, QLatin1Char('0'))
+                       .arg(second_, 2, 10, QLatin1Char('0'))
+                       .arg(microsecond_ / 1000, 3, 10, QLatin1Char('0'));
+    if (microsecond_ % 1000 != 0) text += QStringLiteral("%1").arg(microsecond_ % 1000, 3, 10, QLatin1Char('0'));
+    if (utc_) text += QLatin1Char('Z');
+    return text;
+}
+
+QDateTime DateTime::toQDateTime() const
+{
+    const QTime time(hour_, minute_, second_, microsecond_ / 1000);
+    return utc_ ? QDateTime(date_, time, QTimeZone::utc()) : QDateTime(date_, time);
+}
+
+std::size_t DateTime::hash() const
+{
+    return HashBuilder().add(int(date_.toJulianDay())).add(hour_).add(minute_).add(second_).add(microsecond_).add(utc_).result();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Every screen a route path can show.
+enum class Screen {
+    NotFound,
+    // root module
+    Home,
+    BookDetail,
+    LendPage,
+    CategoryPage,
+    CategoryDetail,
+    // authentication module
+    LoginPage,
+    RegisterPage,
+    ForgotPage,
+    // administration module: the shell and its inner screens
+    MainDashboard,
+    Dashboard,
+    AdminBook,
+    CreateBook,
+    EditBooks,
+    AdminCategory,
+    CreateCategory,
+    EditCategory,
+    AdminAuthor,
+    CreateAuthor,
+    EditAuthor,
+    AdminPublisher,
+    CreatePublisher,
+    EditPublisher,
+    AdminUser,
+    CreateUser,
+    EditUser,
+    AdminLend,
+    CreateLend,
+    EditLend,
+};
+
+enum class RouteModule { App, Auth, Admin };
+
+// What a path resolves to. `parameter` is the ":slug" or ":id" segment as text;
+// `lendId` is set only for EditLend, parsed as a decimal integer.
+struct RouteMatch {
+    Screen screen = Screen::NotFound;
+    RouteModule module = RouteModule::App;
+    QString parameter;
+    std::optional<qint64> lendId;
+
+    bool operator==(const RouteMatch&) const = default;
+};
+
+// "/admin/books/" and "/admin/books" are the same path; "" is "/".
+QString normalizedPath(const QString& path);
+
+// Resolves a path with the route table. Literal segments win over parameters.
+// A path that matches nothing, or an administration lend id that is not a decimal
+// integer, resolves to Screen::NotFound.
+RouteMatch matchRoute(const QString& path);
+
+// The component name of a screen ("BookDetail"), for placeholders and diagnostics.
+QString screenName(Screen screen);

@@ -1,0 +1,39 @@
+#include "routes/route_transitions.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+namespace RouteTransitions {
+
+namespace {
+constexpr int kFadeMs = 200;
+constexpr int kSlideMs = 300;
+}  // namespace
+
+void fadeIn(QWidget* screen)
+{
+    auto* effect = new QGraphicsOpacityEffect(screen);
+    effect->setOpacity(0);
+    screen->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(kFadeMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    // The effect renders the whole screen off-screen; drop it once the fade is over.
+    QObject::connect(animation, &QPropertyAnimation::finished, screen,
+                     [screen] { screen->setGraphicsEffect(nullptr); });
+    animation->start();
+}
+
+void slideDown(QWidget* screen)
+{
+    auto* animation = new QPropertyAnimation(screen, "pos", screen);
+    animation->setDuration(kSlideMs);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(QPoint(screen->x(), screen->y() - screen->height()));
+    animation->setEndValue(screen->pos());
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace RouteTransitions

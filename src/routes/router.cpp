@@ -1,0 +1,225 @@
+#include "routes/router.h"
+
+#include "routes/inner_screen_host.h"
+#include "routes/route_transitions.h"
+#include "routes/sidebar_controller.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+
+Router::Router(QWidget* outlet) : QObject(outlet), m_outlet(outlet)
+{
+    outlet->installEventFilter(this);
+}
+
+Router::~Router() = default;
+
+void Router::start(const QString& path)
+{
+    const QString normalized = normalizedPath(path);
+    m_history.push_back(buildEntry(normalized, matchRoute(normalized)));
+    changed(Transition::ByModule);
+}
+
+void Router::navigateTo(const QString& path)
+{
+    const quint64 request = ++m_navigateRequests;
+    qint64 wait = 0;
+    if (m_lastNavigateRequest.isValid())
+        wait = std::max<qint64>(0, navigateSpacingMs - m_lastNavigateRequest.elapsed());
+    m_lastNavigateRequest.start();
+    if (wait == 0) {
+        applyNavigateTo(path);
+        return;
+    }
+    // Only the newest request that is still waiting takes effect.
+    QTimer::singleShot(wait, this, [this, request, path] {
+        if (request == m_navigateRequests)
+            applyNavigateTo(path);
+    });
+}
+
+void Router::applyNavigateTo(const QString& path)
+{
+    const QString normalized = normalizedPath(path);
+    if (normalized == currentPath())
+        return;
+    const RouteMatch match = matchRoute(normalized);
+    if (reuseAdminShell(normalized, match)) {
+        Entry top = m_history.back();
+        m_history.pop_back();
+        for (Entry& entry : m_history)
+            discard(entry);
+        m_history = {top};
+        changed(Transition::None);
+        return;
+    }
+    Entry entry = buildEntry(normalized, match);
+    for (Entry& old : m_history)
+        discard(old);
+    m_history = {entry};
+    changed(Transition::ByModule);
+}
+
+void Router::replaceWith(const QString& path)
+{
+    const QString normalized = normalizedPath(path);
+    const RouteMatch match = matchRoute(normalized);
+    if (reuseAdminShell(normalized, match)) {
+        changed(Transition::None);
+        return;
+    }
+    Entry entry = buildEntry(normalized, match);
+    if (!m_history.empty()) {
+        discard(m_history.back());
+        m_history.pop_back();
+    }
+    m_history.push_back(entry);
+    changed(Transition::ByModule);
+}
+
+void Router::open(const QString& path)
+{
+    const QString normalized = normalizedPath(path);
+    m_history.push_back(buildEntry(normalized, matchRoute(normalized)));
+    changed(Transition::ByModule);
+}
+
+void Router::goBack()
+{
+    if (!canGoBack())
+        return;
+    discard(m_history.back());
+    m_history.pop_back();
+    changed(Transition::None);
+}
+
+QString Router::currentPath() const
+{
+    return m_history.empty() ? QString() : m_history.back().path;
+}
+
+QStringList Router::history() const
+{
+    QStringList paths;
+    for (const Entry& entry : m_history)
+        paths.append(entry.path);
+    return paths;
+}
+
+QWidget* Router::currentScreen() const
+{
+    return m_history.empty() ? nullptr : m_history.back().screen.data();
+}
+
+QWidget* Router::currentInnerScreen() const
+{
+    return m_history.empty() ? nullptr : m_history.back().inner.data();
+}
+
+Router::Entry Router::buildEntry(const QString& path, const RouteMatch& match)
+{
+    auto build = [this](const RouteMatch& m) {
+        QWidget* screen = m_builder ? m_builder(m) : nullptr;
+        return screen ? screen : new QWidget;
+    };
+    Entry entry{path, match, nullptr, nullptr};
+    if (match.module == RouteModule::Admin) {
+        // The module's shared object exists before any of its screens asks for it.
+        if (!m_sidebar)
+            m_sidebar = new SidebarController(this);
+        entry.screen = build({Screen::MainDashboard, RouteModule::Admin, {}, {}});
+        if (match.screen != Screen::MainDashboard) {
+            entry.inner = build(match);
+            if (auto* host = dynamic_cast<InnerScreenHost*>(entry.screen.data()))
+                host->setInnerScreen(entry.inner);
+        }
+    } else {
+        entry.screen = build(match);
+    }
+    entry.screen->setParent(m_outlet);
+    entry.screen->setGeometry(m_outlet->rect());
+    entry.screen->hide();
+    return entry;
+}
+
+bool Router::reuseAdminShell(const QString& path, const RouteMatch& match)
+{
+    if (match.module != RouteModule::Admin || m_history.empty())
+        return false;
+    Entry& top = m_history.back();
+    auto* host = dynamic_cast<InnerScreenHost*>(top.screen.data());
+    if (top.match.module != RouteModule::Admin || !host)
+        return false;
+    QWidget* inner = nullptr;
+    if (match.screen != Screen::MainDashboard)
+        inner = m_builder ? m_builder(match) : new QWidget;
+    host->setInnerScreen(inner);
+    top.path = path;
+    top.match = match;
+    top.inner = inner;
+    return true;
+}
+
+void Router::discard(Entry& entry)
+{
+    // A move is often started from inside the screen it removes: delete it later.
+    if (entry.screen) {
+        entry.screen->hide();
+        entry.screen->deleteLater();
+    }
+}
+
+void Router::changed(Transition transition)
+{
+    showTop(transition);
+    endFinishedModules();
+    emit historyChanged();
+}
+
+void Router::showTop(Transition transition)
+{
+    for (std::size_t i = 0; i + 1 < m_history.size(); ++i)
+        if (m_history[i].screen)
+            m_history[i].screen->hide();
+    if (m_history.empty() || !m_history.back().screen)
+        return;
+    QWidget* top = m_history.back().screen;
+    top->setGeometry(m_outlet->rect());
+    top->show();
+    top->raise();
+    if (transition == Transition::None)
+        return;
+    switch (m_history.back().match.module) {
+    case RouteModule::App:
+        RouteTransitions::fadeIn(top);
+        break;
+    case RouteModule::Admin:
+        RouteTransitions::slideDown(top);
+        break;
+    case RouteModule::Auth:  // the platform's default: an instant switch
+        break;
+    }
+}
+
+void Router::endFinishedModules()
+{
+    const bool adminInHistory = std::any_of(m_history.begin(), m_history.end(), [](const Entry& e) {
+        return e.match.module == RouteModule::Admin;
+    });
+    if (!adminInHistory && m_sidebar) {
+        m_sidebar->deleteLater();
+        m_sidebar = nullptr;
+    }
+}
+
+bool Router::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_outlet && event->type() == QEvent::Resize) {
+        for (const Entry& entry : m_history)
+            if (entry.screen)
+                entry.screen->setGeometry(m_outlet->rect());
+    }
+    return QObject::eventFilter(watched, event);
+}

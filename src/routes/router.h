@@ -1,0 +1,76 @@
+#pragma once
+
+#include "routes/route_table.h"
+#include "routes/sidebar_controller.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class SidebarController;
+
+// Shows the screen of the current route path and keeps the navigation history.
+// The history is a stack of screens; all of them stay alive (so going back shows a
+// screen as it was), only the top one is visible. Screens of the administration module
+// are one shell per history entry whose inner screen follows the path.
+class Router : public QObject {
+    Q_OBJECT
+public:
+    using ScreenBuilder = std::function<QWidget*(const RouteMatch&)>;
+    static constexpr int navigateSpacingMs = 500;
+
+    // `outlet` is the widget the screens fill.
+    explicit Router(QWidget* outlet);
+    ~Router() override;
+
+    void setScreenBuilder(ScreenBuilder builder) { m_builder = std::move(builder); }
+    void start(const QString& path = QStringLiteral("/"));
+
+    // The four moves.
+    void navigateTo(const QString& path);  // spaced 500 ms apart; the last request wins
+    void replaceWith(const QString& path);
+    void open(const QString& path);
+    void goBack();
+
+    bool canGoBack() const { return m_history.size() > 1; }
+    QString currentPath() const;
+    QStringList history() const;
+    QWidget* currentScreen() const;       // the top screen (the shell for admin paths)
+    QWidget* currentInnerScreen() const;  // the admin inner screen, if any
+    // Present only while an administration screen is in the history.
+    SidebarController* sidebarController() const { return m_sidebar; }
+
+signals:
+    void historyChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        QString path;
+        RouteMatch match;
+        QPointer<QWidget> screen;
+        QPointer<QWidget> inner;
+    };
+
+    void applyNavigateTo(const QString& path);
+    Entry buildEntry(const QString& path, const RouteMatch& match);
+    bool reuseAdminShell(const QString& path, const RouteMatch& match);
+    void discard(Entry& entry);
+    enum class Transition { None, ByModule };
+    void showTop(Transition transition);
+    void changed(Transition transition);
+    void endFinishedModules();
+
+    QPointer<QWidget> m_outlet;
+    ScreenBuilder m_builder;
+    std::vector<Entry> m_history;
+    QPointer<SidebarController> m_sidebar;
+    QElapsedTimer m_lastNavigateRequest;
+    quint64 m_navigateRequests = 0;
+};

@@ -1,0 +1,73 @@
+#include "ui/widgets/appbar/admin_appbar.h"
+
+#include "core/helper/responsive.h"
+#include "ui/widgets/support/material_icons.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace {
+constexpr double kRadius = 10;
+}
+
+AdminAppbar::AdminAppbar(const QString& title, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("adminAppbar"));
+    setFixedHeight(height);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(6);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    setGraphicsEffect(shadow);
+
+    m_drawerButton = new QToolButton(this);
+    m_drawerButton->setObjectName(QStringLiteral("drawerButton"));
+    m_drawerButton->setFont(materialIconFont(22));
+    m_drawerButton->setText(QString(QChar(MaterialIcon::menu)));
+    m_drawerButton->setAutoRaise(true);
+    m_drawerButton->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
+    connect(m_drawerButton, &QToolButton::clicked, this, &AdminAppbar::drawerRequested);
+
+    auto* label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("title"));
+    QFont font = label->font();
+    font.setPixelSize(20);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 16, 0);
+    row->setSpacing(12);
+    row->addWidget(m_drawerButton);
+    row->addWidget(label, 1);
+}
+
+void AdminAppbar::refreshLeading()
+{
+    m_drawerButton->setVisible(Responsive(this).isMobile());
+}
+
+void AdminAppbar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshLeading();
+}
+
+void AdminAppbar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshLeading();
+}
+
+void AdminAppbar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(path, QColor::fromRgba(background));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+// The titled header of an administration screen. On a mobile-width window it leads
+// with a button that asks the screen to open its sidebar drawer.
+class AdminAppbar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QRgb background = 0xFF1E40AF;
+    static constexpr int height = 56;
+    static constexpr int topOffset = 10;  // below the top of the inner area
+
+    explicit AdminAppbar(const QString& title, QWidget* parent = nullptr);
+
+    QToolButton* drawerButton() const { return m_drawerButton; }
+
+signals:
+    void drawerRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refreshLeading();
+
+    QToolButton* m_drawerButton;
+};

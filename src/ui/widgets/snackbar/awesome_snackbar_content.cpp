@@ -1,0 +1,203 @@
+#include "ui/widgets/snackbar/awesome_snackbar_content.h"
+
+#include "ui/widgets/support/svg_picture.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kCornerRadius = 20;
+const QString kCloseIcon = QStringLiteral(":/lib/assets/snackbar/types/failure.svg");
+
+QFont pixelFont(QFont base, double size)
+{
+    base.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    return base;
+}
+
+QLabel* whiteLabel(QWidget* parent, const QString& objectName)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+void setJustified(QLabel* label, const QString& text)
+{
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setText(QStringLiteral("<div align=\"justify\">%1</div>").arg(text.toHtmlEscaped()));
+}
+
+double wrappedHeight(const QFont& font, double width, const QString& text)
+{
+    const QRect bounds = QFontMetrics(font).boundingRect(
+        QRect(0, 0, std::max(1, static_cast<int>(width)), 1 << 20), Qt::TextWordWrap, text);
+    return bounds.height();
+}
+}  // namespace
+
+AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, ContentType kind,
+                                               std::function<void()> onClose,
+                                               std::optional<QString> bottom, QWidget* parent)
+    : QWidget(parent),
+      m_kind(std::move(kind)),
+      m_messageText(std::move(message)),
+      m_bottomText(std::move(bottom))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    m_title = whiteLabel(this, QStringLiteral("title"));
+    m_title->setText(title);
+    m_message = whiteLabel(this, QStringLiteral("message"));
+    setJustified(m_message, m_messageText);
+    if (m_bottomText) {
+        m_bottom = whiteLabel(this, QStringLiteral("bottom"));
+        setJustified(m_bottom, *m_bottomText);
+    }
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("close"));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setAutoRaise(true);
+    m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    connect(m_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
+        if (onClose)
+            onClose();
+    });
+}
+
+QSize AwesomeSnackbarContent::windowSize() const
+{
+    const QWidget* w = window();
+    return w == this && parentWidget() == nullptr ? size() : w->size();
+}
+
+AwesomeSnackbarContent::Metrics AwesomeSnackbarContent::measure(int width) const
+{
+    const QSize win = windowSize();
+    Metrics m;
+    m.layout = SnackbarLayout::compute(width, win.width(), win.height());
+    const SnackbarLayout& l = m.layout;
+    m.titleLine = std::max<double>(QFontMetrics(pixelFont(font(), l.titleFontSize)).height(),
+                                   l.closeIconHeight);
+    const QFont body = pixelFont(font(), l.bodyFontSize);
+    m.messageHeight = wrappedHeight(body, l.textWidth, m_messageText);
+    if (m_bottomText)
+        m.bottomHeight = wrappedHeight(body, l.textWidth, *m_bottomText);
+    return m;
+}
+
+int AwesomeSnackbarContent::heightForWidth(int width) const
+{
+    const Metrics m = measure(width);
+    return static_cast<int>(std::ceil(m.layout.badgeRise + m.cardHeight()));
+}
+
+QSize AwesomeSnackbarContent::sizeHint() const
+{
+    const int width = windowSize().width();
+    return {width, heightForWidth(width)};
+}
+
+QRectF AwesomeSnackbarContent::cardRect() const
+{
+    const Metrics m = measure(width());
+    return {m.layout.cardX(), m.layout.badgeRise, m.layout.cardWidth(), m.cardHeight()};
+}
+
+int AwesomeSnackbarContent::badgeRise() const
+{
+    return static_cast<int>(std::lround(measure(width()).layout.badgeRise));
+}
+
+void AwesomeSnackbarContent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void AwesomeSnackbarContent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    relayout();
+}
+
+void AwesomeSnackbarContent::relayout()
+{
+    const Metrics m = measure(width());
+    const SnackbarLayout& l = m.layout;
+    const double textX = l.cardX() + l.paddingX + l.textOffset;
+    double y = l.badgeRise + l.paddingY;
+
+    const QPixmap closeIcon = svgPixmap(kCloseIcon, l.closeIconHeight, {}, devicePixelRatioF());
+    const QSize closeSize = closeIcon.deviceIndependentSize().toSize();
+    m_close->setIcon(QIcon(closeIcon));
+    m_close->setIconSize(closeSize);
+    m_close->setGeometry(QRectF(textX + l.textWidth - closeSize.width(),
+                                y + (m.titleLine - closeSize.height()) / 2, closeSize.width(),
+                                closeSize.height()).toRect());
+
+    m_title->setFont(pixelFont(font(), l.titleFontSize));
+    m_title->setGeometry(QRectF(textX, y, l.textWidth - closeSize.width(), m.titleLine).toRect());
+    y += m.titleLine;
+
+    const QFont body = pixelFont(font(), l.bodyFontSize);
+    m_message->setFont(body);
+    m_message->setGeometry(QRectF(textX, y, l.textWidth, m.messageHeight).toRect());
+    y += m.messageHeight;
+    if (m_bottom) {
+        m_bottom->setFont(body);
+        m_bottom->setGeometry(QRectF(textX, y, l.textWidth, m.bottomHeight).toRect());
+    }
+    update();
+}
+
+QColor AwesomeSnackbarContent::darkShade() const
+{
+    const QColor hsl = QColor::fromRgba(m_kind.color).toHsl();
+    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(),
+                            std::clamp(hsl.lightnessF() - 0.1f, 0.0f, 1.0f), hsl.alphaF());
+}
+
+void AwesomeSnackbarContent::paintEvent(QPaintEvent*)
+{
+    const Metrics m = measure(width());
+    const SnackbarLayout& l = m.layout;
+    const QRectF card(l.cardX(), l.badgeRise, l.cardWidth(), m.cardHeight());
+    const double dpr = devicePixelRatioF();
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath cardPath;
+    cardPath.addRoundedRect(card, kCornerRadius, kCornerRadius);
+    painter.fillPath(cardPath, QColor::fromRgba(m_kind.color));
+
+    // Bubbles in the bottom-left corner, their own corner rounded like the card's.
+    const QColor shade = darkShade();
+    const QPixmap bubbles = svgPixmap(QStringLiteral(":/lib/assets/snackbar/bubbles.svg"),
+                                      l.bubblesHeight, shade, dpr);
+    const QRectF bubblesRect(l.cardAreaX + l.bubblesLeft, card.bottom() - l.bubblesHeight,
+                             l.bubblesWidth, l.bubblesHeight);
+    painter.save();
+    painter.setClipPath(cardPath);
+    painter.drawPixmap(bubblesRect, bubbles, bubbles.rect());
+    painter.restore();
+
+    // The badge rises above the card's top edge and carries the kind's icon.
+    const QPixmap badge = svgPixmap(QStringLiteral(":/lib/assets/snackbar/back.svg"),
+                                    l.badgeHeight, shade, dpr);
+    const QPointF badgeAt(l.cardAreaX + l.badgeLeft, 0);
+    painter.drawPixmap(badgeAt, badge);
+    const QPixmap icon = svgPixmap(kindIconPath(m_kind), l.kindIconHeight, {}, dpr);
+    const double badgeWidth = badge.deviceIndependentSize().width();
+    painter.drawPixmap(QPointF(badgeAt.x() + (badgeWidth - icon.deviceIndependentSize().width()) / 2,
+                               badgeAt.y() + l.kindIconTop),
+                       icon);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QChar>
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+// Code points of the Material Icons font used by the frame.
+namespace MaterialIcon {
+inline constexpr char16_t minimize = 0xe931;
+inline constexpr char16_t maximize = 0xe3c6;  // crop_square
+inline constexpr char16_t restore = 0xe3e0;   // filter_none
+inline constexpr char16_t close = 0xe5cd;
+inline constexpr char16_t chevronLeft = 0xe5cb;
+inline constexpr char16_t arrowDropDown = 0xe5c5;
+inline constexpr char16_t menu = 0xe5d2;
+}  // namespace MaterialIcon
+
+// Registers the icon font with the application (once); returns its font at a pixel size.
+QFont materialIconFont(int pixelSize);
+
+// A label that shows one icon glyph.
+class IconLabel : public QLabel {
+    Q_OBJECT
+public:
+    IconLabel(char16_t glyph, int pixelSize, QColor color, QWidget* parent = nullptr);
+    char16_t glyph() const { return m_glyph; }
+    void setGlyph(char16_t glyph);
+
+private:
+    char16_t m_glyph;
+};

@@ -1,0 +1,29 @@
+#include "ui/widgets/support/notfound.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Notfound::Notfound(std::function<void()> onRefresh, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->addStretch();
+    column->addSpacing(30);
+    auto* title = new QLabel(tr("Tidak ada data"), this);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    column->addSpacing(15);
+    auto* text = new QLabel(tr("Maaf, tidak ada hasil data yang dicari"), this);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addSpacing(30);
+    auto* refresh = new QPushButton(tr("Refresh"), this);
+    refresh->setFixedSize(100, 50);
+    column->addWidget(refresh, 0, Qt::AlignHCenter);
+    column->addStretch();
+    connect(refresh, &QPushButton::clicked, this, [onRefresh = std::move(onRefresh)] {
+        if (onRefresh)
+            onRefresh();
+    });
+}

@@ -1,0 +1,27 @@
+#include "ui/widgets/support/svg_picture.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+
+QPixmap svgPixmap(const QString& path, double height, std::optional<QColor> tint,
+                  double devicePixelRatio)
+{
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid() || height <= 0)
+        return {};
+    const QSizeF natural = renderer.defaultSize();
+    const double width = natural.height() > 0 ? height * natural.width() / natural.height() : height;
+    QPixmap pixmap(QSize(std::ceil(width * devicePixelRatio), std::ceil(height * devicePixelRatio)));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    if (tint) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), *tint);
+    }
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}

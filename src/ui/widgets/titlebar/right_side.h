@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/account_session.h"
+
+#include <QColor>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class AppContext;
+class QMenu;
+class QPushButton;
+class WindowButtons;
+
+// The right half of a title bar: a drag area, the account button with its menu, a
+// drag strip and the window buttons. The stored user is loaded once, the first time
+// the bar is shown; until then the bar shows the visitor's label and menu.
+class RightSide : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int height = 50;
+    static constexpr int menuEntryHeight = 48;
+
+    struct Colors {
+        QColor accountButton;
+        QColor windowButtons;
+        QColor windowButtonsHover;
+    };
+
+    RightSide(const AppContext& context, Colors colors, QWidget* parent = nullptr);
+
+    QPushButton* accountButton() const { return m_accountButton; }
+    WindowButtons* windowButtons() const { return m_windowButtons; }
+    QMenu* accountMenu() const { return m_menu; }  // the menu last opened
+    bool userLoaded() const { return m_loaded; }
+
+signals:
+    void userArrived();  // the store has answered
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<> loadUser();
+    void redraw();
+    void openMenu();
+
+    const AppContext& m_context;
+    QPushButton* m_accountButton;
+    WindowButtons* m_windowButtons;
+    QPointer<QMenu> m_menu;
+    std::optional<User> m_user;
+    bool m_loadStarted = false;
+    bool m_loaded = false;
+};

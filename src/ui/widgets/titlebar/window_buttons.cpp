@@ -1,0 +1,69 @@
+#include "ui/widgets/titlebar/window_buttons.h"
+
+#include "ui/widgets/support/custom_button.h"
+#include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/titlebar/window_control.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+
+namespace {
+constexpr int kIconSize = 18;
+}
+
+WindowButtons::WindowButtons(QColor background, QColor hover, QWidget* parent) : QWidget(parent)
+{
+    auto icon = [](char16_t glyph) { return new IconLabel(glyph, kIconSize, QColor::fromRgba(iconColor)); };
+    m_maximizeIcon = icon(MaterialIcon::maximize);
+    m_minimize = new CustomButton([this] { WindowControl::minimize(this); }, hover,
+                                  icon(MaterialIcon::minimize), background, this);
+    m_maximize = new CustomButton(
+        [this] {
+            WindowControl::toggleMaximized(this);
+            redraw();
+        },
+        hover, m_maximizeIcon, background, this);
+    m_close = new CustomButton([this] { WindowControl::close(this); },
+                               QColor::fromRgba(closeHoverColor), icon(MaterialIcon::close),
+                               background, this);
+    m_minimize->setObjectName(QStringLiteral("minimize"));
+    m_maximize->setObjectName(QStringLiteral("maximize"));
+    m_close->setObjectName(QStringLiteral("close"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_minimize);
+    row->addWidget(m_maximize);
+    row->addWidget(m_close);
+}
+
+char16_t WindowButtons::maximizeGlyph() const
+{
+    return m_maximizeIcon->glyph();
+}
+
+void WindowButtons::redraw()
+{
+    m_maximizeIcon->setGlyph(WindowControl::isMaximized(this) ? MaterialIcon::restore
+                                                              : MaterialIcon::maximize);
+}
+
+void WindowButtons::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_watchedWindow != window()) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    redraw();
+}
+
+bool WindowButtons::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange)
+        redraw();
+    return QWidget::eventFilter(watched, event);
+}

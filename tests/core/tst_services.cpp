@@ -1,0 +1,328 @@
+#include "core/helper/request_error.h"
+#include "core/repositories/book_service.h"
+#include "core/service/services.h"
+#include "database/memory_secret_backend.h"
+#include "database/shared_key_value.h"
+#include "fake_server.h"
+#include "task_helpers.h"
+
+#include <QtTest>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A loopback port whose accept queue is full: new connections are never
+// established, so a client waits in its connect phase.
+class UnconnectablePort {
+public:
+    UnconnectablePort()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listener_, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            fillers_.push_back(fd);
+        }
+        QThread::msleep(50);
+    }
+    ~UnconnectablePort()
+    {
+        for (int fd : fillers_) ::close(fd);
+        ::close(listener_);
+    }
+    quint16 port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::vector<int> fillers_;
+};
+
+} // namespace
+
+class ServicesTest : public QObject {
+    Q_OBJECT
+
+    FakeServer server;
+    int sessionEndedCalls = 0;
+
+    ServiceSettings settings()
+    {
+        ServiceSettings s;
+        s.baseUrl = server.apiRoot();
+        s.connectTimeout = 5000ms;
+        s.receiveTimeout = 5000ms;
+        s.onSessionEnded = [this] { ++sessionEndedCalls; };
+        return s;
+    }
+
+    void signIn(const QString& token)
+    {
+        awaitTask(SharedKeyValue().setToken(token));
+        User user;
+        user.name = QStringLiteral("Reader");
+        user.email = QStringLiteral("r@x.io");
+        awaitTask(SharedKeyValue().setUser(user));
+    }
+
+private slots:
+    void init()
+    {
+        SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
+        awaitTask(SharedKeyValue().deleteToken());
+        server.clearRequests();
+        server.setDefaultReply(ScriptedReply::json(200, R"({"data":null})"));
+        sessionEndedCalls = 0;
+    }
+
+    void urlJoin_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("slash on both sides") << "/api/" << "/auth/login" << "/api/auth/login";
+        QTest::newRow("slash on the base only") << "/api/" << "books" << "/api/books";
+        QTest::newRow("slash on the path only") << "/api" << "/books" << "/api/books";
+    }
+
+    void urlJoin()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        ServiceSettings s = settings();
+        s.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(base));
+        awaitTask(Services(s).get(path));
+        QCOMPARE(server.lastRequest().path, expected.toLatin1());
+    }
+
+    void queryKeepsOrderAndBareKeys()
+    {
+        awaitTask(Services(settings()).get(QStringLiteral("/books"),
+                                           {{"page", std::nullopt}, {"q", QStringLiteral("a b&c=d")}, {"limit", std::nullopt}}));
+        QCOMPARE(server.lastRequest().query, QByteArray("page&q=a%20b%26c%3Dd&limit"));
+    }
+
+    void headersFollowTheStoredToken_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("token") << "abc123" << true << QByteArray("Bearer abc123");
+        QTest::newRow("empty token") << "" << true << QByteArray();
+        QTest::newRow("no token") << "" << false << QByteArray();
+    }
+
+    void headersFollowTheStoredToken()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, stored);
+        QFETCH(QByteArray, authorization);
+        if (stored) awaitTask(SharedKeyValue().setToken(token));
+        awaitTask(Services(settings()).get(QStringLiteral("/books")));
+        const RecordedRequest r = server.lastRequest();
+        QCOMPARE(r.header("accept"), QByteArray("application/json"));
+        QCOMPARE(r.hasHeader("authorization"), !authorization.isEmpty());
+        QCOMPARE(r.header("authorization"), authorization);
+    }
+
+    void jsonBodyKeepsKeyOrder()
+    {
+        Json body = Json::object();
+        body["zeta"] = 1;
+        body["alpha"] = nullptr;
+        body["mid"] = "ü";
+        awaitTask(Services(settings()).put(QStringLiteral("/x"), body));
+        const RecordedRequest r = server.lastRequest();
+        QCOMPARE(r.method, QByteArray("PUT"));
+        QCOMPARE(r.header("content-type"), QByteArray("application/json; charset=utf-8"));
+        QCOMPARE(r.body, QByteArray(R"({"zeta":1,"alpha":null,"mid":"ü"})"));
+    }
+
+    void postWithoutBodySendsNothing()
+    {
+        awaitTask(Services(settings()).post(QStringLiteral("/auth/logout")));
+        QCOMPARE(server.lastRequest().method, QByteArray("POST"));
+        QVERIFY(server.lastRequest().body.isEmpty());
+        awaitTask(Services(settings()).del(QStringLiteral("/admin/books/x")));
+        QCOMPARE(server.lastRequest().method, QByteArray("DELETE"));
+    }
+
+    void unauthorizedEndsTheSession()
+    {
+        signIn(QStringLiteral("tok"));
+        server.enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
+        const QString text = failureText(BookService(settings()).fetch(1));
+        QCOMPARE(text, SessionEndedError().what());
+        QCOMPARE(sessionEndedCalls, 1);
+        QVERIFY(!awaitTask(SharedKeyValue().getToken()));
+        QVERIFY(!awaitTask(SharedKeyValue().getUser()));
+    }
+
+    void unauthorizedSignInKeepsTheSession()
+    {
+        signIn(QStringLiteral("tok"));
+        server.enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Bad credentials"}})"));
+        try {
+            awaitTask(Services(settings()).post(QStringLiteral("/auth/login"), Json::object()));
+            QFAIL("a 401 must fail");
+        } catch (const FailedRequest& f) {
+            QCOMPARE(f.status, std::optional<int>(401));
+            QCOMPARE(RequestErrorMessage(f), QStringLiteral("Bad credentials"));
+        }
+        QCOMPARE(sessionEndedCalls, 0);
+        QCOMPARE(awaitTask(SharedKeyValue().getToken()).value_or(QStringLiteral("<none>")), QStringLiteral("tok"));
+        QVERIFY(awaitTask(SharedKeyValue().getUser()));
+    }
+
+    void requestErrorMessages_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QByteArray json = "application/json";
+        QTest::newRow("422 object: first field, first message")
+            << 422 << json << QByteArray(R"({"meta":{"message":"m"},"error":{"title":["t1","t2"],"slug":["s1"]}})") << "t1";
+        QTest::newRow("422 object in reply order")
+            << 422 << json << QByteArray(R"({"error":{"zeta":["z"],"alpha":["a"]}})") << "z";
+        QTest::newRow("422 list") << 422 << json << QByteArray(R"({"error":["first","second"]})") << "first";
+        QTest::newRow("422 without error") << 422 << json << QByteArray(R"({"meta":{"message":"m"}})")
+                                           << "The service did not accept the data and gave no reason.";
+        QTest::newRow("422 error not a list") << 422 << json << QByteArray(R"({"error":{"title":"t"}})")
+                                              << "The service did not accept the data and gave no reason.";
+        QTest::newRow("422 message not text") << 422 << json << QByteArray(R"({"error":[3]})")
+                                              << "The service did not accept the data and gave no reason.";
+        QTest::newRow("404 ignores meta") << 404 << json << QByteArray(R"({"meta":{"message":"Book not found"}})") << "Tidak ditemukan";
+        QTest::newRow("500 without meta") << 500 << json << QByteArray(R"({"error":"x"})") << "Something went wrong";
+        QTest::newRow("500 meta null") << 500 << json << QByteArray(R"({"meta":null})") << "Something went wrong";
+        QTest::newRow("500 with meta") << 500 << json << QByteArray(R"({"meta":{"message":"Database down"}})") << "Database down";
+        QTest::newRow("403 with meta") << 403 << json << QByteArray(R"({"meta":{"message":"Forbidden"}})") << "Forbidden";
+        QTest::newRow("meta message not text") << 400 << json << QByteArray(R"({"meta":{"message":5}})") << "Something went wrong";
+        QTest::newRow("html error page") << 502 << QByteArray("text/html") << QByteArray("<h1>Bad gateway</h1>") << "Something went wrong";
+        QTest::newRow("broken json") << 500 << json << QByteArray(R"({"meta":)") << "Something went wrong";
+        QTest::newRow("non-utf8 json") << 500 << json << QByteArray("{\"meta\":{\"message\":\"\xff\xfe\"}}") << "Something went wrong";
+    }
+
+    void requestErrorMessages()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        ScriptedReply reply = ScriptedReply::json(status, body);
+        reply.contentType = contentType;
+        server.enqueue(reply);
+        QCOMPARE(failureText(BookService(settings()).show(QStringLiteral("x"))), message);
+    }
+
+    void transportFailureKeepsItsDescription()
+    {
+        FailedRequest f;
+        f.description = QStringLiteral("Connection refused");
+        QCOMPARE(RequestErrorMessage(f), QStringLiteral("Connection refused"));
+    }
+
+    void receiveTimeout()
+    {
+        ServiceSettings s = settings();
+        s.receiveTimeout = 300ms;
+        server.enqueue(ScriptedReply::silent());
+        QCOMPARE(failureText(BookService(s).fetch(1)), QStringLiteral("Receiving data timeout[300ms]"));
+    }
+
+    void slowButSteadyReplyIsNoTimeout()
+    {
+        ServiceSettings s = settings();
+        s.receiveTimeout = 400ms;
+        ScriptedReply slow = ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})");
+        slow.delayMs = 150;
+        server.enqueue(slow);
+        QCOMPARE(awaitTask(BookService(s).fetch(1)).totalPage, 1);
+    }
+
+    void connectTimeout()
+    {
+        UnconnectablePort port;
+        ServiceSettings s = settings();
+        s.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port.port()));
+        s.connectTimeout = 300ms;
+        QCOMPARE(failureText(BookService(s).fetch(1)), QStringLiteral("Connecting timed out [300ms]"));
+    }
+
+    void refusedConnection()
+    {
+        quint16 closedPort;
+        {
+            UnconnectablePort probe;
+            closedPort = probe.port();
+        }
+        ServiceSettings s = settings();
+        s.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(closedPort));
+        QCOMPARE(failureText(BookService(s).fetch(1)), QStringLiteral("Connection refused"));
+    }
+
+    // Replies a page operation cannot use end in a readable failure, never a crash.
+    void badSuccessReplies_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("truncateAt");
+        QTest::addColumn<QString>("mentions");
+        const QByteArray json = "application/json";
+        QTest::newRow("not json") << QByteArray("text/html") << QByteArray("<html>") << -1 << "not JSON";
+        QTest::newRow("malformed") << json << QByteArray(R"({"data":{"current_page":1,)") << -1 << "not valid JSON";
+        QTest::newRow("truncated") << json << QByteArray(R"({"data":{"current_page":1,"total_page":1}})") << 10 << "";
+        QTest::newRow("non-object") << json << QByteArray("[1,2,3]") << -1 << "not a JSON object";
+        QTest::newRow("empty") << json << QByteArray() << -1 << "not a JSON object";
+        QTest::newRow("data missing") << json << QByteArray(R"({"meta":{}})") << -1 << "no \"data\" object";
+        QTest::newRow("list not a list") << json << QByteArray(R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":{}}})") << -1 << "\"data\" must be a list";
+        QTest::newRow("wrong counter type") << json << QByteArray(R"({"data":{"current_page":"1","total_page":1,"total_records":1,"data":[]}})") << -1 << "\"current_page\"";
+        QTest::newRow("wrong record type") << json << QByteArray(R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":[{"title":7}]}})") << -1 << "\"title\"";
+        QTest::newRow("non-utf8") << json << QByteArray("{\"data\":{\"current_page\":1,\"total_page\":1,\"total_records\":1,\"data\":[{\"title\":\"\xc3\x28\"}]}}") << -1 << "not valid JSON";
+    }
+
+    void badSuccessReplies()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, truncateAt);
+        QFETCH(QString, mentions);
+        ScriptedReply reply = ScriptedReply::json(200, body);
+        reply.contentType = contentType;
+        reply.truncateAt = truncateAt;
+        server.enqueue(reply);
+        const QString text = failureText(BookService(settings()).fetch(1));
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(text.contains(mentions), qPrintable(text));
+    }
+
+    void droppedConnection()
+    {
+        server.enqueue(ScriptedReply::dropped());
+        QVERIFY(!failureText(BookService(settings()).fetch(1)).isEmpty());
+    }
+
+    void hugeReplyIsRefused()
+    {
+        ServiceSettings s = settings();
+        s.maxReplyBytes = 1000;
+        server.enqueue(ScriptedReply::json(200, "{\"data\":\"" + QByteArray(50000, 'x') + "\"}"));
+        QVERIFY(failureText(BookService(s).fetch(1)).contains(QStringLiteral("too large")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServicesTest)
+#include "tst_services.moc"

@@ -1,0 +1,188 @@
+#include "core/form/custom_form_control.h"
+#include "core/form/validation_messages.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FormValue)
+
+namespace {
+
+QStringList errorKeys(const FormControl& c)
+{
+    QStringList keys;
+    for (const auto& e : c.errors()) keys.append(e.key);
+    return keys;
+}
+
+} // namespace
+
+class FormsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void validators_data()
+    {
+        QTest::addColumn<QString>("validator");
+        QTest::addColumn<FormValue>("value");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("required: absent") << "required" << FormValue() << false;
+        QTest::newRow("required: spaces only") << "required" << FormValue(QStringLiteral("   ")) << false;
+        QTest::newRow("required: text") << "required" << FormValue(QStringLiteral(" a ")) << true;
+        QTest::newRow("required: empty list") << "required" << FormValue(QStringList()) << true;
+        QTest::newRow("required: no files") << "required" << FormValue(PickedFiles()) << true;
+        QTest::newRow("required: date") << "required" << FormValue(DateTime::localMidnight(QDate(2024, 1, 1))) << true;
+        QTest::newRow("email: absent") << "email" << FormValue() << true;
+        QTest::newRow("email: empty") << "email" << FormValue(QString()) << true;
+        QTest::newRow("email: one-letter top label") << "email" << FormValue(QStringLiteral("ada@example.c")) << false;
+        QTest::newRow("email: two-letter top label") << "email" << FormValue(QStringLiteral("ada@example.co")) << true;
+        QTest::newRow("email: no dot in domain") << "email" << FormValue(QStringLiteral("ada@localhost")) << false;
+        QTest::newRow("email: ip address") << "email" << FormValue(QStringLiteral("ada@[10.0.0.1]")) << true;
+        QTest::newRow("email: quoted local part") << "email" << FormValue(QStringLiteral("\"a b\"@x.io")) << true;
+        QTest::newRow("email: trailing text") << "email" << FormValue(QStringLiteral("ada@x.io junk")) << false;
+        QTest::newRow("email: two at signs") << "email" << FormValue(QStringLiteral("a@b@x.io")) << false;
+        QTest::newRow("minLength: absent") << "minLength" << FormValue() << true;
+        QTest::newRow("minLength: emptied") << "minLength" << FormValue(QString()) << false;
+        QTest::newRow("minLength: 7") << "minLength" << FormValue(QStringLiteral("1234567")) << false;
+        QTest::newRow("minLength: 8") << "minLength" << FormValue(QStringLiteral("12345678")) << true;
+        QTest::newRow("minLength: 7 code points, 8 units") << "minLength" << FormValue(QStringLiteral("123456\U0001F600")) << false;
+        QTest::newRow("minLength: 8 code points, 9 units") << "minLength" << FormValue(QStringLiteral("1234567\U0001F600")) << true;
+    }
+
+    void validators()
+    {
+        QFETCH(QString, validator);
+        QFETCH(FormValue, value);
+        QFETCH(bool, passes);
+        Validator v = validator == "required" ? Validators::required() : validator == "email" ? Validators::email() : Validators::minLength(8);
+        QCOMPARE(!v(value).has_value(), passes);
+    }
+
+    void minLengthReportsLengths()
+    {
+        const auto error = Validators::minLength(8)(FormValue(QStringLiteral("ab\U0001F600")));
+        QCOMPARE(error->detail.value("requiredLength").toInt(), 8);
+        QCOMPARE(error->detail.value("actualLength").toInt(), 3);
+    }
+
+    void messages_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("required") << "Password" << "required" << "Password cannot be empty";
+        QTest::newRow("required lower-cases the rest") << "Confirm Password" << "required" << "Confirm password cannot be empty";
+        QTest::newRow("email") << "E-Mail" << "email" << "Email is not valid";
+        QTest::newRow("minLength") << "Password" << "minLength" << "Password must be at least 8 characters long";
+        QTest::newRow("mustMatch") << "Confirm Password" << "mustMatch" << "Confirm password do not match";
+        QTest::newRow("unknown key") << "Title" << "tooOld" << "tooOld";
+        QTest::newRow("empty title") << "" << "required" << " cannot be empty";
+    }
+
+    void messages()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QVariantMap detail{{QStringLiteral("requiredLength"), 8}};
+        QCOMPARE(validationMessage(FormError{key, detail}, title), message);
+    }
+
+    void messageOnlyWhileInvalidAndTouched()
+    {
+        CustomFormControl catalogue;
+        FormControl* password = catalogue.password().second;
+        QVERIFY(!password->valid());
+        QCOMPARE(validationMessage(*password, QStringLiteral("Password")), QString());
+        password->markAsTouched();
+        QCOMPARE(validationMessage(*password, QStringLiteral("Password")), QStringLiteral("Password cannot be empty"));
+        password->setValue(QStringLiteral("abc"));
+        QCOMPARE(validationMessage(*password, QStringLiteral("Password")), QStringLiteral("Password must be at least 8 characters long"));
+        password->setValue(QStringLiteral("abcdefgh"));
+        QCOMPARE(validationMessage(*password, QStringLiteral("Password")), QString());
+    }
+
+    void signInFormIsInvalidButQuietUntilTouched()
+    {
+        CustomFormControl catalogue;
+        FormGroup form({catalogue.email(), catalogue.password()});
+        QVERIFY(!form.valid());
+        for (const auto& [name, control] : form.entries()) QVERIFY(!control->touched());
+        form.markAllAsTouched();
+        QCOMPARE(validationMessage(*form.control("email"), "Email"), QStringLiteral("Email cannot be empty"));
+        form.control("email")->setValue(QStringLiteral("ada@x.io"));
+        form.control("password")->setValue(QStringLiteral("password1"));
+        QVERIFY(form.valid());
+    }
+
+    void updatePasswordUntouchedIsValid()
+    {
+        CustomFormControl catalogue;
+        FormControl* update = catalogue.updatePassword().second;
+        QVERIFY(update->valid());
+        update->setValue(QStringLiteral("x"));
+        update->setValue(QString());
+        QCOMPARE(errorKeys(*update), QStringList{"minLength"});
+    }
+
+    void mustMatch_data()
+    {
+        QTest::addColumn<QStringList>("steps");  // "p=value" or "c=value", in order
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<bool>("touched");
+        QTest::newRow("confirmation first, differing") << QStringList{"c=secret12"} << QStringList{"mustMatch"} << true;
+        QTest::newRow("then equal") << QStringList{"c=secret12", "p=secret12"} << QStringList{} << true;
+        QTest::newRow("empty confirmation under a password") << QStringList{"p=secret12", "c="} << QStringList{"mustMatch"} << true;
+        QTest::newRow("both empty") << QStringList{"p=", "c="} << QStringList{"required"} << true;
+        QTest::newRow("untouched, nothing typed") << QStringList{} << QStringList{"required"} << false;
+    }
+
+    void mustMatch()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, errors);
+        QFETCH(bool, touched);
+        CustomFormControl catalogue;
+        FormGroup form({catalogue.password(), catalogue.passwordConfirmation()}, {FormGroup::mustMatch()});
+        for (const QString& step : steps) form.control(step.startsWith('p') ? "password" : "password_confirmation")->setValue(step.mid(2));
+        FormControl* confirmation = form.control("password_confirmation");
+        QCOMPARE(errorKeys(*confirmation), errors);
+        // A mismatch marks the confirmation touched so its message shows at once.
+        if (touched) QVERIFY(confirmation->touched() || !errors.contains("mustMatch"));
+        else QVERIFY(!confirmation->touched());
+        if (errors.contains("mustMatch")) QVERIFY(confirmation->touched());
+    }
+
+    void sharedControlsCarryValuesUntilReset()
+    {
+        CustomFormControl catalogue;
+        auto signIn = std::make_unique<FormGroup>(std::vector<FormEntry>{catalogue.email(), catalogue.password()});
+        signIn->control("email")->setValue(QStringLiteral("ada@x.io"));
+        signIn.reset();
+
+        FormGroup registration({catalogue.name(), catalogue.email(), catalogue.address(), catalogue.password(), catalogue.passwordConfirmation()},
+                               {FormGroup::mustMatch()});
+        QCOMPARE(registration.control("email")->text(), QStringLiteral("ada@x.io"));
+        QCOMPARE(catalogue.email().second, registration.control("email"));
+
+        registration.control("password")->setValue(QStringLiteral("secret12"));
+        registration.markAllAsTouched();
+        registration.reset();
+        for (const auto& [name, control] : registration.entries()) {
+            QVERIFY2(isAbsent(control->value()), qPrintable(name));
+            QVERIFY2(!control->touched(), qPrintable(name));
+        }
+    }
+
+    void entriesSharingANameAreDistinctControls()
+    {
+        CustomFormControl catalogue;
+        QCOMPARE(catalogue.password().first, catalogue.updatePassword().first);
+        QVERIFY(catalogue.password().second != catalogue.updatePassword().second);
+        QVERIFY(catalogue.bookThumbnail().second != catalogue.bookUpdateThumbnail().second);
+        QVERIFY(!catalogue.bookThumbnail().second->valid());
+        QVERIFY(catalogue.bookUpdateThumbnail().second->valid());
+    }
+};
+
+QTEST_GUILESS_MAIN(FormsTest)
+#include "tst_forms.moc"

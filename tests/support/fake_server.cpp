@@ -1,0 +1,224 @@
+#include "fake_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+bool readMore(int fd, QByteArray& buffer)
+{
+    char chunk[16384];
+    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    buffer.append(chunk, int(n));
+    return true;
+}
+
+void writeAll(int fd, const QByteArray& data)
+{
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += n;
+    }
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 422: return "Unprocessable Content";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+ScriptedReply ScriptedReply::json(int status, const QByteArray& body)
+{
+    ScriptedReply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+ScriptedReply ScriptedReply::dropped()
+{
+    ScriptedReply r;
+    r.action = Action::DropConnection;
+    return r;
+}
+
+ScriptedReply ScriptedReply::silent()
+{
+    ScriptedReply r;
+    r.action = Action::NeverAnswer;
+    return r;
+}
+
+FakeServer::FakeServer()
+{
+    defaultReply_ = ScriptedReply::json(200, R"({"data":null})");
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
+        throw std::runtime_error("fake server: cannot listen on 127.0.0.1");
+    socklen_t len = sizeof addr;
+    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) throw std::runtime_error("fake server: no pipe");
+    acceptThread_ = std::thread([this] { acceptLoop(); });
+}
+
+FakeServer::~FakeServer()
+{
+    stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stopSignal_.notify_all();
+    }
+    const char wake = 1;
+    (void)!::write(wakePipe_[1], &wake, 1);
+    acceptThread_.join();
+    for (auto& w : workers_) w.join();
+    ::close(listenFd_);
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+}
+
+QUrl FakeServer::apiRoot() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port_));
+}
+
+void FakeServer::enqueue(ScriptedReply reply)
+{
+    std::lock_guard lock(mutex_);
+    script_.push_back(std::move(reply));
+}
+
+void FakeServer::setDefaultReply(ScriptedReply reply)
+{
+    std::lock_guard lock(mutex_);
+    defaultReply_ = std::move(reply);
+}
+
+std::vector<RecordedRequest> FakeServer::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+RecordedRequest FakeServer::lastRequest() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_.empty() ? RecordedRequest{} : requests_.back();
+}
+
+int FakeServer::requestCount() const
+{
+    std::lock_guard lock(mutex_);
+    return int(requests_.size());
+}
+
+void FakeServer::clearRequests()
+{
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+ScriptedReply FakeServer::nextReply()
+{
+    std::lock_guard lock(mutex_);
+    if (script_.empty()) return defaultReply_;
+    ScriptedReply r = std::move(script_.front());
+    script_.pop_front();
+    return r;
+}
+
+bool FakeServer::sleepUnlessStopping(int ms)
+{
+    std::unique_lock lock(mutex_);
+    return !stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+}
+
+void FakeServer::acceptLoop()
+{
+    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    while (!stopping_) {
+        if (::poll(fds, 2, -1) <= 0) continue;
+        if (fds[1].revents) break;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        workers_.emplace_back([this, fd] { serve(fd); });
+    }
+}
+
+void FakeServer::serve(int fd)
+{
+    QByteArray buffer;
+    qsizetype headerEnd = -1;
+    while ((headerEnd = buffer.indexOf("\r\n\r\n")) < 0)
+        if (!readMore(fd, buffer)) { ::close(fd); return; }
+
+    RecordedRequest request;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    request.method = requestLine.value(0);
+    const QByteArray target = requestLine.value(1);
+    const qsizetype q = target.indexOf('?');
+    request.path = q < 0 ? target : target.left(q);
+    request.hasQuery = q >= 0;
+    request.query = q < 0 ? QByteArray() : target.mid(q + 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0) request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    const qsizetype length = request.header("content-length").toLongLong();
+    buffer.remove(0, headerEnd + 4);
+    while (buffer.size() < length)
+        if (!readMore(fd, buffer)) break;
+    request.body = buffer.left(length);
+
+    const ScriptedReply reply = nextReply();
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+    }
+
+    if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs)) { ::close(fd); return; }
+    if (reply.action == ScriptedReply::Action::NeverAnswer) {
+        std::unique_lock lock(mutex_);
+        stopSignal_.wait(lock, [this] { return stopping_.load(); });
+        ::close(fd);
+        return;
+    }
+    if (reply.action == ScriptedReply::Action::DropConnection) { ::close(fd); return; }
+
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+    out += reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
+    writeAll(fd, out);
+    ::shutdown(fd, SHUT_WR);
+    ::close(fd);
+}

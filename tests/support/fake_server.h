@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QUrl>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// What the fake server received: one HTTP request, unparsed beyond its parts.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray path;    // raw, still percent-encoded, without the query
+    QByteArray query;   // raw text after "?", empty when none
+    bool hasQuery = false;
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
+};
+
+// How the fake server answers one request.
+struct ScriptedReply {
+    enum class Action { Answer, DropConnection, NeverAnswer };
+
+    Action action = Action::Answer;
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body;
+    int delayMs = 0;
+    // Announce the full length but send only this many body bytes, then close.
+    int truncateAt = -1;
+
+    static ScriptedReply json(int status, const QByteArray& body);
+    static ScriptedReply dropped();
+    static ScriptedReply silent();
+};
+
+// A scriptable HTTP/1.1 server on 127.0.0.1 with its own thread. It records every
+// request and answers them in order with the scripted replies (the default reply
+// once the script runs out). Every connection is closed after its reply.
+class FakeServer {
+public:
+    FakeServer();
+    ~FakeServer();
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+
+    quint16 port() const { return port_; }
+    // http://127.0.0.1:<port>/api/
+    QUrl apiRoot() const;
+
+    void enqueue(ScriptedReply reply);
+    void setDefaultReply(ScriptedReply reply);
+    std::vector<RecordedRequest> requests() const;
+    RecordedRequest lastRequest() const;
+    int requestCount() const;
+    void clearRequests();
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    ScriptedReply nextReply();
+    bool sleepUnlessStopping(int ms);
+
+    int listenFd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    quint16 port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread acceptThread_;
+    std::vector<std::thread> workers_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable stopSignal_;
+    std::deque<ScriptedReply> script_;
+    ScriptedReply defaultReply_;
+    std::vector<RecordedRequest> requests_;
+};

@@ -1,0 +1,496 @@
+// The window as a whole: route resolution, the four moves, navigate-to spacing, the
+// administration module's sidebar controller, and the title bars' account menu and
+// back button, all through the real MyApp.
+#include "app/my_app.h"
+#include "cubit/holder_scope.h"
+#include "database/memory_secret_backend.h"
+#include "database/shared_key_value.h"
+#include "fake_account_session.h"
+#include "fake_server.h"
+#include "routes/router.h"
+#include "ui/pages/placeholder_page.h"
+#include "ui/widgets/appbar/admin_appbar.h"
+#include "ui/widgets/titlebar/back_button.h"
+#include "ui/widgets/titlebar/left_side.h"
+#include "ui/widgets/titlebar/right_side.h"
+#include "task_helpers.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using OptionalUser = std::optional<User>;
+Q_DECLARE_METATYPE(OptionalUser)
+
+namespace {
+
+struct Frame {
+    HeldLogoutSession* session;
+    std::unique_ptr<MyApp> app;
+    Router& router() const { return app->router(); }
+};
+
+// A shown window whose session store holds `user` (or nobody).
+Frame makeFrame(OptionalUser user = std::nullopt, QSize size = {1280, 800})
+{
+    awaitTask(SharedKeyValue().deleteToken());
+    if (user)
+        awaitTask(SharedKeyValue().setUser(*user));
+    auto session = std::make_unique<HeldLogoutSession>();
+    HeldLogoutSession* raw = session.get();
+    ServiceSettings offline;
+    offline.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/"));  // nothing is sent
+    Frame frame{raw, std::make_unique<MyApp>(offline, std::move(session))};
+    frame.app->resize(size);
+    frame.app->show();
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(frame.app.get());
+    return frame;
+}
+
+// The screen the path shows: the inner screen for administration paths.
+QWidget* shownScreen(const Router& router)
+{
+    return router.currentInnerScreen() ? router.currentInnerScreen() : router.currentScreen();
+}
+
+RightSide* titleBarRight(const Router& router)
+{
+    return router.currentScreen()->findChild<RightSide*>();
+}
+
+QStringList menuEntries(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts.append(action->text());
+    return texts;
+}
+
+QMenu* openAccountMenu(const Router& router)
+{
+    RightSide* right = titleBarRight(router);
+    if (!QTest::qWaitFor([right] { return right->userLoaded(); }))
+        return nullptr;
+    QTest::mouseClick(right->accountButton(), Qt::LeftButton);
+    return right->accountMenu();
+}
+
+QAction* menuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+User user(std::optional<QString> name, std::optional<QString> roleName)
+{
+    User u;
+    u.id = 7;
+    u.name = std::move(name);
+    u.email = QStringLiteral("reader@example.org");
+    if (roleName) {
+        Role role;
+        role.name = roleName;
+        u.role = role;
+    }
+    return u;
+}
+
+}  // namespace
+
+class TestAppFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>()); }
+    void pathsResolveToTheirScreens_data();
+    void pathsResolveToTheirScreens();
+    void movesChangeTheHistory_data();
+    void movesChangeTheHistory();
+    void goingBackShowsTheSameScreenAgain();
+    void navigateToTheShownPathDoesNothing();
+    void navigateToWaitsAndTheLastRequestWins();
+    void adminShellStaysWhileInnerScreenChanges();
+    void sidebarControllerLivesWithTheAdminScreens();
+    void unknownPathShowsNotFoundWithAWayHome();
+    void accountMenuFollowsTheStoredUser_data();
+    void accountMenuFollowsTheStoredUser();
+    void accountMenuEntriesMove_data();
+    void accountMenuEntriesMove();
+    void logoutShowsSignInBeforeTheRequestEnds();
+    void logoutSignsOutThroughTheSharedHolder();
+    void backButtonOnlyWhenHistoryCanGoBack();
+    void adminHeaderOffersDrawerOnlyOnMobile_data();
+    void adminHeaderOffersDrawerOnlyOnMobile();
+};
+
+void TestAppFrame::pathsResolveToTheirScreens_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QString>("parameter");
+    QTest::addColumn<qint64>("lendId");  // -1: none
+
+    auto row = [](const char* path, Screen screen, const char* parameter = "", qint64 lendId = -1) {
+        QTest::newRow(path) << QString::fromLatin1(path) << screen << QString::fromLatin1(parameter)
+                            << lendId;
+    };
+    row("/", Screen::Home);
+    row("/book/the-hobbit", Screen::BookDetail, "the-hobbit");
+    row("/lend", Screen::LendPage);
+    row("/category", Screen::CategoryPage);
+    row("/category/fantasy", Screen::CategoryDetail, "fantasy");
+    row("/auth/login", Screen::LoginPage);
+    row("/auth/register", Screen::RegisterPage);
+    row("/auth/forgot", Screen::ForgotPage);
+    row("/admin", Screen::MainDashboard);
+    row("/admin/dashboard", Screen::Dashboard);
+    row("/admin/books", Screen::AdminBook);
+    row("/admin/books/create", Screen::CreateBook);
+    row("/admin/books/dune", Screen::EditBooks, "dune");
+    row("/admin/categories", Screen::AdminCategory);
+    row("/admin/categories/create", Screen::CreateCategory);
+    row("/admin/categories/poetry", Screen::EditCategory, "poetry");
+    row("/admin/authors", Screen::AdminAuthor);
+    row("/admin/authors/create", Screen::CreateAuthor);
+    row("/admin/authors/tolkien", Screen::EditAuthor, "tolkien");
+    row("/admin/publishers", Screen::AdminPublisher);
+    row("/admin/publishers/create", Screen::CreatePublisher);
+    row("/admin/publishers/penguin", Screen::EditPublisher, "penguin");
+    row("/admin/users", Screen::AdminUser);
+    row("/admin/users/create", Screen::CreateUser);
+    row("/admin/users/12", Screen::EditUser, "12");
+    row("/admin/lends", Screen::AdminLend);
+    row("/admin/lends/create", Screen::CreateLend);
+    row("/admin/lends/42", Screen::EditLend, "42", 42);
+    row("/admin/books/", Screen::AdminBook);
+    row("/admin/lends/4x", Screen::NotFound);
+    row("/admin/lends/-1", Screen::NotFound);
+    row("/book", Screen::NotFound);
+    row("/auth", Screen::NotFound);
+    row("/admin/books/dune/extra", Screen::NotFound);
+    row("/nowhere", Screen::NotFound);
+}
+
+void TestAppFrame::pathsResolveToTheirScreens()
+{
+    QFETCH(QString, path);
+    QFETCH(Screen, screen);
+    QFETCH(QString, parameter);
+    QFETCH(qint64, lendId);
+
+    const RouteMatch match = matchRoute(path);
+    QCOMPARE(match.screen, screen);
+    QCOMPARE(match.parameter, screen == Screen::NotFound ? match.parameter : parameter);
+    QCOMPARE(match.lendId, lendId < 0 ? std::nullopt : std::optional<qint64>(lendId));
+
+    // The router shows that screen.
+    Frame frame = makeFrame();
+    frame.router().open(path);
+    QWidget* shown = shownScreen(frame.router());
+    QCOMPARE(shown->objectName(), screenName(screen));
+    if (auto* placeholder = qobject_cast<PlaceholderPage*>(shown))
+        QCOMPARE(placeholder->match(), match);
+}
+
+void TestAppFrame::movesChangeTheHistory_data()
+{
+    QTest::addColumn<QStringList>("moves");  // "open /p", "replace /p", "navigate /p", "back"
+    QTest::addColumn<QStringList>("history");
+
+    QTest::newRow("start") << QStringList{} << QStringList{"/"};
+    QTest::newRow("open pushes") << QStringList{"open /lend"} << QStringList{"/", "/lend"};
+    QTest::newRow("back pops") << QStringList{"open /lend", "back"} << QStringList{"/"};
+    QTest::newRow("back on one screen does nothing") << QStringList{"back"} << QStringList{"/"};
+    QTest::newRow("replace swaps the top only")
+        << QStringList{"open /category", "replace /book/dune"} << QStringList{"/", "/book/dune"};
+    QTest::newRow("navigate replaces everything")
+        << QStringList{"open /lend", "open /category", "navigate /auth/login"}
+        << QStringList{"/auth/login"};
+    QTest::newRow("replace into admin keeps what is below")
+        << QStringList{"open /lend", "replace /admin/books"} << QStringList{"/", "/admin/books"};
+    QTest::newRow("open over admin, then back")
+        << QStringList{"replace /admin", "open /lend", "back"} << QStringList{"/admin"};
+}
+
+void TestAppFrame::movesChangeTheHistory()
+{
+    QFETCH(QStringList, moves);
+    QFETCH(QStringList, history);
+
+    Frame frame = makeFrame();
+    Router& router = frame.router();
+    for (const QString& move : moves) {
+        const QString path = move.section(QLatin1Char(' '), 1);
+        if (move.startsWith(QLatin1String("open")))
+            router.open(path);
+        else if (move.startsWith(QLatin1String("replace")))
+            router.replaceWith(path);
+        else if (move.startsWith(QLatin1String("navigate")))
+            router.navigateTo(path);
+        else
+            router.goBack();
+    }
+    QTRY_COMPARE(router.history(), history);
+    QCOMPARE(router.canGoBack(), history.size() > 1);
+    QVERIFY(router.currentScreen()->isVisible());
+}
+
+void TestAppFrame::goingBackShowsTheSameScreenAgain()
+{
+    Frame frame = makeFrame();
+    QPointer<QWidget> home = frame.router().currentScreen();
+    frame.router().open(QStringLiteral("/lend"));
+    QVERIFY(!home->isVisible());
+    frame.router().goBack();
+    QCOMPARE(frame.router().currentScreen(), home.data());
+    QVERIFY(home->isVisible());
+}
+
+void TestAppFrame::navigateToTheShownPathDoesNothing()
+{
+    Frame frame = makeFrame();
+    QWidget* home = frame.router().currentScreen();
+    QSignalSpy changes(&frame.router(), &Router::historyChanged);
+    frame.router().navigateTo(QStringLiteral("/"));
+    QTest::qWait(50);
+    QCOMPARE(frame.router().currentScreen(), home);
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestAppFrame::navigateToWaitsAndTheLastRequestWins()
+{
+    Frame frame = makeFrame();
+    Router& router = frame.router();
+    QStringList shown;
+    connect(&router, &Router::historyChanged, this, [&] { shown.append(router.currentPath()); });
+
+    router.navigateTo(QStringLiteral("/admin/books"));  // the first one goes at once
+    QCOMPARE(router.currentPath(), QStringLiteral("/admin/books"));
+    router.navigateTo(QStringLiteral("/admin/users"));
+    router.navigateTo(QStringLiteral("/admin/authors"));
+    QTest::qWait(300);  // less than 500 ms after the previous request: nothing yet
+    QCOMPARE(router.currentPath(), QStringLiteral("/admin/books"));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/authors"));
+    QTest::qWait(600);
+    QCOMPARE(shown, (QStringList{"/admin/books", "/admin/authors"}));
+}
+
+void TestAppFrame::adminShellStaysWhileInnerScreenChanges()
+{
+    Frame frame = makeFrame();
+    Router& router = frame.router();
+    router.navigateTo(QStringLiteral("/admin/books"));
+    QWidget* shell = router.currentScreen();
+    QCOMPARE(shell->objectName(), QStringLiteral("MainDashboard"));
+    router.sidebarController()->selectIndex(1);
+
+    router.navigateTo(QStringLiteral("/admin/categories"));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/categories"));
+    QCOMPARE(router.currentScreen(), shell);
+    QCOMPARE(router.currentInnerScreen()->objectName(), QStringLiteral("AdminCategory"));
+    QCOMPARE(router.sidebarController()->selectedIndex(), 1);
+}
+
+void TestAppFrame::sidebarControllerLivesWithTheAdminScreens()
+{
+    Frame frame = makeFrame();
+    Router& router = frame.router();
+    QVERIFY(!router.sidebarController());
+
+    router.replaceWith(QStringLiteral("/admin"));
+    QPointer<SidebarController> first = router.sidebarController();
+    QVERIFY(first);
+    QCOMPARE(first->selectedIndex(), 0);
+    QVERIFY(first->isExtended());
+    first->selectIndex(4);
+    first->setExtended(false);
+
+    router.open(QStringLiteral("/lend"));  // an admin screen is still below
+    QCOMPARE(router.sidebarController(), first.data());
+    router.goBack();
+    router.replaceWith(QStringLiteral("/admin/users/create"));
+    QCOMPARE(router.sidebarController(), first.data());
+
+    router.navigateTo(QStringLiteral("/"));  // no admin screen left: the module ends
+    QVERIFY(!router.sidebarController());
+    QTRY_VERIFY(!first);
+
+    router.replaceWith(QStringLiteral("/admin/books"));
+    SidebarController* second = router.sidebarController();
+    QVERIFY(second);
+    QCOMPARE(second->selectedIndex(), 0);
+    QVERIFY(second->isExtended());
+}
+
+void TestAppFrame::unknownPathShowsNotFoundWithAWayHome()
+{
+    Frame frame = makeFrame();
+    frame.router().open(QStringLiteral("/no/such/page"));
+    QWidget* page = frame.router().currentScreen();
+    QCOMPARE(page->objectName(), QStringLiteral("NotFound"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("homeButton")), Qt::LeftButton);
+    QTRY_COMPARE(frame.router().history(), QStringList{"/"});
+}
+
+void TestAppFrame::accountMenuFollowsTheStoredUser_data()
+{
+    QTest::addColumn<OptionalUser>("stored");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("entries");
+
+    const QStringList reader{"Lend List", "Logout"};
+    QTest::newRow("visitor") << OptionalUser() << "Account" << QStringList{"Sign In", "Register"};
+    QTest::newRow("mixed-case name") << OptionalUser(user("jOHN mcLEAN", "member")) << "John mclean"
+                                     << reader;
+    QTest::newRow("empty name") << OptionalUser(user("", "member")) << "" << reader;
+    QTest::newRow("no role") << OptionalUser(user("alice", std::nullopt)) << "Alice" << reader;
+    QTest::newRow("role named Admin is not admin")
+        << OptionalUser(user("bob", "Admin")) << "Bob" << reader;
+    QTest::newRow("admin") << OptionalUser(user("ADMIN", "admin")) << "Admin"
+                           << QStringList{"Dashboard", "Lend List", "Logout"};
+}
+
+void TestAppFrame::accountMenuFollowsTheStoredUser()
+{
+    QFETCH(OptionalUser, stored);
+    QFETCH(QString, label);
+    QFETCH(QStringList, entries);
+
+    Frame frame = makeFrame(stored);
+    QMenu* menu = openAccountMenu(frame.router());
+    QVERIFY(menu);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menuEntries(menu), entries);
+    QCOMPARE(menu->actionGeometry(menu->actions().first()).height(), RightSide::menuEntryHeight);
+    auto* shownLabel = titleBarRight(frame.router())->accountButton()->findChild<QLabel*>();
+    QCOMPARE(shownLabel->text(), label);
+}
+
+void TestAppFrame::accountMenuEntriesMove_data()
+{
+    QTest::addColumn<OptionalUser>("stored");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("history");  // starting from ["/", "/category"]
+
+    QTest::newRow("Sign In") << OptionalUser() << "Sign In" << QStringList{"/", "/auth/login"};
+    QTest::newRow("Register") << OptionalUser() << "Register" << QStringList{"/", "/auth/register"};
+    QTest::newRow("Dashboard") << OptionalUser(user("root", "admin")) << "Dashboard"
+                               << QStringList{"/", "/admin/books"};
+    QTest::newRow("Lend List") << OptionalUser(user("ann", "member")) << "Lend List"
+                               << QStringList{"/", "/category", "/lend"};
+    QTest::newRow("Logout") << OptionalUser(user("ann", "member")) << "Logout"
+                            << QStringList{"/", "/auth/login"};
+}
+
+void TestAppFrame::accountMenuEntriesMove()
+{
+    QFETCH(OptionalUser, stored);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, history);
+
+    Frame frame = makeFrame(stored);
+    frame.router().open(QStringLiteral("/category"));
+    QMenu* menu = openAccountMenu(frame.router());
+    QVERIFY(menu);
+    QAction* action = menuAction(menu, entry);
+    QVERIFY2(action, qPrintable(menuEntries(menu).join(QLatin1Char(','))));
+    action->trigger();
+    QCOMPARE(frame.router().history(), history);
+    QCOMPARE(frame.session->logoutsStarted, entry == QLatin1String("Logout") ? 1 : 0);
+}
+
+void TestAppFrame::logoutShowsSignInBeforeTheRequestEnds()
+{
+    Frame frame = makeFrame(user("ann", "member"));
+    QMenu* menu = openAccountMenu(frame.router());
+    QVERIFY(menu);
+    menuAction(menu, QStringLiteral("Logout"))->trigger();
+
+    QCOMPARE(frame.session->logoutsStarted, 1);
+    QCOMPARE(frame.session->logoutsFinished, 0);
+    QCOMPARE(frame.router().currentScreen()->objectName(), QStringLiteral("LoginPage"));
+    QVERIFY(frame.router().currentScreen()->isVisible());
+
+    frame.session->finishLogout();
+    QTRY_COMPARE(frame.session->logoutsFinished, 1);
+    QCOMPARE(frame.router().currentPath(), QStringLiteral("/auth/login"));
+}
+
+void TestAppFrame::logoutSignsOutThroughTheSharedHolder()
+{
+    FakeServer server;
+    server.enqueue([] {
+        ScriptedReply slow = ScriptedReply::json(200, R"({"message":"Logged out"})");
+        slow.delayMs = 1500;
+        return slow;
+    }());
+    awaitTask(SharedKeyValue().setToken(QStringLiteral("secret-token")));
+    awaitTask(SharedKeyValue().setUser(user("ann", "user")));
+    ServiceSettings settings;
+    settings.baseUrl = server.apiRoot();
+    MyApp app(settings);
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+
+    QMenu* menu = openAccountMenu(app.router());
+    QVERIFY(menu);
+    menuAction(menu, QStringLiteral("Logout"))->trigger();
+
+    // The sign-in screen is there while the sign-out request still runs.
+    QCOMPARE(app.router().history(), QStringList{"/auth/login"});
+    auto& authentication = app.holders().get<AuthenticationCubit>();
+    QVERIFY(std::holds_alternative<AuthenticationLoadDialog>(authentication.state()));
+
+    QTRY_VERIFY(std::holds_alternative<AuthenticationSuccess>(authentication.state()));
+    QCOMPARE(server.requestCount(), 1);
+    QCOMPARE(server.lastRequest().path, QByteArray("/api/auth/logout"));
+    QCOMPARE(awaitTask(SharedKeyValue().getUser()), std::nullopt);
+    QCOMPARE(awaitTask(SharedKeyValue().getToken()), std::nullopt);
+}
+
+void TestAppFrame::backButtonOnlyWhenHistoryCanGoBack()
+{
+    Frame frame = makeFrame(user("ann", "member"));
+    Router& router = frame.router();
+    QWidget* home = router.currentScreen();
+    QVERIFY(!home->findChild<LeftSide*>()->backButton()->isVisible());
+
+    menuAction(openAccountMenu(router), QStringLiteral("Lend List"))->trigger();
+    QCOMPARE(router.currentPath(), QStringLiteral("/lend"));
+    BackButton* back = router.currentScreen()->findChild<LeftSide*>()->backButton();
+    QVERIFY(back->isVisible());
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(router.currentScreen(), home);
+    QVERIFY(!home->findChild<LeftSide*>()->backButton()->isVisible());
+}
+
+void TestAppFrame::adminHeaderOffersDrawerOnlyOnMobile_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("drawerButton");
+    QTest::newRow("767") << 767 << true;
+    QTest::newRow("768") << 768 << false;
+    QTest::newRow("1280") << 1280 << false;
+}
+
+void TestAppFrame::adminHeaderOffersDrawerOnlyOnMobile()
+{
+    QFETCH(int, width);
+    QFETCH(bool, drawerButton);
+    Frame frame = makeFrame(std::nullopt, {width, 700});
+    QCOMPARE(frame.app->width(), width);
+    frame.router().replaceWith(QStringLiteral("/admin/dashboard"));
+    auto* header = frame.router().currentInnerScreen()->findChild<AdminAppbar*>();
+    QVERIFY(header->isVisible());
+    QCOMPARE(header->drawerButton()->isVisible(), drawerButton);
+}
+
+QTEST_MAIN(TestAppFrame)
+#include "tst_app_frame.moc"

@@ -1,0 +1,390 @@
+// The frame's shared pieces: the text helper, the responsive helper and grid row, the
+// message cards and snackbars, the busy overlay and the window buttons.
+#include "app/busy_overlay.h"
+#include "app/my_app.h"
+#include "core/helper/responsive.h"
+#include "core/helper/string_extension.h"
+#include "routes/router.h"
+#include "ui/widgets/snackbar/awesome_snackbar_content.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_host.h"
+#include "ui/widgets/support/custom_button.h"
+#include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/responsive_grid_row.h"
+#include "ui/widgets/titlebar/right_side.h"
+#include "ui/widgets/titlebar/window_buttons.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// "6" spans 6 in every class; "xs=12,md=3" gives spans per class.
+GridSpan parseSpan(const QString& text)
+{
+    if (!text.contains(QLatin1Char('=')))
+        return GridSpan::all(text.toInt());
+    GridSpan span;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const QString key = part.section(QLatin1Char('='), 0, 0);
+        const int value = part.section(QLatin1Char('='), 1).toInt();
+        if (key == QLatin1String("xs")) span.xs = value;
+        if (key == QLatin1String("sm")) span.sm = value;
+        if (key == QLatin1String("md")) span.md = value;
+        if (key == QLatin1String("lg")) span.lg = value;
+        if (key == QLatin1String("xl")) span.xl = value;
+    }
+    return span;
+}
+
+std::unique_ptr<MyApp> shownApp()
+{
+    auto app = std::make_unique<MyApp>();
+    app->resize(1280, 800);
+    app->show();
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(app.get());
+    return app;
+}
+
+// The pinned card whose content lies at the given window point, if any.
+AwesomeSnackbarContent* cardAt(QWidget* window, QPoint point)
+{
+    for (QWidget* w = window->childAt(point); w; w = w->parentWidget())
+        if (auto* card = qobject_cast<AwesomeSnackbarContent*>(w))
+            return card;
+    return nullptr;
+}
+
+QString titleOf(const AwesomeSnackbarContent* card)
+{
+    return card ? card->findChild<QLabel*>(QStringLiteral("title"))->text() : QString();
+}
+
+}  // namespace
+
+class TestFrameWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void capitalizes_data();
+    void capitalizes();
+    void classifiesWidths_data();
+    void classifiesWidths();
+    void readsTheWindowWidthEachTime();
+    void gridBreaksLinesPerSizeClass_data();
+    void gridBreaksLinesPerSizeClass();
+    void cardLayoutAtTheEdgeWidths();
+    void kindIconFallsBackToFailure_data();
+    void kindIconFallsBackToFailure();
+    void cardShowsBottomLineOnlyWhenGiven();
+    void pinnedCardsStackAndCloseOneByOne();
+    void floatingSnackbarLeavesAfterItsTimeOrOnClose();
+    void busyOverlaySwallowsPointerAndKeys();
+    void busyOverlayCoversCardsAndDialogs();
+    void maximiseButtonFollowsTheWindowState();
+};
+
+void TestFrameWidgets::capitalizes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("one letter") << "a" << "A";
+    QTest::newRow("mixed case") << "jOHN mcLEAN" << "John mclean";
+    QTest::newRow("digit first") << "1ST" << "1st";
+    QTest::newRow("non-ascii") << QString::fromUtf8("éLAN") << QString::fromUtf8("Élan");
+}
+
+void TestFrameWidgets::capitalizes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(toCapitalized(text), expected);
+}
+
+void TestFrameWidgets::classifiesWidths_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("scaled10");
+    QTest::newRow("0") << 0.0 << "mobile" << 8.0;
+    QTest::newRow("767.5") << 767.5 << "mobile" << 8.0;
+    QTest::newRow("768") << 768.0 << "tablet" << 9.0;
+    QTest::newRow("991.9") << 991.9 << "tablet" << 9.0;
+    QTest::newRow("992") << 992.0 << "desktop" << 10.0;
+    QTest::newRow("1920") << 1920.0 << "desktop" << 10.0;
+}
+
+void TestFrameWidgets::classifiesWidths()
+{
+    QFETCH(double, width);
+    QFETCH(QString, kind);
+    QFETCH(double, scaled10);
+    const Responsive r = Responsive::ofWidth(width);
+    QCOMPARE(r.isMobile(), kind == QLatin1String("mobile"));
+    QCOMPARE(r.isTablet(), kind == QLatin1String("tablet"));
+    QCOMPARE(r.isDesktop(), kind == QLatin1String("desktop"));
+    QCOMPARE(r.scale(10), scaled10);
+}
+
+void TestFrameWidgets::readsTheWindowWidthEachTime()
+{
+    QWidget window;
+    auto* inner = new QWidget(&window);
+    window.resize(1000, 600);
+    const Responsive r(inner);
+    QVERIFY(r.isDesktop());
+    window.resize(700, 600);
+    QVERIFY(r.isMobile());
+}
+
+void TestFrameWidgets::gridBreaksLinesPerSizeClass_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("placement");  // per cell "line:start+span"
+
+    QTest::newRow("three 6s on large") << 1100 << QStringList{"6", "6", "6"} << "0:0+6 0:6+6 1:0+6";
+    QTest::newRow("overflow starts a line") << 1000 << QStringList{"8", "6", "4"} << "0:0+8 1:0+6 1:6+4";
+    QTest::newRow("md=3 on extra-small") << 500 << QStringList{"md=3", "md=3"} << "0:0+12 1:0+12";
+    QTest::newRow("md=3 on small") << 700 << QStringList{"md=3", "md=3"} << "0:0+12 1:0+12";
+    QTest::newRow("md=3 on medium") << 800 << QStringList{"md=3", "md=3"} << "0:0+3 0:3+3";
+    QTest::newRow("md=3 on extra-large") << 1300 << QStringList{"md=3", "md=3"} << "0:0+3 0:3+3";
+    const QStringList all{"xs=12,sm=6,md=4,lg=3,xl=2", "xs=12,sm=6,md=4,lg=3,xl=2",
+                          "xs=12,sm=6,md=4,lg=3,xl=2"};
+    QTest::newRow("575 is extra-small") << 575 << all << "0:0+12 1:0+12 2:0+12";
+    QTest::newRow("576 is small") << 576 << all << "0:0+6 0:6+6 1:0+6";
+    QTest::newRow("768 is medium") << 768 << all << "0:0+4 0:4+4 0:8+4";
+    QTest::newRow("992 is large") << 992 << all << "0:0+3 0:3+3 0:6+3";
+    QTest::newRow("1200 is extra-large") << 1200 << all << "0:0+2 0:2+2 0:4+2";
+    QTest::newRow("lg falls back to md") << 1000 << QStringList{"xs=12,md=6", "xs=12,md=6", "xs=12,md=6"}
+                                         << "0:0+6 0:6+6 1:0+6";
+}
+
+void TestFrameWidgets::gridBreaksLinesPerSizeClass()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, placement);
+    constexpr int cellHeight = 20;
+
+    QWidget window;
+    auto* row = new ResponsiveGridRow(&window);
+    QList<QWidget*> widgets;
+    for (const QString& cell : cells) {
+        auto* w = new QWidget;
+        w->setFixedHeight(cellHeight);
+        row->addWidget(w, parseSpan(cell));
+        widgets.append(w);
+    }
+    window.resize(windowWidth, 300);
+    window.show();
+    row->activate();
+
+    const QStringList expected = placement.split(QLatin1Char(' '));
+    for (int i = 0; i < widgets.size(); ++i) {
+        const int line = expected[i].section(QLatin1Char(':'), 0, 0).toInt();
+        const QString segments = expected[i].section(QLatin1Char(':'), 1);
+        const int start = segments.section(QLatin1Char('+'), 0, 0).toInt();
+        const int span = segments.section(QLatin1Char('+'), 1).toInt();
+        const QRect g = widgets[i]->geometry();
+        QCOMPARE(g.y(), line * cellHeight);
+        QCOMPARE(g.x(), windowWidth * start / 12);
+        QCOMPARE(g.width(), windowWidth * (start + span) / 12 - windowWidth * start / 12);
+    }
+    QCOMPARE(ResponsiveGridRow::breakLines({6, 6, 6}), (std::vector<std::vector<int>>{{0, 1}, {2}}));
+}
+
+void TestFrameWidgets::cardLayoutAtTheEdgeWidths()
+{
+    // 992 is both medium and wide: the title uses 3% of H, the card a third of the band,
+    // the badge 12.5% of W.
+    const SnackbarLayout at992 = SnackbarLayout::compute(992, 992, 800);
+    QVERIFY(at992.medium && at992.wide && !at992.narrow);
+    QCOMPARE(at992.titleFontSize, 24.0);
+    QCOMPARE(at992.cardAreaWidth, 992.0 / 3);
+    QCOMPARE(at992.badgeLeft, 0.125 * 992);
+    QCOMPARE(at992.cardMargin, 99.2);
+
+    // 768 is narrow for a card (unlike the responsive helper): 1% gaps, 2.5% title.
+    const SnackbarLayout at768 = SnackbarLayout::compute(768, 768, 800);
+    QVERIFY(at768.narrow && !at768.medium && !at768.wide);
+    QCOMPARE(at768.titleFontSize, 20.0);
+    QCOMPARE(at768.cardAreaX, 7.68);
+    QCOMPARE(at768.cardAreaWidth, 768 - 2 * 7.68);
+    QCOMPARE(at768.badgeLeft, 0.02 * 768);
+
+    const SnackbarLayout at1280 = SnackbarLayout::compute(1280, 1280, 800);
+    QVERIFY(at1280.wide && !at1280.medium);
+    QCOMPARE(at1280.cardMargin, 0.0);
+    QCOMPARE(at1280.paddingX, 64.0);
+}
+
+void TestFrameWidgets::kindIconFallsBackToFailure_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<uint>("color");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("failure") << "failure" << 0xFFC72C41u << "failure";
+    QTest::newRow("success") << "success" << 0xFF2D6A4Fu << "success";
+    QTest::newRow("warning") << "warning" << 0xFFFCA652u << "warning";
+    QTest::newRow("help") << "help" << 0xFF3282B8u << "help";
+    QTest::newRow("unknown kind") << "info" << 0xFF3282B8u << "failure";
+    QTest::newRow("success name, other colour") << "success" << 0xFF000000u << "failure";
+}
+
+void TestFrameWidgets::kindIconFallsBackToFailure()
+{
+    QFETCH(QString, name);
+    QFETCH(uint, color);
+    QFETCH(QString, icon);
+    QCOMPARE(kindIconPath({name, color}),
+             QStringLiteral(":/lib/assets/snackbar/types/%1.svg").arg(icon));
+    QVERIFY(QFile::exists(kindIconPath({name, color})));
+}
+
+void TestFrameWidgets::cardShowsBottomLineOnlyWhenGiven()
+{
+    QWidget window;
+    window.resize(1000, 700);
+    auto* plain = new AwesomeSnackbarContent("Oh No!", "Something failed", ContentType::failure, {},
+                                             std::nullopt, &window);
+    auto* withBottom = new AwesomeSnackbarContent("Oh No!", "Something failed", ContentType::failure,
+                                                  {}, QStringLiteral("Try again later"), &window);
+    window.show();
+    QCOMPARE(plain->findChildren<QLabel*>().size(), 2);
+    QCOMPARE(withBottom->findChildren<QLabel*>().size(), 3);
+    QVERIFY(withBottom->heightForWidth(1000) > plain->heightForWidth(1000));
+}
+
+void TestFrameWidgets::pinnedCardsStackAndCloseOneByOne()
+{
+    auto app = shownApp();
+    CustomSnackbar first(&app->messages());
+    first.showMaterial("Oh No!", ContentType::failure, "first");
+    CustomSnackbar(&app->messages()).showMaterial("Whoops!", ContentType::failure, "second");
+
+    auto* older = qobject_cast<AwesomeSnackbarContent*>(first.entry());
+    QVERIFY(older);
+    QCOMPARE(older->mapTo(app.get(), older->cardRect().topLeft().toPoint()).y(), MessageHost::pinnedTop);
+    QCOMPARE(older->width(), app->width());
+    const QPoint inCard = older->mapTo(app.get(), older->cardRect().center().toPoint());
+    QCOMPARE(titleOf(cardAt(app.get(), inCard)), QStringLiteral("Whoops!"));
+
+    // A screen change leaves the cards in place.
+    app->router().replaceWith(QStringLiteral("/category"));
+    QCOMPARE(app->messages().pinned().size(), 2);
+
+    QTest::mouseClick(cardAt(app.get(), inCard)->closeButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->messages().pinned().size(), 1);
+    QTRY_COMPARE(titleOf(cardAt(app.get(), inCard)), QStringLiteral("Oh No!"));
+    QTest::mouseClick(older->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!cardAt(app.get(), inCard));
+}
+
+void TestFrameWidgets::floatingSnackbarLeavesAfterItsTimeOrOnClose()
+{
+    QCOMPARE(MessageHost::defaultDisplayTime, std::chrono::milliseconds(4000));
+    auto app = shownApp();
+    MessageHost& host = app->messages();
+
+    CustomSnackbar(&host).showSnackbar("Hooray!", "Book Added Successfully");
+    CustomSnackbar(&host).showSnackbar("Success!", "queued behind the first");
+    auto* shown = qobject_cast<AwesomeSnackbarContent*>(host.currentFloating());
+    QVERIFY(shown);
+    QCOMPARE(shown->kind(), ContentType::success);
+    QCOMPARE(titleOf(shown), QStringLiteral("Hooray!"));
+    QVERIFY(shown->geometry().bottom() < app->height());
+    QVERIFY(shown->geometry().bottom() > app->height() - 30);
+
+    QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
+    QTRY_COMPARE(titleOf(qobject_cast<AwesomeSnackbarContent*>(host.currentFloating())),
+                 QStringLiteral("Success!"));
+    host.hideCurrentFloating();
+
+    auto* timed = new AwesomeSnackbarContent("Hooray!", "short", ContentType::success, {});
+    host.showFloating(timed, std::chrono::milliseconds(100));
+    QTRY_COMPARE(host.currentFloating(), timed);
+    QTRY_VERIFY(!host.currentFloating());
+}
+
+void TestFrameWidgets::busyOverlaySwallowsPointerAndKeys()
+{
+    auto app = shownApp();
+    QWidget* screen = app->router().currentScreen();
+    auto* field = new QLineEdit(screen);
+    auto* button = new QPushButton(QStringLiteral("Press"), screen);
+    field->setGeometry(20, 200, 200, 30);
+    button->setGeometry(20, 260, 100, 30);
+    field->show();
+    button->show();
+    field->setFocus();
+    QSignalSpy clicks(button, &QPushButton::clicked);
+
+    app->busyOverlay().show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QTest::mouseClick(app->findChild<RightSide*>()->accountButton(), Qt::LeftButton);
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(field->text(), QString());
+    QVERIFY(!app->findChild<RightSide*>()->accountMenu());
+
+    app->busyOverlay().hide();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClicks(field, QStringLiteral("abc"));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(field->text(), QStringLiteral("abc"));
+}
+
+void TestFrameWidgets::busyOverlayCoversCardsAndDialogs()
+{
+    auto app = shownApp();
+    CustomSnackbar card(&app->messages());
+    card.showMaterial("Oh No!", ContentType::failure, "under the overlay");
+    QDialog dialog(app.get());
+    auto* ok = new QPushButton(QStringLiteral("Ok"), &dialog);
+    QSignalSpy okClicks(ok, &QPushButton::clicked);
+    dialog.resize(300, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    app->busyOverlay().show();
+    const QPoint inCard = card.entry()->mapTo(app.get(), card.entry()->rect().center());
+    QCOMPARE(app->childAt(inCard), &app->busyOverlay());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(okClicks.count(), 0);
+    // The dialog is dimmed too.
+    QVERIFY(dialog.childAt(ok->geometry().center()) != ok);
+
+    app->busyOverlay().hide();
+    QCOMPARE(dialog.childAt(ok->geometry().center()), ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(okClicks.count(), 1);
+}
+
+void TestFrameWidgets::maximiseButtonFollowsTheWindowState()
+{
+    auto app = shownApp();
+    WindowButtons* buttons = app->findChild<RightSide*>()->windowButtons();
+    QCOMPARE(buttons->maximizeGlyph(), MaterialIcon::maximize);
+
+    app->showMaximized();
+    QTRY_VERIFY(app->isMaximized());
+    QTRY_COMPARE(buttons->maximizeGlyph(), MaterialIcon::restore);
+
+    QTest::mouseClick(buttons->maximizeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->isMaximized());
+    QCOMPARE(buttons->maximizeGlyph(), MaterialIcon::maximize);
+
+    QTest::mouseClick(buttons->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->isVisible());
+}
+
+QTEST_MAIN(TestFrameWidgets)
+#include "tst_frame_widgets.moc"
