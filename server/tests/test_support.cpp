@@ -286,8 +286,3 @@ int runAll(int argc, char** argv) {
 }
 
 }  // namespace sbtest
-
-int main(int argc, char** argv) {
-  ::signal(SIGPIPE, SIG_IGN);
-  return sbtest::runAll(argc, argv);
-}
