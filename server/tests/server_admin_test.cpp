@@ -5,19 +5,8 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server() {
-  static ServerProcess instance;
-  return instance;
-}
-Api api() { return Api(server().port()); }
-const std::string& adminToken() {
-  static const std::string token = api().login(kAdminEmail, kAdminPassword);
-  return token;
-}
-const std::string& readerToken() {
-  static const std::string token = api().login(kReaderEmail, kReaderPassword);
-  return token;
-}
+ServerProcess& server() { return sharedServer(); }
+Api api() { return sharedApi(); }
 
 std::size_t coverCount() {
   const auto dir = server().dataDir() / "storage" / "covers";

@@ -8,11 +8,8 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server() {
-  static ServerProcess instance;
-  return instance;
-}
-Api api() { return Api(server().port()); }
+ServerProcess& server() { return sharedServer(); }
+Api api() { return sharedApi(); }
 
 Json registration(const std::string& email) {
   return {{"name", "Ada"}, {"email", email}, {"address", "Main Street 1"},

@@ -4,11 +4,8 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server() {
-  static ServerProcess instance;
-  return instance;
-}
-Api api() { return Api(server().port()); }
+ServerProcess& server() { return sharedServer(); }
+Api api() { return sharedApi(); }
 
 std::vector<std::string> titles(const Json& page) {
   std::vector<std::string> out;

@@ -8,15 +8,8 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server() {
-  static ServerProcess instance;
-  return instance;
-}
-Api api() { return Api(server().port()); }
-const std::string& adminToken() {
-  static const std::string token = api().login(kAdminEmail, kAdminPassword);
-  return token;
-}
+ServerProcess& server() { return sharedServer(); }
+Api api() { return sharedApi(); }
 
 // The lend body as the borrow dialog sends it: all six keys, only the dates set.
 Json borrowBody(const std::string& start, const std::string& finish) {

@@ -164,6 +164,21 @@ std::string Reply::firstError() const {
   return body["error"][field][0].get<std::string>();
 }
 
+namespace {
+Reply toReply(const httplib::Result& result) {
+  Reply reply;
+  if (!result) {  // status 0: no answer
+    reply.raw = "no answer: " + httplib::to_string(result.error());
+    return reply;
+  }
+  reply.status = result->status;
+  reply.headers = result->headers;
+  reply.raw = result->body;
+  reply.body = Json::parse(result->body, nullptr, false);
+  return reply;
+}
+}  // namespace
+
 Reply Api::send(const std::string& method, const std::string& path, const std::optional<Json>& body,
                 const std::string& token, const httplib::Headers& extraHeaders) const {
   httplib::Client client("127.0.0.1", port_);
@@ -178,17 +193,7 @@ Reply Api::send(const std::string& method, const std::string& path, const std::o
     req.body = body->dump();
     req.headers.emplace("Content-Type", "application/json; charset=utf-8");
   }
-  auto result = client.send(req);
-  Reply reply;
-  if (!result) {  // status 0: no answer
-    reply.raw = "no answer: " + httplib::to_string(result.error());
-    return reply;
-  }
-  reply.status = result->status;
-  reply.headers = result->headers;
-  reply.raw = result->body;
-  reply.body = Json::parse(result->body, nullptr, false);
-  return reply;
+  return toReply(client.send(req));
 }
 
 Reply Api::get(const std::string& path, const std::string& token) const {
@@ -210,17 +215,7 @@ Reply Api::postForm(const std::string& path, const httplib::MultipartFormDataIte
   client.set_read_timeout(60, 0);
   httplib::Headers headers{{"Accept", "application/json"}};
   if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-  auto result = client.Post(path.c_str(), headers, items);
-  Reply reply;
-  if (!result) {
-    reply.raw = "no answer: " + httplib::to_string(result.error());
-    return reply;
-  }
-  reply.status = result->status;
-  reply.headers = result->headers;
-  reply.raw = result->body;
-  reply.body = Json::parse(result->body, nullptr, false);
-  return reply;
+  return toReply(client.Post(path.c_str(), headers, items));
 }
 
 std::string Api::login(const std::string& email, const std::string& password) const {
@@ -245,6 +240,23 @@ std::pair<std::string, std::int64_t> Api::newReader(const std::string& name) con
     throw RequireFailed{};
   }
   return {login(email, "password-123"), reply.body["data"]["id"].get<std::int64_t>()};
+}
+
+ServerProcess& sharedServer() {
+  static ServerProcess instance;
+  return instance;
+}
+
+Api sharedApi() { return Api(sharedServer().port()); }
+
+const std::string& adminToken() {
+  static const std::string token = sharedApi().login(kAdminEmail, kAdminPassword);
+  return token;
+}
+
+const std::string& readerToken() {
+  static const std::string token = sharedApi().login(kReaderEmail, kReaderPassword);
+  return token;
 }
 
 std::string segment(const std::string& text) {

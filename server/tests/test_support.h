@@ -153,6 +153,13 @@ class Api {
   int port_;
 };
 
+// One demo server for all tests of an executable, started on first use, and
+// the tokens of its two demo accounts.
+ServerProcess& sharedServer();
+Api sharedApi();
+const std::string& adminToken();
+const std::string& readerToken();
+
 // A percent-encoded path segment, as the client encodes slugs and keywords.
 std::string segment(const std::string& text);
 // A tiny valid PNG.
