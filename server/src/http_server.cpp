@@ -76,6 +76,17 @@ void widenListenBacklog() {
 }
 
 void configureServer(httplib::Server& server, ServerState& state) {
+  // A request without Content-Length or Transfer-Encoding has no body, and the
+  // client sends sign-out, returns and deletes that way. cpp-httplib 0.11 instead
+  // waits for a body until its read time-out and answers 400, so such requests
+  // are given the explicit length 0 before routing. (The request object is the
+  // server's own, not const; the handler only sees it as const.)
+  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
+      const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
   // Every failure reply is JSON with "meta": {"message"}, also those that
   // cpp-httplib makes itself (unknown path, body too large).
   server.set_error_handler(httplib::Server::HandlerWithResponse(

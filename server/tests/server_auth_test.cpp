@@ -125,6 +125,22 @@ TEST(logout_revokes_the_token) {
   CHECK_EQ(api().post("/api/auth/logout", Json::object()).status, 401);
 }
 
+TEST(requests_without_a_body_need_no_content_length) {
+  // As the desktop client sends sign-out, returns and deletes: no body, no length.
+  const std::string token = api().newReader().first;
+  const std::string admin = api().login(kAdminEmail, kAdminPassword);
+  const std::pair<std::string, int> cases[] = {
+      {"DELETE /api/admin/categories/no-such-category HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin +
+           "\r\n\r\n",
+       404},
+      {"POST /api/admin/lends/return/999999 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin + "\r\n\r\n",
+       404},
+      {"POST /api/auth/logout HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n", 200},
+  };
+  for (const auto& [request, status] : cases) CHECK_EQ(rawStatus(server().port(), request), status);
+  CHECK_EQ(api().get("/api/lends", token).status, 401);
+}
+
 TEST(reset_by_mailed_code_works_once) {
   const std::string email = "forgetful@example.test";
   REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);

@@ -160,6 +160,10 @@ Api sharedApi();
 const std::string& adminToken();
 const std::string& readerToken();
 
+// Sends `request` as written on a new connection and returns the status code
+// of the answer (0 when there is none).
+int rawStatus(int port, const std::string& request);
+
 // A percent-encoded path segment, as the client encodes slugs and keywords.
 std::string segment(const std::string& text);
 // A tiny valid PNG.
