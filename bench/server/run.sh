@@ -51,7 +51,8 @@ measure() {
     -H 'Accept: application/json' -H 'Accept-Encoding: gzip, deflate, br' "$url"
   curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip, deflate, br' "$url" |
     sed -n 's/^[Cc]ontent-[Ee]ncoding: *\(.*\)\r$/\1/p' | grep . || echo "none"
-  wrk -t2 -c"$connections" -d"$duration" --latency \
+  threads=2; [ "$connections" -ge 2 ] || threads=1
+  wrk -t"$threads" -c"$connections" -d"$duration" --latency \
     -H 'Accept: application/json' -H 'Accept-Encoding: gzip, deflate, br' "$url" |
     grep -E 'Requests/sec|Latency  |50%|99%|Socket errors|requests in'
 }
