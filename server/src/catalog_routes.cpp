@@ -85,13 +85,9 @@ void update(RequestContext& ctx, const NamedFamily& family) {
   sendData(ctx.res, 200, recordWithBooks(ctx, family, id));
 }
 
+// Links to books go with the record; the books stay.
 void destroy(RequestContext& ctx, const NamedFamily& family) {
-  WriteTransaction tx(ctx.db);
-  const auto id = idBySlug(ctx, family);
-  // Links to books go with the record; the books stay.
-  ctx.db.prepare("DELETE FROM " + family.table + " WHERE id = ?").bindAll(id).run();
-  tx.commit();
-  sendMessage(ctx.res, 200, "Deleted.");
+  deleteFromPath(ctx, family.table, [&family](RequestContext& c) { return idBySlug(c, family); });
 }
 
 void addFamily(Router& router, const NamedFamily& family) {

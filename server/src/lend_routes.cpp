@@ -63,8 +63,8 @@ void sendLendPage(RequestContext& ctx, const std::string& where, Bind bindFilter
   sendData(ctx.res, 200, pageEnvelope(page, count.integer(0), loadLends(ctx.db, collectIds(list), ctx.baseUrl())));
 }
 
-std::int64_t lendIdFromPath(RequestContext& ctx, std::size_t capture = 1) {
-  const auto id = ctx.idCapture(capture);
+std::int64_t lendIdFromPath(RequestContext& ctx) {
+  const auto id = ctx.idCapture(1);
   if (!exists(ctx.db, "lends", id)) throw notFound();
   return id;
 }
@@ -138,14 +138,6 @@ void adminReturn(RequestContext& ctx) {
   sendLend(ctx, 200, id);
 }
 
-void adminDelete(RequestContext& ctx) {
-  WriteTransaction tx(ctx.db);
-  const auto id = lendIdFromPath(ctx);
-  ctx.db.prepare("DELETE FROM lends WHERE id = ?").bindAll(id).run();
-  tx.commit();
-  sendMessage(ctx.res, 200, "Deleted.");
-}
-
 }  // namespace
 
 void addLendRoutes(Router& router) {
@@ -166,7 +158,8 @@ void addLendRoutes(Router& router) {
   router.post("/api/admin/lends/return/([^/]+)", Access::Admin, adminReturn);
   router.post("/api/admin/lends/([^/]+)", Access::Admin, adminCreate);
   router.put("/api/admin/lends/([^/]+)", Access::Admin, adminUpdate);
-  router.del("/api/admin/lends/([^/]+)", Access::Admin, adminDelete);
+  router.del("/api/admin/lends/([^/]+)", Access::Admin,
+             [](RequestContext& ctx) { deleteFromPath(ctx, "lends", lendIdFromPath); });
 }
 
 }  // namespace sb

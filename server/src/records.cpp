@@ -49,6 +49,15 @@ Json inOrder(const std::vector<std::int64_t>& ids, std::unordered_map<std::int64
 }
 }  // namespace
 
+void deleteFromPath(RequestContext& ctx, const std::string& table,
+                    const std::function<std::int64_t(RequestContext&)>& resolve) {
+  WriteTransaction tx(ctx.db);
+  const auto id = resolve(ctx);
+  ctx.db.prepare("DELETE FROM " + table + " WHERE id = ?").bindAll(id).run();
+  tx.commit();
+  sendMessage(ctx.res, 200, "Deleted.");
+}
+
 std::optional<Json> loadNamed(Connection& db, const NamedFamily& family, std::int64_t id) {
   auto st = db.prepare("SELECT id, name, slug, created_at, updated_at FROM " + family.table + " WHERE id = ?");
   st.bindAll(id);

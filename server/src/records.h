@@ -2,6 +2,7 @@
 // Key orders follow what the client writes and reads.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ Json roleJson(Connection& db, std::int64_t id);
 // Lends with their book and user, in the order of the ids given.
 Json loadLends(Connection& db, const std::vector<std::int64_t>& ids, const std::string& baseUrl);
 std::optional<Json> loadLend(Connection& db, std::int64_t id, const std::string& baseUrl);
+
+// Deletes the record that `resolve` finds from the request path (it throws 404
+// for an unknown one) and answers "Deleted.". `table` is one of the program's own.
+void deleteFromPath(RequestContext& ctx, const std::string& table,
+                    const std::function<std::int64_t(RequestContext&)>& resolve);
 
 // The ids as a JSON array text, for "IN (SELECT value FROM json_each(?))".
 std::string idArrayText(const std::vector<std::int64_t>& ids);

@@ -110,14 +110,6 @@ void updateUser(RequestContext& ctx) {
   sendData(ctx.res, 200, *loadUser(ctx.db, id));
 }
 
-void deleteUser(RequestContext& ctx) {
-  WriteTransaction tx(ctx.db);
-  const auto id = userIdFromPath(ctx);
-  ctx.db.prepare("DELETE FROM users WHERE id = ?").bindAll(id).run();
-  tx.commit();
-  sendMessage(ctx.res, 200, "Deleted.");
-}
-
 void listRoles(RequestContext& ctx) {
   const PageRequest page = readPage(ctx.req);
   auto count = ctx.db.prepare("SELECT COUNT(*) FROM roles");
@@ -140,7 +132,8 @@ void addUserRoutes(Router& router) {
              [](RequestContext& ctx) { sendData(ctx.res, 200, *loadUser(ctx.db, userIdFromPath(ctx))); });
   router.post("/api/admin/users", Access::Admin, createUser);
   router.put("/api/admin/users/([^/]+)", Access::Admin, updateUser);
-  router.del("/api/admin/users/([^/]+)", Access::Admin, deleteUser);
+  router.del("/api/admin/users/([^/]+)", Access::Admin,
+             [](RequestContext& ctx) { deleteFromPath(ctx, "users", userIdFromPath); });
 }
 
 }  // namespace sb
