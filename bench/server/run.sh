@@ -1,0 +1,66 @@
+#!/bin/sh
+# Throughput and tail latency of the library service on loopback:
+#   GET /api/books?page=1&limit=20 with the request headers the desktop client sends.
+#
+# Usage: bench/server/run.sh [SERVER_BINARY] [DURATION] [CONNECTIONS]
+# Runs wrk twice against a demo library in a throw-away data folder: once with
+# the server as shipped, once with SILVERBROOK_SERVER_BASELINE=1 (cpp-httplib's
+# defaults: Nagle on, 5 requests per connection, compressed JSON).
+set -eu
+
+here=$(cd "$(dirname "$0")/../.." && pwd)
+binary=${1:-}
+if [ -z "$binary" ]; then
+  for candidate in "$here/build/silverbrook-server" "$here/build/server/silverbrook-server"; do
+    if [ -x "$candidate" ]; then binary=$candidate; break; fi
+  done
+fi
+[ -n "$binary" ] && [ -x "$binary" ] || { echo "build silverbrook-server first (or pass its path)" >&2; exit 2; }
+duration=${2:-10s}
+connections=${3:-8}
+command -v wrk >/dev/null || { echo "wrk is missing: apt-get install wrk" >&2; exit 2; }
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# Starts the server (extra environment in $1), sets $pid and $port.
+start() {
+  env SILVERBROOK_ADMIN_PASSWORD=bench-admin-pass SILVERBROOK_READER_PASSWORD=bench-reader-pass $1 \
+    "$binary" --listen 127.0.0.1:0 --data "$work/data" --demo >"$work/out" 2>&1 &
+  pid=$!
+  i=0
+  until grep -q 'listening on' "$work/out"; do
+    i=$((i + 1)); [ $i -lt 100 ] || { cat "$work/out" >&2; exit 1; }
+    sleep 0.1
+  done
+  port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/out")
+}
+
+stop() { kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
+
+measure() {
+  label=$1
+  url="http://127.0.0.1:$port/api/books?page=1&limit=20"
+  # The same Accept and Accept-Encoding as the Qt client.
+  curl -s -o /dev/null -w "$label: one reply is %{size_download} bytes, content encoding: " \
+    -H 'Accept: application/json' -H 'Accept-Encoding: gzip, deflate, br' "$url"
+  curl -s -D - -o /dev/null -H 'Accept-Encoding: gzip, deflate, br' "$url" |
+    sed -n 's/^[Cc]ontent-[Ee]ncoding: *\(.*\)\r$/\1/p' | grep . || echo "none"
+  threads=2; [ "$connections" -ge 2 ] || threads=1
+  wrk -t"$threads" -c"$connections" -d"$duration" --latency \
+    -H 'Accept: application/json' -H 'Accept-Encoding: gzip, deflate, br' "$url" |
+    grep -E 'Requests/sec|Latency  |50%|99%|Socket errors|requests in'
+}
+
+echo "wrk $(wrk -v 2>&1 | head -1 | cut -d' ' -f2), $(nproc) cores, $connections connections, $duration per run"
+start ""
+measure "as shipped"
+stop
+start "SILVERBROOK_SERVER_BASELINE=1"
+measure "cpp-httplib defaults"
+stop

@@ -1,0 +1,135 @@
+// Categories, authors and publishers: three families of one shape (a name, a
+// slug and the books that belong to them), served by one set of handlers.
+#include "book_store.h"
+#include "date_text.h"
+#include "routes.h"
+#include "server_state.h"
+#include "slug.h"
+#include "validation.h"
+
+namespace sb {
+
+namespace {
+
+// The record with "books" as a page envelope, placed after "slug".
+Json recordWithBooks(RequestContext& ctx, const NamedFamily& family, std::int64_t id) {
+  const auto record = loadNamed(ctx.db, family, id);
+  if (!record) throw notFound();
+  Json out;
+  for (auto it = record->begin(); it != record->end(); ++it) {
+    out[it.key()] = it.value();
+    if (it.key() == "slug") out["books"] = bookPageOf(ctx.db, family, id, readPage(ctx.req), ctx.baseUrl());
+  }
+  return out;
+}
+
+std::int64_t idBySlug(RequestContext& ctx, const NamedFamily& family) {
+  const auto id = namedIdBySlug(ctx.db, family, ctx.capture(1));
+  if (!id) throw notFound();
+  return *id;
+}
+
+Json recordsOf(Connection& db, const NamedFamily& family, const std::vector<std::int64_t>& ids) {
+  Json records = Json::array();
+  for (auto id : ids)
+    if (auto record = loadNamed(db, family, id)) records.push_back(std::move(*record));
+  return records;
+}
+
+// A page of the family's records, newest first, optionally those whose name holds a keyword.
+Json namedPage(RequestContext& ctx, const NamedFamily& family, const std::optional<std::string>& keyword) {
+  const PageRequest page = readPage(ctx.req);
+  const std::string where = keyword ? " WHERE name LIKE ?1 ESCAPE '\\'" : "";
+  auto count = ctx.db.prepare("SELECT COUNT(*) FROM " + family.table + where);
+  auto list = ctx.db.prepare("SELECT id FROM " + family.table + where + " ORDER BY id DESC LIMIT ?2 OFFSET ?3");
+  if (keyword) {
+    count.bind(1, containsPattern(*keyword));
+    list.bind(1, containsPattern(*keyword));
+  }
+  count.step();
+  list.bind(2, page.limit).bind(3, page.offset());
+  return pageEnvelope(page, count.integer(0), recordsOf(ctx.db, family, collectIds(list)));
+}
+
+std::string checkedName(RequestContext& ctx) {
+  const Json body = ctx.jsonBody();
+  Validator check(body);
+  const auto name = check.text("name", true);
+  check.throwIfAny();
+  return *name;
+}
+
+void create(RequestContext& ctx, const NamedFamily& family) {
+  // Only the name is taken from the body; id, slug and time stamps are ours to give.
+  const std::string name = checkedName(ctx);
+  WriteTransaction tx(ctx.db);
+  const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), 0);
+  const std::string now = nowText();
+  ctx.db.prepare("INSERT INTO " + family.table + " (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)")
+      .bindAll(name, slug, now, now)
+      .run();
+  const auto id = ctx.db.lastInsertId();
+  tx.commit();
+  sendData(ctx.res, 201, recordWithBooks(ctx, family, id));
+}
+
+void update(RequestContext& ctx, const NamedFamily& family) {
+  const std::string name = checkedName(ctx);
+  WriteTransaction tx(ctx.db);
+  const auto id = idBySlug(ctx, family);
+  const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), id);
+  ctx.db.prepare("UPDATE " + family.table + " SET name = ?, slug = ?, updated_at = ? WHERE id = ?")
+      .bindAll(name, slug, nowText(), id)
+      .run();
+  tx.commit();
+  sendData(ctx.res, 200, recordWithBooks(ctx, family, id));
+}
+
+// Links to books go with the record; the books stay.
+void destroy(RequestContext& ctx, const NamedFamily& family) {
+  deleteFromPath(ctx, family.table, [&family](RequestContext& c) { return idBySlug(c, family); });
+}
+
+void addFamily(Router& router, const NamedFamily& family) {
+  const std::string base = "/api/admin/" + family.table;
+  router.get(base, Access::Admin, [&family](RequestContext& ctx) {
+    sendData(ctx.res, 200, namedPage(ctx, family, std::nullopt));
+  });
+  router.get(base + "/search/(.+)", Access::Admin, [&family](RequestContext& ctx) {
+    sendData(ctx.res, 200, namedPage(ctx, family, ctx.capture(1)));
+  });
+  router.get(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) {
+    sendData(ctx.res, 200, recordWithBooks(ctx, family, idBySlug(ctx, family)));
+  });
+  router.post(base, Access::Admin, [&family](RequestContext& ctx) { create(ctx, family); });
+  router.put(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) { update(ctx, family); });
+  router.del(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) { destroy(ctx, family); });
+}
+
+// The reader's category list: each category with up to five of its newest
+// books as a plain list.
+void listCategories(RequestContext& ctx) {
+  Json page = namedPage(ctx, categories(), std::nullopt);
+  for (auto& category : page["data"]) {
+    Json withBooks;
+    for (auto it = category.begin(); it != category.end(); ++it) {
+      withBooks[it.key()] = it.value();
+      if (it.key() == "slug")
+        withBooks["books"] = newestBooksOf(ctx.db, categories(), category["id"].get<std::int64_t>(), 5, ctx.baseUrl());
+    }
+    category = std::move(withBooks);
+  }
+  sendData(ctx.res, 200, std::move(page));
+}
+
+}  // namespace
+
+void addCatalogRoutes(Router& router) {
+  router.get("/api/categories", Access::Public, listCategories);
+  router.get("/api/categories/([^/]+)", Access::Public, [](RequestContext& ctx) {
+    sendData(ctx.res, 200, recordWithBooks(ctx, categories(), idBySlug(ctx, categories())));
+  });
+  for (const NamedFamily* family : {&categories(), &authors(), &publishers()}) addFamily(router, *family);
+}
+
+}  // namespace sb

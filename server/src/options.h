@@ -1,0 +1,29 @@
+// The command line: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 8000;  // 0 picks a free port (tests use it)
+  std::filesystem::path dataDir;
+  bool demo = false;
+  bool help = false;
+};
+
+struct OptionsError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws OptionsError with a message fit for the user.
+Options parseOptions(const std::vector<std::string>& args);
+std::string usage();
+// $XDG_DATA_HOME/silverbrook-server, or ~/.local/share/silverbrook-server.
+std::filesystem::path defaultDataDir();
+
+}  // namespace sb

@@ -1,0 +1,50 @@
+// JSON forms of the records the API returns, read straight from the database.
+// Key orders follow what the client writes and reads.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api.h"
+
+namespace sb {
+
+// Categories, authors and publishers: a name and a slug, each with its books.
+struct NamedFamily {
+  std::string table;        // "categories"
+  std::string singular;     // "category", for messages
+  bool timestamps;          // authors carry no time stamps in their JSON
+  std::string booksFilter;  // SQL condition on books b selecting this record's books (?1 = its id)
+};
+
+const NamedFamily& categories();
+const NamedFamily& authors();
+const NamedFamily& publishers();
+
+// {"id","name","slug"[,"created_at","updated_at"]} of the record, or nullopt.
+std::optional<Json> loadNamed(Connection& db, const NamedFamily& family, std::int64_t id);
+std::optional<std::int64_t> namedIdBySlug(Connection& db, const NamedFamily& family, const std::string& slug);
+
+// Users with their nested role, in the order of the ids given.
+Json loadUsers(Connection& db, const std::vector<std::int64_t>& ids);
+std::optional<Json> loadUser(Connection& db, std::int64_t id);
+Json roleJson(Connection& db, std::int64_t id);
+
+// Lends with their book and user, in the order of the ids given.
+Json loadLends(Connection& db, const std::vector<std::int64_t>& ids, const std::string& baseUrl);
+std::optional<Json> loadLend(Connection& db, std::int64_t id, const std::string& baseUrl);
+
+// Deletes the record that `resolve` finds from the request path (it throws 404
+// for an unknown one) and answers "Deleted.". `table` is one of the program's own.
+void deleteFromPath(RequestContext& ctx, const std::string& table,
+                    const std::function<std::int64_t(RequestContext&)>& resolve);
+
+// The ids as a JSON array text, for "IN (SELECT value FROM json_each(?))".
+std::string idArrayText(const std::vector<std::int64_t>& ids);
+
+// Runs a query whose only column is an id and collects the ids.
+std::vector<std::int64_t> collectIds(Statement& st);
+
+}  // namespace sb

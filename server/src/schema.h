@@ -1,0 +1,15 @@
+// The database schema, created on first start. The roles "admin" and "user"
+// always exist: registration needs the reader role even without demo data.
+#pragma once
+
+#include "database.h"
+
+namespace sb {
+
+void createSchema(Connection& db);
+
+// Ids of the two fixed roles.
+inline constexpr std::int64_t kAdminRoleId = 1;
+inline constexpr std::int64_t kReaderRoleId = 2;
+
+}  // namespace sb

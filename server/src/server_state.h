@@ -1,0 +1,31 @@
+// What every request handler shares: the database, the data folder and the
+// in-memory throttles. One instance lives as long as the server.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "database.h"
+#include "throttle.h"
+
+namespace sb {
+
+struct DataFolder {
+  std::filesystem::path root;
+  std::filesystem::path database() const { return root / "library.sqlite3"; }
+  std::filesystem::path storage() const { return root / "storage"; }
+  std::filesystem::path covers() const { return root / "storage" / "covers"; }
+  std::filesystem::path outbox() const { return root / "outbox"; }
+};
+
+struct ServerState {
+  ServerState(DataFolder folder, std::string listenUrl)
+      : data(std::move(folder)), database(data.database()), listenUrl(std::move(listenUrl)) {}
+  DataFolder data;
+  Database database;
+  std::string listenUrl;  // "http://host:port" as bound
+  Throttle signInFailures{5, std::chrono::minutes(15)};
+  Throttle resetRequests{3, std::chrono::minutes(15)};
+};
+
+}  // namespace sb
