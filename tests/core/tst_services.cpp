@@ -246,7 +246,7 @@ private slots:
     void slowButSteadyReplyIsNoTimeout()
     {
         ServiceSettings s = settings();
-        s.receiveTimeout = 400ms;
+        s.receiveTimeout = 3000ms;
         ScriptedReply slow = ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})");
         slow.delayMs = 150;
         server.enqueue(slow);

@@ -119,8 +119,11 @@ class AdminHoldersTest : public QObject {
         slow.delayMs = 150;
         server.enqueue(slow);
         server.enqueue(ScriptedReply::json(500, R"({"meta":{"message":"later"}})"));
+        const int before = server.requestCount();
         auto first = cubit.show(c.key);
         QCOMPARE(rec.kinds(), std::vector<size_t>{loading});
+        // The slow reply must go to the first request: wait until it has arrived.
+        QTRY_COMPARE(server.requestCount(), before + 1);
         auto second = cubit.show(c.key);
         awaitTask(std::move(second));
         awaitTask(std::move(first));

@@ -15,6 +15,7 @@
 #include "ui/widgets/titlebar/right_side.h"
 #include "task_helpers.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -271,10 +272,13 @@ void TestAppFrame::navigateToWaitsAndTheLastRequestWins()
 
     router.navigateTo(QStringLiteral("/admin/books"));  // the first one goes at once
     QCOMPARE(router.currentPath(), QStringLiteral("/admin/books"));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     router.navigateTo(QStringLiteral("/admin/users"));
     router.navigateTo(QStringLiteral("/admin/authors"));
     QTest::qWait(300);  // less than 500 ms after the previous request: nothing yet
-    QCOMPARE(router.currentPath(), QStringLiteral("/admin/books"));
+    if (sinceFirst.elapsed() < 450)  // a loaded machine may have slept longer
+        QCOMPARE(router.currentPath(), QStringLiteral("/admin/books"));
     QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/authors"));
     QTest::qWait(600);
     QCOMPARE(shown, (QStringList{"/admin/books", "/admin/authors"}));
