@@ -12,6 +12,7 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "fake_server.h"
+#include "session_fixture.h"
 #include "task_helpers.h"
 
 #include <QtTest>
@@ -206,8 +207,7 @@ class EndpointsTest : public QObject {
 private slots:
     void init()
     {
-        SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
-        awaitTask(SharedKeyValue().deleteToken());
+        useEmptySessionStore();
         server.clearRequests();
     }
 

@@ -4,6 +4,7 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "fake_server.h"
+#include "session_fixture.h"
 #include "task_helpers.h"
 
 #include <QtTest>
@@ -80,10 +81,8 @@ class ServicesTest : public QObject {
 private slots:
     void init()
     {
-        SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
-        awaitTask(SharedKeyValue().deleteToken());
-        server.clearRequests();
-        server.setDefaultReply(ScriptedReply::json(200, R"({"data":null})"));
+        useEmptySessionStore();
+        server.reset();
         sessionEndedCalls = 0;
     }
 

@@ -1,5 +1,6 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
+#include "session_fixture.h"
 #include "task_helpers.h"
 
 #include <QSettings>
@@ -33,8 +34,7 @@ class SessionStoreTest : public QObject {
 private slots:
     void init()
     {
-        SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
-        awaitTask(SharedKeyValue().deleteToken());
+        useEmptySessionStore();
     }
 
     void emptyStoreAnswersAbsent()

@@ -3,6 +3,7 @@
 #include "database/shared_key_value.h"
 #include "fake_server.h"
 #include "state_recorder.h"
+#include "session_fixture.h"
 #include "task_helpers.h"
 
 #include <QtTest>
@@ -139,8 +140,7 @@ class AdminHoldersTest : public QObject {
 private slots:
     void init()
     {
-        SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
-        awaitTask(SharedKeyValue().deleteToken());
+        useEmptySessionStore();
         server.clearRequests();
     }
 

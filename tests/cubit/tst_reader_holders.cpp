@@ -3,6 +3,7 @@
 #include "database/shared_key_value.h"
 #include "fake_server.h"
 #include "state_recorder.h"
+#include "session_fixture.h"
 #include "task_helpers.h"
 
 #include <QtTest>
@@ -54,10 +55,8 @@ class ReaderHoldersTest : public QObject {
 private slots:
     void init()
     {
-        SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
-        awaitTask(SharedKeyValue().deleteToken());
-        server.clearRequests();
-        server.setDefaultReply(ScriptedReply::json(200, R"({"data":null})"));
+        useEmptySessionStore();
+        server.reset();
         sessionEnded = 0;
     }
 

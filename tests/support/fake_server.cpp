@@ -72,7 +72,7 @@ ScriptedReply ScriptedReply::silent()
 
 FakeServer::FakeServer()
 {
-    defaultReply_ = ScriptedReply::json(200, R"({"data":null})");
+    reset();
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -144,6 +144,14 @@ void FakeServer::clearRequests()
 {
     std::lock_guard lock(mutex_);
     requests_.clear();
+}
+
+void FakeServer::reset()
+{
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+    script_.clear();
+    defaultReply_ = ScriptedReply::json(200, R"({"data":null})");
 }
 
 ScriptedReply FakeServer::nextReply()

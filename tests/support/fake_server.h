@@ -61,6 +61,8 @@ public:
     RecordedRequest lastRequest() const;
     int requestCount() const;
     void clearRequests();
+    // Forgets the requests and the script; the default reply is {"data":null} again.
+    void reset();
 
 private:
     void acceptLoop();

@@ -5,6 +5,7 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "routes/router.h"
+#include "session_fixture.h"
 #include "task_helpers.h"
 #include "test_support.h"
 #include "ui/pages/auth/login_page.h"
@@ -33,8 +34,7 @@ private slots:
     void registerSignInSignOut()
     {
         sbtest::ServerProcess server;
-        SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
-        awaitTask(SharedKeyValue().deleteToken());
+        useEmptySessionStore();
 
         ServiceSettings settings;
         settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(server.port()));

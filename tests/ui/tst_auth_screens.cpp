@@ -8,6 +8,7 @@
 #include "database/shared_key_value.h"
 #include "fake_server.h"
 #include "routes/router.h"
+#include "session_fixture.h"
 #include "task_helpers.h"
 #include "ui/pages/auth/forgot_page.h"
 #include "ui/pages/auth/login_page.h"
@@ -82,8 +83,7 @@ class AuthScreensTest : public QObject {
 private slots:
     void init()
     {
-        SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
-        awaitTask(SharedKeyValue().deleteToken());
+        useEmptySessionStore();
         server = std::make_unique<FakeServer>();
     }
 
