@@ -211,6 +211,25 @@ private slots:
         QVERIFY(field(login, "email")->control()->text().isEmpty());
         QVERIFY(!field(login, "email")->control()->touched());
     }
+
+    void leavingTheRegistrationScreenStopsTheCountdown()
+    {
+        openAt(QStringLiteral("/auth/register"));
+        QPointer<RegisterPage> reg = page<RegisterPage>();
+        type(reg, "name", QStringLiteral("Ann"));
+        type(reg, "email", QStringLiteral("ann@x.io"));
+        type(reg, "password", QStringLiteral("password1"));
+        type(reg, "password_confirmation", QStringLiteral("password1"));
+        type(reg, "address", QStringLiteral("Elm 1"));
+        server->enqueue(ScriptedReply::json(201, R"({"data":null})"));
+        QTest::mouseClick(reg->registerButton(), Qt::LeftButton);
+        QTRY_VERIFY(reg->countdownRunning());
+        QTest::mouseClick(reg->backButton(), Qt::LeftButton);
+        QCOMPARE(app->router().currentPath(), QStringLiteral("/"));
+        QTRY_VERIFY(reg.isNull());
+        QTest::qWait(1500);
+        QCOMPARE(app->router().currentPath(), QStringLiteral("/"));
+    }
 };
 
 QTEST_MAIN(AuthScreensTest)

@@ -10,6 +10,7 @@
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
+#include <QHideEvent>
 #include <QVBoxLayout>
 
 using namespace AuthFormParts;
@@ -110,5 +111,6 @@ void RegisterPage::tick()
 void RegisterPage::hideEvent(QHideEvent* event)
 {
     AuthScreen::hideEvent(event);
-    timer_.stop();
+    // Leaving the screen stops the countdown; minimising the window does not.
+    if (!event->spontaneous()) timer_.stop();
 }
