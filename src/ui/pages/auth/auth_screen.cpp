@@ -104,9 +104,16 @@ void AuthScreen::resizeEvent(QResizeEvent* event)
     fitCard();
 }
 
+void AuthScreen::gapRightFromTablet(QWidget* cell, int gap)
+{
+    gappedCells_.emplace_back(cell, gap);
+    fitCard();
+}
+
 void AuthScreen::fitCard()
 {
     const Responsive responsive(this);
+    for (const auto& [cell, gap] : gappedCells_) cell->setContentsMargins(0, 0, responsive.isMobile() ? 0 : gap, 0);
     card_->setFixedSize(int(responsive.scale(layout_.cardWidth)), layout_.cardHeight(responsive.width()));
     cover_->setGeometry(0, 0, card_->width(), qMin(coverHeight, card_->height()));
 }

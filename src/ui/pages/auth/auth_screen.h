@@ -4,6 +4,8 @@
 
 #include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class AppContext;
 class AuthenticationCubit;
@@ -36,6 +38,9 @@ public:
 protected:
     // Where the screen puts its form, below the subtitle.
     QVBoxLayout* body() const { return body_; }
+    // A grid cell with a gap at its right from tablet widths up (when it has a
+    // neighbour on its line).
+    void gapRightFromTablet(QWidget* cell, int gap);
     // Called once for every state published while the screen exists.
     virtual void react(const AuthenticationState& state) = 0;
     void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +53,7 @@ private:
     void coverWhileBusy();
 
     Layout layout_;
+    std::vector<std::pair<QWidget*, int>> gappedCells_;
     QScrollArea* scroll_ = nullptr;
     QFrame* card_;
     QVBoxLayout* body_;

@@ -25,12 +25,12 @@ ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
     auto* grid = new ResponsiveGridRow(fields);
     grid->setCellAlignment(Qt::AlignTop);
     auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), mailOutline, false, 1, 1, fields);
-    email->setContentsMargins(0, 0, 8, 0);
+    gapRightFromTablet(email, 8);
     sendOtp_ = wideButton(QStringLiteral("Send OTP"), fields);
     sendOtp_->setFixedHeight(59);
     auto* otp = new CustomTextField(*form_, QStringLiteral("OTP"), QStringLiteral("otp"), lock, false, 1, 1, fields);
     auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), key, true, 1, 1, fields);
-    password->setContentsMargins(0, 0, 8, 0);
+    gapRightFromTablet(password, 8);
     auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), key, true, 1, 1, fields);
     grid->addWidget(email, GridSpan{12, std::nullopt, 8});
     grid->addWidget(sendOtp_, GridSpan{12, std::nullopt, 4});

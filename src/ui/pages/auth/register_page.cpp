@@ -42,8 +42,8 @@ RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
     auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), lock, true, 1, 1, fields);
     auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), lock, true, 1, 1, fields);
     auto* address = new CustomTextField(*form_, QStringLiteral("Address"), QStringLiteral("address"), locationPin, false, 1, 3, fields);
-    name->setContentsMargins(0, 0, 10, 0);
-    password->setContentsMargins(0, 0, 10, 0);
+    gapRightFromTablet(name, 10);
+    gapRightFromTablet(password, 10);
     grid->setCellAlignment(Qt::AlignTop);
     grid->addWidget(name, halfFromMedium);
     grid->addWidget(email, halfFromMedium);
