@@ -42,11 +42,14 @@ MyApp::MyApp(ServiceSettings settings) : MyApp(std::move(settings), nullptr) {}
 MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
-    // An expired session (a 401) shows the sign-in screen.
+    // An expired session (a 401) shows the sign-in screen; a busy overlay raised
+    // around the refused request must not stay over it.
     QPointer<MyApp> self(this);
     settings.onSessionEnded = [self] {
-        if (self)
-            self->router().navigateTo(QStringLiteral("/auth/login"));
+        if (!self)
+            return;
+        self->busyOverlay().hide();
+        self->router().navigateTo(QStringLiteral("/auth/login"));
     };
     m_holders = std::make_unique<HolderScope>(std::move(settings));
     m_account = account ? std::move(account)

@@ -1,6 +1,7 @@
 // The sign-in, registration and password-reset screens in the real window,
 // against the scriptable fake service.
 #include "app/app_context.h"
+#include "app/busy_overlay.h"
 #include "app/my_app.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
@@ -210,6 +211,21 @@ private slots:
         LoginPage* login = page<LoginPage>();
         QVERIFY(field(login, "email")->control()->text().isEmpty());
         QVERIFY(!field(login, "email")->control()->touched());
+    }
+
+    void expiredSessionShowsSignInWithoutTheBusyOverlay()
+    {
+        awaitTask(SharedKeyValue().setToken(QStringLiteral("expired")));
+        openAt(QStringLiteral("/"));
+        BookCubit& books = app->holders().get<BookCubit>();
+        books.setStatePaginate();
+        app->busyOverlay().show();
+        server->enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
+        awaitTask(books.fetch());
+        QCOMPARE(books.current().status, StatusWidget::FAILURE);
+        QVERIFY(!app->busyOverlay().isVisible());
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/auth/login"));
+        QVERIFY(!awaitTask(SharedKeyValue().getToken()));
     }
 
     void leavingTheRegistrationScreenStopsTheCountdown()
