@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include <utility>
+
 #include "date_text.h"
 
 namespace sb {
@@ -96,10 +98,10 @@ CREATE INDEX IF NOT EXISTS lends_user ON lends(user_id);
 CREATE INDEX IF NOT EXISTS lends_book ON lends(book_id);
 )sql");
   const std::string now = nowText();
-  auto insertRole = db.prepare("INSERT OR IGNORE INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?)");
-  insertRole.bindAll(kAdminRoleId, "admin", now, now).run();
-  auto insertReader = db.prepare("INSERT OR IGNORE INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?)");
-  insertReader.bindAll(kReaderRoleId, "user", now, now).run();
+  for (const auto& [id, name] : {std::pair{kAdminRoleId, "admin"}, std::pair{kReaderRoleId, "user"}})
+    db.prepare("INSERT OR IGNORE INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?)")
+        .bindAll(id, name, now, now)
+        .run();
   tx.commit();
 }
 
