@@ -6,21 +6,12 @@
 namespace sb {
 
 namespace {
-Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
-// Runs the count and id queries of one filter and renders the page.
-// `bindFilter` gives the filter's parameter ?1, if it has one.
+// A page of the books that `where` (a condition on books b) selects.
+// `bindFilter` gives the condition's parameter ?1, if it has one.
 Json pageOf(Connection& db, const std::string& where, const std::function<void(Statement&)>& bindFilter,
             const PageRequest& page, const std::string& baseUrl) {
-  auto count = db.prepare("SELECT COUNT(*) FROM books b WHERE " + where);
-  bindFilter(count);
-  count.step();
-  const std::int64_t total = count.integer(0);
-  auto list = db.prepare("SELECT b.id FROM books b WHERE " + where + " ORDER BY b.id DESC LIMIT ?2 OFFSET ?3");
-  bindFilter(list);
-  list.bind(2, page.limit).bind(3, page.offset());
-  const auto ids = collectIds(list);
-  return pageEnvelope(page, total, loadBooks(db, ids, baseUrl));
+  const IdPage found = selectPage(db, "b.id", "books b WHERE " + where, "b.id DESC", page, bindFilter);
+  return pageEnvelope(page, found.total, loadBooks(db, found.ids, baseUrl));
 }
 }  // namespace
 
@@ -86,10 +77,7 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
                                                         {"created_at", st.text(4)},
                                                         {"updated_at", st.text(5)}});
   }
-  Json out = Json::array();
-  for (auto id : ids)
-    if (auto it = byId.find(id); it != byId.end()) out.push_back(it->second);
-  return out;
+  return inOrder(ids, byId);
 }
 
 std::optional<Json> loadBook(Connection& db, std::int64_t id, const std::string& baseUrl) {
@@ -106,7 +94,7 @@ std::optional<std::int64_t> bookIdBySlug(Connection& db, const std::string& slug
 }
 
 Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUrl) {
-  return pageOf(db, "1", [](Statement&) {}, page, baseUrl);
+  return pageOf(db, "1", {}, page, baseUrl);
 }
 
 Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl) {

@@ -11,16 +11,21 @@ namespace sb {
 
 namespace {
 
-// The record with "books" as a page envelope, placed after "slug".
+// The record with "books" placed after "slug".
+Json withBooks(const Json& record, Json books) {
+  Json out;
+  for (auto it = record.begin(); it != record.end(); ++it) {
+    out[it.key()] = it.value();
+    if (it.key() == "slug") out["books"] = std::move(books);
+  }
+  return out;
+}
+
+// The record with its books as a page envelope.
 Json recordWithBooks(RequestContext& ctx, const NamedFamily& family, std::int64_t id) {
   const auto record = loadNamed(ctx.db, family, id);
   if (!record) throw notFound();
-  Json out;
-  for (auto it = record->begin(); it != record->end(); ++it) {
-    out[it.key()] = it.value();
-    if (it.key() == "slug") out["books"] = bookPageOf(ctx.db, family, id, readPage(ctx.req), ctx.baseUrl());
-  }
-  return out;
+  return withBooks(*record, bookPageOf(ctx.db, family, id, readPage(ctx.req), ctx.baseUrl()));
 }
 
 std::int64_t idBySlug(RequestContext& ctx, const NamedFamily& family) {
@@ -39,16 +44,11 @@ Json recordsOf(Connection& db, const NamedFamily& family, const std::vector<std:
 // A page of the family's records, newest first, optionally those whose name holds a keyword.
 Json namedPage(RequestContext& ctx, const NamedFamily& family, const std::optional<std::string>& keyword) {
   const PageRequest page = readPage(ctx.req);
-  const std::string where = keyword ? " WHERE name LIKE ?1 ESCAPE '\\'" : "";
-  auto count = ctx.db.prepare("SELECT COUNT(*) FROM " + family.table + where);
-  auto list = ctx.db.prepare("SELECT id FROM " + family.table + where + " ORDER BY id DESC LIMIT ?2 OFFSET ?3");
-  if (keyword) {
-    count.bind(1, containsPattern(*keyword));
-    list.bind(1, containsPattern(*keyword));
-  }
-  count.step();
-  list.bind(2, page.limit).bind(3, page.offset());
-  return pageEnvelope(page, count.integer(0), recordsOf(ctx.db, family, collectIds(list)));
+  std::function<void(Statement&)> bindKeyword;
+  if (keyword) bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
+  const IdPage found = selectPage(ctx.db, "id", family.table + (keyword ? " WHERE name LIKE ?1 ESCAPE '\\'" : ""),
+                                  "id DESC", page, bindKeyword);
+  return pageEnvelope(page, found.total, recordsOf(ctx.db, family, found.ids));
 }
 
 std::string checkedName(RequestContext& ctx) {
@@ -110,15 +110,9 @@ void addFamily(Router& router, const NamedFamily& family) {
 // books as a plain list.
 void listCategories(RequestContext& ctx) {
   Json page = namedPage(ctx, categories(), std::nullopt);
-  for (auto& category : page["data"]) {
-    Json withBooks;
-    for (auto it = category.begin(); it != category.end(); ++it) {
-      withBooks[it.key()] = it.value();
-      if (it.key() == "slug")
-        withBooks["books"] = newestBooksOf(ctx.db, categories(), category["id"].get<std::int64_t>(), 5, ctx.baseUrl());
-    }
-    category = std::move(withBooks);
-  }
+  for (auto& category : page["data"])
+    category = withBooks(category, newestBooksOf(ctx.db, categories(), category["id"].get<std::int64_t>(), 5,
+                                                 ctx.baseUrl()));
   sendData(ctx.res, 200, std::move(page));
 }
 

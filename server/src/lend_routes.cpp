@@ -11,12 +11,6 @@ namespace sb {
 
 namespace {
 
-bool exists(Connection& db, const std::string& table, std::int64_t id) {
-  auto st = db.prepare("SELECT 1 FROM " + table + " WHERE id = ?");
-  st.bindAll(id);
-  return st.step();
-}
-
 struct LendDates {
   std::string start, finish;
 };
@@ -50,22 +44,18 @@ std::int64_t insertLend(Connection& db, std::int64_t userId, std::int64_t bookId
 
 // A page of lends selected by `where` (a fixed condition on lends l, joined with
 // books b and users u; ?1 is its parameter, bound by `bindFilter`).
-template <typename Bind>
-void sendLendPage(RequestContext& ctx, const std::string& where, Bind bindFilter) {
+void sendLendPage(RequestContext& ctx, const std::string& where,
+                  const std::function<void(Statement&)>& bindFilter = {}) {
   const PageRequest page = readPage(ctx.req);
-  const std::string from = " FROM lends l JOIN books b ON b.id = l.book_id JOIN users u ON u.id = l.user_id WHERE ";
-  auto count = ctx.db.prepare("SELECT COUNT(*)" + from + where);
-  auto list = ctx.db.prepare("SELECT l.id" + from + where + " ORDER BY l.id DESC LIMIT ?2 OFFSET ?3");
-  bindFilter(count);
-  bindFilter(list);
-  count.step();
-  list.bind(2, page.limit).bind(3, page.offset());
-  sendData(ctx.res, 200, pageEnvelope(page, count.integer(0), loadLends(ctx.db, collectIds(list), ctx.baseUrl())));
+  const IdPage found = selectPage(
+      ctx.db, "l.id", "lends l JOIN books b ON b.id = l.book_id JOIN users u ON u.id = l.user_id WHERE " + where,
+      "l.id DESC", page, bindFilter);
+  sendData(ctx.res, 200, pageEnvelope(page, found.total, loadLends(ctx.db, found.ids, ctx.baseUrl())));
 }
 
 std::int64_t lendIdFromPath(RequestContext& ctx) {
   const auto id = ctx.idCapture(1);
-  if (!exists(ctx.db, "lends", id)) throw notFound();
+  if (!recordExists(ctx.db, "lends", id)) throw notFound();
   return id;
 }
 
@@ -94,11 +84,11 @@ void adminCreate(RequestContext& ctx) {
   WriteTransaction tx(ctx.db);
   // The book is the one named in the path; "book_id" in the body repeats it.
   const auto bookId = ctx.idCapture(1);
-  if (!exists(ctx.db, "books", bookId)) throw notFound();
+  if (!recordExists(ctx.db, "books", bookId)) throw notFound();
   Validator check(body);
   const auto dates = readDates(check);
   const auto userId = check.integer("user_id", true, 1);
-  if (userId && !exists(ctx.db, "users", *userId)) check.fail("user_id", "The selected user id is invalid.");
+  if (userId && !recordExists(ctx.db, "users", *userId)) check.fail("user_id", "The selected user id is invalid.");
   const bool returned = check.boolean("returned").value_or(false);
   if (!returned) requireFreeCopy(check, ctx.db, bookId, 0);
   check.throwIfAny();
@@ -114,9 +104,9 @@ void adminUpdate(RequestContext& ctx) {
   Validator check(body);
   const auto dates = readDates(check);
   const auto bookId = check.integer("book_id", true, 1);
-  if (bookId && !exists(ctx.db, "books", *bookId)) check.fail("book_id", "The selected book id is invalid.");
+  if (bookId && !recordExists(ctx.db, "books", *bookId)) check.fail("book_id", "The selected book id is invalid.");
   const auto userId = check.integer("user_id", true, 1);
-  if (userId && !exists(ctx.db, "users", *userId)) check.fail("user_id", "The selected user id is invalid.");
+  if (userId && !recordExists(ctx.db, "users", *userId)) check.fail("user_id", "The selected user id is invalid.");
   const bool returned = check.boolean("returned").value_or(false);
   if (!returned && bookId && !check.hasError("book_id")) requireFreeCopy(check, ctx.db, *bookId, id);
   check.throwIfAny();
@@ -147,7 +137,7 @@ void addLendRoutes(Router& router) {
   router.post("/api/lends/([^/]+)", Access::Reader, borrow);
 
   router.get("/api/admin/lends", Access::Admin, [](RequestContext& ctx) {
-    sendLendPage(ctx, "1", [](Statement&) {});
+    sendLendPage(ctx, "1");
   });
   router.get("/api/admin/lends/search/(.+)", Access::Admin, [](RequestContext& ctx) {
     sendLendPage(ctx, "(b.title LIKE ?1 ESCAPE '\\' OR u.name LIKE ?1 ESCAPE '\\' OR u.email LIKE ?1 ESCAPE '\\')",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "records.h"
 #include "validation.h"
 
 namespace sb {
@@ -27,6 +28,24 @@ Json pageEnvelope(const PageRequest& page, std::int64_t totalRecords, Json recor
   envelope["total_records"] = totalRecords;
   envelope["data"] = std::move(records);
   return envelope;
+}
+
+IdPage selectPage(Connection& db, const std::string& idColumn, const std::string& fromWhere,
+                  const std::string& orderBy, const PageRequest& page,
+                  const std::function<void(Statement&)>& bindFilter) {
+  IdPage result;
+  {
+    auto count = db.prepare("SELECT COUNT(*) FROM " + fromWhere);
+    if (bindFilter) bindFilter(count);
+    count.step();
+    result.total = count.integer(0);
+  }
+  auto list = db.prepare("SELECT " + idColumn + " FROM " + fromWhere + " ORDER BY " + orderBy +
+                         " LIMIT ?2 OFFSET ?3");
+  if (bindFilter) bindFilter(list);
+  list.bind(2, page.limit).bind(3, page.offset());
+  result.ids = collectIds(list);
+  return result;
 }
 
 }  // namespace sb

@@ -2,6 +2,9 @@
 // {"current_page", "total_page", "total_records", "data"}.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "api.h"
 
 namespace sb {
@@ -21,5 +24,16 @@ struct PageRequest {
 PageRequest readPage(const httplib::Request& req, std::int64_t defaultLimit = kDefaultPageSize);
 
 Json pageEnvelope(const PageRequest& page, std::int64_t totalRecords, Json records);
+
+// The count of all rows of `fromWhere` (a FROM clause with its WHERE, if any)
+// and the ids in `idColumn` of the requested page of them, sorted by `orderBy`.
+// `bindFilter`, when given, binds the condition's parameter ?1.
+struct IdPage {
+  std::int64_t total = 0;
+  std::vector<std::int64_t> ids;
+};
+IdPage selectPage(Connection& db, const std::string& idColumn, const std::string& fromWhere,
+                  const std::string& orderBy, const PageRequest& page,
+                  const std::function<void(Statement&)>& bindFilter = {});
 
 }  // namespace sb

@@ -38,16 +38,20 @@ std::vector<std::int64_t> collectIds(Statement& st) {
   return ids;
 }
 
-namespace {
+bool recordExists(Connection& db, const std::string& table, std::int64_t id) {
+  auto st = db.prepare("SELECT 1 FROM " + table + " WHERE id = ?");
+  st.bindAll(id);
+  return st.step();
+}
+
 Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
-Json inOrder(const std::vector<std::int64_t>& ids, std::unordered_map<std::int64_t, Json>& byId) {
+Json inOrder(const std::vector<std::int64_t>& ids, const std::unordered_map<std::int64_t, Json>& byId) {
   Json out = Json::array();
   for (auto id : ids)
     if (auto it = byId.find(id); it != byId.end()) out.push_back(it->second);
   return out;
 }
-}  // namespace
 
 void deleteFromPath(RequestContext& ctx, const std::string& table,
                     const std::function<std::int64_t(RequestContext&)>& resolve) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "api.h"
@@ -46,5 +47,14 @@ std::string idArrayText(const std::vector<std::int64_t>& ids);
 
 // Runs a query whose only column is an id and collects the ids.
 std::vector<std::int64_t> collectIds(Statement& st);
+
+// Whether `table` (one of the program's own) has a row with this id.
+bool recordExists(Connection& db, const std::string& table, std::int64_t id);
+
+// The text, or JSON null when there is none.
+Json nullable(const std::optional<std::string>& text);
+
+// The records of `byId` in the order of `ids`, leaving out ids it lacks.
+Json inOrder(const std::vector<std::int64_t>& ids, const std::unordered_map<std::int64_t, Json>& byId);
 
 }  // namespace sb

@@ -18,12 +18,6 @@ bool emailTaken(Connection& db, const std::string& email, std::int64_t exceptId)
   return st.step();
 }
 
-bool roleExists(Connection& db, std::int64_t id) {
-  auto st = db.prepare("SELECT 1 FROM roles WHERE id = ?");
-  st.bindAll(id);
-  return st.step();
-}
-
 struct UserInput {
   std::string name, email;
   std::optional<std::string> address, password;
@@ -42,7 +36,7 @@ UserInput readUserInput(RequestContext& ctx, std::int64_t exceptId, bool passwor
   in.address = check.text("address", false, 1000);
   in.password = check.password("password", passwordRequired);
   const auto roleId = check.integer("role_id", true, 1);
-  if (roleId && !roleExists(ctx.db, *roleId)) check.fail("role_id", "The selected role id is invalid.");
+  if (roleId && !recordExists(ctx.db, "roles", *roleId)) check.fail("role_id", "The selected role id is invalid.");
   check.throwIfAny();
   in.name = *name;
   in.email = *email;
@@ -52,24 +46,18 @@ UserInput readUserInput(RequestContext& ctx, std::int64_t exceptId, bool passwor
 
 std::int64_t userIdFromPath(RequestContext& ctx) {
   const auto id = ctx.idCapture(1);
-  auto st = ctx.db.prepare("SELECT 1 FROM users WHERE id = ?");
-  st.bindAll(id);
-  if (!st.step()) throw notFound();
+  if (!recordExists(ctx.db, "users", id)) throw notFound();
   return id;
 }
 
 void listUsers(RequestContext& ctx, const std::optional<std::string>& keyword) {
   const PageRequest page = readPage(ctx.req);
-  const std::string where = keyword ? " WHERE name LIKE ?1 ESCAPE '\\' OR email LIKE ?1 ESCAPE '\\'" : "";
-  auto count = ctx.db.prepare("SELECT COUNT(*) FROM users" + where);
-  auto list = ctx.db.prepare("SELECT id FROM users" + where + " ORDER BY id DESC LIMIT ?2 OFFSET ?3");
-  if (keyword) {
-    count.bind(1, containsPattern(*keyword));
-    list.bind(1, containsPattern(*keyword));
-  }
-  count.step();
-  list.bind(2, page.limit).bind(3, page.offset());
-  sendData(ctx.res, 200, pageEnvelope(page, count.integer(0), loadUsers(ctx.db, collectIds(list))));
+  std::function<void(Statement&)> bindKeyword;
+  if (keyword) bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
+  const IdPage found =
+      selectPage(ctx.db, "id", keyword ? "users WHERE name LIKE ?1 ESCAPE '\\' OR email LIKE ?1 ESCAPE '\\'" : "users",
+                 "id DESC", page, bindKeyword);
+  sendData(ctx.res, 200, pageEnvelope(page, found.total, loadUsers(ctx.db, found.ids)));
 }
 
 void createUser(RequestContext& ctx) {
@@ -112,13 +100,10 @@ void updateUser(RequestContext& ctx) {
 
 void listRoles(RequestContext& ctx) {
   const PageRequest page = readPage(ctx.req);
-  auto count = ctx.db.prepare("SELECT COUNT(*) FROM roles");
-  count.step();
-  auto list = ctx.db.prepare("SELECT id FROM roles ORDER BY id LIMIT ? OFFSET ?");
-  list.bindAll(page.limit, page.offset());
+  const IdPage found = selectPage(ctx.db, "id", "roles", "id", page);
   Json roles = Json::array();
-  for (auto id : collectIds(list)) roles.push_back(roleJson(ctx.db, id));
-  sendData(ctx.res, 200, pageEnvelope(page, count.integer(0), std::move(roles)));
+  for (auto id : found.ids) roles.push_back(roleJson(ctx.db, id));
+  sendData(ctx.res, 200, pageEnvelope(page, found.total, std::move(roles)));
 }
 
 }  // namespace
