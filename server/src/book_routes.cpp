@@ -90,19 +90,6 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired) {
   return in;
 }
 
-void writeLinks(Connection& db, std::int64_t bookId, const BookInput& in) {
-  db.prepare("DELETE FROM book_authors WHERE book_id = ?").bindAll(bookId).run();
-  db.prepare("DELETE FROM book_categories WHERE book_id = ?").bindAll(bookId).run();
-  for (std::size_t i = 0; i < in.authorIds.size(); ++i)
-    db.prepare("INSERT INTO book_authors (book_id, author_id, position) VALUES (?, ?, ?)")
-        .bindAll(bookId, in.authorIds[i], static_cast<std::int64_t>(i))
-        .run();
-  for (std::size_t i = 0; i < in.categoryIds.size(); ++i)
-    db.prepare("INSERT INTO book_categories (book_id, category_id, position) VALUES (?, ?, ?)")
-        .bindAll(bookId, in.categoryIds[i], static_cast<std::int64_t>(i))
-        .run();
-}
-
 // Saves the uploaded cover, if any, and removes it again unless the database
 // change that refers to it is committed.
 class PendingCover {
@@ -135,7 +122,7 @@ void createBook(RequestContext& ctx) {
       .bindAll(in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, now, now)
       .run();
   const auto id = ctx.db.lastInsertId();
-  writeLinks(ctx.db, id, in);
+  insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
   tx.commit();
   cover.keep();
   sendData(ctx.res, 201, *loadBook(ctx.db, id, ctx.baseUrl()));
@@ -161,7 +148,9 @@ void updateBook(RequestContext& ctx) {
       .bindAll(in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, nowText(),
                id)
       .run();
-  writeLinks(ctx.db, id, in);
+  ctx.db.prepare("DELETE FROM book_authors WHERE book_id = ?").bindAll(id).run();
+  ctx.db.prepare("DELETE FROM book_categories WHERE book_id = ?").bindAll(id).run();
+  insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
   tx.commit();
   cover.keep();
   if (cover.name() && oldCover) removeCover(ctx.state.data.covers(), *oldCover);

@@ -116,6 +116,18 @@ Json newestBooksOf(Connection& db, const NamedFamily& family, std::int64_t owner
   return loadBooks(db, collectIds(st), baseUrl);
 }
 
+void insertBookLinks(Connection& db, std::int64_t bookId, const std::vector<std::int64_t>& authorIds,
+                     const std::vector<std::int64_t>& categoryIds) {
+  for (std::size_t i = 0; i < authorIds.size(); ++i)
+    db.prepare("INSERT INTO book_authors (book_id, author_id, position) VALUES (?, ?, ?)")
+        .bindAll(bookId, authorIds[i], static_cast<std::int64_t>(i))
+        .run();
+  for (std::size_t i = 0; i < categoryIds.size(); ++i)
+    db.prepare("INSERT INTO book_categories (book_id, category_id, position) VALUES (?, ?, ?)")
+        .bindAll(bookId, categoryIds[i], static_cast<std::int64_t>(i))
+        .run();
+}
+
 std::int64_t freeCopies(Connection& db, std::int64_t bookId, std::int64_t exceptLend) {
   auto st = db.prepare(
       "SELECT b.quantity - (SELECT COUNT(*) FROM lends l WHERE l.book_id = b.id AND l.returned = 0 AND l.id <> ?2) "

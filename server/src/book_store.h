@@ -28,6 +28,10 @@ Json bookPageOf(Connection& db, const NamedFamily& family, std::int64_t ownerId,
 Json newestBooksOf(Connection& db, const NamedFamily& family, std::int64_t ownerId, int count,
                    const std::string& baseUrl);
 
+// Links the book to its authors and categories, each list in the order given.
+void insertBookLinks(Connection& db, std::int64_t bookId, const std::vector<std::int64_t>& authorIds,
+                     const std::vector<std::int64_t>& categoryIds);
+
 // A LIKE pattern matching the keyword anywhere, with %, _ and \ taken literally.
 std::string containsPattern(const std::string& keyword);
 

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <vector>
 
+#include "book_store.h"
 #include "cover_art.h"
 #include "crypto.h"
 #include "date_text.h"
@@ -97,14 +98,7 @@ bool seedDemo(ServerState& state, std::ostream& out) {
       if (i % 3 == 0) cats.push_back(categoryIds[(i + 1) % 8]);
       std::vector<std::int64_t> writers{authorIds[i % authorIds.size()]};
       if (i % 4 == 0) writers.push_back(authorIds[(i + 5) % authorIds.size()]);
-      for (std::size_t k = 0; k < cats.size(); ++k)
-        db->prepare("INSERT INTO book_categories (book_id, category_id, position) VALUES (?, ?, ?)")
-            .bindAll(bookId, cats[k], static_cast<std::int64_t>(k))
-            .run();
-      for (std::size_t k = 0; k < writers.size(); ++k)
-        db->prepare("INSERT INTO book_authors (book_id, author_id, position) VALUES (?, ?, ?)")
-            .bindAll(bookId, writers[k], static_cast<std::int64_t>(k))
-            .run();
+      insertBookLinks(*db, bookId, writers, cats);
     }
     tx.commit();
   } catch (...) {
