@@ -8,31 +8,13 @@
 
 const QString AuthenticationCubit::invalidCodeMessage = QStringLiteral("The code must be a number.");
 
-template <class Call, class Outcome>
-QCoro::Task<void> AuthenticationCubit::run(Call call, Outcome outcome)
+template <class Pending, class Outcome>
+QCoro::Task<void> AuthenticationCubit::run(Pending pending, Outcome outcome)
 {
-    QPointer<CubitBase> alive(this);
-    publish(AuthenticationLoadDialog{});
-    AuthenticationState next;
-    try {
-        auto pending = call();
-        next = outcome(co_await std::move(pending));
-    } catch (const std::exception& e) {
-        next = AuthenticationFailure{messageOf(e)};
-    }
-    if (alive) publish(std::move(next));
+    return settle(std::move(pending), outcome, [](const QString& message) { return AuthenticationFailure{message}; });
 }
 
 namespace {
-
-struct Done {};
-
-template <class Task>
-QCoro::Task<Done> done(Task task)
-{
-    co_await std::move(task);
-    co_return Done{};
-}
 
 QCoro::Task<void> finished()
 {
@@ -43,7 +25,8 @@ QCoro::Task<void> finished()
 
 QCoro::Task<void> AuthenticationCubit::login(QString email, QString password)
 {
-    return run([=, s = settings_] { return AuthService(s).login(email, password); }, [](User user) { return AuthenticationLoggedIn{std::move(user)}; });
+    publish(AuthenticationLoadDialog{});
+    return run(AuthService(settings_).login(email, password), [](User user) { return AuthenticationLoggedIn{std::move(user)}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::registerUser(QString password, QString passwordConfirmation, User user)
@@ -51,22 +34,24 @@ QCoro::Task<void> AuthenticationCubit::registerUser(QString password, QString pa
     Json body = user.forRegister();
     body["password"] = jsonValue(password);
     body["password_confirmation"] = jsonValue(passwordConfirmation);
-    return run([body, s = settings_] { return done(AuthService(s).registerUser(body)); }, [](Done) { return AuthenticationHasRegistered{}; });
+    publish(AuthenticationLoadDialog{});
+    return run(AuthService(settings_).registerUser(body), [] { return AuthenticationHasRegistered{}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::sendOtp(QString email)
 {
     Json body = Json::object();
     body["email"] = jsonValue(email);
-    return run([body, s = settings_] { return done(AuthService(s).sendOtp(body)); }, [](Done) { return AuthenticationSuccess{}; });
+    publish(AuthenticationLoadDialog{});
+    return run(AuthService(settings_).sendOtp(body), [] { return AuthenticationSuccess{}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::resetPassword(QString email, QString code, QString password, QString passwordConfirmation)
 {
+    publish(AuthenticationLoadDialog{});
     bool isNumber = false;
     const qlonglong otp = code.toLongLong(&isNumber);
     if (!isNumber) {
-        publish(AuthenticationLoadDialog{});
         publish(AuthenticationFailure{invalidCodeMessage});
         return finished();
     }
@@ -75,7 +60,7 @@ QCoro::Task<void> AuthenticationCubit::resetPassword(QString email, QString code
     body["otp"] = otp;
     body["password"] = jsonValue(password);
     body["password_confirmation"] = jsonValue(passwordConfirmation);
-    return run([body, s = settings_] { return done(AuthService(s).resetPassword(body)); }, [](Done) { return AuthenticationHasReset{}; });
+    return run(AuthService(settings_).resetPassword(body), [] { return AuthenticationHasReset{}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::logout()

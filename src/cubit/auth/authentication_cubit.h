@@ -22,9 +22,9 @@ public:
     static const QString invalidCodeMessage;
 
 private:
-    // LoadDialog, the request, then Outcome or AuthenticationFailure.
-    template <class Call, class Outcome>
-    QCoro::Task<void> run(Call call, Outcome outcome);
+    // After LoadDialog: the request's Outcome, or AuthenticationFailure.
+    template <class Pending, class Outcome>
+    QCoro::Task<void> run(Pending pending, Outcome outcome);
 
     ServiceSettings settings_;
 };

@@ -24,7 +24,7 @@ QCoro::Task<void> BookCubit::fetch()
 QCoro::Task<void> BookCubit::search(QString keyword)
 {
     publish(current().copyWith(StatusWidget::LOAD));
-    return settle(BookService(settings_).search(keyword), [](const BookDataLoaded& now, Pagination<Book> reply) {
+    return applyReply(BookService(settings_).search(keyword), [](const BookDataLoaded& now, Pagination<Book> reply) {
         auto list = reply.records;
         return withPage(now, std::move(list), std::move(reply));
     });
@@ -34,7 +34,7 @@ void BookCubit::show(QString slug)
 {
     publish(current().copyWith(StatusWidget::LOAD));
     // Not awaited: the outcome arrives as a state.
-    settle(BookService(settings_).show(slug), [](const BookDataLoaded& now, Book book) {
+    applyReply(BookService(settings_).show(slug), [](const BookDataLoaded& now, Book book) {
         return now.copyWith(StatusWidget::SUCCESS, std::vector<Book>{book}, std::nullopt, false, Pagination<Book>{1, 1, 0, {book}});
     });
 }

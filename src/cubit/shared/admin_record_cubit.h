@@ -4,7 +4,6 @@
 #include "core/service/service_settings.h"
 #include "cubit/shared/cubit.h"
 
-#include <QPointer>
 #include <QString>
 #include <variant>
 
@@ -71,22 +70,14 @@ public:
     }
 
 protected:
-    // Publishes Loading, makes a new wrapper for this one call, waits, and
-    // publishes Outcome with the service's record or Failure with the text.
+    // Publishes Loading, makes a new wrapper for this one call, and publishes
+    // Outcome with the service's record or Failure with the text.
     template <class Outcome, class Call>
     QCoro::Task<void> run(Call call)
     {
-        QPointer<CubitBase> alive(this);
         this->publish(typename States::Loading{});
-        State next;
-        try {
-            auto pending = call(Service(settings_));
-            Record record = co_await std::move(pending);
-            next = Outcome{std::move(record)};
-        } catch (const std::exception& e) {
-            next = typename States::Failure{messageOf(e)};
-        }
-        if (alive) this->publish(std::move(next));
+        return this->settle(call(Service(settings_)), [](Record record) { return Outcome{std::move(record)}; },
+                            [](const QString& message) { return typename States::Failure{message}; });
     }
 
     ServiceSettings settings_;

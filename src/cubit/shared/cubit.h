@@ -1,8 +1,20 @@
 #pragma once
 
+#include "core/service/failures.h"
+
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <optional>
+#include <type_traits>
 #include <utility>
+
+template <class Task>
+struct TaskResult;
+template <class T>
+struct TaskResult<QCoro::Task<T>> {
+    using type = T;
+};
 
 // The part of every state holder that Qt needs: its signal. Screens connect to
 // stateChanged() and read state(); they see only states published after they
@@ -37,6 +49,31 @@ protected:
         if (next == state_) return;
         state_ = std::move(next);
         emit stateChanged();
+    }
+
+    // The end of every operation: waits for the request, then publishes what
+    // outcome makes of its result (no argument for a request without one), or
+    // what failure makes of the failure's text. Both run only while the holder
+    // still exists, so they may read the state held when the reply arrives.
+    template <class Pending, class Outcome, class Failure>
+    QCoro::Task<void> settle(Pending pending, Outcome outcome, Failure failure)
+    {
+        QPointer<CubitBase> alive(this);
+        std::optional<State> next;
+        QString message;
+        try {
+            if constexpr (std::is_void_v<typename TaskResult<Pending>::type>) {
+                co_await std::move(pending);
+                if (alive) next = outcome();
+            } else {
+                auto result = co_await std::move(pending);
+                if (alive) next = outcome(std::move(result));
+            }
+        } catch (const std::exception& e) {
+            message = messageOf(e);
+        }
+        if (!alive) co_return;
+        publish(next ? std::move(*next) : State(failure(message)));
     }
 
 private:

@@ -5,7 +5,6 @@
 #include "models/records.h"
 #include "ui/widgets/support/status_widget.h"
 
-#include <QPointer>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -84,7 +83,7 @@ protected:
         const int page = currentPage + 1;
         if (held.isLoading() || page > totalPage) return nothing();
         this->publish(held.copyWith(page == 1 ? StatusWidget::LOAD : StatusWidget::LOADMORE));
-        return settle(load(page), [apply, page](const Data& now, auto reply) { return apply(now, page, std::move(reply)); });
+        return applyReply(load(page), [apply, page](const Data& now, auto reply) { return apply(now, page, std::move(reply)); });
     }
 
     static QCoro::Task<void> nothing() { co_return; }
@@ -92,20 +91,11 @@ protected:
     // Waits for a request and publishes what apply makes of its reply, applied to
     // the state held when it arrives; a failure keeps everything but the status.
     template <class Pending, class Apply>
-    QCoro::Task<void> settle(Pending pending, Apply apply)
+    QCoro::Task<void> applyReply(Pending pending, Apply apply)
     {
-        QPointer<CubitBase> alive(this);
-        std::optional<Data> next;
-        QString failure;
-        try {
-            auto reply = co_await std::move(pending);
-            if (!alive) co_return;
-            next = apply(current(), std::move(reply));
-        } catch (const std::exception& e) {
-            failure = messageOf(e);
-        }
-        if (!alive) co_return;
-        this->publish(next ? *next : current().copyWith(StatusWidget::FAILURE, std::nullopt, failure));
+        return this->settle(
+            std::move(pending), [this, apply](auto reply) { return apply(current(), std::move(reply)); },
+            [this](const QString& message) { return current().copyWith(StatusWidget::FAILURE, std::nullopt, message); });
     }
 };
 
