@@ -21,7 +21,7 @@ QCoro::Task<User> AuthService::login(QString email, QString password)
         reply = co_await std::move(pending);
     } catch (const FailedRequest& failure) {
         if (failure.status == 401) throw ServiceError(QStringLiteral("Email atau Password Salah!"));
-        throw ServiceError(requestErrorText(failure));
+        throw ServiceError(RequestErrorMessage(failure));
     }
 
     // Read everything before storing anything.

@@ -1,6 +1,5 @@
 #include "core/service/services.h"
 
-#include "core/helper/request_error.h"
 #include "database/shared_key_value.h"
 
 #include <QCoroNetworkReply>
@@ -135,11 +134,6 @@ QCoro::Task<Reply> Services::put(const QString& path, Json body)
 QCoro::Task<Reply> Services::del(const QString& path)
 {
     return send("DELETE", path, {}, {});
-}
-
-QString Services::requestErrorText(const FailedRequest& failure)
-{
-    return RequestErrorMessage(failure);
 }
 
 QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams query, RequestBody body)

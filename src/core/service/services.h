@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/helper/request_error.h"
 #include "core/service/failures.h"
 #include "core/service/multipart_form.h"
 #include "core/service/service_settings.h"
@@ -54,12 +55,10 @@ protected:
         try {
             reply = co_await std::move(pending);
         } catch (const FailedRequest& failure) {
-            throw ServiceError(requestErrorText(failure));
+            throw ServiceError(RequestErrorMessage(failure));
         }
         co_return unpackReply(*reply);
     }
-
-    static QString requestErrorText(const FailedRequest& failure);
 
 private:
     QCoro::Task<Reply> send(QByteArray verb, QString path, QueryParams query, RequestBody body);
