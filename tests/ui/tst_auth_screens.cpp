@@ -42,6 +42,18 @@ void type(QWidget* screen, const QString& controlName, const QString& text)
     QTest::keyClicks(f->editor(), text);
 }
 
+// Fills the registration form for Ann and sends it; the service accepts it.
+void registerAnnWith(FakeServer& server, RegisterPage* reg)
+{
+    type(reg, "name", QStringLiteral("Ann"));
+    type(reg, "email", QStringLiteral("ann@x.io"));
+    type(reg, "password", QStringLiteral("password1"));
+    type(reg, "password_confirmation", QStringLiteral("password1"));
+    type(reg, "address", QStringLiteral("Elm 1"));
+    server.enqueue(ScriptedReply::json(201, R"({"data":null})"));
+    QTest::mouseClick(reg->registerButton(), Qt::LeftButton);
+}
+
 // The texts of the message cards on screen, newest last.
 QStringList cardTexts(QWidget* window)
 {
@@ -74,6 +86,8 @@ class AuthScreensTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
         app->router().replaceWith(path);
     }
+
+    void registerAnn(RegisterPage* reg) { registerAnnWith(*server, reg); }
 
     template <class Page>
     Page* page() const
@@ -197,13 +211,7 @@ private slots:
         openAt(QStringLiteral("/auth/register"));
         RegisterPage* reg = page<RegisterPage>();
         QVERIFY(reg);
-        type(reg, "name", QStringLiteral("Ann"));
-        type(reg, "email", QStringLiteral("ann@x.io"));
-        type(reg, "password", QStringLiteral("password1"));
-        type(reg, "password_confirmation", QStringLiteral("password1"));
-        type(reg, "address", QStringLiteral("Elm 1"));
-        server->enqueue(ScriptedReply::json(201, R"({"data":null})"));
-        QTest::mouseClick(reg->registerButton(), Qt::LeftButton);
+        registerAnn(reg);
         QTRY_VERIFY(cardTexts(app.get()).join("\n").contains(QStringLiteral("You will be redirected to login page in 5 seconds")));
         QCOMPARE(server->lastRequest().body,
                  QByteArray(R"({"name":"Ann","email":"ann@x.io","address":"Elm 1","password":"password1","password_confirmation":"password1"})"));
@@ -232,13 +240,7 @@ private slots:
     {
         openAt(QStringLiteral("/auth/register"));
         QPointer<RegisterPage> reg = page<RegisterPage>();
-        type(reg, "name", QStringLiteral("Ann"));
-        type(reg, "email", QStringLiteral("ann@x.io"));
-        type(reg, "password", QStringLiteral("password1"));
-        type(reg, "password_confirmation", QStringLiteral("password1"));
-        type(reg, "address", QStringLiteral("Elm 1"));
-        server->enqueue(ScriptedReply::json(201, R"({"data":null})"));
-        QTest::mouseClick(reg->registerButton(), Qt::LeftButton);
+        registerAnn(reg);
         QTRY_VERIFY(reg->countdownRunning());
         QTest::mouseClick(reg->backButton(), Qt::LeftButton);
         QCOMPARE(app->router().currentPath(), QStringLiteral("/"));
