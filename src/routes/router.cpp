@@ -17,9 +17,7 @@ Router::~Router() = default;
 
 void Router::start(const QString& path)
 {
-    const QString normalized = normalizedPath(path);
-    m_history.push_back(buildEntry(normalized, matchRoute(normalized)));
-    changed(Transition::ByModule);
+    open(path);
 }
 
 void Router::navigateTo(const QString& path)
@@ -118,25 +116,27 @@ QWidget* Router::currentInnerScreen() const
     return m_history.empty() ? nullptr : m_history.back().inner.data();
 }
 
+QWidget* Router::makeScreen(const RouteMatch& match) const
+{
+    QWidget* screen = m_builder ? m_builder(match) : nullptr;
+    return screen ? screen : new QWidget;
+}
+
 Router::Entry Router::buildEntry(const QString& path, const RouteMatch& match)
 {
-    auto build = [this](const RouteMatch& m) {
-        QWidget* screen = m_builder ? m_builder(m) : nullptr;
-        return screen ? screen : new QWidget;
-    };
     Entry entry{path, match, nullptr, nullptr};
     if (match.module == RouteModule::Admin) {
         // The module's shared object exists before any of its screens asks for it.
         if (!m_sidebar)
             m_sidebar = new SidebarController(this);
-        entry.screen = build({Screen::MainDashboard, RouteModule::Admin, {}, {}});
+        entry.screen = makeScreen({Screen::MainDashboard, RouteModule::Admin, {}, {}});
         if (match.screen != Screen::MainDashboard) {
-            entry.inner = build(match);
+            entry.inner = makeScreen(match);
             if (auto* host = dynamic_cast<InnerScreenHost*>(entry.screen.data()))
                 host->setInnerScreen(entry.inner);
         }
     } else {
-        entry.screen = build(match);
+        entry.screen = makeScreen(match);
     }
     entry.screen->setParent(m_outlet);
     entry.screen->setGeometry(m_outlet->rect());
@@ -154,7 +154,7 @@ bool Router::reuseAdminShell(const QString& path, const RouteMatch& match)
         return false;
     QWidget* inner = nullptr;
     if (match.screen != Screen::MainDashboard)
-        inner = m_builder ? m_builder(match) : new QWidget;
+        inner = makeScreen(match);
     host->setInnerScreen(inner);
     top.path = path;
     top.match = match;

@@ -11,8 +11,6 @@
 #include <functional>
 #include <vector>
 
-class SidebarController;
-
 // Shows the screen of the current route path and keeps the navigation history.
 // The history is a stack of screens; all of them stay alive (so going back shows a
 // screen as it was), only the top one is visible. Screens of the administration module
@@ -59,6 +57,7 @@ private:
     };
 
     void applyNavigateTo(const QString& path);
+    QWidget* makeScreen(const RouteMatch& match) const;  // a bare widget when none is built
     Entry buildEntry(const QString& path, const RouteMatch& match);
     bool reuseAdminShell(const QString& path, const RouteMatch& match);
     void discard(Entry& entry);
