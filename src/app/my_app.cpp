@@ -99,6 +99,5 @@ void MyApp::showCentred()
     const QRect available = screen()->availableGeometry();
     resize(kInitialSize.boundedTo(available.size() * 0.9).expandedTo(kMinimumSize));
     move(available.center() - rect().center());
-    setWindowTitle(QString::fromUtf8(title));
     show();
 }

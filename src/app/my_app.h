@@ -27,7 +27,8 @@ public:
     MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account);
     ~MyApp() override;
 
-    // What the window-ready callback does: size, centre on the screen, title, show.
+    // What the window-ready callback does: size, centre on the screen, show (the title
+    // is set when the window is built).
     void showCentred();
 
     AppContext& context() const { return *m_context; }

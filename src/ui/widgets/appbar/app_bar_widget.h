@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/theme.h"
+
 #include <QWidget>
 
 class AppContext;
@@ -11,7 +13,7 @@ class RightSide;
 class AppBarWidget : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb background = 0xFF0F172A;
+    static constexpr QRgb background = Theme::appBar;
     static constexpr int height = 50;
 
     explicit AppBarWidget(const AppContext& context, QWidget* parent = nullptr);

@@ -36,11 +36,11 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     auto* buttonRow = new QHBoxLayout(m_accountButton);
     buttonRow->setContentsMargins(12, 0, 6, 0);
     buttonRow->setSpacing(4);
-    auto* label = new QLabel(m_accountButton);
-    label->setObjectName(QStringLiteral("accountLabel"));
-    label->setStyleSheet(QStringLiteral("color: #F3F4F6; background: transparent;"));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    buttonRow->addWidget(label);
+    m_accountLabel = new QLabel(m_accountButton);
+    m_accountLabel->setObjectName(QStringLiteral("accountLabel"));
+    m_accountLabel->setStyleSheet(QStringLiteral("color: #F3F4F6; background: transparent;"));
+    m_accountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    buttonRow->addWidget(m_accountLabel);
     buttonRow->addWidget(new IconLabel(MaterialIcon::arrowDropDown, 20, QColor(0xF3, 0xF4, 0xF6)));
     connect(m_accountButton, &QPushButton::clicked, this, &RightSide::openMenu);
     row->addWidget(m_accountButton, 0, Qt::AlignVCenter);
@@ -80,8 +80,7 @@ QCoro::Task<> RightSide::loadUser()
 
 void RightSide::redraw()
 {
-    auto* label = m_accountButton->findChild<QLabel*>(QStringLiteral("accountLabel"));
-    label->setText(m_user ? toCapitalized(m_user->name.value_or(QString())) : tr("Account"));
+    m_accountLabel->setText(m_user ? toCapitalized(m_user->name.value_or(QString())) : tr("Account"));
     m_accountButton->setMinimumWidth(m_accountButton->layout()->sizeHint().width());
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 class AppContext;
-class QMenu;
+class QLabel;
 class QPushButton;
 class WindowButtons;
 
@@ -48,6 +48,7 @@ private:
 
     const AppContext& m_context;
     QPushButton* m_accountButton;
+    QLabel* m_accountLabel;
     WindowButtons* m_windowButtons;
     QPointer<QMenu> m_menu;
     std::optional<User> m_user;
