@@ -1,10 +1,12 @@
 #include "app/busy_overlay.h"
 
+#include "ui/widgets/support/circular_progress.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QVariantAnimation>
+#include <QVBoxLayout>
 
 namespace {
 const QColor kScrim(0, 0, 0, 102);  // black at 0.4
@@ -51,14 +53,12 @@ protected:
 };
 }  // namespace
 
-BusyOverlay::BusyOverlay(QWidget* window) : QWidget(window), m_spin(new QVariantAnimation(this))
+BusyOverlay::BusyOverlay(QWidget* window) : QWidget(window)
 {
     setObjectName(QStringLiteral("busyOverlay"));
-    m_spin->setStartValue(0.0);
-    m_spin->setEndValue(360.0);
-    m_spin->setDuration(1000);
-    m_spin->setLoopCount(-1);
-    connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // The spinner turns only while the overlay is shown.
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new CircularProgress(kSpinnerSize, 4, palette().color(QPalette::Highlight), this), 0, Qt::AlignCenter);
     window->installEventFilter(this);
     QWidget::setVisible(false);
 }
@@ -78,9 +78,7 @@ void BusyOverlay::setVisible(bool visible)
         raise();
         qApp->installEventFilter(this);
         dimOtherWindows();
-        m_spin->start();
     } else {
-        m_spin->stop();
         qApp->removeEventFilter(this);
         clearDimLayers();
         QWidget::setVisible(false);
@@ -124,12 +122,4 @@ void BusyOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kScrim);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF spinner(width() / 2.0 - kSpinnerSize / 2.0, height() / 2.0 - kSpinnerSize / 2.0,
-                         kSpinnerSize, kSpinnerSize);
-    QPen pen(palette().color(QPalette::Highlight), 4);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const int start = static_cast<int>(-m_spin->currentValue().toDouble() * 16);
-    painter.drawArc(spinner, start, 270 * 16);
 }

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QVariantAnimation;
 
 // The busy overlay over the whole window: black at 40% with a spinner in the middle.
 // Shown and hidden at once (no fade) with show()/hide() by the code that raises it.
@@ -26,6 +25,5 @@ private:
     void dimOtherWindows();
     void clearDimLayers();
 
-    QVariantAnimation* m_spin;
     QList<QPointer<QWidget>> m_dimLayers;
 };
