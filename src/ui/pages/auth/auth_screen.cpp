@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr char16_t arrowBack = 0xe5c4;
 constexpr int coverHeight = 500;
 
 QLabel* heading(const QString& text, int pixelSize, QFont::Weight weight, qreal spacing, QWidget* parent)
@@ -47,7 +46,7 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     content->setSpacing(8);
     content->addStretch();
 
-    back_ = new QPushButton(QString(QChar(arrowBack)) + QStringLiteral("  ") + layout_.backLabel, card_);
+    back_ = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + layout_.backLabel, card_);
     back_->setObjectName(QStringLiteral("backButton"));
     back_->setFlat(true);
     back_->setCursor(Qt::PointingHandCursor);

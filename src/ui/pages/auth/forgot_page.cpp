@@ -6,6 +6,7 @@
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
+#include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
@@ -24,14 +25,14 @@ ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
     grid->setCellAlignment(Qt::AlignTop);
-    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), mailOutline, false, 1, 1, fields);
+    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), MaterialIcon::mailOutline, false, 1, 1, fields);
     gapRightFromTablet(email, 8);
     sendOtp_ = wideButton(QStringLiteral("Send OTP"), fields);
     sendOtp_->setFixedHeight(59);
-    auto* otp = new CustomTextField(*form_, QStringLiteral("OTP"), QStringLiteral("otp"), lock, false, 1, 1, fields);
-    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), key, true, 1, 1, fields);
+    auto* otp = new CustomTextField(*form_, QStringLiteral("OTP"), QStringLiteral("otp"), MaterialIcon::lock, false, 1, 1, fields);
+    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), MaterialIcon::key, true, 1, 1, fields);
     gapRightFromTablet(password, 8);
-    auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), key, true, 1, 1, fields);
+    auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), MaterialIcon::key, true, 1, 1, fields);
     grid->addWidget(email, GridSpan{12, std::nullopt, 8});
     grid->addWidget(sendOtp_, GridSpan{12, std::nullopt, 4});
     grid->addWidget(otp, GridSpan::all(12));

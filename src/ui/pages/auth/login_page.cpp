@@ -6,6 +6,7 @@
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
+#include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 
 #include <QVBoxLayout>
@@ -19,8 +20,8 @@ LoginPage::LoginPage(const AppContext& context, QWidget* parent)
     CustomFormControl& catalogue = context.forms();
     form_ = new FormGroup({catalogue.email(), catalogue.password()}, {}, this);
 
-    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), mailOutline, false, 1, 1, card());
-    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), key, true, 1, 1, card());
+    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), MaterialIcon::mailOutline, false, 1, 1, card());
+    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), MaterialIcon::key, true, 1, 1, card());
     body()->addWidget(email);
     body()->addWidget(password);
     forgot_ = textButton(QStringLiteral("Forgot Password?"), card());

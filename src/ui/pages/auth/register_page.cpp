@@ -7,6 +7,7 @@
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
+#include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
@@ -37,11 +38,11 @@ RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
 
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
-    auto* name = new CustomTextField(*form_, QStringLiteral("Name"), QStringLiteral("name"), person, false, 1, 1, fields);
-    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), mail, false, 1, 1, fields);
-    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), lock, true, 1, 1, fields);
-    auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), lock, true, 1, 1, fields);
-    auto* address = new CustomTextField(*form_, QStringLiteral("Address"), QStringLiteral("address"), locationPin, false, 1, 3, fields);
+    auto* name = new CustomTextField(*form_, QStringLiteral("Name"), QStringLiteral("name"), MaterialIcon::person, false, 1, 1, fields);
+    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), MaterialIcon::mail, false, 1, 1, fields);
+    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), MaterialIcon::lock, true, 1, 1, fields);
+    auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), MaterialIcon::lock, true, 1, 1, fields);
+    auto* address = new CustomTextField(*form_, QStringLiteral("Address"), QStringLiteral("address"), MaterialIcon::locationPin, false, 1, 3, fields);
     gapRightFromTablet(name, 10);
     gapRightFromTablet(password, 10);
     grid->setCellAlignment(Qt::AlignTop);

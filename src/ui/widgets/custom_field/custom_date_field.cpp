@@ -10,8 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr char16_t clearIcon = 0xe14c;
-constexpr char16_t calendarIcon = 0xe935;
 const QDate firstDay(1900, 1, 1);
 const QDate lastDay(2100, 1, 1);
 } // namespace
@@ -57,7 +55,7 @@ CustomDateField::CustomDateField(FormGroup& form, const QString& title, const QS
     display_->setCursor(Qt::PointingHandCursor);
     clear_ = new QToolButton(this);
     clear_->setFont(materialIconFont(20));
-    clear_->setText(QString(QChar(clearIcon)));
+    clear_->setText(QString(QChar(MaterialIcon::clear)));
     clear_->setAutoRaise(true);
     clear_->setCursor(Qt::PointingHandCursor);
     clear_->setToolTip(QStringLiteral("Clear"));
@@ -67,7 +65,7 @@ CustomDateField::CustomDateField(FormGroup& form, const QString& title, const QS
     });
     setEditor(display_);
     addTrailing(clear_);
-    addTrailing(new IconLabel(calendarIcon, 20, QColor::fromRgba(InputDecoration::iconColor), this));
+    addTrailing(new IconLabel(MaterialIcon::calendarToday, 20, QColor::fromRgba(InputDecoration::iconColor), this));
 
     picker_ = new DatePickerPopup(this);
     connect(picker_, &DatePickerPopup::chosen, this, [this](QDate day) {

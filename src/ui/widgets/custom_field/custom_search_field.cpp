@@ -14,7 +14,6 @@
 
 namespace {
 constexpr int menuMaxHeight = 250;
-constexpr char16_t arrowDropDown = 0xe5c5;
 } // namespace
 
 SearchMenu::SearchMenu(bool single, QWidget* parent) : QFrame(parent, Qt::Popup), single_(single)
@@ -138,7 +137,7 @@ CustomSearchField::CustomSearchField(FormGroup& form, const QString& title, cons
     display_->setPlaceholderText(hint);
     display_->setCursor(Qt::PointingHandCursor);
     setEditor(display_);
-    addTrailing(new IconLabel(arrowDropDown, 24, QColor::fromRgba(InputDecoration::iconColor), this));
+    addTrailing(new IconLabel(MaterialIcon::arrowDropDown, 24, QColor::fromRgba(InputDecoration::iconColor), this));
 
     menu_ = new SearchMenu(single, this);
     connect(menu_, &SearchMenu::picked, this, [this](const QString& item) { control()->setValue(item); });

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QLabel>
 
-// Code points of the Material Icons font used by the frame.
+// Code points of the Material Icons font used by the program.
 namespace MaterialIcon {
 inline constexpr char16_t minimize = 0xe931;
 inline constexpr char16_t maximize = 0xe3c6;  // crop_square
@@ -14,6 +14,16 @@ inline constexpr char16_t close = 0xe5cd;
 inline constexpr char16_t chevronLeft = 0xe5cb;
 inline constexpr char16_t arrowDropDown = 0xe5c5;
 inline constexpr char16_t menu = 0xe5d2;
+inline constexpr char16_t arrowBack = 0xe5c4;
+inline constexpr char16_t clear = 0xe14c;
+inline constexpr char16_t calendarToday = 0xe935;
+// Field icons.
+inline constexpr char16_t mailOutline = 0xe0e1;
+inline constexpr char16_t mail = 0xe0be;
+inline constexpr char16_t key = 0xe73c;
+inline constexpr char16_t lock = 0xe897;
+inline constexpr char16_t person = 0xe7fd;
+inline constexpr char16_t locationPin = 0xe0c8;
 }  // namespace MaterialIcon
 
 // Registers the icon font with the application (once); returns its font at a pixel size.
