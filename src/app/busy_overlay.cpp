@@ -1,5 +1,7 @@
 #include "app/busy_overlay.h"
 
+#include "app/theme.h"
+
 #include "ui/widgets/support/circular_progress.h"
 
 #include <QApplication>
@@ -9,7 +11,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kScrim(0, 0, 0, 102);  // black at 0.4
+// The overlay colour at its opacity (black at 0.4).
+const QColor kScrim = [] {
+    QColor c = Theme::color::of(Theme::color::busyOverlay);
+    c.setAlphaF(Theme::color::busyOverlayOpacity);
+    return c;
+}();
 constexpr int kSpinnerSize = 40;
 
 bool isInputEvent(QEvent::Type type)

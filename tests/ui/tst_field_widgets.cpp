@@ -52,7 +52,7 @@ private slots:
     void textFieldShowsMessagesOnlyOnceTouched()
     {
         FormGroup form({catalogue.password()});
-        CustomTextField field(form, QStringLiteral("Password"), QStringLiteral("password"), std::nullopt, true);
+        CustomTextField field(form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .obscure = true});
         field.show();
         QTest::keyClicks(field.editor(), QStringLiteral("abc"));
         QCOMPARE(field.message(), QString());
@@ -68,8 +68,8 @@ private slots:
     {
         FormGroup a({catalogue.email()});
         FormGroup b({catalogue.email()});
-        CustomTextField first(a, QStringLiteral("Email"), QStringLiteral("email"));
-        CustomTextField second(b, QStringLiteral("Email"), QStringLiteral("email"));
+        CustomTextField first(a, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email")});
+        CustomTextField second(b, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email")});
         QTest::keyClicks(first.editor(), QStringLiteral("ann@x.io"));
         QCOMPARE(second.lineEdit()->text(), QStringLiteral("ann@x.io"));
         b.reset();
@@ -80,12 +80,14 @@ private slots:
     {
         FormGroup form({catalogue.bookPublishers()});
         int loads = 0;
-        CustomSearchField field(form, QStringLiteral("Publisher"), QStringLiteral("Select Publishers"), QStringLiteral("book_publishers"),
-                                [&](QString) {
-                                    ++loads;
-                                    return delayedItems({"1. Ace", "2. Tor", "12. Baen"}, 50);
-                                },
-                                true);
+        CustomSearchField field(form, {.label = QStringLiteral("Publisher"),
+                                       .controlName = QStringLiteral("book_publishers"),
+                                       .hint = QStringLiteral("Select Publishers"),
+                                       .loader =
+                                           [&](QString) {
+                                               ++loads;
+                                               return delayedItems({"1. Ace", "2. Tor", "12. Baen"}, 50);
+                                           }});
         field.show();
         field.openMenu();
         SearchMenu* menu = field.menu();
@@ -115,8 +117,11 @@ private slots:
     void multipleSelectionCommitsWithOk()
     {
         FormGroup form({catalogue.bookAuthors()});
-        CustomSearchField field(form, QStringLiteral("Authors"), QStringLiteral("Select Authors"), QStringLiteral("book_authors"),
-                                [](QString) { return delayedItems({"1. Le Guin", "2. Herbert", "3. Banks"}, 1); }, false);
+        CustomSearchField field(form, {.label = QStringLiteral("Authors"),
+                                       .controlName = QStringLiteral("book_authors"),
+                                       .hint = QStringLiteral("Select Authors"),
+                                       .loader = [](QString) { return delayedItems({"1. Le Guin", "2. Herbert", "3. Banks"}, 1); },
+                                       .single = false});
         field.show();
         field.control()->setValue(QStringList{"3. Banks"});
         field.openMenu();
@@ -149,8 +154,9 @@ private slots:
         QFETCH(QString, failure);
         QFETCH(QString, shown);
         FormGroup form({catalogue.bookPublishers()});
-        CustomSearchField field(form, QStringLiteral("Publisher"), QString(), QStringLiteral("book_publishers"),
-                                [failure](QString) { return failingItems(failure); }, true);
+        CustomSearchField field(form, {.label = QStringLiteral("Publisher"),
+                                       .controlName = QStringLiteral("book_publishers"),
+                                       .loader = [failure](QString) { return failingItems(failure); }});
         field.show();
         field.openMenu();
         QTRY_COMPARE(field.menu()->status()->text(), shown);
@@ -160,11 +166,11 @@ private slots:
     {
         FormGroup form({catalogue.bookThumbnail()});
         int picks = 0;
-        CustomFileField field(form, QStringLiteral("Thumbnail"), QStringLiteral("book_thumbnail"), [&](QWidget*) -> std::optional<PickedFile> {
+        CustomFileField field(form, {.label = QStringLiteral("Thumbnail"), .controlName = QStringLiteral("book_thumbnail"), .picker = [&](QWidget*) -> std::optional<PickedFile> {
             ++picks;
             if (picks == 3) return std::nullopt;  // cancelled
             return PickedFile{QStringLiteral("cover%1.png").arg(picks), QStringLiteral("/tmp/cover%1.png").arg(picks)};
-        });
+        }});
         QCOMPARE(field.body()->text(), QStringLiteral("Pick Image"));
         QTest::mouseClick(field.body(), Qt::LeftButton);
         QTest::mouseClick(field.body(), Qt::LeftButton);
@@ -180,7 +186,7 @@ private slots:
     void dateFieldPicksClearsAndLimits()
     {
         FormGroup form({catalogue.bookPublishedAt()});
-        CustomDateField field(form, QStringLiteral("Published At"), QStringLiteral("book_published_at"));
+        CustomDateField field(form, {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")});
         field.show();
         QVERIFY(!field.clearButton()->isVisible());
         field.openPicker();
@@ -197,8 +203,9 @@ private slots:
         QVERIFY(isAbsent(field.control()->value()));
         QCOMPARE(field.message(), QStringLiteral("Published at cannot be empty"));
 
-        CustomDateField borrow(form, QStringLiteral("Published At"), QStringLiteral("book_published_at"),
-                               DateTime::localMidnight(QDate(2024, 3, 1)));
+        CustomDateField borrow(form, {.label = QStringLiteral("Published At"),
+                                      .controlName = QStringLiteral("book_published_at"),
+                                      .earliest = DateTime::localMidnight(QDate(2024, 3, 1))});
         borrow.show();
         borrow.openPicker();
         QCOMPARE(borrow.picker()->calendar()->minimumDate(), QDate(2024, 3, 1));

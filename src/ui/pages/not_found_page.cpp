@@ -1,5 +1,7 @@
 #include "ui/pages/not_found_page.h"
 
+#include "app/theme.h"
+
 #include "app/app_context.h"
 #include "routes/router.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
@@ -17,7 +19,7 @@ NotFoundPage::NotFoundPage(const AppContext& context, QWidget* parent) : QWidget
     column->addStretch();
     auto* title = new QLabel(tr("Page not found"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
+    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600;").arg(Theme::font::title));
     column->addWidget(title);
     column->addSpacing(24);
     auto* home = new QPushButton(tr("Back to Home"), this);

@@ -1,5 +1,7 @@
 #include "ui/pages/placeholder_page.h"
 
+#include "app/theme.h"
+
 #include "app/app_context.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
@@ -17,7 +19,7 @@ QWidget* titleBarFor(const AppContext& context, const RouteMatch& match, QWidget
     case RouteModule::Auth: {
         // The sign-in family builds its own bar around the right half.
         const QColor bar = QColor::fromRgba(AppBarWidget::background);
-        return new RightSide(context, {bar.darker(140), bar, QColor(255, 255, 255, 20)}, parent);
+        return new RightSide(context, {bar.darker(140), bar, Theme::color::of(Theme::color::subtleHover)}, parent);
     }
     case RouteModule::Admin:
         return new AdminAppbar(screenName(match.screen), parent);
@@ -42,6 +44,6 @@ PlaceholderPage::PlaceholderPage(const AppContext& context, RouteMatch match, QW
     auto* label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("placeholderText"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 20px;"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(Theme::color::css(Theme::color::textMuted)).arg(Theme::font::heading));
     column->addWidget(label, 1);
 }

@@ -1,5 +1,7 @@
 #include "ui/pages/auth/auth_form_parts.h"
 
+#include "app/theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -11,8 +13,12 @@ QPushButton* wideButton(const QString& text, QWidget* parent)
     button->setFixedHeight(50);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #1D4ED8; color: white; border: none; border-radius: 8px; font-size: 15px; }"
-                                         "QPushButton:hover { background: #2563EB; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; font-size: %4px; }"
+                                         "QPushButton:hover { background: %5; }")
+                              .arg(Theme::color::css(Theme::color::primary), Theme::color::css(Theme::color::white))
+                              .arg(Theme::radius::button)
+                              .arg(Theme::font::field)
+                              .arg(Theme::color::css(Theme::color::primaryHover)));
     return button;
 }
 
@@ -21,7 +27,7 @@ QPushButton* textButton(const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: #60A5FA; border: none; padding: 4px; }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2px; }").arg(Theme::color::css(Theme::color::linkStrong)).arg(Theme::space::tiny));
     return button;
 }
 

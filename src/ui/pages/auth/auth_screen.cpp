@@ -1,5 +1,7 @@
 #include "ui/pages/auth/auth_screen.h"
 
+#include "app/theme.h"
+
 #include "app/app_context.h"
 #include "core/helper/responsive.h"
 #include "cubit/holder_scope.h"
@@ -20,7 +22,7 @@ constexpr int coverHeight = 500;
 QLabel* heading(const QString& text, int pixelSize, QFont::Weight weight, qreal spacing, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font(QStringLiteral("Open Sans"));
+    QFont font(QString::fromLatin1(Theme::font::family));
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
@@ -36,14 +38,14 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new RightSide(context, RightSide::Colors{QColor(0xFF0A101B), QColor(0xFF0F172A), QColor(0xFF1E293B)}, this));
+    column->addWidget(new RightSide(context, RightSide::Colors{Theme::color::of(Theme::color::readerAccountButton), Theme::color::of(Theme::color::readerWindowButtons), Theme::color::of(Theme::color::fieldBorder)}, this));
 
     card_ = new QFrame;
     card_->setObjectName(QStringLiteral("authCard"));
-    card_->setStyleSheet(QStringLiteral("#authCard { background: #162336; border-radius: 8px; }"));
+    card_->setStyleSheet(QStringLiteral("#authCard { background: %1; border-radius: %2px; }").arg(Theme::color::css(Theme::color::authCard)).arg(Theme::radius::card));
     auto* content = new QVBoxLayout(card_);
-    content->setContentsMargins(20, 20, 20, 20);
-    content->setSpacing(8);
+    content->setContentsMargins(Theme::space::card, Theme::space::card, Theme::space::card, Theme::space::card);
+    content->setSpacing(Theme::space::small);
     content->addStretch();
 
     back_ = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + layout_.backLabel, card_);
@@ -52,18 +54,18 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     back_->setCursor(Qt::PointingHandCursor);
     back_->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0;"));
     content->addWidget(back_, 0, Qt::AlignLeft);
-    content->addWidget(heading(QStringLiteral("Silverbrook Library"), 26, QFont::DemiBold, 1.3, card_));
-    content->addWidget(heading(layout_.subtitle, 20, QFont::Light, 0, card_));
-    content->addSpacing(12);
+    content->addWidget(heading(QStringLiteral("Silverbrook Library"), Theme::font::display, QFont::DemiBold, 1.3, card_));
+    content->addWidget(heading(layout_.subtitle, Theme::font::heading, QFont::Light, 0, card_));
+    content->addSpacing(Theme::space::medium);
     body_ = new QVBoxLayout;
-    body_->setSpacing(12);
+    body_->setSpacing(Theme::space::medium);
     content->addLayout(body_);
     content->addStretch();
 
     // The card, centred between two equal flexible gaps.
     auto* centring = new QWidget;
     auto* rows = new QVBoxLayout(centring);
-    rows->setContentsMargins(16, 16, 16, 16);
+    rows->setContentsMargins(Theme::space::large, Theme::space::large, Theme::space::large, Theme::space::large);
     rows->addStretch();
     rows->addWidget(card_, 0, Qt::AlignHCenter);
     rows->addStretch();
@@ -81,13 +83,13 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     cover_ = new QWidget(card_);
     cover_->setObjectName(QStringLiteral("busyCover"));
     cover_->setAttribute(Qt::WA_StyledBackground);
-    cover_->setStyleSheet(QStringLiteral("#busyCover { background: rgba(22, 35, 54, %1); border-radius: 8px; }").arg(0x8E));
+    cover_->setStyleSheet(QStringLiteral("#busyCover { background: %1; border-radius: %2px; }").arg(Theme::color::css(Theme::color::authBusyCover)).arg(Theme::radius::card));
     auto* shadow = new QGraphicsDropShadowEffect(cover_);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
     cover_->setGraphicsEffect(shadow);
     auto* coverLayout = new QVBoxLayout(cover_);
-    coverLayout->addWidget(new CircularProgress(96, 10, QColor(0xFF3B82F6), cover_), 0, Qt::AlignCenter);
+    coverLayout->addWidget(new CircularProgress(96, 10, Theme::color::of(Theme::color::accent), cover_), 0, Qt::AlignCenter);
 
     connect(&auth_, &CubitBase::stateChanged, this, [this] {
         coverWhileBusy();

@@ -22,9 +22,9 @@ class AuthScreen : public QWidget {
     Q_OBJECT
 public:
     struct Layout {
-        int cardWidth;
+        int cardWidth = 0;  // before scaling to the window
         std::function<int(double windowWidth)> cardHeight;
-        bool scrollable;
+        bool scrollable = false;  // the card lies in a vertically scrollable area
         QString backLabel;
         QString subtitle;
     };

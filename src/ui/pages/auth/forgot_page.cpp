@@ -15,7 +15,10 @@
 using namespace AuthFormParts;
 
 ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
-    : AuthScreen(context, Layout{500, [](double) { return 500; }, false, QStringLiteral("Back"), QStringLiteral("Forgot Password")}, parent)
+    : AuthScreen(context, {.cardWidth = 500,
+                                   .cardHeight = [](double) { return 500; },
+                                   .backLabel = QStringLiteral("Back"),
+                                   .subtitle = QStringLiteral("Forgot Password")}, parent)
 {
     setObjectName(QStringLiteral("ForgotPage"));
     CustomFormControl& catalogue = context.forms();
@@ -25,14 +28,14 @@ ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
     grid->setCellAlignment(Qt::AlignTop);
-    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), MaterialIcon::mailOutline, false, 1, 1, fields);
+    auto* email = new CustomTextField(*form_, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline}, fields);
     gapRightFromTablet(email, 8);
     sendOtp_ = wideButton(QStringLiteral("Send OTP"), fields);
     sendOtp_->setFixedHeight(59);
-    auto* otp = new CustomTextField(*form_, QStringLiteral("OTP"), QStringLiteral("otp"), MaterialIcon::lock, false, 1, 1, fields);
-    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), MaterialIcon::key, true, 1, 1, fields);
+    auto* otp = new CustomTextField(*form_, {.label = QStringLiteral("OTP"), .controlName = QStringLiteral("otp"), .icon = MaterialIcon::lock}, fields);
+    auto* password = new CustomTextField(*form_, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::key, .obscure = true}, fields);
     gapRightFromTablet(password, 8);
-    auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), MaterialIcon::key, true, 1, 1, fields);
+    auto* confirmation = new CustomTextField(*form_, {.label = QStringLiteral("Confirm Password"), .controlName = QStringLiteral("password_confirmation"), .icon = MaterialIcon::key, .obscure = true}, fields);
     grid->addWidget(email, GridSpan{12, std::nullopt, 8});
     grid->addWidget(sendOtp_, GridSpan{12, std::nullopt, 4});
     grid->addWidget(otp, GridSpan::all(12));

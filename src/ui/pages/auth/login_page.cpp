@@ -14,14 +14,17 @@
 using namespace AuthFormParts;
 
 LoginPage::LoginPage(const AppContext& context, QWidget* parent)
-    : AuthScreen(context, Layout{400, [](double) { return 500; }, false, QStringLiteral("Home"), QStringLiteral("Sign In")}, parent)
+    : AuthScreen(context, {.cardWidth = 400,
+                                   .cardHeight = [](double) { return 500; },
+                                   .backLabel = QStringLiteral("Home"),
+                                   .subtitle = QStringLiteral("Sign In")}, parent)
 {
     setObjectName(QStringLiteral("LoginPage"));
     CustomFormControl& catalogue = context.forms();
     form_ = new FormGroup({catalogue.email(), catalogue.password()}, {}, this);
 
-    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), MaterialIcon::mailOutline, false, 1, 1, card());
-    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), MaterialIcon::key, true, 1, 1, card());
+    auto* email = new CustomTextField(*form_, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline}, card());
+    auto* password = new CustomTextField(*form_, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::key, .obscure = true}, card());
     body()->addWidget(email);
     body()->addWidget(password);
     forgot_ = textButton(QStringLiteral("Forgot Password?"), card());

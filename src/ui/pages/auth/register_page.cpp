@@ -29,7 +29,11 @@ const GridSpan halfFromMedium{12, std::nullopt, 6};
 } // namespace
 
 RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
-    : AuthScreen(context, Layout{600, &registrationCardHeight, true, QStringLiteral("Home"), QStringLiteral("Register")}, parent)
+    : AuthScreen(context, {.cardWidth = 600,
+                                   .cardHeight = &registrationCardHeight,
+                                   .scrollable = true,
+                                   .backLabel = QStringLiteral("Home"),
+                                   .subtitle = QStringLiteral("Register")}, parent)
 {
     setObjectName(QStringLiteral("RegisterPage"));
     CustomFormControl& catalogue = context.forms();
@@ -38,11 +42,11 @@ RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
 
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
-    auto* name = new CustomTextField(*form_, QStringLiteral("Name"), QStringLiteral("name"), MaterialIcon::person, false, 1, 1, fields);
-    auto* email = new CustomTextField(*form_, QStringLiteral("Email"), QStringLiteral("email"), MaterialIcon::mail, false, 1, 1, fields);
-    auto* password = new CustomTextField(*form_, QStringLiteral("Password"), QStringLiteral("password"), MaterialIcon::lock, true, 1, 1, fields);
-    auto* confirmation = new CustomTextField(*form_, QStringLiteral("Confirm Password"), QStringLiteral("password_confirmation"), MaterialIcon::lock, true, 1, 1, fields);
-    auto* address = new CustomTextField(*form_, QStringLiteral("Address"), QStringLiteral("address"), MaterialIcon::locationPin, false, 1, 3, fields);
+    auto* name = new CustomTextField(*form_, {.label = QStringLiteral("Name"), .controlName = QStringLiteral("name"), .icon = MaterialIcon::person}, fields);
+    auto* email = new CustomTextField(*form_, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mail}, fields);
+    auto* password = new CustomTextField(*form_, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::lock, .obscure = true}, fields);
+    auto* confirmation = new CustomTextField(*form_, {.label = QStringLiteral("Confirm Password"), .controlName = QStringLiteral("password_confirmation"), .icon = MaterialIcon::lock, .obscure = true}, fields);
+    auto* address = new CustomTextField(*form_, {.label = QStringLiteral("Address"), .controlName = QStringLiteral("address"), .icon = MaterialIcon::locationPin, .maxLines = 3}, fields);
     gapRightFromTablet(name, 10);
     gapRightFromTablet(password, 10);
     grid->setCellAlignment(Qt::AlignTop);

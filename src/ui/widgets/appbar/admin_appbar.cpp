@@ -1,5 +1,7 @@
 #include "ui/widgets/appbar/admin_appbar.h"
 
+#include "app/theme.h"
+
 #include "core/helper/responsive.h"
 #include "ui/widgets/support/material_icons.h"
 
@@ -21,7 +23,7 @@ AdminAppbar::AdminAppbar(const QString& title, QWidget* parent) : QWidget(parent
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(6);
     shadow->setOffset(0, 1);
-    shadow->setColor(QColor(0, 0, 0, 90));
+    shadow->setColor(Theme::color::of(Theme::color::shadow));
     setGraphicsEffect(shadow);
 
     m_drawerButton = new QToolButton(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme.h"
 #include <QWidget>
 
 class QToolButton;
@@ -9,7 +10,7 @@ class QToolButton;
 class AdminAppbar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb background = 0xFF1E40AF;
+    static constexpr QRgb background = Theme::color::adminBar;
     static constexpr int height = 56;
     static constexpr int topOffset = 10;  // below the top of the inner area
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme.h"
 #include <QWidget>
 
 class AppContext;
@@ -13,8 +14,8 @@ class RightSide;
 class AdminTitlebar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb background = 0xFF1E40AF;
-    static constexpr QRgb accountButton = 0xFF1E3A8A;
+    static constexpr QRgb background = Theme::color::adminBar;
+    static constexpr QRgb accountButton = Theme::color::adminAccountButton;
 
     explicit AdminTitlebar(const AppContext& context, QWidget* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/appbar/app_bar_widget.h"
 
+#include "app/theme.h"
+
 #include "app/app_context.h"
 #include "routes/router.h"
 #include "ui/widgets/support/responsive_grid_row.h"
@@ -10,8 +12,8 @@
 #include <QPalette>
 
 namespace {
-constexpr QRgb kAccountButton = 0xFF0A101B;
-const QColor kDefaultHover(255, 255, 255, 20);
+constexpr QRgb kAccountButton = Theme::color::readerAccountButton;
+constexpr QRgb kDefaultHover = Theme::color::subtleHover;
 }  // namespace
 
 AppBarWidget::AppBarWidget(const AppContext& context, QWidget* parent) : QWidget(parent)

@@ -13,7 +13,7 @@ class RightSide;
 class AppBarWidget : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb background = Theme::appBar;
+    static constexpr QRgb background = Theme::color::appBar;
     static constexpr int height = 50;
 
     explicit AppBarWidget(const AppContext& context, QWidget* parent = nullptr);

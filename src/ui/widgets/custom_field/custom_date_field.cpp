@@ -47,8 +47,9 @@ void DatePickerPopup::hideEvent(QHideEvent* event)
     emit closed();
 }
 
-CustomDateField::CustomDateField(FormGroup& form, const QString& title, const QString& controlName, std::optional<DateTime> earliest, QWidget* parent)
-    : FieldShell(form, title, controlName, std::nullopt, parent), earliest_(earliest ? earliest->date() : firstDay)
+CustomDateField::CustomDateField(FormGroup& form, const Options& options, QWidget* parent)
+    : FieldShell(form, {options.label, options.controlName}, parent),
+      earliest_(options.earliest ? options.earliest->date() : firstDay)
 {
     display_ = new QLineEdit(this);
     display_->setReadOnly(true);

@@ -35,8 +35,13 @@ private:
 class CustomDateField : public FieldShell {
     Q_OBJECT
 public:
-    CustomDateField(FormGroup& form, const QString& title, const QString& controlName, std::optional<DateTime> earliest = std::nullopt,
-                    QWidget* parent = nullptr);
+    struct Options {
+        QString label;
+        QString controlName;
+        std::optional<DateTime> earliest = std::nullopt;  // first day the picker offers
+    };
+
+    CustomDateField(FormGroup& form, const Options& options, QWidget* parent = nullptr);
 
     void openPicker();
     DatePickerPopup* picker() const { return picker_; }

@@ -16,8 +16,8 @@ FilePicker systemImagePicker()
     };
 }
 
-CustomFileField::CustomFileField(FormGroup& form, const QString& title, const QString& controlName, FilePicker picker, QWidget* parent)
-    : FieldShell(form, title, controlName, std::nullopt, parent), picker_(std::move(picker))
+CustomFileField::CustomFileField(FormGroup& form, Options options, QWidget* parent)
+    : FieldShell(form, {options.label, options.controlName}, parent), picker_(std::move(options.picker))
 {
     body_ = new QPushButton(this);
     body_->setFlat(true);

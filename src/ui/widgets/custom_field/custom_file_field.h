@@ -18,8 +18,13 @@ FilePicker systemImagePicker();
 class CustomFileField : public FieldShell {
     Q_OBJECT
 public:
-    CustomFileField(FormGroup& form, const QString& title, const QString& controlName, FilePicker picker = systemImagePicker(),
-                    QWidget* parent = nullptr);
+    struct Options {
+        QString label;
+        QString controlName;
+        FilePicker picker = systemImagePicker();  // a seam: tests pass their own
+    };
+
+    CustomFileField(FormGroup& form, Options options, QWidget* parent = nullptr);
 
     void pick();
     QPushButton* body() const { return body_; }

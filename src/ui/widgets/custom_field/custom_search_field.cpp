@@ -1,5 +1,7 @@
 #include "ui/widgets/custom_field/custom_search_field.h"
 
+#include "app/theme.h"
+
 #include "core/form/form_control.h"
 #include "ui/widgets/support/material_icons.h"
 
@@ -19,7 +21,7 @@ constexpr int menuMaxHeight = 250;
 SearchMenu::SearchMenu(bool single, QWidget* parent) : QFrame(parent, Qt::Popup), single_(single)
 {
     setObjectName(QStringLiteral("searchMenu"));
-    setStyleSheet(QStringLiteral("#searchMenu { background: #0F172A; border: 1px solid #1E293B; border-radius: 8px; }"));
+    setStyleSheet(QStringLiteral("#searchMenu { background: %1; border: 1px solid %2; border-radius: %3px; }").arg(Theme::color::css(Theme::color::menuBackground), Theme::color::css(Theme::color::menuBorder)).arg(Theme::radius::card));
     setMaximumHeight(menuMaxHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -128,18 +130,18 @@ void SearchMenu::hideEvent(QHideEvent* event)
     emit closed();
 }
 
-CustomSearchField::CustomSearchField(FormGroup& form, const QString& title, const QString& hint, const QString& controlName, ItemLoader loader,
-                                     bool single, QWidget* parent)
-    : FieldShell(form, title, controlName, std::nullopt, parent), loader_(std::move(loader)), single_(single)
+CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* parent)
+    : FieldShell(form, {options.label, options.controlName}, parent), loader_(std::move(options.loader)),
+      single_(options.single)
 {
     display_ = new QLineEdit(this);
     display_->setReadOnly(true);
-    display_->setPlaceholderText(hint);
+    display_->setPlaceholderText(options.hint);
     display_->setCursor(Qt::PointingHandCursor);
     setEditor(display_);
     addTrailing(new IconLabel(MaterialIcon::arrowDropDown, 24, QColor::fromRgba(InputDecoration::iconColor), this));
 
-    menu_ = new SearchMenu(single, this);
+    menu_ = new SearchMenu(options.single, this);
     connect(menu_, &SearchMenu::picked, this, [this](const QString& item) { control()->setValue(item); });
     connect(menu_, &SearchMenu::confirmed, this, [this](const QStringList& ticked) {
         // Items held before keep their order; newly ticked ones follow.

@@ -62,8 +62,15 @@ private:
 class CustomSearchField : public FieldShell {
     Q_OBJECT
 public:
-    CustomSearchField(FormGroup& form, const QString& title, const QString& hint, const QString& controlName, ItemLoader loader, bool single,
-                      QWidget* parent = nullptr);
+    struct Options {
+        QString label;
+        QString controlName;
+        QString hint;  // shown while nothing is chosen
+        ItemLoader loader;  // asked again at every opening
+        bool single = true;  // false: several items, held as a list of texts
+    };
+
+    CustomSearchField(FormGroup& form, Options options, QWidget* parent = nullptr);
 
     void openMenu();
     SearchMenu* menu() const { return menu_; }

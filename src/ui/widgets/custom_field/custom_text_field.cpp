@@ -7,13 +7,13 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
-CustomTextField::CustomTextField(FormGroup& form, const QString& title, const QString& controlName, std::optional<char16_t> icon, bool obscure,
-                                 int minLines, int maxLines, QWidget* parent)
-    : FieldShell(form, title, controlName, icon, parent), minLines_(qMax(1, minLines)), maxLines_(qMax(minLines_, maxLines))
+CustomTextField::CustomTextField(FormGroup& form, const Options& options, QWidget* parent)
+    : FieldShell(form, {options.label, options.controlName, options.icon}, parent), minLines_(qMax(1, options.minLines)),
+      maxLines_(qMax(minLines_, options.maxLines))
 {
     if (maxLines_ == 1) {
         line_ = new QLineEdit(this);
-        if (obscure) {
+        if (options.obscure) {
             line_->setEchoMode(QLineEdit::Password);
             line_->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
         }

@@ -11,8 +11,16 @@ class QPlainTextEdit;
 class CustomTextField : public FieldShell {
     Q_OBJECT
 public:
-    CustomTextField(FormGroup& form, const QString& title, const QString& controlName, std::optional<char16_t> icon = std::nullopt,
-                    bool obscure = false, int minLines = 1, int maxLines = 1, QWidget* parent = nullptr);
+    struct Options {
+        QString label;
+        QString controlName;
+        std::optional<char16_t> icon = std::nullopt;
+        bool obscure = false;  // shows "•" for each character
+        int minLines = 1;
+        int maxLines = 1;  // more than 1: a growing multi-line editor
+    };
+
+    CustomTextField(FormGroup& form, const Options& options, QWidget* parent = nullptr);
 
     // The editor: a QLineEdit for one line, else a QPlainTextEdit.
     QWidget* editor() const;

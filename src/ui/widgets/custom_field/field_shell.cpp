@@ -37,11 +37,11 @@ void FieldFrame::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
 }
 
-FieldShell::FieldShell(FormGroup& form, const QString& title, const QString& controlName, std::optional<char16_t> icon, QWidget* parent)
-    : QWidget(parent), control_(form.control(controlName)), title_(title)
+FieldShell::FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* parent)
+    : QWidget(parent), control_(form.control(binding.controlName)), title_(binding.label)
 {
     Q_ASSERT_X(control_, "FieldShell", "the form has no control of this name");
-    const InputDecoration decoration = inputDecoration(title, icon);
+    const InputDecoration decoration = inputDecoration(binding.label, binding.icon);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -30,13 +30,21 @@ private:
     bool error_ = false;
 };
 
+// What every field names: the label over the box, the form control it is bound to
+// and, for some, a leading icon (a MaterialIcon code point).
+struct FieldBinding {
+    QString label;
+    QString controlName;
+    std::optional<char16_t> icon = std::nullopt;
+};
+
 // What the four field components share: the decoration around an editor, the
 // binding to a named control of a form, and the validation message below, shown
 // only while the control is invalid and touched.
 class FieldShell : public QWidget {
     Q_OBJECT
 public:
-    FieldShell(FormGroup& form, const QString& title, const QString& controlName, std::optional<char16_t> icon, QWidget* parent);
+    FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* parent);
 
     FormControl* control() const { return control_; }
     const QString& title() const { return title_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme.h"
 #include <QColor>
 #include <QString>
 #include <optional>
@@ -10,12 +11,12 @@ struct InputDecoration {
     QString label;
     std::optional<char16_t> icon;  // a Material Icons code point
 
-    static constexpr QRgb labelColor = 0xFFF1F5F9;
-    static constexpr QRgb iconColor = 0xFFCBD5E1;
-    static constexpr QRgb textColor = 0xFFCBD5E1;
-    static constexpr QRgb idleBorder = 0xFF1E293B;
-    static constexpr QRgb focusBorder = 0xFF3B82F6;
-    static constexpr QRgb errorColor = 0xFFEF4444;
+    static constexpr QRgb labelColor = Theme::color::fieldLabel;
+    static constexpr QRgb iconColor = Theme::color::fieldIcon;
+    static constexpr QRgb textColor = Theme::color::fieldText;
+    static constexpr QRgb idleBorder = Theme::color::fieldBorder;
+    static constexpr QRgb focusBorder = Theme::color::fieldFocusBorder;
+    static constexpr QRgb errorColor = Theme::color::danger;
     static constexpr int iconSize = 22;
 };
 

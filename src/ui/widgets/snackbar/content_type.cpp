@@ -1,9 +1,11 @@
 #include "ui/widgets/snackbar/content_type.h"
 
-const ContentType ContentType::failure{QStringLiteral("failure"), 0xFFC72C41};
-const ContentType ContentType::success{QStringLiteral("success"), 0xFF2D6A4F};
-const ContentType ContentType::warning{QStringLiteral("warning"), 0xFFFCA652};
-const ContentType ContentType::help{QStringLiteral("help"), 0xFF3282B8};
+#include "app/theme.h"
+
+const ContentType ContentType::failure{QStringLiteral("failure"), Theme::color::snackbarFailure};
+const ContentType ContentType::success{QStringLiteral("success"), Theme::color::snackbarSuccess};
+const ContentType ContentType::warning{QStringLiteral("warning"), Theme::color::snackbarWarning};
+const ContentType ContentType::help{QStringLiteral("help"), Theme::color::snackbarHelp};
 
 QString kindIconPath(const ContentType& kind)
 {

@@ -1,5 +1,7 @@
 #include "ui/widgets/titlebar/back_button.h"
 
+#include "app/theme.h"
+
 #include "core/helper/responsive.h"
 #include "routes/router.h"
 #include "ui/widgets/support/material_icons.h"
@@ -13,8 +15,10 @@ BackButton::BackButton(Router& router, Shown rule, QWidget* parent)
     setFixedSize(34, 34);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: 17px; color: #F3F4F6; background: transparent; }"
-        "QToolButton:hover { background: rgba(255, 255, 255, 0.12); }"));
+        "QToolButton { border: none; border-radius: %1px; color: %2; background: transparent; }"
+        "QToolButton:hover { background: %3; }")
+                      .arg(Theme::radius::round)
+                      .arg(Theme::color::css(Theme::color::text), Theme::color::css(Theme::color::iconButtonHover)));
     connect(this, &QToolButton::clicked, this, [this] { m_router.goBack(); });
     connect(&router, &Router::historyChanged, this, &BackButton::refresh);
     refresh();

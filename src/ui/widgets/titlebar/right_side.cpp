@@ -1,5 +1,7 @@
 #include "ui/widgets/titlebar/right_side.h"
 
+#include "app/theme.h"
+
 #include "app/app_context.h"
 #include "core/helper/string_extension.h"
 #include "routes/router.h"
@@ -30,18 +32,19 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     m_accountButton->setFixedHeight(kAccountButtonHeight);
     m_accountButton->setCursor(Qt::PointingHandCursor);
     m_accountButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #F3F4F6; border: none;"
-                       " border-radius: 6px; padding: 0 6px 0 12px; }")
-            .arg(colors.accountButton.name()));
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                       " border-radius: %3px; padding: 0 6px 0 12px; }")
+            .arg(colors.accountButton.name(), Theme::color::css(Theme::color::text))
+            .arg(Theme::radius::accountButton));
     auto* buttonRow = new QHBoxLayout(m_accountButton);
     buttonRow->setContentsMargins(12, 0, 6, 0);
     buttonRow->setSpacing(4);
     m_accountLabel = new QLabel(m_accountButton);
     m_accountLabel->setObjectName(QStringLiteral("accountLabel"));
-    m_accountLabel->setStyleSheet(QStringLiteral("color: #F3F4F6; background: transparent;"));
+    m_accountLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::color::css(Theme::color::text)));
     m_accountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     buttonRow->addWidget(m_accountLabel);
-    buttonRow->addWidget(new IconLabel(MaterialIcon::arrowDropDown, 20, QColor(0xF3, 0xF4, 0xF6)));
+    buttonRow->addWidget(new IconLabel(MaterialIcon::arrowDropDown, 20, Theme::color::of(Theme::color::text)));
     connect(m_accountButton, &QPushButton::clicked, this, &RightSide::openMenu);
     row->addWidget(m_accountButton, 0, Qt::AlignVCenter);
 

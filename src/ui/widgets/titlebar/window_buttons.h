@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme.h"
 #include <QColor>
 #include <QWidget>
 
@@ -10,8 +11,8 @@ class IconLabel;
 class WindowButtons : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb iconColor = 0xFFF3F4F6;
-    static constexpr QRgb closeHoverColor = 0xFFDC2626;
+    static constexpr QRgb iconColor = Theme::color::text;
+    static constexpr QRgb closeHoverColor = Theme::color::closeHover;
 
     WindowButtons(QColor background, QColor hover, QWidget* parent = nullptr);
 
