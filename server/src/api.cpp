@@ -11,7 +11,7 @@ namespace sb {
 ApiError notFound() { return ApiError(404, "Not found."); }
 
 namespace {
-std::atomic<const char*> jsonType{kJsonType};
+std::atomic<const char*> jsonType{jsonContentType};
 }
 
 void useCompressibleJsonType() { jsonType = "application/json"; }
@@ -73,7 +73,7 @@ httplib::Server::Handler Router::wrap(const std::string& pattern, Access access,
   if (pattern.rfind("/api/admin/", 0) == 0 && access != Access::Admin)
     throw std::logic_error("administration route registered without the admin check: " + pattern);
   // The router itself is short-lived; the handler keeps only the shared state.
-  return [&state = state_, access, handler = std::move(handler)](const httplib::Request& req,
+  return [&state = m_state, access, handler = std::move(handler)](const httplib::Request& req,
                                                                    httplib::Response& res) {
     try {
       auto lease = state.database.connect();
@@ -97,16 +97,16 @@ httplib::Server::Handler Router::wrap(const std::string& pattern, Access access,
 }
 
 void Router::get(const std::string& pattern, Access access, Handler handler) {
-  server_.Get(pattern, wrap(pattern, access, std::move(handler)));
+  m_server.Get(pattern, wrap(pattern, access, std::move(handler)));
 }
 void Router::post(const std::string& pattern, Access access, Handler handler) {
-  server_.Post(pattern, wrap(pattern, access, std::move(handler)));
+  m_server.Post(pattern, wrap(pattern, access, std::move(handler)));
 }
 void Router::put(const std::string& pattern, Access access, Handler handler) {
-  server_.Put(pattern, wrap(pattern, access, std::move(handler)));
+  m_server.Put(pattern, wrap(pattern, access, std::move(handler)));
 }
 void Router::del(const std::string& pattern, Access access, Handler handler) {
-  server_.Delete(pattern, wrap(pattern, access, std::move(handler)));
+  m_server.Delete(pattern, wrap(pattern, access, std::move(handler)));
 }
 
 }  // namespace sb

@@ -35,7 +35,7 @@ struct ValidationFailed : std::runtime_error {
 // The JSON content type carries a charset on purpose: cpp-httplib compresses
 // only bodies whose type is exactly "application/json", and compressing small
 // replies (Brotli above all, which Qt asks for) costs far more than it saves here.
-inline constexpr const char* kJsonType = "application/json; charset=utf-8";
+inline constexpr const char* jsonContentType = "application/json; charset=utf-8";
 // For the benchmark's baseline only: reply with the exact type cpp-httplib
 // compresses, as a default set-up would.
 void useCompressibleJsonType();
@@ -73,7 +73,7 @@ using Handler = std::function<void(RequestContext&)>;
 
 class Router {
  public:
-  Router(httplib::Server& server, ServerState& state) : server_(server), state_(state) {}
+  Router(httplib::Server& server, ServerState& state) : m_server(server), m_state(state) {}
   void get(const std::string& pattern, Access access, Handler handler);
   void post(const std::string& pattern, Access access, Handler handler);
   void put(const std::string& pattern, Access access, Handler handler);
@@ -81,8 +81,8 @@ class Router {
 
  private:
   httplib::Server::Handler wrap(const std::string& pattern, Access access, Handler handler);
-  httplib::Server& server_;
-  ServerState& state_;
+  httplib::Server& m_server;
+  ServerState& m_state;
 };
 
 }  // namespace sb

@@ -16,8 +16,8 @@ namespace sb {
 
 namespace {
 
-constexpr int kResetCodeMinutes = 10;
-constexpr int kResetCodeAttempts = 5;
+constexpr int resetCodeMinutes = 10;
+constexpr int resetCodeAttempts = 5;
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -130,7 +130,7 @@ void registerReader(RequestContext& ctx) {
       .prepare(
           "INSERT INTO users (name, email, address, password_hash, role_id, created_at, updated_at) "
           "VALUES (?, ?, ?, ?, ?, ?, ?)")
-      .bindAll(*name, *email, address, hash, kReaderRoleId, now, now)
+      .bindAll(*name, *email, address, hash, readerRoleId, now, now)
       .run();
   const auto id = ctx.db.lastInsertId();
   tx.commit();
@@ -164,11 +164,11 @@ void sendResetCode(RequestContext& ctx) {
     ctx.db
         .prepare(
             "INSERT OR REPLACE INTO reset_codes (user_id, code_hash, expires_at, attempts_left) VALUES (?, ?, ?, ?)")
-        .bindAll(account->id, codeHash, unixNow() + kResetCodeMinutes * 60, kResetCodeAttempts)
+        .bindAll(account->id, codeHash, unixNow() + resetCodeMinutes * 60, resetCodeAttempts)
         .run();
     tx.commit();
     writeMail(ctx.state.data.outbox(), *email, "Your Silverbrook Library reset code",
-              "Your password reset code is " + code + ".\r\nIt is valid for " + std::to_string(kResetCodeMinutes) +
+              "Your password reset code is " + code + ".\r\nIt is valid for " + std::to_string(resetCodeMinutes) +
                   " minutes and can be used once.\r\nIf you did not ask for it, ignore this message.\r\n");
   }
   sendMessage(ctx.res, 200, "If the address belongs to an account, a reset code has been sent to it.");

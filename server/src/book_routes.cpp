@@ -71,7 +71,7 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired) {
                         !ctx.req.get_file_value("thumbnail").content.empty();
   if (hasCover) {
     const std::string& bytes = ctx.req.get_file_value("thumbnail").content;
-    if (bytes.size() > kMaxCoverBytes) {
+    if (bytes.size() > maxCoverBytes) {
       check.fail("thumbnail", "The thumbnail must not be greater than 5120 kilobytes.");
     } else if (auto extension = imageExtension(bytes)) {
       in.coverBytes = bytes;
@@ -94,19 +94,19 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired) {
 // change that refers to it is committed.
 class PendingCover {
  public:
-  PendingCover(const ServerState& state, const BookInput& in) : folder_(state.data.covers()) {
-    if (in.coverBytes) name_ = storeCover(folder_, *in.coverBytes, *in.coverExtension);
+  PendingCover(const ServerState& state, const BookInput& in) : m_folder(state.data.covers()) {
+    if (in.coverBytes) m_name = storeCover(m_folder, *in.coverBytes, *in.coverExtension);
   }
   ~PendingCover() {
-    if (!kept_ && name_) removeCover(folder_, *name_);
+    if (!m_kept && m_name) removeCover(m_folder, *m_name);
   }
-  const std::optional<std::string>& name() const { return name_; }
-  void keep() { kept_ = true; }
+  const std::optional<std::string>& name() const { return m_name; }
+  void keep() { m_kept = true; }
 
  private:
-  std::filesystem::path folder_;
-  std::optional<std::string> name_;
-  bool kept_ = false;
+  std::filesystem::path m_folder;
+  std::optional<std::string> m_name;
+  bool m_kept = false;
 };
 
 void createBook(RequestContext& ctx) {

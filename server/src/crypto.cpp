@@ -10,8 +10,8 @@ namespace sb {
 namespace {
 // OWASP's Argon2id minimum (t=2, m=19 MiB): a sign-in costs tens of
 // milliseconds and bounded memory even when many arrive at once.
-constexpr unsigned long long kOpsLimit = 2;
-constexpr std::size_t kMemLimit = 19u * 1024u * 1024u;
+constexpr unsigned long long opsLimit = 2;
+constexpr std::size_t memLimit = 19u * 1024u * 1024u;
 
 const std::string& dummyHash() {
   static const std::string hash = hashSecret("silverbrook-timing-equaliser");
@@ -26,7 +26,7 @@ void initCrypto() {
 
 std::string hashSecret(std::string_view secret) {
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, secret.data(), secret.size(), kOpsLimit, kMemLimit) != 0)
+  if (crypto_pwhash_str(out, secret.data(), secret.size(), opsLimit, memLimit) != 0)
     throw std::runtime_error("out of memory while hashing a password");
   return out;
 }

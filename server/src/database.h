@@ -62,8 +62,8 @@ class Statement {
   std::optional<std::string> optionalText(int column) const;
 
  private:
-  sqlite3_stmt* stmt_;
-  bool* busyFlag_;  // the cache's "in use" mark, cleared when this handle goes
+  sqlite3_stmt* m_stmt;
+  bool* m_busyFlag;  // the cache's "in use" mark, cleared when this handle goes
 };
 
 class Connection {
@@ -85,8 +85,8 @@ class Connection {
     sqlite3_stmt* stmt = nullptr;
     bool busy = false;
   };
-  sqlite3* db_ = nullptr;
-  std::unordered_map<std::string, std::unique_ptr<Cached>> cache_;
+  sqlite3* m_db = nullptr;
+  std::unordered_map<std::string, std::unique_ptr<Cached>> m_cache;
 };
 
 class Database;
@@ -97,12 +97,12 @@ class ConnectionLease {
   ConnectionLease(Database& owner, std::unique_ptr<Connection> connection);
   ConnectionLease(ConnectionLease&&) = default;
   ~ConnectionLease();
-  Connection& operator*() { return *connection_; }
-  Connection* operator->() { return connection_.get(); }
+  Connection& operator*() { return *m_connection; }
+  Connection* operator->() { return m_connection.get(); }
 
  private:
-  Database* owner_;
-  std::unique_ptr<Connection> connection_;
+  Database* m_owner;
+  std::unique_ptr<Connection> m_connection;
 };
 
 class Database {
@@ -114,9 +114,9 @@ class Database {
   friend class ConnectionLease;
   void giveBack(std::unique_ptr<Connection> connection);
 
-  std::filesystem::path file_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+  std::filesystem::path m_file;
+  std::mutex m_mutex;
+  std::vector<std::unique_ptr<Connection>> m_idle;
 };
 
 // BEGIN IMMEDIATE takes the write lock up front, so that a check followed by a
@@ -128,8 +128,8 @@ class WriteTransaction {
   void commit();
 
  private:
-  Connection& connection_;
-  bool done_ = false;
+  Connection& m_connection;
+  bool m_done = false;
 };
 
 }  // namespace sb

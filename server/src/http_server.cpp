@@ -67,12 +67,12 @@ void configureTransport(httplib::Server& server, bool tuned) {
   } else {
     useCompressibleJsonType();
   }
-  server.set_payload_max_length(kMaxRequestBytes);
-  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server.set_payload_max_length(maxRequestBytes);
+  server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
 }
 
 void widenListenBacklog() {
-  if (const int sock = listeningSocket.load(); sock >= 0) ::listen(sock, kListenBacklog);
+  if (const int sock = listeningSocket.load(); sock >= 0) ::listen(sock, listenBacklog);
 }
 
 void configureServer(httplib::Server& server, ServerState& state) {

@@ -27,9 +27,9 @@ void widenListenBacklog();
 void configureServer(httplib::Server& server, ServerState& state);
 
 // Worker threads. A kept-alive connection holds its worker until it closes.
-inline constexpr std::size_t kWorkerThreads = 32;
+inline constexpr std::size_t workerThreads = 32;
 // Largest request body; a cover may be 5 MiB plus the form's other fields.
-inline constexpr std::size_t kMaxRequestBytes = 6u * 1024u * 1024u;
-inline constexpr int kListenBacklog = 1024;
+inline constexpr std::size_t maxRequestBytes = 6u * 1024u * 1024u;
+inline constexpr int listenBacklog = 1024;
 
 }  // namespace sb

@@ -9,7 +9,7 @@
 
 namespace sb {
 
-inline constexpr std::size_t kMaxCoverBytes = 5u * 1024u * 1024u;
+inline constexpr std::size_t maxCoverBytes = 5u * 1024u * 1024u;
 
 // "png", "jpg" or "webp" for a picture of that kind, else nullopt.
 std::optional<std::string> imageExtension(std::string_view bytes);

@@ -17,7 +17,7 @@ PageRequest readPage(const httplib::Request& req, std::int64_t defaultLimit) {
   check.throwIfAny();
   PageRequest result;
   result.page = std::clamp<std::int64_t>(page.value_or(1), 1, 1'000'000'000);
-  result.limit = std::clamp<std::int64_t>(limit.value_or(defaultLimit), 1, kMaxPageSize);
+  result.limit = std::clamp<std::int64_t>(limit.value_or(defaultLimit), 1, maxPageSize);
   return result;
 }
 

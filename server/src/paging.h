@@ -9,19 +9,19 @@
 
 namespace sb {
 
-inline constexpr std::int64_t kDefaultPageSize = 20;
-inline constexpr std::int64_t kMaxPageSize = 1000;
+inline constexpr std::int64_t defaultPageSize = 20;
+inline constexpr std::int64_t maxPageSize = 1000;
 
 struct PageRequest {
   std::int64_t page = 1;
-  std::int64_t limit = kDefaultPageSize;
+  std::int64_t limit = defaultPageSize;
   std::int64_t offset() const { return (page - 1) * limit; }
 };
 
 // A missing key or a bare one ("?page&limit") means the default; a page below 1
 // reads as 1 and a size above the cap reads as the cap. Text that is not a
 // number is refused with 422.
-PageRequest readPage(const httplib::Request& req, std::int64_t defaultLimit = kDefaultPageSize);
+PageRequest readPage(const httplib::Request& req, std::int64_t defaultLimit = defaultPageSize);
 
 Json pageEnvelope(const PageRequest& page, std::int64_t totalRecords, Json records);
 

@@ -98,7 +98,7 @@ CREATE INDEX IF NOT EXISTS lends_user ON lends(user_id);
 CREATE INDEX IF NOT EXISTS lends_book ON lends(book_id);
 )sql");
   const std::string now = nowText();
-  for (const auto& [id, name] : {std::pair{kAdminRoleId, "admin"}, std::pair{kReaderRoleId, "user"}})
+  for (const auto& [id, name] : {std::pair{adminRoleId, "admin"}, std::pair{readerRoleId, "user"}})
     db.prepare("INSERT OR IGNORE INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?)")
         .bindAll(id, name, now, now)
         .run();

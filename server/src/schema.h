@@ -9,7 +9,7 @@ namespace sb {
 void createSchema(Connection& db);
 
 // Ids of the two fixed roles.
-inline constexpr std::int64_t kAdminRoleId = 1;
-inline constexpr std::int64_t kReaderRoleId = 2;
+inline constexpr std::int64_t adminRoleId = 1;
+inline constexpr std::int64_t readerRoleId = 2;
 
 }  // namespace sb

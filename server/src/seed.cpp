@@ -64,8 +64,8 @@ bool seedDemo(ServerState& state, std::ostream& out) {
   try {
     const std::string now = nowText();
     for (auto [email, name, role, hash] :
-         {std::tuple{"admin@silverbrook.test", "Silverbrook Admin", kAdminRoleId, adminHash},
-          std::tuple{"reader@silverbrook.test", "Silverbrook Reader", kReaderRoleId, readerHash}}) {
+         {std::tuple{"admin@silverbrook.test", "Silverbrook Admin", adminRoleId, adminHash},
+          std::tuple{"reader@silverbrook.test", "Silverbrook Reader", readerRoleId, readerHash}}) {
       db->prepare(
             "INSERT INTO users (name, email, address, password_hash, role_id, created_at, updated_at) "
             "VALUES (?, ?, ?, ?, ?, ?, ?)")
@@ -77,8 +77,8 @@ bool seedDemo(ServerState& state, std::ostream& out) {
     for (auto name : authorNames) authorIds.push_back(insertNamed(*db, "authors", name, now));
     for (auto name : publisherNames) publisherIds.push_back(insertNamed(*db, "publishers", name, now));
 
-    constexpr unsigned kBooks = 64;
-    for (unsigned i = 0; i < kBooks; ++i) {
+    constexpr unsigned demoBooks = 64;
+    for (unsigned i = 0; i < demoBooks; ++i) {
       const std::string title = std::string("The ") + adjectives[i % 12] + " " + nouns[(i * 5 + i / 12) % 12];
       coverNames.push_back(storeCover(coverFolder, drawCover(i), "png"));
       char published[16];

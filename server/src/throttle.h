@@ -13,7 +13,7 @@ namespace sb {
 class Throttle {
  public:
   using Clock = std::chrono::steady_clock;
-  Throttle(std::size_t allowed, Clock::duration window) : allowed_(allowed), window_(window) {}
+  Throttle(std::size_t allowed, Clock::duration window) : m_allowed(allowed), m_window(window) {}
 
   // Seconds until the key may try again; 0 when it may now.
   long long retryAfter(const std::string& key);
@@ -22,10 +22,10 @@ class Throttle {
 
  private:
   void prune(std::deque<Clock::time_point>& events, Clock::time_point now) const;
-  std::size_t allowed_;
-  Clock::duration window_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::deque<Clock::time_point>> events_;
+  std::size_t m_allowed;
+  Clock::duration m_window;
+  std::mutex m_mutex;
+  std::unordered_map<std::string, std::deque<Clock::time_point>> m_events;
 };
 
 }  // namespace sb

@@ -20,17 +20,17 @@ std::string trim(std::string_view text) {
 }
 
 const Json* Validator::find(const std::string& field) const {
-  const auto it = body_.find(field);
-  if (it == body_.end() || it->is_null()) return nullptr;
+  const auto it = m_body.find(field);
+  if (it == m_body.end() || it->is_null()) return nullptr;
   return &*it;
 }
 
 void Validator::fail(const std::string& field, const std::string& message) {
-  errors_[field].push_back(message);
+  m_errors[field].push_back(message);
 }
 
 void Validator::throwIfAny() const {
-  if (!errors_.empty()) throw ValidationFailed(errors_);
+  if (!m_errors.empty()) throw ValidationFailed(m_errors);
 }
 
 std::optional<std::string> Validator::text(const std::string& field, bool required, std::size_t maxLength) {

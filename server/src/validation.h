@@ -14,7 +14,7 @@ namespace sb {
 
 class Validator {
  public:
-  explicit Validator(const Json& body) : body_(body) {}
+  explicit Validator(const Json& body) : m_body(body) {}
 
   // A text, trimmed; required ones must not be blank.
   std::optional<std::string> text(const std::string& field, bool required, std::size_t maxLength = 255);
@@ -29,14 +29,14 @@ class Validator {
   std::optional<std::string> password(const std::string& field, bool required);
 
   void fail(const std::string& field, const std::string& message);
-  bool hasError(const std::string& field) const { return errors_.contains(field); }
-  bool ok() const { return errors_.empty(); }
+  bool hasError(const std::string& field) const { return m_errors.contains(field); }
+  bool ok() const { return m_errors.empty(); }
   void throwIfAny() const;
 
  private:
   const Json* find(const std::string& field) const;
-  const Json& body_;
-  Json errors_ = Json::object();
+  const Json& m_body;
+  Json m_errors = Json::object();
 };
 
 // "published_at" -> "published at", as the field is named in messages.

@@ -40,7 +40,7 @@ std::size_t outboxSize() {
 }  // namespace
 
 TEST(sign_in_gives_user_with_role_and_a_working_token) {
-  const Reply reply = api().post("/api/auth/login", {{"email", kAdminEmail}, {"password", kAdminPassword}});
+  const Reply reply = api().post("/api/auth/login", {{"email", testAdminEmail}, {"password", testAdminPassword}});
   REQUIRE(reply.status == 200);
   const Json& user = reply.body["data"]["user"];
   std::vector<std::string> keys;
@@ -57,7 +57,7 @@ TEST(sign_in_gives_user_with_role_and_a_working_token) {
 }
 
 TEST(wrong_sign_in_is_401_with_a_message) {
-  for (const auto& [email, password] : {std::pair{kReaderEmail, std::string("wrong-password")},
+  for (const auto& [email, password] : {std::pair{testReaderEmail, std::string("wrong-password")},
                                         std::pair{std::string("nobody@example.test"), std::string("whatever-1")}}) {
     const Reply reply = api().post("/api/auth/login", {{"email", email}, {"password", password}});
     CHECK_EQ(reply.status, 401);
@@ -79,7 +79,7 @@ TEST(registration_is_validated_in_field_order) {
   shortPassword["password"] = shortPassword["password_confirmation"] = "1234567";
   Json mismatch = registration("mismatch@example.test");
   mismatch["password_confirmation"] = "password-124";
-  Json taken = registration(kReaderEmail);
+  Json taken = registration(testReaderEmail);
   const Case cases[] = {
       {blank, "name", "The name field is required."},
       {badEmail, "email", "The email must be a valid email address."},
@@ -128,7 +128,7 @@ TEST(logout_revokes_the_token) {
 TEST(requests_without_a_body_need_no_content_length) {
   // As the desktop client sends sign-out, returns and deletes: no body, no length.
   const std::string token = api().newReader().first;
-  const std::string admin = api().login(kAdminEmail, kAdminPassword);
+  const std::string admin = api().login(testAdminEmail, testAdminPassword);
   const std::pair<std::string, int> cases[] = {
       {"DELETE /api/admin/categories/no-such-category HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin +
            "\r\n\r\n",
@@ -208,7 +208,7 @@ TEST(repeated_failures_are_throttled) {
   CHECK_EQ(locked.status, 429);
   CHECK(locked.body["meta"]["message"].get<std::string>().find("Try again") != std::string::npos);
   // Another account is not affected.
-  CHECK_EQ(api().post("/api/auth/login", {{"email", kReaderEmail}, {"password", kReaderPassword}}).status, 200);
+  CHECK_EQ(api().post("/api/auth/login", {{"email", testReaderEmail}, {"password", testReaderPassword}}).status, 200);
 
   for (int i = 0; i < 3; ++i)
     CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 200);

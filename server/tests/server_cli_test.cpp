@@ -89,9 +89,9 @@ TEST(demo_without_passwords_generates_and_prints_them_once) {
     CHECK(adminPassword.size() >= 12);
     CHECK(out.find("reader@silverbrook.test password: ") != std::string::npos);
     Api api(first.port());
-    CHECK_EQ(api.post("/api/auth/login", {{"email", kAdminEmail}, {"password", adminPassword}}).status, 200);
+    CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", adminPassword}}).status, 200);
     // No built-in password: the one from the tests' environment does not work here.
-    CHECK_EQ(api.post("/api/auth/login", {{"email", kAdminEmail}, {"password", kAdminPassword}}).status, 401);
+    CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", testAdminPassword}}).status, 401);
   }
   {
     // The second start with --demo finds data and neither seeds nor prints again.
@@ -99,7 +99,7 @@ TEST(demo_without_passwords_generates_and_prints_them_once) {
     CHECK(second.output().find("password:") == std::string::npos);
     Api api(second.port());
     CHECK_EQ(api.get("/api/books?page=1&limit=1").body["data"]["total_records"], 64);
-    CHECK_EQ(api.post("/api/auth/login", {{"email", kAdminEmail}, {"password", adminPassword}}).status, 200);
+    CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", adminPassword}}).status, 200);
   }
   std::filesystem::remove_all(dir);
 }

@@ -39,7 +39,7 @@ TEST(reader_borrows_for_themselves_only) {
   const auto [slug, bookId] = newBook("Borrowed Book", 2);
   Json body = borrowBody("2024-03-01 00:00:00.000", "2024-03-08 00:00:00.000");
   // Whatever the body claims about user, id or state is not taken.
-  body["user"] = {{"id", 1}, {"name", "Silverbrook Admin"}, {"email", kAdminEmail}};
+  body["user"] = {{"id", 1}, {"name", "Silverbrook Admin"}, {"email", testAdminEmail}};
   body["returned"] = true;
   body["id"] = 77;
   const Reply created = api().post("/api/lends/" + slug, body, token);
@@ -126,15 +126,15 @@ TEST(admin_records_changes_returns_and_deletes_lends) {
 }
 
 TEST(concurrent_requests_lose_nothing_and_never_overlend) {
-  constexpr int kCopies = 25, kThreads = 16, kPerThread = 15;  // 240 borrow attempts
-  const auto [slug, bookId] = newBook("Popular Book", kCopies);
+  constexpr int copyCount = 25, threadCount = 16, perThread = 15;  // 240 borrow attempts
+  const auto [slug, bookId] = newBook("Popular Book", copyCount);
   std::vector<std::string> tokens;
   for (int i = 0; i < 4; ++i) tokens.push_back(api().newReader("Crowd").first);
   std::atomic<int> lent{0}, refused{0}, other{0}, categories{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < threadCount; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kPerThread; ++i) {
+      for (int i = 0; i < perThread; ++i) {
         const Reply borrow =
             api().post("/api/lends/" + slug, borrowBody("2024-05-01", "2024-05-09"), tokens[(t + i) % tokens.size()]);
         (borrow.status == 201 ? lent : borrow.status == 422 ? refused : other)++;
@@ -149,12 +149,12 @@ TEST(concurrent_requests_lose_nothing_and_never_overlend) {
     });
   }
   for (auto& thread : threads) thread.join();
-  CHECK_EQ(lent.load(), kCopies);
-  CHECK_EQ(refused.load(), kThreads * kPerThread - kCopies);
+  CHECK_EQ(lent.load(), copyCount);
+  CHECK_EQ(refused.load(), threadCount * perThread - copyCount);
   CHECK_EQ(other.load(), 0);
-  CHECK_EQ(categories.load(), kThreads * kPerThread);
+  CHECK_EQ(categories.load(), threadCount * perThread);
   const Reply all = api().get("/api/admin/lends/search/" + segment("popular book") + "?page=1&limit=1000", adminToken());
-  CHECK_EQ(all.body["data"]["total_records"], kCopies);
+  CHECK_EQ(all.body["data"]["total_records"], copyCount);
   const Reply crowd = api().get("/api/admin/categories/search/crowd?page=1&limit=1000", adminToken());
-  CHECK_EQ(crowd.body["data"]["total_records"], kThreads * kPerThread);
+  CHECK_EQ(crowd.body["data"]["total_records"], threadCount * perThread);
 }

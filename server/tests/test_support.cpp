@@ -91,57 +91,57 @@ std::filesystem::path makeTempDir(const std::string& prefix) {
   return pattern;
 }
 
-ServerProcess::ServerProcess(ServerOptions options) : dataDir_(makeTempDir("sb-server-test")) {
-  std::map<std::string, std::string> env{{"SILVERBROOK_ADMIN_PASSWORD", kAdminPassword},
-                                         {"SILVERBROOK_READER_PASSWORD", kReaderPassword}};
+ServerProcess::ServerProcess(ServerOptions options) : m_dataDir(makeTempDir("sb-server-test")) {
+  std::map<std::string, std::string> env{{"SILVERBROOK_ADMIN_PASSWORD", testAdminPassword},
+                                         {"SILVERBROOK_READER_PASSWORD", testReaderPassword}};
   for (const auto& [key, value] : options.env) env[key] = value;
-  std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", dataDir_.string()};
+  std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", m_dataDir.string()};
   if (options.demo) args.push_back("--demo");
   args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
   const Child child = spawn(args, env);
-  pid_ = child.pid;
-  outFd_ = child.outFd;
+  m_pid = child.pid;
+  m_outFd = child.outFd;
   readUntil("listening on http://127.0.0.1:");
-  const auto at = output_.find("listening on http://127.0.0.1:") + std::string("listening on http://127.0.0.1:").size();
-  port_ = std::atoi(output_.c_str() + at);
-  if (port_ <= 0) throw std::runtime_error("no port in server output: " + output_);
+  const auto at = m_output.find("listening on http://127.0.0.1:") + std::string("listening on http://127.0.0.1:").size();
+  m_port = std::atoi(m_output.c_str() + at);
+  if (m_port <= 0) throw std::runtime_error("no port in server output: " + m_output);
 }
 
 void ServerProcess::readUntil(const std::string& marker) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (output_.find(marker) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline || !readSome(outFd_, output_, 200)) {
+  while (m_output.find(marker) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline || !readSome(m_outFd, m_output, 200)) {
       // Let the line with the port arrive whole.
-      throw std::runtime_error("server did not start; output: " + output_);
+      throw std::runtime_error("server did not start; output: " + m_output);
     }
   }
-  while (output_.find('\n', output_.find(marker)) == std::string::npos) readSome(outFd_, output_, 200);
+  while (m_output.find('\n', m_output.find(marker)) == std::string::npos) readSome(m_outFd, m_output, 200);
 }
 
 std::string ServerProcess::output() {
-  while (outFd_ >= 0) {
-    const std::size_t before = output_.size();
-    if (!readSome(outFd_, output_, 50) || output_.size() == before) break;
+  while (m_outFd >= 0) {
+    const std::size_t before = m_output.size();
+    if (!readSome(m_outFd, m_output, 50) || m_output.size() == before) break;
   }
-  return output_;
+  return m_output;
 }
 
 int ServerProcess::stop() {
-  if (pid_ < 0) return -1;
-  ::kill(pid_, SIGTERM);
-  while (readSome(outFd_, output_, 1000)) {
+  if (m_pid < 0) return -1;
+  ::kill(m_pid, SIGTERM);
+  while (readSome(m_outFd, m_output, 1000)) {
   }
-  const int status = waitExit(pid_);
-  pid_ = -1;
-  ::close(outFd_);
-  outFd_ = -1;
+  const int status = waitExit(m_pid);
+  m_pid = -1;
+  ::close(m_outFd);
+  m_outFd = -1;
   return status;
 }
 
 ServerProcess::~ServerProcess() {
   stop();
   std::error_code ignored;
-  std::filesystem::remove_all(dataDir_, ignored);
+  std::filesystem::remove_all(m_dataDir, ignored);
 }
 
 std::pair<int, std::string> runServerToEnd(const std::vector<std::string>& args, int timeoutSeconds) {
@@ -187,7 +187,7 @@ Reply toReply(const httplib::Result& result) {
 
 Reply Api::send(const std::string& method, const std::string& path, const std::optional<Json>& body,
                 const std::string& token, const httplib::Headers& extraHeaders) const {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client("127.0.0.1", m_port);
   client.set_read_timeout(60, 0);
   httplib::Request req;
   req.method = method;
@@ -217,7 +217,7 @@ Reply Api::put(const std::string& path, const Json& body, const std::string& tok
 
 Reply Api::postForm(const std::string& path, const httplib::MultipartFormDataItems& items,
                     const std::string& token) const {
-  httplib::Client client("127.0.0.1", port_);
+  httplib::Client client("127.0.0.1", m_port);
   client.set_read_timeout(60, 0);
   httplib::Headers headers{{"Accept", "application/json"}};
   if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
@@ -256,12 +256,12 @@ ServerProcess& sharedServer() {
 Api sharedApi() { return Api(sharedServer().port()); }
 
 const std::string& adminToken() {
-  static const std::string token = sharedApi().login(kAdminEmail, kAdminPassword);
+  static const std::string token = sharedApi().login(testAdminEmail, testAdminPassword);
   return token;
 }
 
 const std::string& readerToken() {
-  static const std::string token = sharedApi().login(kReaderEmail, kReaderPassword);
+  static const std::string token = sharedApi().login(testReaderEmail, testReaderPassword);
   return token;
 }
 

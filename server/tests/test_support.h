@@ -47,7 +47,7 @@ std::string show(const T& value) {
 #define SB_CAT(a, b) SB_CAT2(a, b)
 #define TEST(name)                                                                     \
   static void SB_CAT(test_, name)();                                                   \
-  static ::sbtest::Registrar SB_CAT(registrar_, name)(#name, &SB_CAT(test_, name)); \
+  static ::sbtest::Registrar SB_CAT(m_registrar, name)(#name, &SB_CAT(test_, name)); \
   static void SB_CAT(test_, name)()
 
 #define CHECK(cond)                                                             \
@@ -79,10 +79,10 @@ struct ServerOptions {
   std::map<std::string, std::string> env;
 };
 
-inline const std::string kAdminEmail = "admin@silverbrook.test";
-inline const std::string kAdminPassword = "admin-secret-1";
-inline const std::string kReaderEmail = "reader@silverbrook.test";
-inline const std::string kReaderPassword = "reader-secret-1";
+inline const std::string testAdminEmail = "admin@silverbrook.test";
+inline const std::string testAdminPassword = "admin-secret-1";
+inline const std::string testReaderEmail = "reader@silverbrook.test";
+inline const std::string testReaderPassword = "reader-secret-1";
 
 class ServerProcess {
  public:
@@ -93,8 +93,8 @@ class ServerProcess {
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
 
-  int port() const { return port_; }
-  const std::filesystem::path& dataDir() const { return dataDir_; }
+  int port() const { return m_port; }
+  const std::filesystem::path& dataDir() const { return m_dataDir; }
   // Everything the server printed so far (stdout and stderr).
   std::string output();
   // Sends SIGTERM and returns the exit status.
@@ -102,11 +102,11 @@ class ServerProcess {
 
  private:
   void readUntil(const std::string& marker);
-  pid_t pid_ = -1;
-  int outFd_ = -1;
-  int port_ = 0;
-  std::string output_;
-  std::filesystem::path dataDir_;
+  pid_t m_pid = -1;
+  int m_outFd = -1;
+  int m_port = 0;
+  std::string m_output;
+  std::filesystem::path m_dataDir;
 };
 
 // Runs the server binary with these arguments to completion (for command
@@ -134,7 +134,7 @@ struct Reply {
 
 class Api {
  public:
-  explicit Api(int port) : port_(port) {}
+  explicit Api(int port) : m_port(port) {}
   Reply get(const std::string& path, const std::string& token = {}) const;
   Reply del(const std::string& path, const std::string& token = {}) const;
   Reply post(const std::string& path, const Json& body, const std::string& token = {}) const;
@@ -150,7 +150,7 @@ class Api {
   std::pair<std::string, std::int64_t> newReader(const std::string& name = "Test Reader") const;
 
  private:
-  int port_;
+  int m_port;
 };
 
 // One demo server for all tests of an executable, started on first use, and

@@ -62,7 +62,7 @@ class ServerContractTest : public QObject {
         return *awaitTask(service.fetch(1, 1)).records.at(0).id;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         server = std::make_unique<sbtest::ServerProcess>();
@@ -75,7 +75,7 @@ private slots:
 
     void signInStoresTheSessionAndSignOutEndsIt()
     {
-        const User admin = signIn(sbtest::kAdminEmail, sbtest::kAdminPassword);
+        const User admin = signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
         QCOMPARE(admin.role->name, QStringLiteral("admin"));
         QVERIFY(storedToken().has_value());
         QCOMPARE(awaitTask(SharedKeyValue().getUser()), std::optional<User>(admin));
@@ -86,7 +86,7 @@ private slots:
 
     void wrongPasswordIsTheSignInMessageAndStoresNothing()
     {
-        QCOMPARE(failureText(AuthService(settings()).login(QString::fromStdString(sbtest::kAdminEmail), QStringLiteral("wrong-password"))),
+        QCOMPARE(failureText(AuthService(settings()).login(QString::fromStdString(sbtest::testAdminEmail), QStringLiteral("wrong-password"))),
                  QStringLiteral("Email atau Password Salah!"));
         QVERIFY(!storedToken().has_value());
     }
@@ -144,7 +144,7 @@ private slots:
     void failuresBecomeTheClientsMessages()
     {
         QCOMPARE(failureText(BookService(settings()).show(QStringLiteral("no-such-book"))), QStringLiteral("Tidak ditemukan"));
-        signIn(sbtest::kReaderEmail, sbtest::kReaderPassword);
+        signIn(sbtest::testReaderEmail, sbtest::testReaderPassword);
         QCOMPARE(failureText(AdminUserService(settings()).fetch(20, 1)), QStringLiteral("This action is for administrators only."));
         Lend backwards;
         backwards.startDate = QStringLiteral("2024-03-08 00:00:00.000");
@@ -160,7 +160,7 @@ private slots:
 
     void readerBorrowsAndSeesOwnLends()
     {
-        const User reader = signIn(sbtest::kReaderEmail, sbtest::kReaderPassword);
+        const User reader = signIn(sbtest::testReaderEmail, sbtest::testReaderPassword);
         Lend lend;
         lend.startDate = DateTime::localMidnight(QDate(2024, 3, 1)).toText();
         lend.finishDate = DateTime::localMidnight(QDate(2024, 3, 8)).toText();
@@ -173,7 +173,7 @@ private slots:
 
     void adminManagesCategoriesAuthorsAndPublishers()
     {
-        signIn(sbtest::kAdminEmail, sbtest::kAdminPassword);
+        signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
         CategoryModel category;
         category.name = QStringLiteral("Poetry");
         const CategoryModel made = awaitTask(AdminCategoryService(settings()).create(category));
@@ -203,7 +203,7 @@ private slots:
 
     void adminManagesUsers()
     {
-        signIn(sbtest::kAdminEmail, sbtest::kAdminPassword);
+        signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
         const auto roles = awaitTask(AdminRoleService(settings()).fetch());
         QCOMPARE(roles.records.size(), std::size_t(2));
         User user;
@@ -223,7 +223,7 @@ private slots:
 
     void adminCreatesAndEditsABookWithACover()
     {
-        signIn(sbtest::kAdminEmail, sbtest::kAdminPassword);
+        signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
         const int author = firstId(AdminAuthorService(settings()));
         const int category = firstId(AdminCategoryService(settings()));
         const int publisher = firstId(AdminPublisherService(settings()));
@@ -268,7 +268,7 @@ private slots:
 
     void adminRecordsAndReturnsALend()
     {
-        signIn(sbtest::kAdminEmail, sbtest::kAdminPassword);
+        signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
         const auto users = awaitTask(AdminUserService(settings()).fetch(1000, 1));
         const auto books = awaitTask(AdminBookService(settings()).fetch(1000, 1));
         Lend lend;

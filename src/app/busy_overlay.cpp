@@ -12,12 +12,12 @@
 
 namespace {
 // The overlay colour at its opacity (black at 0.4).
-const QColor kScrim = [] {
+const QColor scrim = [] {
     QColor c = Theme::color::of(Theme::color::busyOverlay);
     c.setAlphaF(Theme::color::busyOverlayOpacity);
     return c;
 }();
-constexpr int kSpinnerSize = 40;
+constexpr int spinnerSize = 40;
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -56,7 +56,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kScrim); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), scrim); }
 };
 }  // namespace
 
@@ -65,7 +65,7 @@ BusyOverlay::BusyOverlay(QWidget* window) : QWidget(window)
     setObjectName(QStringLiteral("busyOverlay"));
     // The spinner turns only while the overlay is shown.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new CircularProgress(kSpinnerSize, 4, palette().color(QPalette::Highlight), this), 0, Qt::AlignCenter);
+    layout->addWidget(new CircularProgress(spinnerSize, 4, palette().color(QPalette::Highlight), this), 0, Qt::AlignCenter);
     window->installEventFilter(this);
     QWidget::setVisible(false);
 }
@@ -128,5 +128,5 @@ bool BusyOverlay::eventFilter(QObject* watched, QEvent* event)
 void BusyOverlay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kScrim);
+    painter.fillRect(rect(), scrim);
 }

@@ -22,8 +22,8 @@ static void initAssets()
 }
 
 namespace {
-const QSize kInitialSize(1280, 800);
-const QSize kMinimumSize(640, 480);
+const QSize initialSize(1280, 800);
+const QSize minimumSize(640, 480);
 
 // Nobody awaits the sign-out, so nothing may escape it.
 QCoro::Task<> signOut(AuthenticationCubit& authentication)
@@ -61,7 +61,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Theme::applyDark(*app);
     setWindowTitle(QString::fromUtf8(title));
-    setMinimumSize(kMinimumSize);
+    setMinimumSize(minimumSize);
     setAutoFillBackground(true);
 
     auto* outlet = new QWidget(this);
@@ -97,7 +97,7 @@ Router& MyApp::router() const
 void MyApp::showCentred()
 {
     const QRect available = screen()->availableGeometry();
-    resize(kInitialSize.boundedTo(available.size() * 0.9).expandedTo(kMinimumSize));
+    resize(initialSize.boundedTo(available.size() * 0.9).expandedTo(minimumSize));
     move(available.center() - rect().center());
     show();
 }

@@ -36,20 +36,20 @@ public:
     template <SharedHolder H>
     H& get()
     {
-        auto& slot = holders_[std::type_index(typeid(H))];
-        if (!slot) slot = std::make_unique<H>(settings_);
+        auto& slot = m_holders[std::type_index(typeid(H))];
+        if (!slot) slot = std::make_unique<H>(m_settings);
         return static_cast<H&>(*slot);
     }
 
     template <SharedHolder H>
     bool has() const
     {
-        return holders_.count(std::type_index(typeid(H))) > 0;
+        return m_holders.count(std::type_index(typeid(H))) > 0;
     }
 
-    const ServiceSettings& settings() const { return settings_; }
+    const ServiceSettings& settings() const { return m_settings; }
 
 private:
-    ServiceSettings settings_;
-    std::unordered_map<std::type_index, std::unique_ptr<CubitBase>> holders_;
+    ServiceSettings m_settings;
+    std::unordered_map<std::type_index, std::unique_ptr<CubitBase>> m_holders;
 };

@@ -17,11 +17,11 @@ QCoro::Task<JobType*> run(JobType* job)
 
 } // namespace
 
-KeychainSecretBackend::KeychainSecretBackend(QString serviceName) : service_(std::move(serviceName)) {}
+KeychainSecretBackend::KeychainSecretBackend(QString serviceName) : m_service(std::move(serviceName)) {}
 
 QCoro::Task<std::optional<QString>> KeychainSecretBackend::read(QString key)
 {
-    auto* job = new QKeychain::ReadPasswordJob(service_);
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     std::unique_ptr<QKeychain::ReadPasswordJob> owned(co_await run(job));
     if (owned->error() != QKeychain::NoError) co_return std::nullopt;
@@ -30,7 +30,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretBackend::read(QString key)
 
 QCoro::Task<bool> KeychainSecretBackend::write(QString key, QString value)
 {
-    auto* job = new QKeychain::WritePasswordJob(service_);
+    auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
     std::unique_ptr<QKeychain::WritePasswordJob> owned(co_await run(job));
@@ -41,7 +41,7 @@ QCoro::Task<bool> KeychainSecretBackend::write(QString key, QString value)
 
 QCoro::Task<void> KeychainSecretBackend::remove(QString key)
 {
-    auto* job = new QKeychain::DeletePasswordJob(service_);
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
     std::unique_ptr<QKeychain::DeletePasswordJob> owned(co_await run(job));
     co_return;

@@ -13,5 +13,5 @@ public:
     QCoro::Task<void> remove(QString key) override;
 
 private:
-    QString service_;
+    QString m_service;
 };

@@ -8,25 +8,25 @@
 class MemorySecretBackend : public SecretBackend {
 public:
     // A backend that refuses every write behaves like a machine without a keyring.
-    explicit MemorySecretBackend(bool writable = true) : writable_(writable) {}
+    explicit MemorySecretBackend(bool writable = true) : m_writable(writable) {}
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
-        auto it = values_.constFind(key);
-        co_return it == values_.cend() ? std::nullopt : std::optional<QString>(*it);
+        auto it = m_values.constFind(key);
+        co_return it == m_values.cend() ? std::nullopt : std::optional<QString>(*it);
     }
     QCoro::Task<bool> write(QString key, QString value) override
     {
-        if (writable_) values_.insert(key, value);
-        co_return writable_;
+        if (m_writable) m_values.insert(key, value);
+        co_return m_writable;
     }
     QCoro::Task<void> remove(QString key) override
     {
-        values_.remove(key);
+        m_values.remove(key);
         co_return;
     }
 
 private:
-    bool writable_;
-    QHash<QString, QString> values_;
+    bool m_writable;
+    QHash<QString, QString> m_values;
 };

@@ -39,7 +39,7 @@ public:
         if (generation == before && backend == secrets) token = std::move(stored);
         tokenLoading = false;
         tokenLoaded = true;
-        emit loaded();
+        Q_EMIT loaded();
     }
 
 Q_SIGNALS:

@@ -6,7 +6,7 @@
 #include <QTimeZone>
 
 DateTime::DateTime(QDate date, int hour, int minute, int second, int microsecond, bool utc)
-    : date_(date), hour_(hour), minute_(minute), second_(second), microsecond_(microsecond), utc_(utc)
+    : m_date(date), m_hour(hour), m_minute(minute), m_second(second), m_microsecond(microsecond), m_utc(utc)
 {
 }
 
@@ -49,25 +49,25 @@ DateTime DateTime::localMidnight(QDate date)
 QString DateTime::toText() const
 {
     QString text = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
-                       .arg(date_.year(), 4, 10, QLatin1Char('0'))
-                       .arg(date_.month(), 2, 10, QLatin1Char('0'))
-                       .arg(date_.day(), 2, 10, QLatin1Char('0'))
-                       .arg(hour_, 2, 10, QLatin1Char('0'))
-                       .arg(minute_, 2, 10, QLatin1Char('0'))
-                       .arg(second_, 2, 10, QLatin1Char('0'))
-                       .arg(microsecond_ / 1000, 3, 10, QLatin1Char('0'));
-    if (microsecond_ % 1000 != 0) text += QStringLiteral("%1").arg(microsecond_ % 1000, 3, 10, QLatin1Char('0'));
-    if (utc_) text += QLatin1Char('Z');
+                       .arg(m_date.year(), 4, 10, QLatin1Char('0'))
+                       .arg(m_date.month(), 2, 10, QLatin1Char('0'))
+                       .arg(m_date.day(), 2, 10, QLatin1Char('0'))
+                       .arg(m_hour, 2, 10, QLatin1Char('0'))
+                       .arg(m_minute, 2, 10, QLatin1Char('0'))
+                       .arg(m_second, 2, 10, QLatin1Char('0'))
+                       .arg(m_microsecond / 1000, 3, 10, QLatin1Char('0'));
+    if (m_microsecond % 1000 != 0) text += QStringLiteral("%1").arg(m_microsecond % 1000, 3, 10, QLatin1Char('0'));
+    if (m_utc) text += QLatin1Char('Z');
     return text;
 }
 
 QDateTime DateTime::toQDateTime() const
 {
-    const QTime time(hour_, minute_, second_, microsecond_ / 1000);
-    return utc_ ? QDateTime(date_, time, QTimeZone::utc()) : QDateTime(date_, time);
+    const QTime time(m_hour, m_minute, m_second, m_microsecond / 1000);
+    return m_utc ? QDateTime(m_date, time, QTimeZone::utc()) : QDateTime(m_date, time);
 }
 
 std::size_t DateTime::hash() const
 {
-    return HashBuilder().add(int(date_.toJulianDay())).add(hour_).add(minute_).add(second_).add(microsecond_).add(utc_).result();
+    return HashBuilder().add(int(m_date.toJulianDay())).add(m_hour).add(m_minute).add(m_second).add(m_microsecond).add(m_utc).result();
 }

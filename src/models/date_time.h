@@ -27,22 +27,22 @@ public:
     // "2023-05-17 00:00:00.000": microseconds only when not zero, "Z" only in UTC.
     QString toText() const;
 
-    QDate date() const { return date_; }
-    int hour() const { return hour_; }
-    int minute() const { return minute_; }
-    int second() const { return second_; }
-    int microsecond() const { return microsecond_; }
-    bool isUtc() const { return utc_; }
+    QDate date() const { return m_date; }
+    int hour() const { return m_hour; }
+    int minute() const { return m_minute; }
+    int second() const { return m_second; }
+    int microsecond() const { return m_microsecond; }
+    bool isUtc() const { return m_utc; }
     QDateTime toQDateTime() const;
 
     bool operator==(const DateTime&) const = default;
     std::size_t hash() const;
 
 private:
-    QDate date_;
-    int hour_ = 0;
-    int minute_ = 0;
-    int second_ = 0;
-    int microsecond_ = 0;
-    bool utc_ = false;
+    QDate m_date;
+    int m_hour = 0;
+    int m_minute = 0;
+    int m_second = 0;
+    int m_microsecond = 0;
+    bool m_utc = false;
 };

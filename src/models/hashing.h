@@ -17,12 +17,12 @@ public:
         mix(hashOf(value));
         return *this;
     }
-    std::size_t result() const { return seed_; }
+    std::size_t result() const { return m_seed; }
 
 private:
-    std::size_t seed_ = 0;
+    std::size_t m_seed = 0;
 
-    void mix(std::size_t h) { seed_ ^= h + 0x9e3779b97f4a7c15ULL + (seed_ << 6) + (seed_ >> 2); }
+    void mix(std::size_t h) { m_seed ^= h + 0x9e3779b97f4a7c15ULL + (m_seed << 6) + (m_seed >> 2); }
 
     static std::size_t hashOf(const QString& v) { return qHash(v); }
     static std::size_t hashOf(int v) { return std::hash<int>{}(v); }

@@ -2,22 +2,22 @@
 
 #include <limits>
 
-JsonReader::JsonReader(const Json& value, const char* recordName) : object_(value), record_(recordName)
+JsonReader::JsonReader(const Json& value, const char* recordName) : m_object(value), m_record(recordName)
 {
     if (!value.is_object())
-        throw DecodeError(QStringLiteral("%1: expected a JSON object, got %2").arg(QString::fromLatin1(record_), typeName(value)));
+        throw DecodeError(QStringLiteral("%1: expected a JSON object, got %2").arg(QString::fromLatin1(m_record), typeName(value)));
 }
 
 const Json* JsonReader::find(const char* key) const
 {
-    auto it = object_.find(key);
-    if (it == object_.end() || it->is_null()) return nullptr;
+    auto it = m_object.find(key);
+    if (it == m_object.end() || it->is_null()) return nullptr;
     return &*it;
 }
 
 void JsonReader::fail(const char* key, const char* problem) const
 {
-    throw DecodeError(QStringLiteral("%1: \"%2\" %3").arg(QString::fromLatin1(record_), QString::fromLatin1(key), QString::fromLatin1(problem)));
+    throw DecodeError(QStringLiteral("%1: \"%2\" %3").arg(QString::fromLatin1(m_record), QString::fromLatin1(key), QString::fromLatin1(problem)));
 }
 
 QString JsonReader::typeName(const Json& value)
@@ -44,7 +44,7 @@ std::optional<int> JsonReader::optionalInt(const char* key) const
 {
     const Json* v = find(key);
     if (!v) return std::nullopt;
-    return toInt(*v, record_, key);
+    return toInt(*v, m_record, key);
 }
 
 std::optional<QString> JsonReader::optionalText(const char* key) const
@@ -65,15 +65,15 @@ std::optional<bool> JsonReader::optionalBool(const char* key) const
 
 QString JsonReader::requiredText(const char* key) const
 {
-    auto it = object_.find(key);
-    if (it == object_.end()) fail(key, "is missing");
+    auto it = m_object.find(key);
+    if (it == m_object.end()) fail(key, "is missing");
     if (!it->is_string()) fail(key, "must be a text");
     return textOf(*it);
 }
 
 int JsonReader::requiredInt(const char* key) const
 {
-    auto it = object_.find(key);
-    if (it == object_.end()) fail(key, "is missing");
-    return toInt(*it, record_, key);
+    auto it = m_object.find(key);
+    if (it == m_object.end()) fail(key, "is missing");
+    return toInt(*it, m_record, key);
 }

@@ -54,8 +54,8 @@ public:
     static int toInt(const Json& value, const char* recordName, const char* key);
 
 private:
-    const Json& object_;
-    const char* record_;
+    const Json& m_object;
+    const char* m_record;
 };
 
 inline QString textOf(const Json& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }

@@ -12,7 +12,7 @@ struct Route {
 };
 
 // In matching order: within a family the literal route comes before the parameter.
-constexpr std::array kRoutes{
+constexpr std::array routeTable{
     Route{"/", Screen::Home, RouteModule::App},
     Route{"/book/:slug", Screen::BookDetail, RouteModule::App},
     Route{"/lend", Screen::LendPage, RouteModule::App},
@@ -86,7 +86,7 @@ QString normalizedPath(const QString& path)
 RouteMatch matchRoute(const QString& path)
 {
     const QStringList segments = segmentsOf(path);
-    for (const Route& route : kRoutes) {
+    for (const Route& route : routeTable) {
         const std::optional<QString> parameter = matchOne(route, segments);
         if (!parameter)
             continue;

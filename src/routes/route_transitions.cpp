@@ -7,8 +7,8 @@
 namespace RouteTransitions {
 
 namespace {
-constexpr int kFadeMs = 200;
-constexpr int kSlideMs = 300;
+constexpr int fadeMs = 200;
+constexpr int slideMs = 300;
 }  // namespace
 
 void fadeIn(QWidget* screen)
@@ -17,7 +17,7 @@ void fadeIn(QWidget* screen)
     effect->setOpacity(0);
     screen->setGraphicsEffect(effect);
     auto* animation = new QPropertyAnimation(effect, "opacity", effect);
-    animation->setDuration(kFadeMs);
+    animation->setDuration(fadeMs);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     // The effect renders the whole screen off-screen; drop it once the fade is over.
@@ -29,7 +29,7 @@ void fadeIn(QWidget* screen)
 void slideDown(QWidget* screen)
 {
     auto* animation = new QPropertyAnimation(screen, "pos", screen);
-    animation->setDuration(kSlideMs);
+    animation->setDuration(slideMs);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setStartValue(QPoint(screen->x(), screen->y() - screen->height()));
     animation->setEndValue(screen->pos());

@@ -175,7 +175,7 @@ void Router::changed(Transition transition)
 {
     showTop(transition);
     endFinishedModules();
-    emit historyChanged();
+    Q_EMIT historyChanged();
 }
 
 void Router::showTop(Transition transition)

@@ -42,7 +42,7 @@ public:
     // Present only while an administration screen is in the history.
     SidebarController* sidebarController() const { return m_sidebar; }
 
-signals:
+Q_SIGNALS:
     void historyChanged();
 
 protected:

@@ -17,17 +17,17 @@ public:
         if (index == m_selectedIndex)
             return;
         m_selectedIndex = index;
-        emit selectedIndexChanged(index);
+        Q_EMIT selectedIndexChanged(index);
     }
     void setExtended(bool extended)
     {
         if (extended == m_extended)
             return;
         m_extended = extended;
-        emit extendedChanged(extended);
+        Q_EMIT extendedChanged(extended);
     }
 
-signals:
+Q_SIGNALS:
     void selectedIndexChanged(int index);
     void extendedChanged(bool extended);
 

@@ -204,7 +204,7 @@ class EndpointsTest : public QObject {
         awaitTask(SharedKeyValue().setUser(u));
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         useEmptySessionStore();

@@ -9,7 +9,7 @@
 class KeychainTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         SharedKeyValue::useSecretBackend(std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library Test")));

@@ -6,7 +6,7 @@
 class MultipartTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // The book form's body: text parts in map order, absent values skipped, one
     // part per list element, non-ASCII text marked, file parts last.
     void bodyByteForByte()

@@ -30,7 +30,7 @@ QString readFailure(const Json& json)
 class RecordsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void quantityAsIntegerOrTextReadsAlike()
     {
         const Book a = Book::fromJson(parse(R"({"id":1,"title":"T","quantity":3})"));

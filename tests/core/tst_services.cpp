@@ -22,33 +22,33 @@ class UnconnectablePort {
 public:
     UnconnectablePort()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listener_, 0);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_listener, 0);
         socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
         for (int i = 0; i < 4; ++i) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-            fillers_.push_back(fd);
+            m_fillers.push_back(fd);
         }
         QThread::msleep(50);
     }
     ~UnconnectablePort()
     {
-        for (int fd : fillers_) ::close(fd);
-        ::close(listener_);
+        for (int fd : m_fillers) ::close(fd);
+        ::close(m_listener);
     }
-    quint16 port() const { return port_; }
+    quint16 port() const { return m_port; }
 
 private:
-    int listener_ = -1;
-    quint16 port_ = 0;
-    std::vector<int> fillers_;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::vector<int> m_fillers;
 };
 
 } // namespace
@@ -78,7 +78,7 @@ class ServicesTest : public QObject {
         awaitTask(SharedKeyValue().setUser(user));
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         useEmptySessionStore();

@@ -31,7 +31,7 @@ QByteArray settingsFileBytes()
 class SessionStoreTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         useEmptySessionStore();

@@ -137,7 +137,7 @@ class AdminHoldersTest : public QObject {
         QVERIFY(!std::get<typename States::Failure>(cubit.state()).message.isEmpty());
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         useEmptySessionStore();

@@ -52,7 +52,7 @@ class ReaderHoldersTest : public QObject {
         return s;
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         useEmptySessionStore();

@@ -19,7 +19,7 @@ QStringList errorKeys(const FormControl& c)
 class FormsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void validators_data()
     {
         QTest::addColumn<QString>("validator");

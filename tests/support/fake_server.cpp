@@ -73,111 +73,111 @@ ScriptedReply ScriptedReply::silent()
 FakeServer::FakeServer()
 {
     reset();
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int yes = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0)
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 64) != 0)
         throw std::runtime_error("fake server: cannot listen on 127.0.0.1");
     socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) throw std::runtime_error("fake server: no pipe");
-    acceptThread_ = std::thread([this] { acceptLoop(); });
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    if (::pipe2(m_wakePipe, O_CLOEXEC) != 0) throw std::runtime_error("fake server: no pipe");
+    m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
 FakeServer::~FakeServer()
 {
-    stopping_ = true;
+    m_stopping = true;
     {
-        std::lock_guard lock(mutex_);
-        stopSignal_.notify_all();
+        std::lock_guard lock(m_mutex);
+        m_stopSignal.notify_all();
     }
     const char wake = 1;
-    (void)!::write(wakePipe_[1], &wake, 1);
-    acceptThread_.join();
-    for (auto& w : workers_) w.join();
-    ::close(listenFd_);
-    ::close(wakePipe_[0]);
-    ::close(wakePipe_[1]);
+    (void)!::write(m_wakePipe[1], &wake, 1);
+    m_acceptThread.join();
+    for (auto& w : m_workers) w.join();
+    ::close(m_listenFd);
+    ::close(m_wakePipe[0]);
+    ::close(m_wakePipe[1]);
 }
 
 QUrl FakeServer::apiRoot() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(port_));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(m_port));
 }
 
 void FakeServer::enqueue(ScriptedReply reply)
 {
-    std::lock_guard lock(mutex_);
-    script_.push_back(std::move(reply));
+    std::lock_guard lock(m_mutex);
+    m_script.push_back(std::move(reply));
 }
 
 void FakeServer::setDefaultReply(ScriptedReply reply)
 {
-    std::lock_guard lock(mutex_);
-    defaultReply_ = std::move(reply);
+    std::lock_guard lock(m_mutex);
+    m_defaultReply = std::move(reply);
 }
 
 std::vector<RecordedRequest> FakeServer::requests() const
 {
-    std::lock_guard lock(mutex_);
-    return requests_;
+    std::lock_guard lock(m_mutex);
+    return m_requests;
 }
 
 RecordedRequest FakeServer::lastRequest() const
 {
-    std::lock_guard lock(mutex_);
-    return requests_.empty() ? RecordedRequest{} : requests_.back();
+    std::lock_guard lock(m_mutex);
+    return m_requests.empty() ? RecordedRequest{} : m_requests.back();
 }
 
 int FakeServer::requestCount() const
 {
-    std::lock_guard lock(mutex_);
-    return int(requests_.size());
+    std::lock_guard lock(m_mutex);
+    return int(m_requests.size());
 }
 
 void FakeServer::clearRequests()
 {
-    std::lock_guard lock(mutex_);
-    requests_.clear();
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
 }
 
 void FakeServer::reset()
 {
-    std::lock_guard lock(mutex_);
-    requests_.clear();
-    script_.clear();
-    defaultReply_ = ScriptedReply::json(200, R"({"data":null})");
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+    m_script.clear();
+    m_defaultReply = ScriptedReply::json(200, R"({"data":null})");
 }
 
 ScriptedReply FakeServer::nextReply()
 {
-    std::lock_guard lock(mutex_);
-    if (script_.empty()) return defaultReply_;
-    ScriptedReply r = std::move(script_.front());
-    script_.pop_front();
+    std::lock_guard lock(m_mutex);
+    if (m_script.empty()) return m_defaultReply;
+    ScriptedReply r = std::move(m_script.front());
+    m_script.pop_front();
     return r;
 }
 
 bool FakeServer::sleepUnlessStopping(int ms)
 {
-    std::unique_lock lock(mutex_);
-    return !stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+    std::unique_lock lock(m_mutex);
+    return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping.load(); });
 }
 
 void FakeServer::acceptLoop()
 {
-    pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-    while (!stopping_) {
+    pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+    while (!m_stopping) {
         if (::poll(fds, 2, -1) <= 0) continue;
         if (fds[1].revents) break;
-        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        workers_.emplace_back([this, fd] { serve(fd); });
+        m_workers.emplace_back([this, fd] { serve(fd); });
     }
 }
 
@@ -209,14 +209,14 @@ void FakeServer::serve(int fd)
 
     const ScriptedReply reply = nextReply();
     {
-        std::lock_guard lock(mutex_);
-        requests_.push_back(request);
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(request);
     }
 
     if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs)) { ::close(fd); return; }
     if (reply.action == ScriptedReply::Action::NeverAnswer) {
-        std::unique_lock lock(mutex_);
-        stopSignal_.wait(lock, [this] { return stopping_.load(); });
+        std::unique_lock lock(m_mutex);
+        m_stopSignal.wait(lock, [this] { return m_stopping.load(); });
         ::close(fd);
         return;
     }

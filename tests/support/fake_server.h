@@ -51,7 +51,7 @@ public:
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
 
-    quint16 port() const { return port_; }
+    quint16 port() const { return m_port; }
     // http://127.0.0.1:<port>/api/
     QUrl apiRoot() const;
 
@@ -70,16 +70,16 @@ private:
     ScriptedReply nextReply();
     bool sleepUnlessStopping(int ms);
 
-    int listenFd_ = -1;
-    int wakePipe_[2] = {-1, -1};
-    quint16 port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread acceptThread_;
-    std::vector<std::thread> workers_;
+    int m_listenFd = -1;
+    int m_wakePipe[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_acceptThread;
+    std::vector<std::thread> m_workers;
 
-    mutable std::mutex mutex_;
-    std::condition_variable stopSignal_;
-    std::deque<ScriptedReply> script_;
-    ScriptedReply defaultReply_;
-    std::vector<RecordedRequest> requests_;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stopSignal;
+    std::deque<ScriptedReply> m_script;
+    ScriptedReply m_defaultReply;
+    std::vector<RecordedRequest> m_requests;
 };

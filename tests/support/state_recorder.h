@@ -13,7 +13,7 @@ public:
 
     explicit StateRecorder(C& cubit)
     {
-        QObject::connect(&cubit, &CubitBase::stateChanged, &context_, [this, &cubit] { states.push_back(cubit.state()); });
+        QObject::connect(&cubit, &CubitBase::stateChanged, &m_context, [this, &cubit] { states.push_back(cubit.state()); });
     }
 
     // The variant index of each published state, in order.
@@ -30,7 +30,7 @@ public:
     std::vector<State> states;
 
 private:
-    QObject context_;
+    QObject m_context;
 };
 
 // The index of Kind among the records of a holder's State.

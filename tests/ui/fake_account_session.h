@@ -17,12 +17,12 @@ public:
         ++logoutsStarted;
         runLogout();
     }
-    void finishLogout() { emit logoutReleased(); }
+    void finishLogout() { Q_EMIT logoutReleased(); }
 
     int logoutsStarted = 0;
     int logoutsFinished = 0;
 
-signals:
+Q_SIGNALS:
     void logoutReleased();
 
 private:

@@ -106,7 +106,7 @@ User user(std::optional<QString> name, std::optional<QString> roleName)
 class TestAppFrame : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>()); }
     void pathsResolveToTheirScreens_data();
     void pathsResolveToTheirScreens();

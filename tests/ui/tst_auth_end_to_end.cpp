@@ -30,7 +30,7 @@ void type(QWidget* screen, const QString& controlName, const QString& text)
 class AuthEndToEndTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void registerSignInSignOut()
     {
         sbtest::ServerProcess server;

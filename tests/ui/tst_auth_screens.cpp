@@ -95,7 +95,7 @@ class AuthScreensTest : public QObject {
         return qobject_cast<Page*>(app->router().currentScreen());
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         useEmptySessionStore();

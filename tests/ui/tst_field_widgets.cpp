@@ -41,7 +41,7 @@ class FieldWidgetsTest : public QObject {
 
     CustomFormControl catalogue;
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         for (auto entry : {catalogue.email(), catalogue.password(), catalogue.bookAuthors(), catalogue.bookPublishers(), catalogue.bookThumbnail(),
@@ -193,7 +193,7 @@ private slots:
         QCalendarWidget* calendar = field.picker()->calendar();
         QCOMPARE(calendar->minimumDate(), QDate(1900, 1, 1));
         QCOMPARE(calendar->maximumDate(), QDate(2100, 1, 1));
-        emit calendar->clicked(QDate(2023, 5, 17));
+        Q_EMIT calendar->clicked(QDate(2023, 5, 17));
         QVERIFY(!field.picker()->isVisible());
         QCOMPARE(field.display()->text(), QStringLiteral("2023/05/17"));
         QCOMPARE(std::get<DateTime>(field.control()->value()).toText(), QStringLiteral("2023-05-17 00:00:00.000"));

@@ -71,7 +71,7 @@ QString titleOf(const AwesomeSnackbarContent* card)
 class TestFrameWidgets : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void capitalizes_data();
     void capitalizes();
     void classifiesWidths_data();

@@ -4,7 +4,7 @@ using namespace Validators;
 
 FormEntry CustomFormControl::entry(const char* entryName, const char* controlName, std::vector<Validator> validators)
 {
-    FormControl*& control = controls_[QString::fromLatin1(entryName)];
+    FormControl*& control = m_controls[QString::fromLatin1(entryName)];
     if (!control) control = new FormControl(QString::fromLatin1(controlName), std::move(validators), this);
     return {control->name(), control};
 }

@@ -45,5 +45,5 @@ private:
     // entryName keys the catalogue: two entries may share a control name.
     FormEntry entry(const char* entryName, const char* controlName, std::vector<Validator> validators);
 
-    QHash<QString, FormControl*> controls_;
+    QHash<QString, FormControl*> m_controls;
 };

@@ -12,11 +12,11 @@ class FormControl : public QObject {
 public:
     FormControl(QString name, std::vector<Validator> validators, QObject* parent = nullptr);
 
-    const QString& name() const { return name_; }
-    const FormValue& value() const { return value_; }
-    const std::vector<FormError>& errors() const { return errors_; }
-    bool valid() const { return errors_.empty(); }
-    bool touched() const { return touched_; }
+    const QString& name() const { return m_name; }
+    const FormValue& value() const { return m_value; }
+    const std::vector<FormError>& errors() const { return m_errors; }
+    bool valid() const { return m_errors.empty(); }
+    bool touched() const { return m_touched; }
     // The value as text ("" when absent or not text).
     QString text() const;
 
@@ -37,9 +37,9 @@ Q_SIGNALS:
 private:
     void validate();
 
-    QString name_;
-    std::vector<Validator> validators_;
-    FormValue value_;
-    std::vector<FormError> errors_;
-    bool touched_ = false;
+    QString m_name;
+    std::vector<Validator> m_validators;
+    FormValue m_value;
+    std::vector<FormError> m_errors;
+    bool m_touched = false;
 };

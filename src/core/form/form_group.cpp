@@ -1,49 +1,49 @@
 #include "core/form/form_group.h"
 
 FormGroup::FormGroup(std::vector<FormEntry> entries, std::vector<GroupCheck> checks, QObject* parent)
-    : QObject(parent), entries_(std::move(entries)), checks_(std::move(checks))
+    : QObject(parent), m_entries(std::move(entries)), m_checks(std::move(checks))
 {
-    for (const auto& [name, control] : entries_)
+    for (const auto& [name, control] : m_entries)
         connect(control, &FormControl::valueChanged, this, [this] {
             runChecks();
-            emit valueChanged();
+            Q_EMIT valueChanged();
         });
     runChecks();
 }
 
 FormControl* FormGroup::control(const QString& name) const
 {
-    for (const auto& [n, c] : entries_)
+    for (const auto& [n, c] : m_entries)
         if (n == name) return c;
     return nullptr;
 }
 
 bool FormGroup::valid() const
 {
-    for (const auto& [name, control] : entries_)
+    for (const auto& [name, control] : m_entries)
         if (!control->valid()) return false;
     return true;
 }
 
 void FormGroup::markAllAsTouched()
 {
-    for (const auto& [name, control] : entries_) control->markAsTouched();
+    for (const auto& [name, control] : m_entries) control->markAsTouched();
 }
 
 void FormGroup::reset()
 {
     // The checks see the form only once every control is cleared: half-way, a
     // cleared password against a still-filled confirmation would mark it touched.
-    resetting_ = true;
-    for (const auto& [name, control] : entries_) control->reset();
-    resetting_ = false;
+    m_resetting = true;
+    for (const auto& [name, control] : m_entries) control->reset();
+    m_resetting = false;
     runChecks();
 }
 
 void FormGroup::runChecks()
 {
-    if (resetting_) return;
-    for (const auto& check : checks_) check(*this);
+    if (m_resetting) return;
+    for (const auto& check : m_checks) check(*this);
 }
 
 GroupCheck FormGroup::mustMatch(QString controlName, QString matchingName)

@@ -21,7 +21,7 @@ public:
     explicit FormGroup(std::vector<FormEntry> entries, std::vector<GroupCheck> checks = {}, QObject* parent = nullptr);
 
     FormControl* control(const QString& name) const;
-    const std::vector<FormEntry>& entries() const { return entries_; }
+    const std::vector<FormEntry>& entries() const { return m_entries; }
     bool valid() const;
     void markAllAsTouched();
     // Clears every value and touched flag.
@@ -36,7 +36,7 @@ Q_SIGNALS:
 private:
     void runChecks();
 
-    std::vector<FormEntry> entries_;
-    std::vector<GroupCheck> checks_;
-    bool resetting_ = false;
+    std::vector<FormEntry> m_entries;
+    std::vector<GroupCheck> m_checks;
+    bool m_resetting = false;
 };

@@ -66,9 +66,9 @@ MultipartForm MultipartForm::fromJson(const Json& object)
 
 void MultipartForm::set(const QString& name, Value value)
 {
-    auto it = std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.name == name; });
-    if (it != fields_.end()) it->value = std::move(value);
-    else fields_.push_back(Field{name, std::move(value)});
+    auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const Field& f) { return f.name == name; });
+    if (it != m_fields.end()) it->value = std::move(value);
+    else m_fields.push_back(Field{name, std::move(value)});
 }
 
 void MultipartForm::set(const QString& name, const std::vector<int>& numbers)
@@ -81,12 +81,12 @@ void MultipartForm::set(const QString& name, const std::vector<int>& numbers)
 QByteArray MultipartForm::encode(const QByteArray& boundary) const
 {
     QByteArray out;
-    for (const Field& f : fields_) {
+    for (const Field& f : m_fields) {
         if (const auto* text = std::get_if<QString>(&f.value)) appendTextPart(out, boundary, f.name, *text);
         if (const auto* list = std::get_if<QStringList>(&f.value))
             for (const QString& text : *list) appendTextPart(out, boundary, f.name, text);
     }
-    for (const Field& f : fields_)
+    for (const Field& f : m_fields)
         if (const auto* file = std::get_if<FilePart>(&f.value)) appendFilePart(out, boundary, f.name, *file);
     out += "--" + boundary + "--\r\n";
     return out;

@@ -39,12 +39,12 @@ public:
     void set(const QString& name, const DateTime& when) { set(name, Value(when.toText())); }
     void set(const QString& name, const std::vector<int>& numbers);
 
-    const std::vector<Field>& fields() const { return fields_; }
+    const std::vector<Field>& fields() const { return m_fields; }
 
     QByteArray encode(const QByteArray& boundary) const;
     static QByteArray contentType(const QByteArray& boundary);
     static QByteArray newBoundary();
 
 private:
-    std::vector<Field> fields_;
+    std::vector<Field> m_fields;
 };

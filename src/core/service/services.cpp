@@ -24,53 +24,53 @@ class ReplyWatch {
 public:
     enum class Stop { None, ConnectTimeout, ReceiveTimeout, TooLarge };
 
-    ReplyWatch(QNetworkReply* reply, const ServiceSettings& settings) : reply_(reply), receiveMs_(int(settings.receiveTimeout.count()))
+    ReplyWatch(QNetworkReply* reply, const ServiceSettings& settings) : m_reply(reply), m_receiveMs(int(settings.receiveTimeout.count()))
     {
-        connectTimer_.setSingleShot(true);
-        receiveTimer_.setSingleShot(true);
-        QObject::connect(&connectTimer_, &QTimer::timeout, reply, [this] { stop(Stop::ConnectTimeout); });
-        QObject::connect(&receiveTimer_, &QTimer::timeout, reply, [this] { stop(Stop::ReceiveTimeout); });
-        QObject::connect(reply, &QNetworkReply::requestSent, &receiveTimer_, [this] { connected(); });
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &receiveTimer_, [this](qint64 sent, qint64) {
-            if (sent > 0) connectTimer_.stop();
+        m_connectTimer.setSingleShot(true);
+        m_receiveTimer.setSingleShot(true);
+        QObject::connect(&m_connectTimer, &QTimer::timeout, reply, [this] { stop(Stop::ConnectTimeout); });
+        QObject::connect(&m_receiveTimer, &QTimer::timeout, reply, [this] { stop(Stop::ReceiveTimeout); });
+        QObject::connect(reply, &QNetworkReply::requestSent, &m_receiveTimer, [this] { connected(); });
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &m_receiveTimer, [this](qint64 sent, qint64) {
+            if (sent > 0) m_connectTimer.stop();
         });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &receiveTimer_, [this] { dataArrived(); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &receiveTimer_, [this, max = settings.maxReplyBytes](qint64 received, qint64 total) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_receiveTimer, [this] { dataArrived(); });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_receiveTimer, [this, max = settings.maxReplyBytes](qint64 received, qint64 total) {
             if (received > max || total > max) stop(Stop::TooLarge);
             else dataArrived();
         });
-        connectTimer_.start(int(settings.connectTimeout.count()));
+        m_connectTimer.start(int(settings.connectTimeout.count()));
     }
 
-    Stop reason() const { return reason_; }
+    Stop reason() const { return m_reason; }
 
 private:
     void connected()
     {
-        connectTimer_.stop();
-        if (!receiveTimer_.isActive()) receiveTimer_.start(receiveMs_);
+        m_connectTimer.stop();
+        if (!m_receiveTimer.isActive()) m_receiveTimer.start(m_receiveMs);
     }
     void dataArrived()
     {
-        connectTimer_.stop();
-        receiveTimer_.start(receiveMs_);
+        m_connectTimer.stop();
+        m_receiveTimer.start(m_receiveMs);
     }
     void stop(Stop why)
     {
-        if (reason_ != Stop::None) return;
-        reason_ = why;
-        connectTimer_.stop();
-        receiveTimer_.stop();
+        if (m_reason != Stop::None) return;
+        m_reason = why;
+        m_connectTimer.stop();
+        m_receiveTimer.stop();
         // Aborting finishes the reply at once, which resumes and may end the waiting
         // request; let the timer's signal return first.
-        QTimer::singleShot(0, reply_, [reply = reply_] { reply->abort(); });
+        QTimer::singleShot(0, m_reply, [reply = m_reply] { reply->abort(); });
     }
 
-    QNetworkReply* reply_;
-    int receiveMs_;
-    QTimer connectTimer_;
-    QTimer receiveTimer_;
-    Stop reason_ = Stop::None;
+    QNetworkReply* m_reply;
+    int m_receiveMs;
+    QTimer m_connectTimer;
+    QTimer m_receiveTimer;
+    Stop m_reason = Stop::None;
 };
 
 bool isJsonContentType(const QByteArray& contentType)
@@ -101,11 +101,11 @@ QString joinUrl(const QString& base, const QString& path)
 
 } // namespace
 
-Services::Services(ServiceSettings settings) : settings_(std::move(settings)) {}
+Services::Services(ServiceSettings settings) : m_settings(std::move(settings)) {}
 
 QUrl Services::urlFor(const QString& path, const QueryParams& query) const
 {
-    QString text = joinUrl(settings_.baseUrl.toString(QUrl::FullyEncoded), path);
+    QString text = joinUrl(m_settings.baseUrl.toString(QUrl::FullyEncoded), path);
     QStringList pairs;
     for (const auto& [key, value] : query) {
         QString pair = QString::fromLatin1(QUrl::toPercentEncoding(key));
@@ -140,7 +140,7 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
 {
     // Everything this request needs is copied now: the wrapper may be gone after
     // the first wait.
-    const ServiceSettings settings = settings_;
+    const ServiceSettings settings = m_settings;
     QNetworkRequest request(urlFor(path, query));
 
     QByteArray data;

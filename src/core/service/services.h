@@ -41,7 +41,7 @@ public:
     QCoro::Task<Reply> put(const QString& path, Json body);
     QCoro::Task<Reply> del(const QString& path);
 
-    const ServiceSettings& settings() const { return settings_; }
+    const ServiceSettings& settings() const { return m_settings; }
     // Base URL + path, with one slash at the join, then the encoded query.
     QUrl urlFor(const QString& path, const QueryParams& query = {}) const;
 
@@ -63,5 +63,5 @@ protected:
 private:
     QCoro::Task<Reply> send(QByteArray verb, QString path, QueryParams query, RequestBody body);
 
-    ServiceSettings settings_;
+    ServiceSettings m_settings;
 };

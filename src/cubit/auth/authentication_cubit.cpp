@@ -26,7 +26,7 @@ QCoro::Task<void> finished()
 QCoro::Task<void> AuthenticationCubit::login(QString email, QString password)
 {
     publish(AuthenticationLoadDialog{});
-    return run(AuthService(settings_).login(email, password), [](User user) { return AuthenticationLoggedIn{std::move(user)}; });
+    return run(AuthService(m_settings).login(email, password), [](User user) { return AuthenticationLoggedIn{std::move(user)}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::registerUser(QString password, QString passwordConfirmation, User user)
@@ -35,7 +35,7 @@ QCoro::Task<void> AuthenticationCubit::registerUser(QString password, QString pa
     body["password"] = jsonValue(password);
     body["password_confirmation"] = jsonValue(passwordConfirmation);
     publish(AuthenticationLoadDialog{});
-    return run(AuthService(settings_).registerUser(body), [] { return AuthenticationHasRegistered{}; });
+    return run(AuthService(m_settings).registerUser(body), [] { return AuthenticationHasRegistered{}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::sendOtp(QString email)
@@ -43,7 +43,7 @@ QCoro::Task<void> AuthenticationCubit::sendOtp(QString email)
     Json body = Json::object();
     body["email"] = jsonValue(email);
     publish(AuthenticationLoadDialog{});
-    return run(AuthService(settings_).sendOtp(body), [] { return AuthenticationSuccess{}; });
+    return run(AuthService(m_settings).sendOtp(body), [] { return AuthenticationSuccess{}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::resetPassword(QString email, QString code, QString password, QString passwordConfirmation)
@@ -60,7 +60,7 @@ QCoro::Task<void> AuthenticationCubit::resetPassword(QString email, QString code
     body["otp"] = otp;
     body["password"] = jsonValue(password);
     body["password_confirmation"] = jsonValue(passwordConfirmation);
-    return run(AuthService(settings_).resetPassword(body), [] { return AuthenticationHasReset{}; });
+    return run(AuthService(m_settings).resetPassword(body), [] { return AuthenticationHasReset{}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::logout()
@@ -68,7 +68,7 @@ QCoro::Task<void> AuthenticationCubit::logout()
     QPointer<CubitBase> alive(this);
     publish(AuthenticationLoadDialog{});
     try {
-        auto request = AuthService(settings_).logout();
+        auto request = AuthService(m_settings).logout();
         co_await std::move(request);
     } catch (const std::exception&) {
         // Signing out never fails on this machine: the session is cleared below.

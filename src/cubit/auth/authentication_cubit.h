@@ -9,7 +9,7 @@
 // none fails towards its caller.
 class AuthenticationCubit : public Cubit<AuthenticationState> {
 public:
-    explicit AuthenticationCubit(ServiceSettings settings) : Cubit(AuthenticationInitial{}), settings_(std::move(settings)) {}
+    explicit AuthenticationCubit(ServiceSettings settings) : Cubit(AuthenticationInitial{}), m_settings(std::move(settings)) {}
 
     QCoro::Task<void> login(QString email, QString password);
     QCoro::Task<void> registerUser(QString password, QString passwordConfirmation, User user);
@@ -26,5 +26,5 @@ private:
     template <class Pending, class Outcome>
     QCoro::Task<void> run(Pending pending, Outcome outcome);
 
-    ServiceSettings settings_;
+    ServiceSettings m_settings;
 };

@@ -14,7 +14,7 @@ BookDataLoaded withPage(const BookDataLoaded& now, std::vector<Book> list, Pagin
 
 QCoro::Task<void> BookCubit::fetch()
 {
-    return loadNextPage([settings = settings_](int page) { return BookService(settings).fetch(page); },
+    return loadNextPage([settings = m_settings](int page) { return BookService(settings).fetch(page); },
                         [](const BookDataLoaded& now, int page, Pagination<Book> reply) {
                             auto list = appendPage(now.items, page, reply.records);
                             return withPage(now, std::move(list), std::move(reply));
@@ -24,7 +24,7 @@ QCoro::Task<void> BookCubit::fetch()
 QCoro::Task<void> BookCubit::search(QString keyword)
 {
     publish(current().copyWith(StatusWidget::LOAD));
-    return applyReply(BookService(settings_).search(keyword), [](const BookDataLoaded& now, Pagination<Book> reply) {
+    return applyReply(BookService(m_settings).search(keyword), [](const BookDataLoaded& now, Pagination<Book> reply) {
         auto list = reply.records;
         return withPage(now, std::move(list), std::move(reply));
     });
@@ -34,7 +34,7 @@ void BookCubit::show(QString slug)
 {
     publish(current().copyWith(StatusWidget::LOAD));
     // Not awaited: the outcome arrives as a state.
-    applyReply(BookService(settings_).show(slug), [](const BookDataLoaded& now, Book book) {
+    applyReply(BookService(m_settings).show(slug), [](const BookDataLoaded& now, Book book) {
         return now.copyWith(StatusWidget::SUCCESS, std::vector<Book>{book}, std::nullopt, false, Pagination<Book>{1, 1, 0, {book}});
     });
 }

@@ -6,7 +6,7 @@
 // The reader's book catalogue: paging, search and one book for the detail screen.
 class BookCubit : public PagedListCubit<BookInitial, BookDataLoaded> {
 public:
-    explicit BookCubit(ServiceSettings settings) : settings_(std::move(settings)) {}
+    explicit BookCubit(ServiceSettings settings) : m_settings(std::move(settings)) {}
 
     // The next page of the list, appended (page 1 replaces the list).
     QCoro::Task<void> fetch();
@@ -16,5 +16,5 @@ public:
     void show(QString slug);
 
 private:
-    ServiceSettings settings_;
+    ServiceSettings m_settings;
 };

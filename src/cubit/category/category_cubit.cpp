@@ -4,7 +4,7 @@
 
 QCoro::Task<void> CategoryCubit::fetch()
 {
-    return loadNextPage([settings = settings_](int page) { return CategoryService(settings).fetch(page); },
+    return loadNextPage([settings = m_settings](int page) { return CategoryService(settings).fetch(page); },
                         [](const CategoryDataLoaded& now, int page, Pagination<CategoryModel> reply) {
                             auto list = appendPage(now.items, page, reply.records);
                             const bool more = reply.currentPage < reply.totalPage;
@@ -14,7 +14,7 @@ QCoro::Task<void> CategoryCubit::fetch()
 
 QCoro::Task<void> CategoryCubit::show(QString slug)
 {
-    return loadNextPage([settings = settings_, slug](int page) { return CategoryService(settings).show(page, slug); },
+    return loadNextPage([settings = m_settings, slug](int page) { return CategoryService(settings).show(page, slug); },
                         [](const CategoryDataLoaded& now, int page, CategoryModel category) {
                             if (!category.books) throw DecodeError(QStringLiteral("category: \"books\" is missing"));
                             const Pagination<Book>* held = std::get_if<Pagination<Book>>(&now.pagination);

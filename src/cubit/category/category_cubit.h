@@ -6,7 +6,7 @@
 // The category list, or one category and its books, page by page.
 class CategoryCubit : public PagedListCubit<CategoryInitial, CategoryDataLoaded> {
 public:
-    explicit CategoryCubit(ServiceSettings settings) : settings_(std::move(settings)) {}
+    explicit CategoryCubit(ServiceSettings settings) : m_settings(std::move(settings)) {}
 
     // The next page of the category list.
     QCoro::Task<void> fetch();
@@ -14,5 +14,5 @@ public:
     QCoro::Task<void> show(QString slug);
 
 private:
-    ServiceSettings settings_;
+    ServiceSettings m_settings;
 };

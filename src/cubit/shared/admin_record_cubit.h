@@ -48,7 +48,7 @@ public:
     using State = typename States::State;
 
     explicit AdminRecordCubit(ServiceSettings settings)
-        : Cubit<State>(typename States::Initial{}), settings_(std::move(settings))
+        : Cubit<State>(typename States::Initial{}), m_settings(std::move(settings))
     {
     }
 
@@ -76,11 +76,11 @@ protected:
     QCoro::Task<void> run(Call call)
     {
         this->publish(typename States::Loading{});
-        return this->settle(call(Service(settings_)), [](Record record) { return Outcome{std::move(record)}; },
+        return this->settle(call(Service(m_settings)), [](Record record) { return Outcome{std::move(record)}; },
                             [](const QString& message) { return typename States::Failure{message}; });
     }
 
-    ServiceSettings settings_;
+    ServiceSettings m_settings;
 };
 
 // The names of one family's states: Admin<Kind>State, Admin<Kind>Initial, …

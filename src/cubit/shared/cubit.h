@@ -36,19 +36,19 @@ class Cubit : public CubitBase {
 public:
     using StateType = State;
 
-    explicit Cubit(State initial) : state_(std::move(initial)) {}
+    explicit Cubit(State initial) : m_state(std::move(initial)) {}
 
-    const State& state() const { return state_; }
+    const State& state() const { return m_state; }
 
     template <class Kind>
-    bool holds() const { return std::holds_alternative<Kind>(state_); }
+    bool holds() const { return std::holds_alternative<Kind>(m_state); }
 
 protected:
     void publish(State next)
     {
-        if (next == state_) return;
-        state_ = std::move(next);
-        emit stateChanged();
+        if (next == m_state) return;
+        m_state = std::move(next);
+        Q_EMIT stateChanged();
     }
 
     // The end of every operation: waits for the request, then publishes what
@@ -77,5 +77,5 @@ protected:
     }
 
 private:
-    State state_;
+    State m_state;
 };

@@ -33,33 +33,33 @@ QLabel* heading(const QString& text, int pixelSize, QFont::Weight weight, qreal 
 } // namespace
 
 AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent)
-    : QWidget(parent), context_(context), auth_(context.holders().get<AuthenticationCubit>()), layout_(std::move(layout))
+    : QWidget(parent), m_context(context), m_auth(context.holders().get<AuthenticationCubit>()), m_layout(std::move(layout))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new RightSide(context, RightSide::Colors{Theme::color::of(Theme::color::readerAccountButton), Theme::color::of(Theme::color::readerWindowButtons), Theme::color::of(Theme::color::fieldBorder)}, this));
 
-    card_ = new QFrame;
-    card_->setObjectName(QStringLiteral("authCard"));
-    card_->setStyleSheet(QStringLiteral("#authCard { background: %1; border-radius: %2px; }").arg(Theme::color::css(Theme::color::authCard)).arg(Theme::radius::card));
-    auto* content = new QVBoxLayout(card_);
+    m_card = new QFrame;
+    m_card->setObjectName(QStringLiteral("authCard"));
+    m_card->setStyleSheet(QStringLiteral("#authCard { background: %1; border-radius: %2px; }").arg(Theme::color::css(Theme::color::authCard)).arg(Theme::radius::card));
+    auto* content = new QVBoxLayout(m_card);
     content->setContentsMargins(Theme::space::card, Theme::space::card, Theme::space::card, Theme::space::card);
     content->setSpacing(Theme::space::small);
     content->addStretch();
 
-    back_ = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + layout_.backLabel, card_);
-    back_->setObjectName(QStringLiteral("backButton"));
-    back_->setFlat(true);
-    back_->setCursor(Qt::PointingHandCursor);
-    back_->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0;"));
-    content->addWidget(back_, 0, Qt::AlignLeft);
-    content->addWidget(heading(QStringLiteral("Silverbrook Library"), Theme::font::display, QFont::DemiBold, 1.3, card_));
-    content->addWidget(heading(layout_.subtitle, Theme::font::heading, QFont::Light, 0, card_));
+    m_back = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + m_layout.backLabel, m_card);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setFlat(true);
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0;"));
+    content->addWidget(m_back, 0, Qt::AlignLeft);
+    content->addWidget(heading(QStringLiteral("Silverbrook Library"), Theme::font::display, QFont::DemiBold, 1.3, m_card));
+    content->addWidget(heading(m_layout.subtitle, Theme::font::heading, QFont::Light, 0, m_card));
     content->addSpacing(Theme::space::medium);
-    body_ = new QVBoxLayout;
-    body_->setSpacing(Theme::space::medium);
-    content->addLayout(body_);
+    m_body = new QVBoxLayout;
+    m_body->setSpacing(Theme::space::medium);
+    content->addLayout(m_body);
     content->addStretch();
 
     // The card, centred between two equal flexible gaps.
@@ -67,33 +67,33 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     auto* rows = new QVBoxLayout(centring);
     rows->setContentsMargins(Theme::space::large, Theme::space::large, Theme::space::large, Theme::space::large);
     rows->addStretch();
-    rows->addWidget(card_, 0, Qt::AlignHCenter);
+    rows->addWidget(m_card, 0, Qt::AlignHCenter);
     rows->addStretch();
-    if (layout_.scrollable) {
-        scroll_ = new QScrollArea(this);
-        scroll_->setWidgetResizable(true);
-        scroll_->setFrameShape(QFrame::NoFrame);
-        scroll_->setWidget(centring);
-        column->addWidget(scroll_, 1);
+    if (m_layout.scrollable) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidget(centring);
+        column->addWidget(m_scroll, 1);
     } else {
         centring->setParent(this);
         column->addWidget(centring, 1);
     }
 
-    cover_ = new QWidget(card_);
-    cover_->setObjectName(QStringLiteral("busyCover"));
-    cover_->setAttribute(Qt::WA_StyledBackground);
-    cover_->setStyleSheet(QStringLiteral("#busyCover { background: %1; border-radius: %2px; }").arg(Theme::color::css(Theme::color::authBusyCover)).arg(Theme::radius::card));
-    auto* shadow = new QGraphicsDropShadowEffect(cover_);
+    m_cover = new QWidget(m_card);
+    m_cover->setObjectName(QStringLiteral("busyCover"));
+    m_cover->setAttribute(Qt::WA_StyledBackground);
+    m_cover->setStyleSheet(QStringLiteral("#busyCover { background: %1; border-radius: %2px; }").arg(Theme::color::css(Theme::color::authBusyCover)).arg(Theme::radius::card));
+    auto* shadow = new QGraphicsDropShadowEffect(m_cover);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
-    cover_->setGraphicsEffect(shadow);
-    auto* coverLayout = new QVBoxLayout(cover_);
-    coverLayout->addWidget(new CircularProgress(96, 10, Theme::color::of(Theme::color::accent), cover_), 0, Qt::AlignCenter);
+    m_cover->setGraphicsEffect(shadow);
+    auto* coverLayout = new QVBoxLayout(m_cover);
+    coverLayout->addWidget(new CircularProgress(96, 10, Theme::color::of(Theme::color::accent), m_cover), 0, Qt::AlignCenter);
 
-    connect(&auth_, &CubitBase::stateChanged, this, [this] {
+    connect(&m_auth, &CubitBase::stateChanged, this, [this] {
         coverWhileBusy();
-        react(auth_.state());
+        react(m_auth.state());
     });
     fitCard();
     coverWhileBusy();
@@ -107,21 +107,21 @@ void AuthScreen::resizeEvent(QResizeEvent* event)
 
 void AuthScreen::gapRightFromTablet(QWidget* cell, int gap)
 {
-    gappedCells_.emplace_back(cell, gap);
+    m_gappedCells.emplace_back(cell, gap);
     fitCard();
 }
 
 void AuthScreen::fitCard()
 {
     const Responsive responsive(this);
-    for (const auto& [cell, gap] : gappedCells_) cell->setContentsMargins(0, 0, responsive.isMobile() ? 0 : gap, 0);
-    card_->setFixedSize(int(responsive.scale(layout_.cardWidth)), layout_.cardHeight(responsive.width()));
-    cover_->setGeometry(0, 0, card_->width(), qMin(coverHeight, card_->height()));
+    for (const auto& [cell, gap] : m_gappedCells) cell->setContentsMargins(0, 0, responsive.isMobile() ? 0 : gap, 0);
+    m_card->setFixedSize(int(responsive.scale(m_layout.cardWidth)), m_layout.cardHeight(responsive.width()));
+    m_cover->setGeometry(0, 0, m_card->width(), qMin(coverHeight, m_card->height()));
 }
 
 void AuthScreen::coverWhileBusy()
 {
-    const bool busy = std::holds_alternative<AuthenticationLoadDialog>(auth_.state());
-    cover_->setVisible(busy);
-    if (busy) cover_->raise();
+    const bool busy = std::holds_alternative<AuthenticationLoadDialog>(m_auth.state());
+    m_cover->setVisible(busy);
+    if (busy) m_cover->raise();
 }

@@ -31,13 +31,13 @@ public:
 
     AuthScreen(const AppContext& context, Layout layout, QWidget* parent);
 
-    QPushButton* backButton() const { return back_; }
-    QWidget* busyCover() const { return cover_; }
-    QFrame* card() const { return card_; }
+    QPushButton* backButton() const { return m_back; }
+    QWidget* busyCover() const { return m_cover; }
+    QFrame* card() const { return m_card; }
 
 protected:
     // Where the screen puts its form, below the subtitle.
-    QVBoxLayout* body() const { return body_; }
+    QVBoxLayout* body() const { return m_body; }
     // A grid cell with a gap at its right from tablet widths up (when it has a
     // neighbour on its line).
     void gapRightFromTablet(QWidget* cell, int gap);
@@ -45,18 +45,18 @@ protected:
     virtual void react(const AuthenticationState& state) = 0;
     void resizeEvent(QResizeEvent* event) override;
 
-    const AppContext& context_;
-    AuthenticationCubit& auth_;
+    const AppContext& m_context;
+    AuthenticationCubit& m_auth;
 
 private:
     void fitCard();
     void coverWhileBusy();
 
-    Layout layout_;
-    std::vector<std::pair<QWidget*, int>> gappedCells_;
-    QScrollArea* scroll_ = nullptr;
-    QFrame* card_;
-    QVBoxLayout* body_;
-    QPushButton* back_;
-    QWidget* cover_;
+    Layout m_layout;
+    std::vector<std::pair<QWidget*, int>> m_gappedCells;
+    QScrollArea* m_scroll = nullptr;
+    QFrame* m_card;
+    QVBoxLayout* m_body;
+    QPushButton* m_back;
+    QWidget* m_cover;
 };

@@ -22,67 +22,67 @@ ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("ForgotPage"));
     CustomFormControl& catalogue = context.forms();
-    form_ = new FormGroup({catalogue.email(), catalogue.otp(), catalogue.password(), catalogue.passwordConfirmation()}, {FormGroup::mustMatch()},
+    m_form = new FormGroup({catalogue.email(), catalogue.otp(), catalogue.password(), catalogue.passwordConfirmation()}, {FormGroup::mustMatch()},
                           this);
 
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
     grid->setCellAlignment(Qt::AlignTop);
-    auto* email = new CustomTextField(*form_, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline}, fields);
+    auto* email = new CustomTextField(*m_form, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline}, fields);
     gapRightFromTablet(email, 8);
-    sendOtp_ = wideButton(QStringLiteral("Send OTP"), fields);
-    sendOtp_->setFixedHeight(59);
-    auto* otp = new CustomTextField(*form_, {.label = QStringLiteral("OTP"), .controlName = QStringLiteral("otp"), .icon = MaterialIcon::lock}, fields);
-    auto* password = new CustomTextField(*form_, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::key, .obscure = true}, fields);
+    m_sendOtp = wideButton(QStringLiteral("Send OTP"), fields);
+    m_sendOtp->setFixedHeight(59);
+    auto* otp = new CustomTextField(*m_form, {.label = QStringLiteral("OTP"), .controlName = QStringLiteral("otp"), .icon = MaterialIcon::lock}, fields);
+    auto* password = new CustomTextField(*m_form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::key, .obscure = true}, fields);
     gapRightFromTablet(password, 8);
-    auto* confirmation = new CustomTextField(*form_, {.label = QStringLiteral("Confirm Password"), .controlName = QStringLiteral("password_confirmation"), .icon = MaterialIcon::key, .obscure = true}, fields);
+    auto* confirmation = new CustomTextField(*m_form, {.label = QStringLiteral("Confirm Password"), .controlName = QStringLiteral("password_confirmation"), .icon = MaterialIcon::key, .obscure = true}, fields);
     grid->addWidget(email, GridSpan{12, std::nullopt, 8});
-    grid->addWidget(sendOtp_, GridSpan{12, std::nullopt, 4});
+    grid->addWidget(m_sendOtp, GridSpan{12, std::nullopt, 4});
     grid->addWidget(otp, GridSpan::all(12));
     grid->addWidget(password, GridSpan{12, std::nullopt, 6});
     grid->addWidget(confirmation, GridSpan{12, std::nullopt, 6});
     body()->addWidget(fields);
-    reset_ = wideButton(QStringLiteral("Reset Password"), card());
-    body()->addWidget(reset_);
+    m_reset = wideButton(QStringLiteral("Reset Password"), card());
+    body()->addWidget(m_reset);
 
-    connect(sendOtp_, &QPushButton::clicked, this, &ForgotPage::sendOtp);
+    connect(m_sendOtp, &QPushButton::clicked, this, &ForgotPage::sendOtp);
     connect(email, &CustomTextField::submitted, this, &ForgotPage::sendOtp);
-    connect(reset_, &QPushButton::clicked, this, &ForgotPage::resetPassword);
+    connect(m_reset, &QPushButton::clicked, this, &ForgotPage::resetPassword);
     for (auto* field : {otp, password, confirmation})
         connect(field, &CustomTextField::submitted, this, &ForgotPage::resetPassword);
     connect(backButton(), &QPushButton::clicked, this, [this] {
-        form_->reset();
-        context_.router().replaceWith(QStringLiteral("/auth/login"));
+        m_form->reset();
+        m_context.router().replaceWith(QStringLiteral("/auth/login"));
     });
 }
 
 void ForgotPage::sendOtp()
 {
-    FormControl* email = form_->control(QStringLiteral("email"));
+    FormControl* email = m_form->control(QStringLiteral("email"));
     email->markAsTouched();
     if (!email->valid()) return;
-    auth_.sendOtp(email->text().trimmed());
+    m_auth.sendOtp(email->text().trimmed());
 }
 
 void ForgotPage::resetPassword()
 {
-    form_->markAllAsTouched();
-    if (!form_->valid()) return;
-    const QString password = form_->control(QStringLiteral("password"))->text().trimmed();
-    auth_.resetPassword(form_->control(QStringLiteral("email"))->text().trimmed(), form_->control(QStringLiteral("otp"))->text().trimmed(), password,
+    m_form->markAllAsTouched();
+    if (!m_form->valid()) return;
+    const QString password = m_form->control(QStringLiteral("password"))->text().trimmed();
+    m_auth.resetPassword(m_form->control(QStringLiteral("email"))->text().trimmed(), m_form->control(QStringLiteral("otp"))->text().trimmed(), password,
                         password);
 }
 
 void ForgotPage::react(const AuthenticationState& state)
 {
-    CustomSnackbar cards(&context_.messages());
+    CustomSnackbar cards(&m_context.messages());
     if (const auto* failure = std::get_if<AuthenticationFailure>(&state)) {
         cards.showMaterial(QStringLiteral("Whoops!"), ContentType::failure, failure->message);
     } else if (std::holds_alternative<AuthenticationSuccess>(state)) {
         cards.showSnackbar(QStringLiteral("Success!"), QStringLiteral("Successfuly sent OTP to your email address."));
     } else if (std::holds_alternative<AuthenticationHasReset>(state)) {
-        form_->reset();
-        context_.router().replaceWith(QStringLiteral("/auth/login"));
+        m_form->reset();
+        m_context.router().replaceWith(QStringLiteral("/auth/login"));
         cards.showMaterial(QStringLiteral("Success!"), ContentType::success, QStringLiteral("You have successfully reset password."));
     }
 }

@@ -10,9 +10,9 @@ class ForgotPage : public AuthScreen {
 public:
     explicit ForgotPage(const AppContext& context, QWidget* parent = nullptr);
 
-    FormGroup& form() const { return *form_; }
-    QPushButton* sendOtpButton() const { return sendOtp_; }
-    QPushButton* resetButton() const { return reset_; }
+    FormGroup& form() const { return *m_form; }
+    QPushButton* sendOtpButton() const { return m_sendOtp; }
+    QPushButton* resetButton() const { return m_reset; }
 
 protected:
     void react(const AuthenticationState& state) override;
@@ -21,7 +21,7 @@ private:
     void sendOtp();
     void resetPassword();
 
-    FormGroup* form_;
-    QPushButton* sendOtp_;
-    QPushButton* reset_;
+    FormGroup* m_form;
+    QPushButton* m_sendOtp;
+    QPushButton* m_reset;
 };

@@ -21,49 +21,49 @@ LoginPage::LoginPage(const AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("LoginPage"));
     CustomFormControl& catalogue = context.forms();
-    form_ = new FormGroup({catalogue.email(), catalogue.password()}, {}, this);
+    m_form = new FormGroup({catalogue.email(), catalogue.password()}, {}, this);
 
-    auto* email = new CustomTextField(*form_, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline}, card());
-    auto* password = new CustomTextField(*form_, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::key, .obscure = true}, card());
+    auto* email = new CustomTextField(*m_form, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline}, card());
+    auto* password = new CustomTextField(*m_form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::key, .obscure = true}, card());
     body()->addWidget(email);
     body()->addWidget(password);
-    forgot_ = textButton(QStringLiteral("Forgot Password?"), card());
-    body()->addWidget(forgot_, 0, Qt::AlignRight);
-    signIn_ = wideButton(QStringLiteral("Sign In"), card());
-    body()->addWidget(signIn_);
-    register_ = textButton(QStringLiteral("Register"), card());
-    body()->addLayout(questionRow(QStringLiteral("Not registered yet?"), register_, card()));
+    m_forgot = textButton(QStringLiteral("Forgot Password?"), card());
+    body()->addWidget(m_forgot, 0, Qt::AlignRight);
+    m_signIn = wideButton(QStringLiteral("Sign In"), card());
+    body()->addWidget(m_signIn);
+    m_register = textButton(QStringLiteral("Register"), card());
+    body()->addLayout(questionRow(QStringLiteral("Not registered yet?"), m_register, card()));
 
     connect(email, &CustomTextField::submitted, password, qOverload<>(&QWidget::setFocus));
     connect(password, &CustomTextField::submitted, this, &LoginPage::signIn);
-    connect(signIn_, &QPushButton::clicked, this, &LoginPage::signIn);
+    connect(m_signIn, &QPushButton::clicked, this, &LoginPage::signIn);
     connect(backButton(), &QPushButton::clicked, this, [this] { leaveFor(QStringLiteral("/")); });
-    connect(forgot_, &QPushButton::clicked, this, [this] { leaveFor(QStringLiteral("/auth/forgot")); });
-    connect(register_, &QPushButton::clicked, this, [this] { leaveFor(QStringLiteral("/auth/register")); });
+    connect(m_forgot, &QPushButton::clicked, this, [this] { leaveFor(QStringLiteral("/auth/forgot")); });
+    connect(m_register, &QPushButton::clicked, this, [this] { leaveFor(QStringLiteral("/auth/register")); });
 }
 
 void LoginPage::leaveFor(const QString& path)
 {
-    form_->reset();
-    context_.router().replaceWith(path);
+    m_form->reset();
+    m_context.router().replaceWith(path);
 }
 
 void LoginPage::signIn()
 {
-    form_->markAllAsTouched();
-    if (!form_->valid()) return;
-    auth_.login(form_->control(QStringLiteral("email"))->text().trimmed(), form_->control(QStringLiteral("password"))->text().trimmed());
+    m_form->markAllAsTouched();
+    if (!m_form->valid()) return;
+    m_auth.login(m_form->control(QStringLiteral("email"))->text().trimmed(), m_form->control(QStringLiteral("password"))->text().trimmed());
 }
 
 void LoginPage::react(const AuthenticationState& state)
 {
-    CustomSnackbar cards(&context_.messages());
+    CustomSnackbar cards(&m_context.messages());
     if (std::holds_alternative<AuthenticationFailure>(state)) {
         cards.showMaterial(QStringLiteral("Wrong Credentials"), ContentType::failure, QStringLiteral("Incorrect email or password"));
     } else if (const auto* signedIn = std::get_if<AuthenticationLoggedIn>(&state)) {
         const bool admin = signedIn->user.isAdmin();
-        form_->reset();
-        context_.router().replaceWith(admin ? QStringLiteral("/admin") : QStringLiteral("/"));
+        m_form->reset();
+        m_context.router().replaceWith(admin ? QStringLiteral("/admin") : QStringLiteral("/"));
         cards.showMaterial(QStringLiteral("Success"), ContentType::success, QStringLiteral("You have successfully logged in"));
     }
 }

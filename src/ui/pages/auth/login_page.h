@@ -12,10 +12,10 @@ class LoginPage : public AuthScreen {
 public:
     explicit LoginPage(const AppContext& context, QWidget* parent = nullptr);
 
-    FormGroup& form() const { return *form_; }
-    QPushButton* signInButton() const { return signIn_; }
-    QPushButton* forgotButton() const { return forgot_; }
-    QPushButton* registerButton() const { return register_; }
+    FormGroup& form() const { return *m_form; }
+    QPushButton* signInButton() const { return m_signIn; }
+    QPushButton* forgotButton() const { return m_forgot; }
+    QPushButton* registerButton() const { return m_register; }
 
 protected:
     void react(const AuthenticationState& state) override;
@@ -24,8 +24,8 @@ private:
     void signIn();
     void leaveFor(const QString& path);
 
-    FormGroup* form_;
-    QPushButton* signIn_;
-    QPushButton* forgot_;
-    QPushButton* register_;
+    FormGroup* m_form;
+    QPushButton* m_signIn;
+    QPushButton* m_forgot;
+    QPushButton* m_register;
 };

@@ -37,16 +37,16 @@ RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("RegisterPage"));
     CustomFormControl& catalogue = context.forms();
-    form_ = new FormGroup({catalogue.name(), catalogue.email(), catalogue.password(), catalogue.passwordConfirmation(), catalogue.address()},
+    m_form = new FormGroup({catalogue.name(), catalogue.email(), catalogue.password(), catalogue.passwordConfirmation(), catalogue.address()},
                           {FormGroup::mustMatch()}, this);
 
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
-    auto* name = new CustomTextField(*form_, {.label = QStringLiteral("Name"), .controlName = QStringLiteral("name"), .icon = MaterialIcon::person}, fields);
-    auto* email = new CustomTextField(*form_, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mail}, fields);
-    auto* password = new CustomTextField(*form_, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::lock, .obscure = true}, fields);
-    auto* confirmation = new CustomTextField(*form_, {.label = QStringLiteral("Confirm Password"), .controlName = QStringLiteral("password_confirmation"), .icon = MaterialIcon::lock, .obscure = true}, fields);
-    auto* address = new CustomTextField(*form_, {.label = QStringLiteral("Address"), .controlName = QStringLiteral("address"), .icon = MaterialIcon::locationPin, .maxLines = 3}, fields);
+    auto* name = new CustomTextField(*m_form, {.label = QStringLiteral("Name"), .controlName = QStringLiteral("name"), .icon = MaterialIcon::person}, fields);
+    auto* email = new CustomTextField(*m_form, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mail}, fields);
+    auto* password = new CustomTextField(*m_form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::lock, .obscure = true}, fields);
+    auto* confirmation = new CustomTextField(*m_form, {.label = QStringLiteral("Confirm Password"), .controlName = QStringLiteral("password_confirmation"), .icon = MaterialIcon::lock, .obscure = true}, fields);
+    auto* address = new CustomTextField(*m_form, {.label = QStringLiteral("Address"), .controlName = QStringLiteral("address"), .icon = MaterialIcon::locationPin, .maxLines = 3}, fields);
     gapRightFromTablet(name, 10);
     gapRightFromTablet(password, 10);
     grid->setCellAlignment(Qt::AlignTop);
@@ -57,65 +57,65 @@ RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
     grid->addWidget(address, GridSpan::all(12));
     body()->addWidget(fields);
 
-    register_ = wideButton(QStringLiteral("Register"), card());
-    body()->addWidget(register_);
-    login_ = textButton(QStringLiteral("Login"), card());
-    body()->addLayout(questionRow(QStringLiteral("Already have an account?"), login_, card()));
+    m_register = wideButton(QStringLiteral("Register"), card());
+    body()->addWidget(m_register);
+    m_login = textButton(QStringLiteral("Login"), card());
+    body()->addLayout(questionRow(QStringLiteral("Already have an account?"), m_login, card()));
 
-    timer_.setInterval(1000);
-    connect(&timer_, &QTimer::timeout, this, &RegisterPage::tick);
-    connect(register_, &QPushButton::clicked, this, &RegisterPage::submit);
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &RegisterPage::tick);
+    connect(m_register, &QPushButton::clicked, this, &RegisterPage::submit);
     for (auto* field : {name, email, password, confirmation})
         connect(field, &CustomTextField::submitted, this, &RegisterPage::submit);
     connect(backButton(), &QPushButton::clicked, this, [this] {
-        form_->reset();
-        context_.router().replaceWith(QStringLiteral("/"));
+        m_form->reset();
+        m_context.router().replaceWith(QStringLiteral("/"));
     });
     // The values stay: they show up on the sign-in screen.
-    connect(login_, &QPushButton::clicked, this, [this] { context_.router().replaceWith(QStringLiteral("/auth/login")); });
+    connect(m_login, &QPushButton::clicked, this, [this] { m_context.router().replaceWith(QStringLiteral("/auth/login")); });
 }
 
 void RegisterPage::submit()
 {
-    form_->markAllAsTouched();
-    if (!form_->valid()) return;
+    m_form->markAllAsTouched();
+    if (!m_form->valid()) return;
     User user;
-    user.name = form_->control(QStringLiteral("name"))->text().trimmed();
-    user.email = form_->control(QStringLiteral("email"))->text().trimmed();
-    user.address = form_->control(QStringLiteral("address"))->text().trimmed();
-    const QString password = form_->control(QStringLiteral("password"))->text().trimmed();
+    user.name = m_form->control(QStringLiteral("name"))->text().trimmed();
+    user.email = m_form->control(QStringLiteral("email"))->text().trimmed();
+    user.address = m_form->control(QStringLiteral("address"))->text().trimmed();
+    const QString password = m_form->control(QStringLiteral("password"))->text().trimmed();
     // The form is valid only when both passwords are equal.
-    auth_.registerUser(password, password, user);
+    m_auth.registerUser(password, password, user);
 }
 
 void RegisterPage::react(const AuthenticationState& state)
 {
-    CustomSnackbar cards(&context_.messages());
+    CustomSnackbar cards(&m_context.messages());
     if (const auto* failure = std::get_if<AuthenticationFailure>(&state)) {
         cards.showMaterial(QStringLiteral("Oh No!"), ContentType::failure, failure->message);
     } else if (std::holds_alternative<AuthenticationHasRegistered>(state)) {
-        timer_.start();
+        m_timer.start();
         cards.showMaterial(QStringLiteral("Hooray!"), ContentType::success, QStringLiteral("You are successfuly registered!"),
-                           QStringLiteral("You will be redirected to login page in %1 seconds").arg(countdown_));
+                           QStringLiteral("You will be redirected to login page in %1 seconds").arg(m_countdown));
     } else if (std::holds_alternative<AuthenticationLoggedIn>(state)) {
-        context_.router().navigateTo(QStringLiteral("/"));
+        m_context.router().navigateTo(QStringLiteral("/"));
     }
 }
 
 void RegisterPage::tick()
 {
-    if (countdown_ != 0) {
-        --countdown_;
+    if (m_countdown != 0) {
+        --m_countdown;
         return;
     }
-    timer_.stop();
-    form_->reset();
-    context_.router().replaceWith(QStringLiteral("/auth/login"));
+    m_timer.stop();
+    m_form->reset();
+    m_context.router().replaceWith(QStringLiteral("/auth/login"));
 }
 
 void RegisterPage::hideEvent(QHideEvent* event)
 {
     AuthScreen::hideEvent(event);
     // Leaving the screen stops the countdown; minimising the window does not.
-    if (!event->spontaneous()) timer_.stop();
+    if (!event->spontaneous()) m_timer.stop();
 }

@@ -12,11 +12,11 @@ class RegisterPage : public AuthScreen {
 public:
     explicit RegisterPage(const AppContext& context, QWidget* parent = nullptr);
 
-    FormGroup& form() const { return *form_; }
-    QPushButton* registerButton() const { return register_; }
-    QPushButton* loginButton() const { return login_; }
-    int countdown() const { return countdown_; }
-    bool countdownRunning() const { return timer_.isActive(); }
+    FormGroup& form() const { return *m_form; }
+    QPushButton* registerButton() const { return m_register; }
+    QPushButton* loginButton() const { return m_login; }
+    int countdown() const { return m_countdown; }
+    bool countdownRunning() const { return m_timer.isActive(); }
 
 protected:
     void react(const AuthenticationState& state) override;
@@ -26,9 +26,9 @@ private:
     void submit();
     void tick();
 
-    FormGroup* form_;
-    QPushButton* register_;
-    QPushButton* login_;
-    QTimer timer_;
-    int countdown_ = 5;
+    FormGroup* m_form;
+    QPushButton* m_register;
+    QPushButton* m_login;
+    QTimer m_timer;
+    int m_countdown = 5;
 };

@@ -13,7 +13,7 @@
 #include <QToolButton>
 
 namespace {
-constexpr double kRadius = 10;
+constexpr double radius = 10;
 }
 
 AdminAppbar::AdminAppbar(const QString& title, QWidget* parent) : QWidget(parent)
@@ -70,6 +70,6 @@ void AdminAppbar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    path.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(path, QColor::fromRgba(background));
 }

@@ -18,7 +18,7 @@ public:
 
     QToolButton* drawerButton() const { return m_drawerButton; }
 
-signals:
+Q_SIGNALS:
     void drawerRequested();
 
 protected:

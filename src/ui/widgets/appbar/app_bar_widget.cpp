@@ -12,8 +12,8 @@
 #include <QPalette>
 
 namespace {
-constexpr QRgb kAccountButton = Theme::color::readerAccountButton;
-constexpr QRgb kDefaultHover = Theme::color::subtleHover;
+constexpr QRgb accountButton = Theme::color::readerAccountButton;
+constexpr QRgb defaultHover = Theme::color::subtleHover;
 }  // namespace
 
 AppBarWidget::AppBarWidget(const AppContext& context, QWidget* parent) : QWidget(parent)
@@ -32,7 +32,7 @@ AppBarWidget::AppBarWidget(const AppContext& context, QWidget* parent) : QWidget
          makeTextButton(tr("Category"), [&router] { router.replaceWith(QStringLiteral("/category")); })},
         this);
     m_right = new RightSide(
-        context, {QColor::fromRgba(kAccountButton), QColor::fromRgba(background), kDefaultHover}, this);
+        context, {QColor::fromRgba(accountButton), QColor::fromRgba(background), defaultHover}, this);
 
     auto* row = new ResponsiveGridRow(this);
     row->setCellAlignment(Qt::AlignTop);

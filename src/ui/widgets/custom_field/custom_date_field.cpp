@@ -18,16 +18,16 @@ DatePickerPopup::DatePickerPopup(QWidget* parent) : QFrame(parent, Qt::Popup)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    calendar_ = new QCalendarWidget(this);
-    calendar_->setGridVisible(false);
-    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    layout->addWidget(calendar_);
-    connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate day) {
-        emit chosen(day);
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setGridVisible(false);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    layout->addWidget(m_calendar);
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate day) {
+        Q_EMIT chosen(day);
         hide();
     });
-    connect(calendar_, &QCalendarWidget::activated, this, [this](QDate day) {
-        emit chosen(day);
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate day) {
+        Q_EMIT chosen(day);
         hide();
     });
 }
@@ -44,50 +44,50 @@ void DatePickerPopup::keyPressEvent(QKeyEvent* event)
 void DatePickerPopup::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
-    emit closed();
+    Q_EMIT closed();
 }
 
 CustomDateField::CustomDateField(FormGroup& form, const Options& options, QWidget* parent)
     : FieldShell(form, {options.label, options.controlName}, parent),
-      earliest_(options.earliest ? options.earliest->date() : firstDay)
+      m_earliest(options.earliest ? options.earliest->date() : firstDay)
 {
-    display_ = new QLineEdit(this);
-    display_->setReadOnly(true);
-    display_->setCursor(Qt::PointingHandCursor);
-    clear_ = new QToolButton(this);
-    clear_->setFont(materialIconFont(20));
-    clear_->setText(QString(QChar(MaterialIcon::clear)));
-    clear_->setAutoRaise(true);
-    clear_->setCursor(Qt::PointingHandCursor);
-    clear_->setToolTip(QStringLiteral("Clear"));
-    connect(clear_, &QToolButton::clicked, this, [this] {
+    m_display = new QLineEdit(this);
+    m_display->setReadOnly(true);
+    m_display->setCursor(Qt::PointingHandCursor);
+    m_clear = new QToolButton(this);
+    m_clear->setFont(materialIconFont(20));
+    m_clear->setText(QString(QChar(MaterialIcon::clear)));
+    m_clear->setAutoRaise(true);
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setToolTip(QStringLiteral("Clear"));
+    connect(m_clear, &QToolButton::clicked, this, [this] {
         control()->setValue(std::monostate{});
         control()->markAsTouched();
     });
-    setEditor(display_);
-    addTrailing(clear_);
+    setEditor(m_display);
+    addTrailing(m_clear);
     addTrailing(new IconLabel(MaterialIcon::calendarToday, 20, QColor::fromRgba(InputDecoration::iconColor), this));
 
-    picker_ = new DatePickerPopup(this);
-    connect(picker_, &DatePickerPopup::chosen, this, [this](QDate day) {
+    m_picker = new DatePickerPopup(this);
+    connect(m_picker, &DatePickerPopup::chosen, this, [this](QDate day) {
         const DateTime value = DateTime::localMidnight(day);
         const auto* held = std::get_if<DateTime>(&control()->value());
         if (!held || !(*held == value)) control()->setValue(value);
     });
-    connect(picker_, &DatePickerPopup::closed, this, [this] { control()->markAsTouched(); });
+    connect(m_picker, &DatePickerPopup::closed, this, [this] { control()->markAsTouched(); });
     showValue();
 }
 
 void CustomDateField::showValue()
 {
     const auto* held = std::get_if<DateTime>(&control()->value());
-    display_->setText(held ? held->date().toString(QStringLiteral("yyyy/MM/dd")) : QString());
-    clear_->setVisible(held != nullptr);
+    m_display->setText(held ? held->date().toString(QStringLiteral("yyyy/MM/dd")) : QString());
+    m_clear->setVisible(held != nullptr);
 }
 
 bool CustomDateField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == display_) {
+    if (watched == m_display) {
         const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
         const bool openKey = key && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down);
         if (event->type() == QEvent::MouseButtonRelease || openKey) {
@@ -100,11 +100,11 @@ bool CustomDateField::eventFilter(QObject* watched, QEvent* event)
 
 void CustomDateField::openPicker()
 {
-    QCalendarWidget* calendar = picker_->calendar();
-    calendar->setDateRange(earliest_, lastDay);
+    QCalendarWidget* calendar = m_picker->calendar();
+    calendar->setDateRange(m_earliest, lastDay);
     const auto* held = std::get_if<DateTime>(&control()->value());
     calendar->setSelectedDate(held ? held->date() : QDate::currentDate());
-    picker_->move(mapToGlobal(QPoint(0, frame()->height())));
-    picker_->show();
+    m_picker->move(mapToGlobal(QPoint(0, frame()->height())));
+    m_picker->show();
     calendar->setFocus();
 }

@@ -15,7 +15,7 @@ class DatePickerPopup : public QFrame {
     Q_OBJECT
 public:
     explicit DatePickerPopup(QWidget* parent);
-    QCalendarWidget* calendar() const { return calendar_; }
+    QCalendarWidget* calendar() const { return m_calendar; }
 
 Q_SIGNALS:
     void chosen(QDate day);
@@ -26,7 +26,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QCalendarWidget* calendar_;
+    QCalendarWidget* m_calendar;
 };
 
 // A date input bound to a date control, shown as "yyyy/MM/dd". The picker runs
@@ -44,17 +44,17 @@ public:
     CustomDateField(FormGroup& form, const Options& options, QWidget* parent = nullptr);
 
     void openPicker();
-    DatePickerPopup* picker() const { return picker_; }
-    QLineEdit* display() const { return display_; }
-    QToolButton* clearButton() const { return clear_; }
+    DatePickerPopup* picker() const { return m_picker; }
+    QLineEdit* display() const { return m_display; }
+    QToolButton* clearButton() const { return m_clear; }
 
 protected:
     void showValue() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QDate earliest_;
-    QLineEdit* display_;
-    QToolButton* clear_;
-    DatePickerPopup* picker_;
+    QDate m_earliest;
+    QLineEdit* m_display;
+    QToolButton* m_clear;
+    DatePickerPopup* m_picker;
 };

@@ -17,19 +17,19 @@ FilePicker systemImagePicker()
 }
 
 CustomFileField::CustomFileField(FormGroup& form, Options options, QWidget* parent)
-    : FieldShell(form, {options.label, options.controlName}, parent), picker_(std::move(options.picker))
+    : FieldShell(form, {options.label, options.controlName}, parent), m_picker(std::move(options.picker))
 {
-    body_ = new QPushButton(this);
-    body_->setFlat(true);
-    body_->setCursor(Qt::PointingHandCursor);
-    body_->setStyleSheet(QStringLiteral("text-align: left; font-size: 16px; padding: 0;"));
-    connect(body_, &QPushButton::clicked, this, &CustomFileField::pick);
-    setEditor(body_);
+    m_body = new QPushButton(this);
+    m_body->setFlat(true);
+    m_body->setCursor(Qt::PointingHandCursor);
+    m_body->setStyleSheet(QStringLiteral("text-align: left; font-size: 16px; padding: 0;"));
+    connect(m_body, &QPushButton::clicked, this, &CustomFileField::pick);
+    setEditor(m_body);
 }
 
 void CustomFileField::pick()
 {
-    std::optional<PickedFile> file = picker_ ? picker_(window()) : std::nullopt;
+    std::optional<PickedFile> file = m_picker ? m_picker(window()) : std::nullopt;
     if (!file) return;
     PickedFiles files;
     if (const auto* held = std::get_if<PickedFiles>(&control()->value())) files = *held;
@@ -43,5 +43,5 @@ void CustomFileField::pick()
 void CustomFileField::showValue()
 {
     const auto* held = std::get_if<PickedFiles>(&control()->value());
-    body_->setText(held && !held->empty() ? held->back().name : QStringLiteral("Pick Image"));
+    m_body->setText(held && !held->empty() ? held->back().name : QStringLiteral("Pick Image"));
 }

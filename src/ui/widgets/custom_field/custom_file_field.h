@@ -27,12 +27,12 @@ public:
     CustomFileField(FormGroup& form, Options options, QWidget* parent = nullptr);
 
     void pick();
-    QPushButton* body() const { return body_; }
+    QPushButton* body() const { return m_body; }
 
 protected:
     void showValue() override;
 
 private:
-    FilePicker picker_;
-    QPushButton* body_;
+    FilePicker m_picker;
+    QPushButton* m_body;
 };

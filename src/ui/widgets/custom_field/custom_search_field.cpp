@@ -18,41 +18,41 @@ namespace {
 constexpr int menuMaxHeight = 250;
 } // namespace
 
-SearchMenu::SearchMenu(bool single, QWidget* parent) : QFrame(parent, Qt::Popup), single_(single)
+SearchMenu::SearchMenu(bool single, QWidget* parent) : QFrame(parent, Qt::Popup), m_single(single)
 {
     setObjectName(QStringLiteral("searchMenu"));
     setStyleSheet(QStringLiteral("#searchMenu { background: %1; border: 1px solid %2; border-radius: %3px; }").arg(Theme::color::css(Theme::color::menuBackground), Theme::color::css(Theme::color::menuBorder)).arg(Theme::radius::card));
     setMaximumHeight(menuMaxHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    search_ = new QLineEdit(this);
-    search_->setPlaceholderText(QStringLiteral("Search"));
-    layout->addWidget(search_);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 0);
-    progress_->setTextVisible(false);
-    progress_->setFixedHeight(4);
-    layout->addWidget(progress_);
-    status_ = new QLabel(this);
-    status_->setWordWrap(true);
-    layout->addWidget(status_);
-    list_ = new QListWidget(this);
-    layout->addWidget(list_, 1);
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    layout->addWidget(m_search);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    layout->addWidget(m_progress);
+    m_status = new QLabel(this);
+    m_status->setWordWrap(true);
+    layout->addWidget(m_status);
+    m_list = new QListWidget(this);
+    layout->addWidget(m_list, 1);
     if (!single) {
-        ok_ = new QPushButton(QStringLiteral("OK"), this);
-        layout->addWidget(ok_, 0, Qt::AlignRight);
-        connect(ok_, &QPushButton::clicked, this, [this] {
+        m_ok = new QPushButton(QStringLiteral("OK"), this);
+        layout->addWidget(m_ok, 0, Qt::AlignRight);
+        connect(m_ok, &QPushButton::clicked, this, [this] {
             QStringList ticked;
-            for (int i = 0; i < list_->count(); ++i)
-                if (list_->item(i)->checkState() == Qt::Checked) ticked.append(list_->item(i)->text());
-            emit confirmed(ticked);
+            for (int i = 0; i < m_list->count(); ++i)
+                if (m_list->item(i)->checkState() == Qt::Checked) ticked.append(m_list->item(i)->text());
+            Q_EMIT confirmed(ticked);
             hide();
         });
     }
-    connect(search_, &QLineEdit::textChanged, this, &SearchMenu::narrow);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        if (single_) {
-            emit picked(item->text());
+    connect(m_search, &QLineEdit::textChanged, this, &SearchMenu::narrow);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (m_single) {
+            Q_EMIT picked(item->text());
             hide();
         } else {
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
@@ -63,56 +63,56 @@ SearchMenu::SearchMenu(bool single, QWidget* parent) : QFrame(parent, Qt::Popup)
 QStringList SearchMenu::visibleItems() const
 {
     QStringList out;
-    for (int i = 0; i < list_->count(); ++i)
-        if (!list_->item(i)->isHidden()) out.append(list_->item(i)->text());
+    for (int i = 0; i < m_list->count(); ++i)
+        if (!m_list->item(i)->isHidden()) out.append(m_list->item(i)->text());
     return out;
 }
 
 void SearchMenu::clickItem(const QString& text)
 {
-    for (int i = 0; i < list_->count(); ++i)
-        if (list_->item(i)->text() == text) emit list_->itemClicked(list_->item(i));
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->text() == text) Q_EMIT m_list->itemClicked(m_list->item(i));
 }
 
 void SearchMenu::showLoading()
 {
-    list_->clear();
-    status_->hide();
-    progress_->show();
+    m_list->clear();
+    m_status->hide();
+    m_progress->show();
 }
 
 void SearchMenu::showItems(const QStringList& items, const QStringList& ticked)
 {
-    progress_->hide();
-    list_->clear();
+    m_progress->hide();
+    m_list->clear();
     for (const QString& text : items) {
-        auto* item = new QListWidgetItem(text, list_);
-        if (!single_) item->setCheckState(ticked.contains(text) ? Qt::Checked : Qt::Unchecked);
+        auto* item = new QListWidgetItem(text, m_list);
+        if (!m_single) item->setCheckState(ticked.contains(text) ? Qt::Checked : Qt::Unchecked);
     }
     narrow();
 }
 
 void SearchMenu::showFailure(const QString& text)
 {
-    progress_->hide();
-    list_->clear();
-    status_->setText(text.isEmpty() ? QStringLiteral("Unknown Error") : text);
-    status_->show();
+    m_progress->hide();
+    m_list->clear();
+    m_status->setText(text.isEmpty() ? QStringLiteral("Unknown Error") : text);
+    m_status->show();
 }
 
 void SearchMenu::narrow()
 {
-    if (progress_->isVisible()) return;
-    const QString typed = search_->text();
+    if (m_progress->isVisible()) return;
+    const QString typed = m_search->text();
     int shown = 0;
-    for (int i = 0; i < list_->count(); ++i) {
-        QListWidgetItem* item = list_->item(i);
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
         const bool match = item->text().contains(typed, Qt::CaseInsensitive);
         item->setHidden(!match);
         shown += match;
     }
-    status_->setText(QStringLiteral("No data found"));
-    status_->setVisible(shown == 0);
+    m_status->setText(QStringLiteral("No data found"));
+    m_status->setVisible(shown == 0);
 }
 
 void SearchMenu::keyPressEvent(QKeyEvent* event)
@@ -127,23 +127,23 @@ void SearchMenu::keyPressEvent(QKeyEvent* event)
 void SearchMenu::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
-    emit closed();
+    Q_EMIT closed();
 }
 
 CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* parent)
-    : FieldShell(form, {options.label, options.controlName}, parent), loader_(std::move(options.loader)),
-      single_(options.single)
+    : FieldShell(form, {options.label, options.controlName}, parent), m_loader(std::move(options.loader)),
+      m_single(options.single)
 {
-    display_ = new QLineEdit(this);
-    display_->setReadOnly(true);
-    display_->setPlaceholderText(options.hint);
-    display_->setCursor(Qt::PointingHandCursor);
-    setEditor(display_);
+    m_display = new QLineEdit(this);
+    m_display->setReadOnly(true);
+    m_display->setPlaceholderText(options.hint);
+    m_display->setCursor(Qt::PointingHandCursor);
+    setEditor(m_display);
     addTrailing(new IconLabel(MaterialIcon::arrowDropDown, 24, QColor::fromRgba(InputDecoration::iconColor), this));
 
-    menu_ = new SearchMenu(options.single, this);
-    connect(menu_, &SearchMenu::picked, this, [this](const QString& item) { control()->setValue(item); });
-    connect(menu_, &SearchMenu::confirmed, this, [this](const QStringList& ticked) {
+    m_menu = new SearchMenu(options.single, this);
+    connect(m_menu, &SearchMenu::picked, this, [this](const QString& item) { control()->setValue(item); });
+    connect(m_menu, &SearchMenu::confirmed, this, [this](const QStringList& ticked) {
         // Items held before keep their order; newly ticked ones follow.
         QStringList value;
         for (const QString& item : held())
@@ -152,7 +152,7 @@ CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* 
             if (!value.contains(item)) value.append(item);
         control()->setValue(value);
     });
-    connect(menu_, &SearchMenu::closed, this, [this] {
+    connect(m_menu, &SearchMenu::closed, this, [this] {
         control()->markAsTouched();
         refreshLook();
     });
@@ -167,12 +167,12 @@ QStringList CustomSearchField::held() const
 
 void CustomSearchField::showValue()
 {
-    display_->setText(held().join(QStringLiteral(", ")));
+    m_display->setText(held().join(QStringLiteral(", ")));
 }
 
 bool CustomSearchField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == display_) {
+    if (watched == m_display) {
         const bool click = event->type() == QEvent::MouseButtonRelease;
         const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
         const bool openKey = key && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down);
@@ -186,13 +186,13 @@ bool CustomSearchField::eventFilter(QObject* watched, QEvent* event)
 
 void CustomSearchField::openMenu()
 {
-    menu_->searchBox()->clear();
-    menu_->setFixedWidth(qMax(width(), 240));
-    menu_->move(mapToGlobal(QPoint(0, frame()->height())));
-    menu_->showLoading();
-    menu_->show();
-    menu_->searchBox()->setFocus();
-    load(++generation_, menu_->searchBox()->text());
+    m_menu->searchBox()->clear();
+    m_menu->setFixedWidth(qMax(width(), 240));
+    m_menu->move(mapToGlobal(QPoint(0, frame()->height())));
+    m_menu->showLoading();
+    m_menu->show();
+    m_menu->searchBox()->setFocus();
+    load(++m_generation, m_menu->searchBox()->text());
 }
 
 QCoro::Task<void> CustomSearchField::load(quint64 generation, QString search)
@@ -202,7 +202,7 @@ QCoro::Task<void> CustomSearchField::load(quint64 generation, QString search)
     QString failure;
     bool failed = false;
     try {
-        auto pending = loader_(search);
+        auto pending = m_loader(search);
         items = co_await std::move(pending);
     } catch (const std::exception& e) {
         failed = true;
@@ -211,7 +211,7 @@ QCoro::Task<void> CustomSearchField::load(quint64 generation, QString search)
         failed = true;
     }
     // A later opening has its own load; only the newest one shows.
-    if (!alive || generation != generation_) co_return;
-    if (failed) menu_->showFailure(failure);
-    else menu_->showItems(items, held());
+    if (!alive || generation != m_generation) co_return;
+    if (failed) m_menu->showFailure(failure);
+    else m_menu->showItems(items, held());
 }

@@ -24,11 +24,11 @@ class SearchMenu : public QFrame {
 public:
     SearchMenu(bool single, QWidget* parent);
 
-    QLineEdit* searchBox() const { return search_; }
-    QListWidget* list() const { return list_; }
-    QLabel* status() const { return status_; }
-    QProgressBar* progress() const { return progress_; }
-    QPushButton* okButton() const { return ok_; }
+    QLineEdit* searchBox() const { return m_search; }
+    QListWidget* list() const { return m_list; }
+    QLabel* status() const { return m_status; }
+    QProgressBar* progress() const { return m_progress; }
+    QPushButton* okButton() const { return m_ok; }
     // The item texts shown now, in order.
     QStringList visibleItems() const;
     void clickItem(const QString& text);
@@ -49,12 +49,12 @@ protected:
 private:
     void narrow();
 
-    bool single_;
-    QLineEdit* search_;
-    QListWidget* list_;
-    QLabel* status_;
-    QProgressBar* progress_;
-    QPushButton* ok_ = nullptr;
+    bool m_single;
+    QLineEdit* m_search;
+    QListWidget* m_list;
+    QLabel* m_status;
+    QProgressBar* m_progress;
+    QPushButton* m_ok = nullptr;
 };
 
 // A searchable select bound to a control: one item (text) or several (list of
@@ -73,8 +73,8 @@ public:
     CustomSearchField(FormGroup& form, Options options, QWidget* parent = nullptr);
 
     void openMenu();
-    SearchMenu* menu() const { return menu_; }
-    QLineEdit* display() const { return display_; }
+    SearchMenu* menu() const { return m_menu; }
+    QLineEdit* display() const { return m_display; }
 
 protected:
     void showValue() override;
@@ -84,9 +84,9 @@ private:
     QCoro::Task<void> load(quint64 generation, QString search);
     QStringList held() const;
 
-    ItemLoader loader_;
-    bool single_;
-    QLineEdit* display_;
-    SearchMenu* menu_;
-    quint64 generation_ = 0;
+    ItemLoader m_loader;
+    bool m_single;
+    QLineEdit* m_display;
+    SearchMenu* m_menu;
+    quint64 m_generation = 0;
 };

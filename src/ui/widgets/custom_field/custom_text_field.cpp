@@ -8,44 +8,44 @@
 #include <QTextBlock>
 
 CustomTextField::CustomTextField(FormGroup& form, const Options& options, QWidget* parent)
-    : FieldShell(form, {options.label, options.controlName, options.icon}, parent), minLines_(qMax(1, options.minLines)),
-      maxLines_(qMax(minLines_, options.maxLines))
+    : FieldShell(form, {options.label, options.controlName, options.icon}, parent), m_minLines(qMax(1, options.minLines)),
+      m_maxLines(qMax(m_minLines, options.maxLines))
 {
-    if (maxLines_ == 1) {
-        line_ = new QLineEdit(this);
+    if (m_maxLines == 1) {
+        m_line = new QLineEdit(this);
         if (options.obscure) {
-            line_->setEchoMode(QLineEdit::Password);
-            line_->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+            m_line->setEchoMode(QLineEdit::Password);
+            m_line->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
         }
-        connect(line_, &QLineEdit::textEdited, this, [this](const QString& text) { control()->setValue(text); });
-        connect(line_, &QLineEdit::returnPressed, this, &CustomTextField::submitted);
-        setEditor(line_);
+        connect(m_line, &QLineEdit::textEdited, this, [this](const QString& text) { control()->setValue(text); });
+        connect(m_line, &QLineEdit::returnPressed, this, &CustomTextField::submitted);
+        setEditor(m_line);
     } else {
-        text_ = new QPlainTextEdit(this);
-        text_->setTabChangesFocus(true);
-        connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        m_text = new QPlainTextEdit(this);
+        m_text->setTabChangesFocus(true);
+        connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
             // Showing an absent value empties the editor; that must not turn the
             // value into empty text.
-            const QString typed = text_->toPlainText();
+            const QString typed = m_text->toPlainText();
             const bool showingAbsent = typed.isEmpty() && isAbsent(control()->value());
             if (!showingAbsent && typed != control()->text()) control()->setValue(typed);
             fitLines();
         });
-        setEditor(text_);
+        setEditor(m_text);
         fitLines();
     }
 }
 
 QWidget* CustomTextField::editor() const
 {
-    return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(text_);
+    return m_line ? static_cast<QWidget*>(m_line) : static_cast<QWidget*>(m_text);
 }
 
 void CustomTextField::showValue()
 {
     const QString value = control()->text();
-    if (line_ && line_->text() != value) line_->setText(value);
-    if (text_ && text_->toPlainText() != value) text_->setPlainText(value);
+    if (m_line && m_line->text() != value) m_line->setText(value);
+    if (m_text && m_text->toPlainText() != value) m_text->setPlainText(value);
 }
 
 bool CustomTextField::eventFilter(QObject* watched, QEvent* event)
@@ -56,11 +56,11 @@ bool CustomTextField::eventFilter(QObject* watched, QEvent* event)
 
 void CustomTextField::fitLines()
 {
-    if (!text_) return;
-    const int lineHeight = text_->fontMetrics().lineSpacing();
+    if (!m_text) return;
+    const int lineHeight = m_text->fontMetrics().lineSpacing();
     int lines = 0;
-    for (QTextBlock block = text_->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = m_text->document()->begin(); block.isValid(); block = block.next())
         lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
-    const int shown = qBound(minLines_, lines, maxLines_);
-    text_->setFixedHeight(shown * lineHeight + 2 * int(text_->document()->documentMargin()) + 4);
+    const int shown = qBound(m_minLines, lines, m_maxLines);
+    m_text->setFixedHeight(shown * lineHeight + 2 * int(m_text->document()->documentMargin()) + 4);
 }

@@ -24,7 +24,7 @@ public:
 
     // The editor: a QLineEdit for one line, else a QPlainTextEdit.
     QWidget* editor() const;
-    QLineEdit* lineEdit() const { return line_; }
+    QLineEdit* lineEdit() const { return m_line; }
 
 Q_SIGNALS:
     // Enter was pressed in a one-line field.
@@ -37,8 +37,8 @@ protected:
 private:
     void fitLines();
 
-    QLineEdit* line_ = nullptr;
-    QPlainTextEdit* text_ = nullptr;
-    int minLines_;
-    int maxLines_;
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_text = nullptr;
+    int m_minLines;
+    int m_maxLines;
 };

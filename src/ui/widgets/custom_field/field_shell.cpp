@@ -18,9 +18,9 @@ InputDecoration inputDecoration(const QString& label, std::optional<char16_t> ic
 
 void FieldFrame::setLook(bool focused, bool error)
 {
-    if (focused == focused_ && error == error_) return;
-    focused_ = focused;
-    error_ = error;
+    if (focused == m_focused && error == m_error) return;
+    m_focused = focused;
+    m_error = error;
     update();
 }
 
@@ -28,9 +28,9 @@ void FieldFrame::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal width = focused_ ? 2.0 : 1.5;
-    const qreal radius = focused_ ? 10.0 : 8.0;
-    const QColor color = QColor::fromRgba(error_ ? InputDecoration::errorColor : focused_ ? InputDecoration::focusBorder : InputDecoration::idleBorder);
+    const qreal width = m_focused ? 2.0 : 1.5;
+    const qreal radius = m_focused ? 10.0 : 8.0;
+    const QColor color = QColor::fromRgba(m_error ? InputDecoration::errorColor : m_focused ? InputDecoration::focusBorder : InputDecoration::idleBorder);
     p.setPen(QPen(color, width));
     p.setBrush(Qt::NoBrush);
     const qreal inset = width / 2;
@@ -38,53 +38,53 @@ void FieldFrame::paintEvent(QPaintEvent*)
 }
 
 FieldShell::FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* parent)
-    : QWidget(parent), control_(form.control(binding.controlName)), title_(binding.label)
+    : QWidget(parent), m_control(form.control(binding.controlName)), m_title(binding.label)
 {
-    Q_ASSERT_X(control_, "FieldShell", "the form has no control of this name");
+    Q_ASSERT_X(m_control, "FieldShell", "the form has no control of this name");
     const InputDecoration decoration = inputDecoration(binding.label, binding.icon);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(4);
 
-    frame_ = new FieldFrame(this);
-    frame_->setMinimumHeight(56);
-    auto* box = new QVBoxLayout(frame_);
+    m_frame = new FieldFrame(this);
+    m_frame->setMinimumHeight(56);
+    auto* box = new QVBoxLayout(m_frame);
     box->setContentsMargins(12, 6, 12, 6);
     box->setSpacing(0);
-    auto* label = new QLabel(decoration.label, frame_);
+    auto* label = new QLabel(decoration.label, m_frame);
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(QColor::fromRgba(InputDecoration::labelColor).name()));
     box->addWidget(label);
-    row_ = new QHBoxLayout;
-    row_->setSpacing(8);
-    if (decoration.icon) row_->addWidget(new IconLabel(*decoration.icon, InputDecoration::iconSize, QColor::fromRgba(InputDecoration::iconColor), frame_));
-    box->addLayout(row_);
-    outer->addWidget(frame_);
+    m_row = new QHBoxLayout;
+    m_row->setSpacing(8);
+    if (decoration.icon) m_row->addWidget(new IconLabel(*decoration.icon, InputDecoration::iconSize, QColor::fromRgba(InputDecoration::iconColor), m_frame));
+    box->addLayout(m_row);
+    outer->addWidget(m_frame);
 
-    message_ = new QLabel(this);
-    message_->setObjectName(QStringLiteral("fieldMessage"));
-    message_->setWordWrap(true);
-    message_->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(InputDecoration::errorColor).name()));
-    message_->hide();
-    outer->addWidget(message_);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("fieldMessage"));
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(InputDecoration::errorColor).name()));
+    m_message->hide();
+    outer->addWidget(m_message);
 
-    connect(control_, &FormControl::statusChanged, this, &FieldShell::refreshLook);
-    connect(control_, &FormControl::valueChanged, this, [this] { showValue(); });
+    connect(m_control, &FormControl::statusChanged, this, &FieldShell::refreshLook);
+    connect(m_control, &FormControl::valueChanged, this, [this] { showValue(); });
 }
 
 QString FieldShell::message() const
 {
-    return control_ ? validationMessage(*control_, title_) : QString();
+    return m_control ? validationMessage(*m_control, m_title) : QString();
 }
 
 void FieldShell::setEditor(QWidget* editor)
 {
-    editor_ = editor;
+    m_editor = editor;
     editor->installEventFilter(this);
     editor->setStyleSheet(editor->styleSheet() +
                           QStringLiteral("color: %1; background: transparent; border: none; font-size: 15px;").arg(QColor::fromRgba(InputDecoration::textColor).name()));
-    row_->addWidget(editor, 1);
+    m_row->addWidget(editor, 1);
     setFocusProxy(editor);
     showValue();
     refreshLook();
@@ -92,19 +92,19 @@ void FieldShell::setEditor(QWidget* editor)
 
 void FieldShell::addTrailing(QWidget* widget)
 {
-    row_->addWidget(widget);
+    m_row->addWidget(widget);
 }
 
 bool FieldShell::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == editor_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refreshLook();
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refreshLook();
     return QWidget::eventFilter(watched, event);
 }
 
 void FieldShell::refreshLook()
 {
     const QString text = message();
-    message_->setText(text);
-    message_->setVisible(!text.isEmpty());
-    frame_->setLook(editor_ && editor_->hasFocus(), !text.isEmpty());
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+    m_frame->setLook(m_editor && m_editor->hasFocus(), !text.isEmpty());
 }

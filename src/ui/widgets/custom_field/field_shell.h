@@ -19,15 +19,15 @@ class FieldFrame : public QFrame {
 public:
     using QFrame::QFrame;
     void setLook(bool focused, bool error);
-    bool focusedLook() const { return focused_; }
-    bool errorLook() const { return error_; }
+    bool focusedLook() const { return m_focused; }
+    bool errorLook() const { return m_error; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool focused_ = false;
-    bool error_ = false;
+    bool m_focused = false;
+    bool m_error = false;
 };
 
 // What every field names: the label over the box, the form control it is bound to
@@ -46,11 +46,11 @@ class FieldShell : public QWidget {
 public:
     FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* parent);
 
-    FormControl* control() const { return control_; }
-    const QString& title() const { return title_; }
+    FormControl* control() const { return m_control; }
+    const QString& title() const { return m_title; }
     // The validation message shown now; empty when none.
     QString message() const;
-    FieldFrame* frame() const { return frame_; }
+    FieldFrame* frame() const { return m_frame; }
 
 protected:
     // Puts the editor into the box; focus on it draws the focused outline.
@@ -62,10 +62,10 @@ protected:
     void refreshLook();
 
 private:
-    QPointer<FormControl> control_;
-    QString title_;
-    FieldFrame* frame_;
-    QHBoxLayout* row_;
-    QLabel* message_;
-    QWidget* editor_ = nullptr;
+    QPointer<FormControl> m_control;
+    QString m_title;
+    FieldFrame* m_frame;
+    QHBoxLayout* m_row;
+    QLabel* m_message;
+    QWidget* m_editor = nullptr;
 };

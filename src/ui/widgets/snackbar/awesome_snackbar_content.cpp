@@ -10,8 +10,8 @@
 #include <cmath>
 
 namespace {
-constexpr double kCornerRadius = 20;
-const QString kCloseIcon = QStringLiteral(":/lib/assets/snackbar/types/failure.svg");
+constexpr double cornerRadius = 20;
+const QString closeIconPath = QStringLiteral(":/lib/assets/snackbar/types/failure.svg");
 
 QFont pixelFont(QFont base, double size)
 {
@@ -136,7 +136,7 @@ void AwesomeSnackbarContent::relayout()
     const double textX = l.cardX() + l.paddingX + l.textOffset;
     double y = l.badgeRise + l.paddingY;
 
-    const QPixmap closeIcon = svgPixmap(kCloseIcon, l.closeIconHeight, {}, devicePixelRatioF());
+    const QPixmap closeIcon = svgPixmap(closeIconPath, l.closeIconHeight, {}, devicePixelRatioF());
     const QSize closeSize = closeIcon.deviceIndependentSize().toSize();
     m_close->setIcon(QIcon(closeIcon));
     m_close->setIconSize(closeSize);
@@ -176,7 +176,7 @@ void AwesomeSnackbarContent::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath cardPath;
-    cardPath.addRoundedRect(card, kCornerRadius, kCornerRadius);
+    cardPath.addRoundedRect(card, cornerRadius, cornerRadius);
     painter.fillPath(cardPath, QColor::fromRgba(m_kind.color));
 
     // Bubbles in the bottom-left corner, their own corner rounded like the card's.

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int kFloatingMargin = 10;
+constexpr int floatingMargin = 10;
 }
 
 MessageHost::MessageHost(QWidget* window) : QObject(window), m_window(window)
@@ -87,9 +87,9 @@ void MessageHost::placePinned(QWidget* card) const
 
 void MessageHost::placeFloating() const
 {
-    const int width = m_window->width() - 2 * kFloatingMargin;
+    const int width = m_window->width() - 2 * floatingMargin;
     const int height = m_floating->heightForWidth(width);
-    m_floating->setGeometry(kFloatingMargin, m_window->height() - kFloatingMargin - height, width,
+    m_floating->setGeometry(floatingMargin, m_window->height() - floatingMargin - height, width,
                             height);
 }
 

@@ -17,7 +17,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    int stroke_;
-    QColor color_;
-    QVariantAnimation* turn_;
+    int m_stroke;
+    QColor m_color;
+    QVariantAnimation* m_turn;
 };

@@ -3,13 +3,13 @@
 #include <QFontDatabase>
 
 namespace {
-const char* const kIconFontFile =
+const char* const iconFontFile =
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
 QString iconFamily()
 {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kIconFontFile));
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(iconFontFile));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
     }();

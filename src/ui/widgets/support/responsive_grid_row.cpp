@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSegments = 12;
+constexpr int segmentCount = 12;
 
 int itemHeight(const QLayoutItem* item, int width)
 {
@@ -43,7 +43,7 @@ std::vector<std::vector<int>> ResponsiveGridRow::breakLines(const std::vector<in
     std::vector<std::vector<int>> lines(1);
     int sum = 0;
     for (int i = 0; i < static_cast<int>(spans.size()); ++i) {
-        if (sum + spans[i] > kSegments && !lines.back().empty()) {
+        if (sum + spans[i] > segmentCount && !lines.back().empty()) {
             lines.emplace_back();
             sum = 0;
         }
@@ -57,7 +57,7 @@ std::vector<std::vector<int>> ResponsiveGridRow::breakLines(const std::vector<in
 
 void ResponsiveGridRow::addItem(QLayoutItem* item)
 {
-    m_cells.append({item, GridSpan::all(kSegments)});
+    m_cells.append({item, GridSpan::all(segmentCount)});
     invalidate();
 }
 
@@ -84,7 +84,7 @@ QSize ResponsiveGridRow::sizeHint() const
 {
     int width = 0;
     for (const Cell& cell : m_cells)
-        width = std::max(width, cell.item->sizeHint().width() * kSegments /
+        width = std::max(width, cell.item->sizeHint().width() * segmentCount /
                                     std::max(1, cell.span.at(currentSizeClass())));
     const QMargins m = contentsMargins();
     return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
@@ -119,9 +119,9 @@ int ResponsiveGridRow::arrange(const QRect& rect, bool apply) const
     const SizeClass sizeClass = currentSizeClass();
     std::vector<int> spans;
     for (const Cell& cell : m_cells)
-        spans.push_back(std::clamp(cell.span.at(sizeClass), 1, kSegments));
+        spans.push_back(std::clamp(cell.span.at(sizeClass), 1, segmentCount));
 
-    auto xAt = [&](int segments) { return area.x() + area.width() * segments / kSegments; };
+    auto xAt = [&](int segments) { return area.x() + area.width() * segments / segmentCount; };
     int y = area.y();
     for (const std::vector<int>& line : breakLines(spans)) {
         int lineHeight = 0;

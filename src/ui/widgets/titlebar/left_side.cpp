@@ -8,7 +8,7 @@
 #include <QLabel>
 
 namespace {
-constexpr int kLogoHeight = 30;
+constexpr int logoHeight = 30;
 }
 
 LeftSide::LeftSide(const AppContext& context, QList<QWidget*> extras, QWidget* parent)
@@ -27,7 +27,7 @@ LeftSide::LeftSide(const AppContext& context, QList<QWidget*> extras, QWidget* p
     logo->setObjectName(QStringLiteral("logo"));
     const qreal dpr = devicePixelRatioF();
     QPixmap picture = QPixmap(QStringLiteral(":/lib/assets/logo/logo-white.png"))
-                          .scaledToHeight(qRound(kLogoHeight * dpr), Qt::SmoothTransformation);
+                          .scaledToHeight(qRound(logoHeight * dpr), Qt::SmoothTransformation);
     picture.setDevicePixelRatio(dpr);
     logo->setPixmap(picture);
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);

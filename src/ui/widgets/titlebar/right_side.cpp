@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kAccountButtonHeight = 30;
+constexpr int accountButtonHeight = 30;
 }
 
 RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
@@ -29,7 +29,7 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
 
     m_accountButton = new QPushButton(this);
     m_accountButton->setObjectName(QStringLiteral("accountButton"));
-    m_accountButton->setFixedHeight(kAccountButtonHeight);
+    m_accountButton->setFixedHeight(accountButtonHeight);
     m_accountButton->setCursor(Qt::PointingHandCursor);
     m_accountButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
@@ -78,7 +78,7 @@ QCoro::Task<> RightSide::loadUser()
     m_user = std::move(user);
     m_loaded = true;
     redraw();
-    emit userArrived();
+    Q_EMIT userArrived();
 }
 
 void RightSide::redraw()

@@ -35,7 +35,7 @@ public:
     QMenu* accountMenu() const { return m_menu; }  // the menu last opened
     bool userLoaded() const { return m_loaded; }
 
-signals:
+Q_SIGNALS:
     void userArrived();  // the store has answered
 
 protected:

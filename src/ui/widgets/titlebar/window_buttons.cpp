@@ -8,12 +8,12 @@
 #include <QHBoxLayout>
 
 namespace {
-constexpr int kIconSize = 18;
+constexpr int iconSize = 18;
 }
 
 WindowButtons::WindowButtons(QColor background, QColor hover, QWidget* parent) : QWidget(parent)
 {
-    auto icon = [](char16_t glyph) { return new IconLabel(glyph, kIconSize, QColor::fromRgba(iconColor)); };
+    auto icon = [](char16_t glyph) { return new IconLabel(glyph, iconSize, QColor::fromRgba(iconColor)); };
     m_maximizeIcon = icon(MaterialIcon::maximize);
     m_minimize = new CustomButton([this] { WindowControl::minimize(this); }, hover,
                                   icon(MaterialIcon::minimize), background, this);
