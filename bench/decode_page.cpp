@@ -20,28 +20,31 @@ QByteArray thousandBookPage()
         b["thumbnail"] = "http://127.0.0.1:8000/storage/covers/" + std::to_string(i) + ".png";
         b["published_at"] = "2023-05-17T00:00:00.000000Z";
         b["quantity"] = i % 7;
-        b["authors"] = Json::array({{{"id", i % 50}, {"name", "Author " + std::to_string(i % 50)}, {"slug", "author-" + std::to_string(i % 50)}}});
-        b["categories"] = Json::array({{{"id", i % 8}, {"name", "Category"}, {"slug", "category"}, {"created_at", "2023-01-01T00:00:00.000000Z"}, {"updated_at", nullptr}}});
-        b["publisher"] = {{"id", i % 20}, {"name", "Publisher"}, {"slug", "publisher"}, {"created_at", "2023-01-01T00:00:00.000000Z"}, {"updated_at", nullptr}};
+        b["authors"] = Json::array({{{"id", i % 50}, {"name", "Author " + std::to_string(i % 50)},
+            {"slug", "author-" + std::to_string(i % 50)}}});
+        b["categories"] = Json::array({{{"id", i % 8}, {"name", "Category"}, {"slug", "category"},
+            {"created_at", "2023-01-01T00:00:00.000000Z"}, {"updated_at", nullptr}}});
+        b["publisher"] = {{"id", i % 20}, {"name", "Publisher"}, {"slug", "publisher"},
+            {"created_at", "2023-01-01T00:00:00.000000Z"}, {"updated_at", nullptr}};
         books.push_back(b);
     }
     Json envelope = {{"current_page", 1}, {"total_page", 1}, {"total_records", 1000}, {"data", books}};
     return QByteArray::fromStdString(Json{{"data", envelope}}.dump());
 }
 
-template <class F>
-double bestMilliseconds(int rounds, F f)
+template <class F> double bestMilliseconds(int rounds, F f)
 {
     double best = 1e300;
     for (int i = 0; i < rounds; ++i) {
         const auto start = std::chrono::steady_clock::now();
         f();
-        best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,7 +52,8 @@ int main(int argc, char** argv)
     const QByteArray bytes = thousandBookPage();
     std::size_t sink = 0;
 
-    const double parseMs = bestMilliseconds(30, [&] { sink += Json::parse(bytes.constBegin(), bytes.constEnd()).size(); });
+    const double parseMs
+        = bestMilliseconds(30, [&] { sink += Json::parse(bytes.constBegin(), bytes.constEnd()).size(); });
     const double decodeMs = bestMilliseconds(30, [&] {
         Reply reply;
         reply.status = 200;

@@ -66,11 +66,12 @@ double medianMs(const QString& self, const QString& variant, int runs)
     return times.empty() ? 0 : times[times.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::string_view(argv[1]) == "--child") return child(argc, argv, std::string_view(argv[2]) == "client");
+    if (argc >= 3 && std::string_view(argv[1]) == "--child")
+        return child(argc, argv, std::string_view(argv[2]) == "client");
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;

@@ -19,224 +19,239 @@ namespace {
 constexpr int resetCodeMinutes = 10;
 constexpr int resetCodeAttempts = 5;
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  return text;
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return text;
 }
 
-std::int64_t unixNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+std::int64_t unixNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
-void refuseWhenThrottled(Throttle& throttle, const std::string& key, const std::string& what) {
-  if (const auto wait = throttle.retryAfter(key); wait > 0)
-    throw ApiError(429, "Too many " + what + ". Try again in " + std::to_string(wait) + " seconds.");
+void refuseWhenThrottled(Throttle& throttle, const std::string& key, const std::string& what)
+{
+    if (const auto wait = throttle.retryAfter(key); wait > 0)
+        throw ApiError(429, "Too many " + what + ". Try again in " + std::to_string(wait) + " seconds.");
 }
 
 struct Account {
-  std::int64_t id;
-  std::string passwordHash;
+    std::int64_t id;
+    std::string passwordHash;
 };
 
-std::optional<Account> accountByEmail(Connection& db, const std::string& email) {
-  auto st = db.prepare("SELECT id, password_hash FROM users WHERE email = ?");
-  st.bindAll(email);
-  if (!st.step()) return std::nullopt;
-  return Account{st.integer(0), st.text(1)};
+std::optional<Account> accountByEmail(Connection& db, const std::string& email)
+{
+    auto st = db.prepare("SELECT id, password_hash FROM users WHERE email = ?");
+    st.bindAll(email);
+    if (!st.step())
+        return std::nullopt;
+    return Account{st.integer(0), st.text(1)};
 }
 
 // The password exactly as sent (not trimmed): present and a string.
-std::optional<std::string> rawSecret(Validator& check, const Json& body, const std::string& field) {
-  const auto it = body.find(field);
-  if (it == body.end() || !it->is_string() || it->get<std::string>().empty()) {
-    check.fail(field, "The " + field + " field is required.");
-    return std::nullopt;
-  }
-  return it->get<std::string>();
+std::optional<std::string> rawSecret(Validator& check, const Json& body, const std::string& field)
+{
+    const auto it = body.find(field);
+    if (it == body.end() || !it->is_string() || it->get<std::string>().empty()) {
+        check.fail(field, "The " + field + " field is required.");
+        return std::nullopt;
+    }
+    return it->get<std::string>();
 }
 
 // The code as six digits. The client sends it as a JSON number, so a code
 // with leading zeros ("012345") arrives as 12345 and is padded back.
-std::optional<std::string> resetCode(Validator& check, const Json& body) {
-  const auto it = body.find("otp");
-  std::string digits;
-  if (it != body.end() && it->is_number_integer() && *it >= 0 && *it <= 999999) {
-    digits = std::to_string(it->get<std::int64_t>());
-  } else if (it != body.end() && it->is_string()) {
-    digits = trim(it->get<std::string>());
-    if (digits.empty() || digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), ::isdigit)) digits.clear();
-  }
-  if (it == body.end() || it->is_null()) {
-    check.fail("otp", "The otp field is required.");
-    return std::nullopt;
-  }
-  if (digits.empty()) {
-    check.fail("otp", "The otp must be a 6-digit code.");
-    return std::nullopt;
-  }
-  return std::string(6 - digits.size(), '0') + digits;
-}
-
-void login(RequestContext& ctx) {
-  const Json body = ctx.jsonBody();
-  Validator check(body);
-  const auto email = check.text("email", true);
-  const auto password = rawSecret(check, body, "password");
-  check.throwIfAny();
-
-  const std::string key = lowerCase(*email);
-  refuseWhenThrottled(ctx.state.signInFailures, key, "failed sign-ins");
-  const auto account = accountByEmail(ctx.db, *email);
-  bool ok = false;
-  if (account) {
-    ok = verifySecret(account->passwordHash, *password);
-  } else {
-    spendVerificationEffort(*password);
-  }
-  if (!ok) {
-    ctx.state.signInFailures.record(key);
-    throw ApiError(401, "These credentials do not match our records.");
-  }
-  ctx.state.signInFailures.forget(key);
-  const std::string token = issueToken(ctx.db, account->id);
-  Json data;
-  data["user"] = *loadUser(ctx.db, account->id);
-  data["token"] = token;
-  sendData(ctx.res, 200, std::move(data));
-}
-
-void registerReader(RequestContext& ctx) {
-  const Json body = ctx.jsonBody();
-  Validator check(body);
-  const auto name = check.text("name", true);
-  const auto email = check.email("email");
-  if (email && accountByEmail(ctx.db, *email)) check.fail("email", "The email has already been taken.");
-  const auto address = check.text("address", false, 1000);
-  const auto password = check.password("password", true);
-  check.throwIfAny();
-
-  // Whatever the body says about role, id or time stamps, a registration makes a reader.
-  const std::string hash = hashSecret(*password);
-  WriteTransaction tx(ctx.db);
-  if (accountByEmail(ctx.db, *email)) {
-    Validator late(body);
-    late.fail("email", "The email has already been taken.");
-    late.throwIfAny();
-  }
-  const std::string now = nowText();
-  ctx.db
-      .prepare(
-          "INSERT INTO users (name, email, address, password_hash, role_id, created_at, updated_at) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?)")
-      .bindAll(*name, *email, address, hash, readerRoleId, now, now)
-      .run();
-  const auto id = ctx.db.lastInsertId();
-  tx.commit();
-  Json reply;
-  reply["meta"] = Json{{"message", "Registration successful."}};
-  reply["data"] = *loadUser(ctx.db, id);
-  sendJson(ctx.res, 201, reply);
-}
-
-void logout(RequestContext& ctx) {
-  revokeToken(ctx.db, bearerToken(ctx.req));
-  sendMessage(ctx.res, 200, "Signed out.");
-}
-
-void sendResetCode(RequestContext& ctx) {
-  const Json body = ctx.jsonBody();
-  Validator check(body);
-  const auto email = check.email("email");
-  check.throwIfAny();
-
-  // Throttled by the address asked for, known or not, so that the reply
-  // never tells whether an account exists.
-  const std::string key = lowerCase(*email);
-  refuseWhenThrottled(ctx.state.resetRequests, key, "reset code requests");
-  ctx.state.resetRequests.record(key);
-
-  const std::string code = randomDigits(6);
-  const std::string codeHash = hashSecret(code);  // spent for unknown addresses too: equal timing
-  if (const auto account = accountByEmail(ctx.db, *email)) {
-    WriteTransaction tx(ctx.db);
-    ctx.db
-        .prepare(
-            "INSERT OR REPLACE INTO reset_codes (user_id, code_hash, expires_at, attempts_left) VALUES (?, ?, ?, ?)")
-        .bindAll(account->id, codeHash, unixNow() + resetCodeMinutes * 60, resetCodeAttempts)
-        .run();
-    tx.commit();
-    writeMail(ctx.state.data.outbox(), *email, "Your Silverbrook Library reset code",
-              "Your password reset code is " + code + ".\r\nIt is valid for " + std::to_string(resetCodeMinutes) +
-                  " minutes and can be used once.\r\nIf you did not ask for it, ignore this message.\r\n");
-  }
-  sendMessage(ctx.res, 200, "If the address belongs to an account, a reset code has been sent to it.");
-}
-
-void resetPassword(RequestContext& ctx) {
-  const Json body = ctx.jsonBody();
-  Validator check(body);
-  const auto email = check.email("email");
-  const auto code = resetCode(check, body);
-  const auto password = check.password("password", true);
-  check.throwIfAny();
-
-  auto refuse = [] {
-    throw ValidationFailed(Json{{"otp", Json::array({"The code is invalid or has expired."})}});
-  };
-  const auto account = accountByEmail(ctx.db, *email);
-  if (!account) {
-    spendVerificationEffort(*code);
-    refuse();
-  }
-  // Claim one attempt before checking, so that parallel guesses cannot
-  // exceed the allowance.
-  std::string codeHash;
-  {
-    WriteTransaction tx(ctx.db);
-    ctx.db.prepare("DELETE FROM reset_codes WHERE user_id = ? AND (expires_at <= ? OR attempts_left <= 0)")
-        .bindAll(account->id, unixNow())
-        .run();
-    ctx.db.prepare("UPDATE reset_codes SET attempts_left = attempts_left - 1 WHERE user_id = ?")
-        .bindAll(account->id)
-        .run();
-    if (ctx.db.changes() == 1) {
-      auto st = ctx.db.prepare("SELECT code_hash FROM reset_codes WHERE user_id = ?");
-      st.bindAll(account->id);
-      if (st.step()) codeHash = st.text(0);
+std::optional<std::string> resetCode(Validator& check, const Json& body)
+{
+    const auto it = body.find("otp");
+    std::string digits;
+    if (it != body.end() && it->is_number_integer() && *it >= 0 && *it <= 999999) {
+        digits = std::to_string(it->get<std::int64_t>());
+    } else if (it != body.end() && it->is_string()) {
+        digits = trim(it->get<std::string>());
+        if (digits.empty() || digits.size() > 6 || !std::all_of(digits.begin(), digits.end(), ::isdigit))
+            digits.clear();
     }
-    tx.commit();
-  }
-  if (codeHash.empty()) {
-    spendVerificationEffort(*code);
-    refuse();
-  }
-  if (!verifySecret(codeHash, *code)) refuse();
+    if (it == body.end() || it->is_null()) {
+        check.fail("otp", "The otp field is required.");
+        return std::nullopt;
+    }
+    if (digits.empty()) {
+        check.fail("otp", "The otp must be a 6-digit code.");
+        return std::nullopt;
+    }
+    return std::string(6 - digits.size(), '0') + digits;
+}
 
-  const std::string newHash = hashSecret(*password);
-  WriteTransaction tx(ctx.db);
-  // Single use: only the request that removes the code may use it.
-  ctx.db.prepare("DELETE FROM reset_codes WHERE user_id = ? AND code_hash = ?").bindAll(account->id, codeHash).run();
-  if (ctx.db.changes() != 1) refuse();
-  ctx.db.prepare("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?")
-      .bindAll(newHash, nowText(), account->id)
-      .run();
-  // Whoever knew the old password is signed out everywhere.
-  revokeAllTokens(ctx.db, account->id);
-  tx.commit();
-  ctx.state.signInFailures.forget(lowerCase(*email));
-  sendMessage(ctx.res, 200, "Your password has been reset.");
+void login(RequestContext& ctx)
+{
+    const Json body = ctx.jsonBody();
+    Validator check(body);
+    const auto email = check.text("email", true);
+    const auto password = rawSecret(check, body, "password");
+    check.throwIfAny();
+
+    const std::string key = lowerCase(*email);
+    refuseWhenThrottled(ctx.state.signInFailures, key, "failed sign-ins");
+    const auto account = accountByEmail(ctx.db, *email);
+    bool ok = false;
+    if (account) {
+        ok = verifySecret(account->passwordHash, *password);
+    } else {
+        spendVerificationEffort(*password);
+    }
+    if (!ok) {
+        ctx.state.signInFailures.record(key);
+        throw ApiError(401, "These credentials do not match our records.");
+    }
+    ctx.state.signInFailures.forget(key);
+    const std::string token = issueToken(ctx.db, account->id);
+    Json data;
+    data["user"] = *loadUser(ctx.db, account->id);
+    data["token"] = token;
+    sendData(ctx.res, 200, std::move(data));
+}
+
+void registerReader(RequestContext& ctx)
+{
+    const Json body = ctx.jsonBody();
+    Validator check(body);
+    const auto name = check.text("name", true);
+    const auto email = check.email("email");
+    if (email && accountByEmail(ctx.db, *email))
+        check.fail("email", "The email has already been taken.");
+    const auto address = check.text("address", false, 1000);
+    const auto password = check.password("password", true);
+    check.throwIfAny();
+
+    // Whatever the body says about role, id or time stamps, a registration makes a reader.
+    const std::string hash = hashSecret(*password);
+    WriteTransaction tx(ctx.db);
+    if (accountByEmail(ctx.db, *email)) {
+        Validator late(body);
+        late.fail("email", "The email has already been taken.");
+        late.throwIfAny();
+    }
+    const std::string now = nowText();
+    ctx.db
+        .prepare("INSERT INTO users (name, email, address, password_hash, role_id, created_at, updated_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(*name, *email, address, hash, readerRoleId, now, now)
+        .run();
+    const auto id = ctx.db.lastInsertId();
+    tx.commit();
+    Json reply;
+    reply["meta"] = Json{{"message", "Registration successful."}};
+    reply["data"] = *loadUser(ctx.db, id);
+    sendJson(ctx.res, 201, reply);
+}
+
+void logout(RequestContext& ctx)
+{
+    revokeToken(ctx.db, bearerToken(ctx.req));
+    sendMessage(ctx.res, 200, "Signed out.");
+}
+
+void sendResetCode(RequestContext& ctx)
+{
+    const Json body = ctx.jsonBody();
+    Validator check(body);
+    const auto email = check.email("email");
+    check.throwIfAny();
+
+    // Throttled by the address asked for, known or not, so that the reply
+    // never tells whether an account exists.
+    const std::string key = lowerCase(*email);
+    refuseWhenThrottled(ctx.state.resetRequests, key, "reset code requests");
+    ctx.state.resetRequests.record(key);
+
+    const std::string code = randomDigits(6);
+    const std::string codeHash = hashSecret(code);  // spent for unknown addresses too: equal timing
+    if (const auto account = accountByEmail(ctx.db, *email)) {
+        WriteTransaction tx(ctx.db);
+        ctx.db
+            .prepare("INSERT OR REPLACE INTO reset_codes (user_id, code_hash, expires_at, attempts_left) VALUES (?, ?, "
+                     "?, ?)")
+            .bindAll(account->id, codeHash, unixNow() + resetCodeMinutes * 60, resetCodeAttempts)
+            .run();
+        tx.commit();
+        writeMail(ctx.state.data.outbox(), *email, "Your Silverbrook Library reset code",
+            "Your password reset code is " + code + ".\r\nIt is valid for " + std::to_string(resetCodeMinutes)
+                + " minutes and can be used once.\r\nIf you did not ask for it, ignore this message.\r\n");
+    }
+    sendMessage(ctx.res, 200, "If the address belongs to an account, a reset code has been sent to it.");
+}
+
+void resetPassword(RequestContext& ctx)
+{
+    const Json body = ctx.jsonBody();
+    Validator check(body);
+    const auto email = check.email("email");
+    const auto code = resetCode(check, body);
+    const auto password = check.password("password", true);
+    check.throwIfAny();
+
+    auto refuse = [] { throw ValidationFailed(Json{{"otp", Json::array({"The code is invalid or has expired."})}}); };
+    const auto account = accountByEmail(ctx.db, *email);
+    if (!account) {
+        spendVerificationEffort(*code);
+        refuse();
+    }
+    // Claim one attempt before checking, so that parallel guesses cannot
+    // exceed the allowance.
+    std::string codeHash;
+    {
+        WriteTransaction tx(ctx.db);
+        ctx.db.prepare("DELETE FROM reset_codes WHERE user_id = ? AND (expires_at <= ? OR attempts_left <= 0)")
+            .bindAll(account->id, unixNow())
+            .run();
+        ctx.db.prepare("UPDATE reset_codes SET attempts_left = attempts_left - 1 WHERE user_id = ?")
+            .bindAll(account->id)
+            .run();
+        if (ctx.db.changes() == 1) {
+            auto st = ctx.db.prepare("SELECT code_hash FROM reset_codes WHERE user_id = ?");
+            st.bindAll(account->id);
+            if (st.step())
+                codeHash = st.text(0);
+        }
+        tx.commit();
+    }
+    if (codeHash.empty()) {
+        spendVerificationEffort(*code);
+        refuse();
+    }
+    if (!verifySecret(codeHash, *code))
+        refuse();
+
+    const std::string newHash = hashSecret(*password);
+    WriteTransaction tx(ctx.db);
+    // Single use: only the request that removes the code may use it.
+    ctx.db.prepare("DELETE FROM reset_codes WHERE user_id = ? AND code_hash = ?").bindAll(account->id, codeHash).run();
+    if (ctx.db.changes() != 1)
+        refuse();
+    ctx.db.prepare("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?")
+        .bindAll(newHash, nowText(), account->id)
+        .run();
+    // Whoever knew the old password is signed out everywhere.
+    revokeAllTokens(ctx.db, account->id);
+    tx.commit();
+    ctx.state.signInFailures.forget(lowerCase(*email));
+    sendMessage(ctx.res, 200, "Your password has been reset.");
 }
 
 }  // namespace
 
-void addAuthRoutes(Router& router) {
-  router.post("/api/auth/login", Access::Public, login);
-  router.post("/api/auth/register", Access::Public, registerReader);
-  router.post("/api/auth/logout", Access::Reader, logout);
-  router.post("/api/auth/forgot-password/send-otp", Access::Public, sendResetCode);
-  router.post("/api/auth/forgot-password/reset", Access::Public, resetPassword);
+void addAuthRoutes(Router& router)
+{
+    router.post("/api/auth/login", Access::Public, login);
+    router.post("/api/auth/register", Access::Public, registerReader);
+    router.post("/api/auth/logout", Access::Reader, logout);
+    router.post("/api/auth/forgot-password/send-otp", Access::Public, sendResetCode);
+    router.post("/api/auth/forgot-password/reset", Access::Public, resetPassword);
 }
 
 }  // namespace sb

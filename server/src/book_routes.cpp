@@ -13,194 +13,218 @@ namespace sb {
 
 namespace {
 
-std::int64_t bookIdFromPath(RequestContext& ctx) {
-  const auto id = bookIdBySlug(ctx.db, ctx.capture(1));
-  if (!id) throw notFound();
-  return *id;
+std::int64_t bookIdFromPath(RequestContext& ctx)
+{
+    const auto id = bookIdBySlug(ctx.db, ctx.capture(1));
+    if (!id)
+        throw notFound();
+    return *id;
 }
 
 // The text fields of the body as one JSON object. Multipart parts named
 // "x[]" become the list "x"; the file part "thumbnail" is read separately.
-Json formFields(const RequestContext& ctx) {
-  if (!ctx.req.is_multipart_form_data()) return ctx.jsonBody();
-  Json fields = Json::object();
-  for (const auto& [name, part] : ctx.req.files) {
-    if (name == "thumbnail") continue;
-    if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0) {
-      fields[name.substr(0, name.size() - 2)].push_back(part.content);
-    } else {
-      fields[name] = part.content;
+Json formFields(const RequestContext& ctx)
+{
+    if (!ctx.req.is_multipart_form_data())
+        return ctx.jsonBody();
+    Json fields = Json::object();
+    for (const auto& [name, part] : ctx.req.files) {
+        if (name == "thumbnail")
+            continue;
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0) {
+            fields[name.substr(0, name.size() - 2)].push_back(part.content);
+        } else {
+            fields[name] = part.content;
+        }
     }
-  }
-  return fields;
+    return fields;
 }
 
-bool allExist(Connection& db, const std::string& table, const std::vector<std::int64_t>& ids) {
-  auto st = db.prepare("SELECT COUNT(*) FROM " + table + " WHERE id IN (SELECT value FROM json_each(?))");
-  st.bindAll(idArrayText(ids));
-  st.step();
-  return st.integer(0) == static_cast<std::int64_t>(ids.size());
+bool allExist(Connection& db, const std::string& table, const std::vector<std::int64_t>& ids)
+{
+    auto st = db.prepare("SELECT COUNT(*) FROM " + table + " WHERE id IN (SELECT value FROM json_each(?))");
+    st.bindAll(idArrayText(ids));
+    st.step();
+    return st.integer(0) == static_cast<std::int64_t>(ids.size());
 }
 
 struct BookInput {
-  std::string title, description, publishedAt;
-  std::int64_t quantity = 0;
-  std::vector<std::int64_t> authorIds, categoryIds;
-  std::optional<std::int64_t> publisherId;
-  std::optional<std::string> coverBytes, coverExtension;
+    std::string title, description, publishedAt;
+    std::int64_t quantity = 0;
+    std::vector<std::int64_t> authorIds, categoryIds;
+    std::optional<std::int64_t> publisherId;
+    std::optional<std::string> coverBytes, coverExtension;
 };
 
-BookInput readBookInput(RequestContext& ctx, bool coverRequired) {
-  const Json fields = formFields(ctx);
-  Validator check(fields);
-  BookInput in;
-  const auto title = check.text("title", true);
-  const auto description = check.text("description", true, 65535);
-  const auto published = check.dateTime("published_at", true);
-  const auto quantity = check.integer("quantity", true, 0);
-  in.authorIds = check.idList("authors_id", "authors_id");
-  if (!allExist(ctx.db, "authors", in.authorIds)) check.fail("authors_id", "The selected authors id is invalid.");
-  in.categoryIds = check.idList("categories_id", "categories_id");
-  if (!allExist(ctx.db, "categories", in.categoryIds))
-    check.fail("categories_id", "The selected categories id is invalid.");
-  in.publisherId = check.integer("publisher_id", false, 1);
-  if (in.publisherId && !allExist(ctx.db, "publishers", {*in.publisherId}))
-    check.fail("publisher_id", "The selected publisher id is invalid.");
+BookInput readBookInput(RequestContext& ctx, bool coverRequired)
+{
+    const Json fields = formFields(ctx);
+    Validator check(fields);
+    BookInput in;
+    const auto title = check.text("title", true);
+    const auto description = check.text("description", true, 65535);
+    const auto published = check.dateTime("published_at", true);
+    const auto quantity = check.integer("quantity", true, 0);
+    in.authorIds = check.idList("authors_id", "authors_id");
+    if (!allExist(ctx.db, "authors", in.authorIds))
+        check.fail("authors_id", "The selected authors id is invalid.");
+    in.categoryIds = check.idList("categories_id", "categories_id");
+    if (!allExist(ctx.db, "categories", in.categoryIds))
+        check.fail("categories_id", "The selected categories id is invalid.");
+    in.publisherId = check.integer("publisher_id", false, 1);
+    if (in.publisherId && !allExist(ctx.db, "publishers", {*in.publisherId}))
+        check.fail("publisher_id", "The selected publisher id is invalid.");
 
-  const bool hasCover = ctx.req.is_multipart_form_data() && ctx.req.has_file("thumbnail") &&
-                        !ctx.req.get_file_value("thumbnail").content.empty();
-  if (hasCover) {
-    const std::string& bytes = ctx.req.get_file_value("thumbnail").content;
-    if (bytes.size() > maxCoverBytes) {
-      check.fail("thumbnail", "The thumbnail must not be greater than 5120 kilobytes.");
-    } else if (auto extension = imageExtension(bytes)) {
-      in.coverBytes = bytes;
-      in.coverExtension = *extension;
-    } else {
-      check.fail("thumbnail", "The thumbnail must be an image of type png, jpeg or webp.");
+    const bool hasCover = ctx.req.is_multipart_form_data() && ctx.req.has_file("thumbnail")
+        && !ctx.req.get_file_value("thumbnail").content.empty();
+    if (hasCover) {
+        const std::string& bytes = ctx.req.get_file_value("thumbnail").content;
+        if (bytes.size() > maxCoverBytes) {
+            check.fail("thumbnail", "The thumbnail must not be greater than 5120 kilobytes.");
+        } else if (auto extension = imageExtension(bytes)) {
+            in.coverBytes = bytes;
+            in.coverExtension = *extension;
+        } else {
+            check.fail("thumbnail", "The thumbnail must be an image of type png, jpeg or webp.");
+        }
+    } else if (coverRequired) {
+        check.fail("thumbnail", "The thumbnail field is required.");
     }
-  } else if (coverRequired) {
-    check.fail("thumbnail", "The thumbnail field is required.");
-  }
-  check.throwIfAny();
-  in.title = *title;
-  in.description = *description;
-  in.publishedAt = published->text();
-  in.quantity = *quantity;
-  return in;
+    check.throwIfAny();
+    in.title = *title;
+    in.description = *description;
+    in.publishedAt = published->text();
+    in.quantity = *quantity;
+    return in;
 }
 
 // Saves the uploaded cover, if any, and removes it again unless the database
 // change that refers to it is committed.
 class PendingCover {
- public:
-  PendingCover(const ServerState& state, const BookInput& in) : m_folder(state.data.covers()) {
-    if (in.coverBytes) m_name = storeCover(m_folder, *in.coverBytes, *in.coverExtension);
-  }
-  ~PendingCover() {
-    if (!m_kept && m_name) removeCover(m_folder, *m_name);
-  }
-  const std::optional<std::string>& name() const { return m_name; }
-  void keep() { m_kept = true; }
+public:
+    PendingCover(const ServerState& state, const BookInput& in)
+        : m_folder(state.data.covers())
+    {
+        if (in.coverBytes)
+            m_name = storeCover(m_folder, *in.coverBytes, *in.coverExtension);
+    }
+    ~PendingCover()
+    {
+        if (!m_kept && m_name)
+            removeCover(m_folder, *m_name);
+    }
+    const std::optional<std::string>& name() const { return m_name; }
+    void keep() { m_kept = true; }
 
- private:
-  std::filesystem::path m_folder;
-  std::optional<std::string> m_name;
-  bool m_kept = false;
+private:
+    std::filesystem::path m_folder;
+    std::optional<std::string> m_name;
+    bool m_kept = false;
 };
 
-void createBook(RequestContext& ctx) {
-  const BookInput in = readBookInput(ctx, true);
-  PendingCover cover(ctx.state, in);
-  WriteTransaction tx(ctx.db);
-  const std::string slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), 0);
-  const std::string now = nowText();
-  ctx.db
-      .prepare(
-          "INSERT INTO books (title, slug, description, cover_file, published_at, quantity, publisher_id, "
-          "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-      .bindAll(in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, now, now)
-      .run();
-  const auto id = ctx.db.lastInsertId();
-  insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
-  tx.commit();
-  cover.keep();
-  sendData(ctx.res, 201, *loadBook(ctx.db, id, ctx.baseUrl()));
+void createBook(RequestContext& ctx)
+{
+    const BookInput in = readBookInput(ctx, true);
+    PendingCover cover(ctx.state, in);
+    WriteTransaction tx(ctx.db);
+    const std::string slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), 0);
+    const std::string now = nowText();
+    ctx.db
+        .prepare("INSERT INTO books (title, slug, description, cover_file, published_at, quantity, publisher_id, "
+                 "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, now, now)
+        .run();
+    const auto id = ctx.db.lastInsertId();
+    insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
+    tx.commit();
+    cover.keep();
+    sendData(ctx.res, 201, *loadBook(ctx.db, id, ctx.baseUrl()));
 }
 
-void updateBook(RequestContext& ctx) {
-  bookIdFromPath(ctx);  // an unknown book is a 404 before any field is judged
-  const BookInput in = readBookInput(ctx, false);
-  PendingCover cover(ctx.state, in);
-  WriteTransaction tx(ctx.db);
-  const auto id = bookIdFromPath(ctx);
-  auto old = ctx.db.prepare("SELECT title, slug, cover_file FROM books WHERE id = ?");
-  old.bindAll(id);
-  old.step();
-  const std::string oldTitle = old.text(0);
-  std::string slug = old.text(1);
-  const auto oldCover = old.optionalText(2);
-  if (in.title != oldTitle) slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), id);
-  ctx.db
-      .prepare(
-          "UPDATE books SET title = ?, slug = ?, description = ?, cover_file = COALESCE(?, cover_file), "
-          "published_at = ?, quantity = ?, publisher_id = ?, updated_at = ? WHERE id = ?")
-      .bindAll(in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, nowText(),
-               id)
-      .run();
-  ctx.db.prepare("DELETE FROM book_authors WHERE book_id = ?").bindAll(id).run();
-  ctx.db.prepare("DELETE FROM book_categories WHERE book_id = ?").bindAll(id).run();
-  insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
-  tx.commit();
-  cover.keep();
-  if (cover.name() && oldCover) removeCover(ctx.state.data.covers(), *oldCover);
-  sendData(ctx.res, 200, *loadBook(ctx.db, id, ctx.baseUrl()));
+void updateBook(RequestContext& ctx)
+{
+    bookIdFromPath(ctx);  // an unknown book is a 404 before any field is judged
+    const BookInput in = readBookInput(ctx, false);
+    PendingCover cover(ctx.state, in);
+    WriteTransaction tx(ctx.db);
+    const auto id = bookIdFromPath(ctx);
+    auto old = ctx.db.prepare("SELECT title, slug, cover_file FROM books WHERE id = ?");
+    old.bindAll(id);
+    old.step();
+    const std::string oldTitle = old.text(0);
+    std::string slug = old.text(1);
+    const auto oldCover = old.optionalText(2);
+    if (in.title != oldTitle)
+        slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), id);
+    ctx.db
+        .prepare("UPDATE books SET title = ?, slug = ?, description = ?, cover_file = COALESCE(?, cover_file), "
+                 "published_at = ?, quantity = ?, publisher_id = ?, updated_at = ? WHERE id = ?")
+        .bindAll(
+            in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, nowText(), id)
+        .run();
+    ctx.db.prepare("DELETE FROM book_authors WHERE book_id = ?").bindAll(id).run();
+    ctx.db.prepare("DELETE FROM book_categories WHERE book_id = ?").bindAll(id).run();
+    insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
+    tx.commit();
+    cover.keep();
+    if (cover.name() && oldCover)
+        removeCover(ctx.state.data.covers(), *oldCover);
+    sendData(ctx.res, 200, *loadBook(ctx.db, id, ctx.baseUrl()));
 }
 
 // A form cannot send PUT, so the client posts with "_method" = "PUT".
-void postToBook(RequestContext& ctx) {
-  const bool isUpdate = ctx.req.is_multipart_form_data() ? ctx.req.has_file("_method") &&
-                                                               ctx.req.get_file_value("_method").content == "PUT"
-                                                         : ctx.jsonBody().value("_method", "") == "PUT";
-  if (!isUpdate) throw ApiError(405, "Use \"_method\" = \"PUT\" to update a book.");
-  updateBook(ctx);
+void postToBook(RequestContext& ctx)
+{
+    const bool isUpdate = ctx.req.is_multipart_form_data()
+        ? ctx.req.has_file("_method") && ctx.req.get_file_value("_method").content == "PUT"
+        : ctx.jsonBody().value("_method", "") == "PUT";
+    if (!isUpdate)
+        throw ApiError(405, "Use \"_method\" = \"PUT\" to update a book.");
+    updateBook(ctx);
 }
 
-void deleteBook(RequestContext& ctx) {
-  WriteTransaction tx(ctx.db);
-  const auto id = bookIdFromPath(ctx);
-  auto st = ctx.db.prepare("SELECT cover_file FROM books WHERE id = ?");
-  st.bindAll(id);
-  st.step();
-  const auto cover = st.optionalText(0);
-  ctx.db.prepare("DELETE FROM books WHERE id = ?").bindAll(id).run();
-  tx.commit();
-  if (cover) removeCover(ctx.state.data.covers(), *cover);
-  sendMessage(ctx.res, 200, "Deleted.");
+void deleteBook(RequestContext& ctx)
+{
+    WriteTransaction tx(ctx.db);
+    const auto id = bookIdFromPath(ctx);
+    auto st = ctx.db.prepare("SELECT cover_file FROM books WHERE id = ?");
+    st.bindAll(id);
+    st.step();
+    const auto cover = st.optionalText(0);
+    ctx.db.prepare("DELETE FROM books WHERE id = ?").bindAll(id).run();
+    tx.commit();
+    if (cover)
+        removeCover(ctx.state.data.covers(), *cover);
+    sendMessage(ctx.res, 200, "Deleted.");
 }
 
-void listBooks(RequestContext& ctx) { sendData(ctx.res, 200, bookPage(ctx.db, readPage(ctx.req), ctx.baseUrl())); }
+void listBooks(RequestContext& ctx)
+{
+    sendData(ctx.res, 200, bookPage(ctx.db, readPage(ctx.req), ctx.baseUrl()));
+}
 
-void showBook(RequestContext& ctx) {
-  sendData(ctx.res, 200, *loadBook(ctx.db, bookIdFromPath(ctx), ctx.baseUrl()));
+void showBook(RequestContext& ctx)
+{
+    sendData(ctx.res, 200, *loadBook(ctx.db, bookIdFromPath(ctx), ctx.baseUrl()));
 }
 
 }  // namespace
 
-void addBookRoutes(Router& router) {
-  router.get("/api/books", Access::Public, listBooks);
-  // The keyword may hold "/" once decoded, so it takes the rest of the path.
-  router.get("/api/books/search/(.+)", Access::Public, [](RequestContext& ctx) {
-    sendData(ctx.res, 200, bookSearchPage(ctx.db, ctx.capture(1), readPage(ctx.req), ctx.baseUrl()));
-  });
-  router.get("/api/books/([^/]+)", Access::Public, showBook);
+void addBookRoutes(Router& router)
+{
+    router.get("/api/books", Access::Public, listBooks);
+    // The keyword may hold "/" once decoded, so it takes the rest of the path.
+    router.get("/api/books/search/(.+)", Access::Public, [](RequestContext& ctx) {
+        sendData(ctx.res, 200, bookSearchPage(ctx.db, ctx.capture(1), readPage(ctx.req), ctx.baseUrl()));
+    });
+    router.get("/api/books/([^/]+)", Access::Public, showBook);
 
-  router.get("/api/admin/books", Access::Admin, listBooks);
-  router.get("/api/admin/books/([^/]+)", Access::Admin, showBook);
-  router.post("/api/admin/books", Access::Admin, createBook);
-  router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook);
-  router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook);
-  router.del("/api/admin/books/([^/]+)", Access::Admin, deleteBook);
+    router.get("/api/admin/books", Access::Admin, listBooks);
+    router.get("/api/admin/books/([^/]+)", Access::Admin, showBook);
+    router.post("/api/admin/books", Access::Admin, createBook);
+    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook);
+    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook);
+    router.del("/api/admin/books/([^/]+)", Access::Admin, deleteBook);
 }
 
 }  // namespace sb

@@ -9,131 +9,142 @@ namespace {
 // A page of the books that `where` (a condition on books b) selects.
 // `bindFilter` gives the condition's parameter ?1, if it has one.
 Json pageOf(Connection& db, const std::string& where, const std::function<void(Statement&)>& bindFilter,
-            const PageRequest& page, const std::string& baseUrl) {
-  const IdPage found = selectPage(db, "b.id", "books b WHERE " + where, "b.id DESC", page, bindFilter);
-  return pageEnvelope(page, found.total, loadBooks(db, found.ids, baseUrl));
+    const PageRequest& page, const std::string& baseUrl)
+{
+    const IdPage found = selectPage(db, "b.id", "books b WHERE " + where, "b.id DESC", page, bindFilter);
+    return pageEnvelope(page, found.total, loadBooks(db, found.ids, baseUrl));
 }
 }  // namespace
 
-std::string containsPattern(const std::string& keyword) {
-  std::string pattern = "%";
-  for (char c : keyword) {
-    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-    pattern += c;
-  }
-  return pattern + "%";
-}
-
-Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::string& baseUrl) {
-  const std::string idText = idArrayText(ids);
-  std::unordered_map<std::int64_t, Json> byId;
-  {
-    auto st = db.prepare(
-        "SELECT b.id, b.title, b.slug, b.description, b.cover_file, b.published_at, b.quantity, "
-        "p.id, p.name, p.slug, p.created_at, p.updated_at "
-        "FROM books b LEFT JOIN publishers p ON p.id = b.publisher_id "
-        "WHERE b.id IN (SELECT value FROM json_each(?))");
-    st.bindAll(idText);
-    while (st.step()) {
-      Json book;
-      book["id"] = st.integer(0);
-      book["title"] = st.text(1);
-      book["slug"] = st.text(2);
-      book["description"] = nullable(st.optionalText(3));
-      book["authors"] = Json::array();
-      const auto cover = st.optionalText(4);
-      book["thumbnail"] = cover ? Json(baseUrl + "/storage/covers/" + *cover) : Json(nullptr);
-      book["categories"] = Json::array();
-      book["published_at"] = nullable(st.optionalText(5));
-      book["quantity"] = st.integer(6);
-      if (st.isNull(7)) {
-        book["publisher"] = nullptr;
-      } else {
-        book["publisher"] = Json{{"id", st.integer(7)}, {"name", st.text(8)}, {"slug", st.text(9)},
-                                 {"created_at", st.text(10)}, {"updated_at", st.text(11)}};
-      }
-      byId.emplace(st.integer(0), std::move(book));
+std::string containsPattern(const std::string& keyword)
+{
+    std::string pattern = "%";
+    for (char c : keyword) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += c;
     }
-  }
-  {
-    auto st = db.prepare(
-        "SELECT ba.book_id, a.id, a.name, a.slug FROM book_authors ba JOIN authors a ON a.id = ba.author_id "
-        "WHERE ba.book_id IN (SELECT value FROM json_each(?)) ORDER BY ba.book_id, ba.position");
-    st.bindAll(idText);
-    while (st.step())
-      byId[st.integer(0)]["authors"].push_back(
-          Json{{"id", st.integer(1)}, {"name", st.text(2)}, {"slug", st.text(3)}});
-  }
-  {
-    auto st = db.prepare(
-        "SELECT bc.book_id, c.id, c.name, c.slug, c.created_at, c.updated_at "
-        "FROM book_categories bc JOIN categories c ON c.id = bc.category_id "
-        "WHERE bc.book_id IN (SELECT value FROM json_each(?)) ORDER BY bc.book_id, bc.position");
-    st.bindAll(idText);
-    while (st.step())
-      byId[st.integer(0)]["categories"].push_back(Json{{"id", st.integer(1)},
-                                                        {"name", st.text(2)},
-                                                        {"slug", st.text(3)},
-                                                        {"created_at", st.text(4)},
-                                                        {"updated_at", st.text(5)}});
-  }
-  return inOrder(ids, byId);
+    return pattern + "%";
 }
 
-std::optional<Json> loadBook(Connection& db, std::int64_t id, const std::string& baseUrl) {
-  Json books = loadBooks(db, {id}, baseUrl);
-  if (books.empty()) return std::nullopt;
-  return books[0];
+Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::string& baseUrl)
+{
+    const std::string idText = idArrayText(ids);
+    std::unordered_map<std::int64_t, Json> byId;
+    {
+        auto st = db.prepare("SELECT b.id, b.title, b.slug, b.description, b.cover_file, b.published_at, b.quantity, "
+                             "p.id, p.name, p.slug, p.created_at, p.updated_at "
+                             "FROM books b LEFT JOIN publishers p ON p.id = b.publisher_id "
+                             "WHERE b.id IN (SELECT value FROM json_each(?))");
+        st.bindAll(idText);
+        while (st.step()) {
+            Json book;
+            book["id"] = st.integer(0);
+            book["title"] = st.text(1);
+            book["slug"] = st.text(2);
+            book["description"] = nullable(st.optionalText(3));
+            book["authors"] = Json::array();
+            const auto cover = st.optionalText(4);
+            book["thumbnail"] = cover ? Json(baseUrl + "/storage/covers/" + *cover) : Json(nullptr);
+            book["categories"] = Json::array();
+            book["published_at"] = nullable(st.optionalText(5));
+            book["quantity"] = st.integer(6);
+            if (st.isNull(7)) {
+                book["publisher"] = nullptr;
+            } else {
+                book["publisher"] = Json{{"id", st.integer(7)}, {"name", st.text(8)}, {"slug", st.text(9)},
+                    {"created_at", st.text(10)}, {"updated_at", st.text(11)}};
+            }
+            byId.emplace(st.integer(0), std::move(book));
+        }
+    }
+    {
+        auto st = db.prepare(
+            "SELECT ba.book_id, a.id, a.name, a.slug FROM book_authors ba JOIN authors a ON a.id = ba.author_id "
+            "WHERE ba.book_id IN (SELECT value FROM json_each(?)) ORDER BY ba.book_id, ba.position");
+        st.bindAll(idText);
+        while (st.step())
+            byId[st.integer(0)]["authors"].push_back(
+                Json{{"id", st.integer(1)}, {"name", st.text(2)}, {"slug", st.text(3)}});
+    }
+    {
+        auto st = db.prepare("SELECT bc.book_id, c.id, c.name, c.slug, c.created_at, c.updated_at "
+                             "FROM book_categories bc JOIN categories c ON c.id = bc.category_id "
+                             "WHERE bc.book_id IN (SELECT value FROM json_each(?)) ORDER BY bc.book_id, bc.position");
+        st.bindAll(idText);
+        while (st.step())
+            byId[st.integer(0)]["categories"].push_back(Json{{"id", st.integer(1)}, {"name", st.text(2)},
+                {"slug", st.text(3)}, {"created_at", st.text(4)}, {"updated_at", st.text(5)}});
+    }
+    return inOrder(ids, byId);
 }
 
-std::optional<std::int64_t> bookIdBySlug(Connection& db, const std::string& slug) {
-  auto st = db.prepare("SELECT id FROM books WHERE slug = ?");
-  st.bindAll(slug);
-  if (!st.step()) return std::nullopt;
-  return st.integer(0);
+std::optional<Json> loadBook(Connection& db, std::int64_t id, const std::string& baseUrl)
+{
+    Json books = loadBooks(db, {id}, baseUrl);
+    if (books.empty())
+        return std::nullopt;
+    return books[0];
 }
 
-Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUrl) {
-  return pageOf(db, "1", {}, page, baseUrl);
+std::optional<std::int64_t> bookIdBySlug(Connection& db, const std::string& slug)
+{
+    auto st = db.prepare("SELECT id FROM books WHERE slug = ?");
+    st.bindAll(slug);
+    if (!st.step())
+        return std::nullopt;
+    return st.integer(0);
 }
 
-Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl) {
-  return pageOf(db,
-                "b.title LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
-                "JOIN authors a ON a.id = ba.author_id WHERE a.name LIKE ?1 ESCAPE '\\')",
-                [pattern = containsPattern(keyword)](Statement& st) { st.bind(1, pattern); }, page, baseUrl);
+Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUrl)
+{
+    return pageOf(db, "1", {}, page, baseUrl);
+}
+
+Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl)
+{
+    return pageOf(
+        db,
+        "b.title LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
+        "JOIN authors a ON a.id = ba.author_id WHERE a.name LIKE ?1 ESCAPE '\\')",
+        [pattern = containsPattern(keyword)](Statement& st) { st.bind(1, pattern); }, page, baseUrl);
 }
 
 Json bookPageOf(Connection& db, const NamedFamily& family, std::int64_t ownerId, const PageRequest& page,
-                const std::string& baseUrl) {
-  return pageOf(db, family.booksFilter, [ownerId](Statement& st) { st.bind(1, ownerId); }, page, baseUrl);
+    const std::string& baseUrl)
+{
+    return pageOf(
+        db, family.booksFilter, [ownerId](Statement& st) { st.bind(1, ownerId); }, page, baseUrl);
 }
 
-Json newestBooksOf(Connection& db, const NamedFamily& family, std::int64_t ownerId, int count,
-                   const std::string& baseUrl) {
-  auto st = db.prepare("SELECT b.id FROM books b WHERE " + family.booksFilter + " ORDER BY b.id DESC LIMIT ?2");
-  st.bind(1, ownerId).bind(2, count);
-  return loadBooks(db, collectIds(st), baseUrl);
+Json newestBooksOf(
+    Connection& db, const NamedFamily& family, std::int64_t ownerId, int count, const std::string& baseUrl)
+{
+    auto st = db.prepare("SELECT b.id FROM books b WHERE " + family.booksFilter + " ORDER BY b.id DESC LIMIT ?2");
+    st.bind(1, ownerId).bind(2, count);
+    return loadBooks(db, collectIds(st), baseUrl);
 }
 
 void insertBookLinks(Connection& db, std::int64_t bookId, const std::vector<std::int64_t>& authorIds,
-                     const std::vector<std::int64_t>& categoryIds) {
-  for (std::size_t i = 0; i < authorIds.size(); ++i)
-    db.prepare("INSERT INTO book_authors (book_id, author_id, position) VALUES (?, ?, ?)")
-        .bindAll(bookId, authorIds[i], static_cast<std::int64_t>(i))
-        .run();
-  for (std::size_t i = 0; i < categoryIds.size(); ++i)
-    db.prepare("INSERT INTO book_categories (book_id, category_id, position) VALUES (?, ?, ?)")
-        .bindAll(bookId, categoryIds[i], static_cast<std::int64_t>(i))
-        .run();
+    const std::vector<std::int64_t>& categoryIds)
+{
+    for (std::size_t i = 0; i < authorIds.size(); ++i)
+        db.prepare("INSERT INTO book_authors (book_id, author_id, position) VALUES (?, ?, ?)")
+            .bindAll(bookId, authorIds[i], static_cast<std::int64_t>(i))
+            .run();
+    for (std::size_t i = 0; i < categoryIds.size(); ++i)
+        db.prepare("INSERT INTO book_categories (book_id, category_id, position) VALUES (?, ?, ?)")
+            .bindAll(bookId, categoryIds[i], static_cast<std::int64_t>(i))
+            .run();
 }
 
-std::int64_t freeCopies(Connection& db, std::int64_t bookId, std::int64_t exceptLend) {
-  auto st = db.prepare(
-      "SELECT b.quantity - (SELECT COUNT(*) FROM lends l WHERE l.book_id = b.id AND l.returned = 0 AND l.id <> ?2) "
-      "FROM books b WHERE b.id = ?1");
-  st.bind(1, bookId).bind(2, exceptLend);
-  return st.step() ? st.integer(0) : 0;
+std::int64_t freeCopies(Connection& db, std::int64_t bookId, std::int64_t exceptLend)
+{
+    auto st = db.prepare(
+        "SELECT b.quantity - (SELECT COUNT(*) FROM lends l WHERE l.book_id = b.id AND l.returned = 0 AND l.id <> ?2) "
+        "FROM books b WHERE b.id = ?1");
+    st.bind(1, bookId).bind(2, exceptLend);
+    return st.step() ? st.integer(0) : 0;
 }
 
 }  // namespace sb

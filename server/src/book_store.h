@@ -23,14 +23,14 @@ Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUr
 Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl);
 // The books of one category, author or publisher.
 Json bookPageOf(Connection& db, const NamedFamily& family, std::int64_t ownerId, const PageRequest& page,
-                const std::string& baseUrl);
+    const std::string& baseUrl);
 // Up to `count` newest books of one record, as a plain list.
-Json newestBooksOf(Connection& db, const NamedFamily& family, std::int64_t ownerId, int count,
-                   const std::string& baseUrl);
+Json newestBooksOf(
+    Connection& db, const NamedFamily& family, std::int64_t ownerId, int count, const std::string& baseUrl);
 
 // Links the book to its authors and categories, each list in the order given.
 void insertBookLinks(Connection& db, std::int64_t bookId, const std::vector<std::int64_t>& authorIds,
-                     const std::vector<std::int64_t>& categoryIds);
+    const std::vector<std::int64_t>& categoryIds);
 
 // A LIKE pattern matching the keyword anywhere, with %, _ and \ taken literally.
 std::string containsPattern(const std::string& keyword);

@@ -12,118 +12,134 @@ namespace sb {
 namespace {
 
 // The record with "books" placed after "slug".
-Json withBooks(const Json& record, Json books) {
-  Json out;
-  for (auto it = record.begin(); it != record.end(); ++it) {
-    out[it.key()] = it.value();
-    if (it.key() == "slug") out["books"] = std::move(books);
-  }
-  return out;
+Json withBooks(const Json& record, Json books)
+{
+    Json out;
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        out[it.key()] = it.value();
+        if (it.key() == "slug")
+            out["books"] = std::move(books);
+    }
+    return out;
 }
 
 // The record with its books as a page envelope.
-Json recordWithBooks(RequestContext& ctx, const NamedFamily& family, std::int64_t id) {
-  const auto record = loadNamed(ctx.db, family, id);
-  if (!record) throw notFound();
-  return withBooks(*record, bookPageOf(ctx.db, family, id, readPage(ctx.req), ctx.baseUrl()));
+Json recordWithBooks(RequestContext& ctx, const NamedFamily& family, std::int64_t id)
+{
+    const auto record = loadNamed(ctx.db, family, id);
+    if (!record)
+        throw notFound();
+    return withBooks(*record, bookPageOf(ctx.db, family, id, readPage(ctx.req), ctx.baseUrl()));
 }
 
-std::int64_t idBySlug(RequestContext& ctx, const NamedFamily& family) {
-  const auto id = namedIdBySlug(ctx.db, family, ctx.capture(1));
-  if (!id) throw notFound();
-  return *id;
+std::int64_t idBySlug(RequestContext& ctx, const NamedFamily& family)
+{
+    const auto id = namedIdBySlug(ctx.db, family, ctx.capture(1));
+    if (!id)
+        throw notFound();
+    return *id;
 }
 
-Json recordsOf(Connection& db, const NamedFamily& family, const std::vector<std::int64_t>& ids) {
-  Json records = Json::array();
-  for (auto id : ids)
-    if (auto record = loadNamed(db, family, id)) records.push_back(std::move(*record));
-  return records;
+Json recordsOf(Connection& db, const NamedFamily& family, const std::vector<std::int64_t>& ids)
+{
+    Json records = Json::array();
+    for (auto id : ids)
+        if (auto record = loadNamed(db, family, id))
+            records.push_back(std::move(*record));
+    return records;
 }
 
 // A page of the family's records, newest first, optionally those whose name holds a keyword.
-Json namedPage(RequestContext& ctx, const NamedFamily& family, const std::optional<std::string>& keyword) {
-  const PageRequest page = readPage(ctx.req);
-  std::function<void(Statement&)> bindKeyword;
-  if (keyword) bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
-  const IdPage found = selectPage(ctx.db, "id", family.table + (keyword ? " WHERE name LIKE ?1 ESCAPE '\\'" : ""),
-                                  "id DESC", page, bindKeyword);
-  return pageEnvelope(page, found.total, recordsOf(ctx.db, family, found.ids));
+Json namedPage(RequestContext& ctx, const NamedFamily& family, const std::optional<std::string>& keyword)
+{
+    const PageRequest page = readPage(ctx.req);
+    std::function<void(Statement&)> bindKeyword;
+    if (keyword)
+        bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
+    const IdPage found = selectPage(
+        ctx.db, "id", family.table + (keyword ? " WHERE name LIKE ?1 ESCAPE '\\'" : ""), "id DESC", page, bindKeyword);
+    return pageEnvelope(page, found.total, recordsOf(ctx.db, family, found.ids));
 }
 
-std::string checkedName(RequestContext& ctx) {
-  const Json body = ctx.jsonBody();
-  Validator check(body);
-  const auto name = check.text("name", true);
-  check.throwIfAny();
-  return *name;
+std::string checkedName(RequestContext& ctx)
+{
+    const Json body = ctx.jsonBody();
+    Validator check(body);
+    const auto name = check.text("name", true);
+    check.throwIfAny();
+    return *name;
 }
 
-void create(RequestContext& ctx, const NamedFamily& family) {
-  // Only the name is taken from the body; id, slug and time stamps are ours to give.
-  const std::string name = checkedName(ctx);
-  WriteTransaction tx(ctx.db);
-  const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), 0);
-  const std::string now = nowText();
-  ctx.db.prepare("INSERT INTO " + family.table + " (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)")
-      .bindAll(name, slug, now, now)
-      .run();
-  const auto id = ctx.db.lastInsertId();
-  tx.commit();
-  sendData(ctx.res, 201, recordWithBooks(ctx, family, id));
+void create(RequestContext& ctx, const NamedFamily& family)
+{
+    // Only the name is taken from the body; id, slug and time stamps are ours to give.
+    const std::string name = checkedName(ctx);
+    WriteTransaction tx(ctx.db);
+    const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), 0);
+    const std::string now = nowText();
+    ctx.db.prepare("INSERT INTO " + family.table + " (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)")
+        .bindAll(name, slug, now, now)
+        .run();
+    const auto id = ctx.db.lastInsertId();
+    tx.commit();
+    sendData(ctx.res, 201, recordWithBooks(ctx, family, id));
 }
 
-void update(RequestContext& ctx, const NamedFamily& family) {
-  const std::string name = checkedName(ctx);
-  WriteTransaction tx(ctx.db);
-  const auto id = idBySlug(ctx, family);
-  const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), id);
-  ctx.db.prepare("UPDATE " + family.table + " SET name = ?, slug = ?, updated_at = ? WHERE id = ?")
-      .bindAll(name, slug, nowText(), id)
-      .run();
-  tx.commit();
-  sendData(ctx.res, 200, recordWithBooks(ctx, family, id));
+void update(RequestContext& ctx, const NamedFamily& family)
+{
+    const std::string name = checkedName(ctx);
+    WriteTransaction tx(ctx.db);
+    const auto id = idBySlug(ctx, family);
+    const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), id);
+    ctx.db.prepare("UPDATE " + family.table + " SET name = ?, slug = ?, updated_at = ? WHERE id = ?")
+        .bindAll(name, slug, nowText(), id)
+        .run();
+    tx.commit();
+    sendData(ctx.res, 200, recordWithBooks(ctx, family, id));
 }
 
 // Links to books go with the record; the books stay.
-void destroy(RequestContext& ctx, const NamedFamily& family) {
-  deleteFromPath(ctx, family.table, [&family](RequestContext& c) { return idBySlug(c, family); });
+void destroy(RequestContext& ctx, const NamedFamily& family)
+{
+    deleteFromPath(ctx, family.table, [&family](RequestContext& c) { return idBySlug(c, family); });
 }
 
-void addFamily(Router& router, const NamedFamily& family) {
-  const std::string base = "/api/admin/" + family.table;
-  router.get(base, Access::Admin, [&family](RequestContext& ctx) {
-    sendData(ctx.res, 200, namedPage(ctx, family, std::nullopt));
-  });
-  router.get(base + "/search/(.+)", Access::Admin, [&family](RequestContext& ctx) {
-    sendData(ctx.res, 200, namedPage(ctx, family, ctx.capture(1)));
-  });
-  router.get(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) {
-    sendData(ctx.res, 200, recordWithBooks(ctx, family, idBySlug(ctx, family)));
-  });
-  router.post(base, Access::Admin, [&family](RequestContext& ctx) { create(ctx, family); });
-  router.put(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) { update(ctx, family); });
-  router.del(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) { destroy(ctx, family); });
+void addFamily(Router& router, const NamedFamily& family)
+{
+    const std::string base = "/api/admin/" + family.table;
+    router.get(base, Access::Admin,
+        [&family](RequestContext& ctx) { sendData(ctx.res, 200, namedPage(ctx, family, std::nullopt)); });
+    router.get(base + "/search/(.+)", Access::Admin,
+        [&family](RequestContext& ctx) { sendData(ctx.res, 200, namedPage(ctx, family, ctx.capture(1))); });
+    router.get(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) {
+        sendData(ctx.res, 200, recordWithBooks(ctx, family, idBySlug(ctx, family)));
+    });
+    router.post(base, Access::Admin, [&family](RequestContext& ctx) { create(ctx, family); });
+    router.put(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) { update(ctx, family); });
+    router.del(base + "/([^/]+)", Access::Admin, [&family](RequestContext& ctx) { destroy(ctx, family); });
 }
 
 // The reader's category list: each category with up to five of its newest
 // books as a plain list.
-void listCategories(RequestContext& ctx) {
-  Json page = namedPage(ctx, categories(), std::nullopt);
-  for (auto& category : page["data"])
-    category = withBooks(category, newestBooksOf(ctx.db, categories(), category["id"].get<std::int64_t>(), 5,
-                                                 ctx.baseUrl()));
-  sendData(ctx.res, 200, std::move(page));
+void listCategories(RequestContext& ctx)
+{
+    Json page = namedPage(ctx, categories(), std::nullopt);
+    for (auto& category : page["data"])
+        category = withBooks(
+            category, newestBooksOf(ctx.db, categories(), category["id"].get<std::int64_t>(), 5, ctx.baseUrl()));
+    sendData(ctx.res, 200, std::move(page));
 }
 
 }  // namespace
 
-void addCatalogRoutes(Router& router) {
-  router.get("/api/categories", Access::Public, listCategories);
-  router.get("/api/categories/([^/]+)", Access::Public, [](RequestContext& ctx) {
-    sendData(ctx.res, 200, recordWithBooks(ctx, categories(), idBySlug(ctx, categories())));
-  });
-  for (const NamedFamily* family : {&categories(), &authors(), &publishers()}) addFamily(router, *family);
+void addCatalogRoutes(Router& router)
+{
+    router.get("/api/categories", Access::Public, listCategories);
+    router.get("/api/categories/([^/]+)", Access::Public, [](RequestContext& ctx) {
+        sendData(ctx.res, 200, recordWithBooks(ctx, categories(), idBySlug(ctx, categories())));
+    });
+    for (const NamedFamily* family : {&categories(), &authors(), &publishers()})
+        addFamily(router, *family);
 }
 
 }  // namespace sb

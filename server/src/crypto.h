@@ -16,7 +16,7 @@ bool verifySecret(std::string_view hash, std::string_view secret);
 // answers in about the time of a known one.
 void spendVerificationEffort(std::string_view secret);
 
-std::string randomToken();            // 256 random bits, URL-safe base64
+std::string randomToken();  // 256 random bits, URL-safe base64
 std::string randomHex(std::size_t bytes);
 std::string randomDigits(int count);  // uniformly random decimal digits
 std::string sha256Hex(std::string_view data);

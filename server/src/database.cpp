@@ -5,165 +5,218 @@
 namespace sb {
 
 namespace {
-[[noreturn]] void fail(sqlite3* db, const std::string& what) {
-  throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+[[noreturn]] void fail(sqlite3* db, const std::string& what)
+{
+    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 }  // namespace
 
-Statement::Statement(sqlite3_stmt* stmt, bool* busyFlag) : m_stmt(stmt), m_busyFlag(busyFlag) {}
-
-Statement::Statement(Statement&& other) noexcept : m_stmt(other.m_stmt), m_busyFlag(other.m_busyFlag) {
-  other.m_stmt = nullptr;
-  other.m_busyFlag = nullptr;
+Statement::Statement(sqlite3_stmt* stmt, bool* busyFlag)
+    : m_stmt(stmt)
+    , m_busyFlag(busyFlag)
+{
 }
 
-Statement::~Statement() {
-  if (!m_stmt) return;
-  if (m_busyFlag) {
-    sqlite3_reset(m_stmt);
-    sqlite3_clear_bindings(m_stmt);
-    *m_busyFlag = false;
-  } else {
-    sqlite3_finalize(m_stmt);
-  }
+Statement::Statement(Statement&& other) noexcept
+    : m_stmt(other.m_stmt)
+    , m_busyFlag(other.m_busyFlag)
+{
+    other.m_stmt = nullptr;
+    other.m_busyFlag = nullptr;
 }
 
-Statement& Statement::bind(int index, std::int64_t value) {
-  if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK) fail(sqlite3_db_handle(m_stmt), "bind");
-  return *this;
+Statement::~Statement()
+{
+    if (!m_stmt)
+        return;
+    if (m_busyFlag) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        *m_busyFlag = false;
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
 }
 
-Statement& Statement::bind(int index, std::string_view value) {
-  if (sqlite3_bind_text64(m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-    fail(sqlite3_db_handle(m_stmt), "bind");
-  return *this;
+Statement& Statement::bind(int index, std::int64_t value)
+{
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
+        fail(sqlite3_db_handle(m_stmt), "bind");
+    return *this;
 }
 
-Statement& Statement::bind(int index, std::nullopt_t) {
-  if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK) fail(sqlite3_db_handle(m_stmt), "bind");
-  return *this;
+Statement& Statement::bind(int index, std::string_view value)
+{
+    if (sqlite3_bind_text64(m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
+        fail(sqlite3_db_handle(m_stmt), "bind");
+    return *this;
 }
 
-bool Statement::step() {
-  const int rc = sqlite3_step(m_stmt);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
-  fail(sqlite3_db_handle(m_stmt), "step");
+Statement& Statement::bind(int index, std::nullopt_t)
+{
+    if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
+        fail(sqlite3_db_handle(m_stmt), "bind");
+    return *this;
 }
 
-void Statement::run() {
-  while (step()) {
-  }
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(sqlite3_db_handle(m_stmt), "step");
 }
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
-
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-
-std::string Statement::text(int column) const {
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-  return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
+void Statement::run()
+{
+    while (step()) { }
 }
 
-std::optional<std::string> Statement::optionalText(int column) const {
-  if (isNull(column)) return std::nullopt;
-  return text(column);
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
-Connection::Connection(const std::filesystem::path& file) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-    const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+std::int64_t Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+std::string Statement::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
+}
+
+std::optional<std::string> Statement::optionalText(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+Connection::Connection(const std::filesystem::path& file)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw DatabaseError("cannot open " + file.string() + ": " + message);
+    }
+    // Writers queue behind each other instead of failing at once with SQLITE_BUSY.
+    sqlite3_busy_timeout(m_db, 10000);
+    execute("PRAGMA foreign_keys = ON");
+    execute("PRAGMA journal_mode = WAL");
+    execute("PRAGMA synchronous = NORMAL");
+}
+
+Connection::~Connection()
+{
+    for (auto& [sql, cached] : m_cache)
+        sqlite3_finalize(cached->stmt);
     sqlite3_close(m_db);
-    m_db = nullptr;
-    throw DatabaseError("cannot open " + file.string() + ": " + message);
-  }
-  // Writers queue behind each other instead of failing at once with SQLITE_BUSY.
-  sqlite3_busy_timeout(m_db, 10000);
-  execute("PRAGMA foreign_keys = ON");
-  execute("PRAGMA journal_mode = WAL");
-  execute("PRAGMA synchronous = NORMAL");
 }
 
-Connection::~Connection() {
-  for (auto& [sql, cached] : m_cache) sqlite3_finalize(cached->stmt);
-  sqlite3_close(m_db);
+Statement Connection::prepare(std::string_view sql)
+{
+    auto& slot = m_cache[std::string(sql)];
+    if (!slot)
+        slot = std::make_unique<Cached>();
+    if (slot->stmt && !slot->busy) {
+        slot->busy = true;
+        return Statement(slot->stmt, &slot->busy);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+        != SQLITE_OK)
+        fail(m_db, "prepare");
+    if (!slot->stmt) {
+        slot->stmt = stmt;
+        slot->busy = true;
+        return Statement(stmt, &slot->busy);
+    }
+    return Statement(stmt, nullptr);  // nested use: a one-off statement
 }
 
-Statement Connection::prepare(std::string_view sql) {
-  auto& slot = m_cache[std::string(sql)];
-  if (!slot) slot = std::make_unique<Cached>();
-  if (slot->stmt && !slot->busy) {
-    slot->busy = true;
-    return Statement(slot->stmt, &slot->busy);
-  }
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                         nullptr) != SQLITE_OK)
-    fail(m_db, "prepare");
-  if (!slot->stmt) {
-    slot->stmt = stmt;
-    slot->busy = true;
-    return Statement(stmt, &slot->busy);
-  }
-  return Statement(stmt, nullptr);  // nested use: a one-off statement
+void Connection::execute(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw DatabaseError(message);
+    }
 }
 
-void Connection::execute(const char* sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    std::string message = error ? error : "unknown error";
-    sqlite3_free(error);
-    throw DatabaseError(message);
-  }
+std::int64_t Connection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
 }
 
-std::int64_t Connection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
-
-int Connection::changes() const { return sqlite3_changes(m_db); }
+int Connection::changes() const
+{
+    return sqlite3_changes(m_db);
+}
 
 ConnectionLease::ConnectionLease(Database& owner, std::unique_ptr<Connection> connection)
-    : m_owner(&owner), m_connection(std::move(connection)) {}
-
-ConnectionLease::~ConnectionLease() {
-  if (m_connection) m_owner->giveBack(std::move(m_connection));
+    : m_owner(&owner)
+    , m_connection(std::move(connection))
+{
 }
 
-Database::Database(std::filesystem::path file) : m_file(std::move(file)) {}
+ConnectionLease::~ConnectionLease()
+{
+    if (m_connection)
+        m_owner->giveBack(std::move(m_connection));
+}
 
-ConnectionLease Database::connect() {
-  {
+Database::Database(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+}
+
+ConnectionLease Database::connect()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_idle.empty()) {
+            auto connection = std::move(m_idle.back());
+            m_idle.pop_back();
+            return ConnectionLease(*this, std::move(connection));
+        }
+    }
+    return ConnectionLease(*this, std::make_unique<Connection>(m_file));
+}
+
+void Database::giveBack(std::unique_ptr<Connection> connection)
+{
     std::lock_guard lock(m_mutex);
-    if (!m_idle.empty()) {
-      auto connection = std::move(m_idle.back());
-      m_idle.pop_back();
-      return ConnectionLease(*this, std::move(connection));
+    m_idle.push_back(std::move(connection));
+}
+
+WriteTransaction::WriteTransaction(Connection& connection)
+    : m_connection(connection)
+{
+    m_connection.execute("BEGIN IMMEDIATE");
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (!m_done) {
+        try {
+            m_connection.execute("ROLLBACK");
+        } catch (...) {
+        }
     }
-  }
-  return ConnectionLease(*this, std::make_unique<Connection>(m_file));
 }
 
-void Database::giveBack(std::unique_ptr<Connection> connection) {
-  std::lock_guard lock(m_mutex);
-  m_idle.push_back(std::move(connection));
-}
-
-WriteTransaction::WriteTransaction(Connection& connection) : m_connection(connection) {
-  m_connection.execute("BEGIN IMMEDIATE");
-}
-
-WriteTransaction::~WriteTransaction() {
-  if (!m_done) {
-    try {
-      m_connection.execute("ROLLBACK");
-    } catch (...) {
-    }
-  }
-}
-
-void WriteTransaction::commit() {
-  m_connection.execute("COMMIT");
-  m_done = true;
+void WriteTransaction::commit()
+{
+    m_connection.execute("COMMIT");
+    m_done = true;
 }
 
 }  // namespace sb

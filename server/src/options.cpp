@@ -6,70 +6,78 @@
 namespace sb {
 
 namespace {
-void parseListen(const std::string& value, Options& options) {
-  const auto colon = value.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == value.size())
-    throw OptionsError("--listen wants HOST:PORT, e.g. 127.0.0.1:8000; got \"" + value + "\"");
-  std::string host = value.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  const std::string portText = value.substr(colon + 1);
-  int port = -1;
-  const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-  if (ec != std::errc() || end != portText.data() + portText.size() || port < 0 || port > 65535)
-    throw OptionsError("--listen: \"" + portText + "\" is not a port number (0-65535)");
-  options.host = host;
-  options.port = port;
+void parseListen(const std::string& value, Options& options)
+{
+    const auto colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == value.size())
+        throw OptionsError("--listen wants HOST:PORT, e.g. 127.0.0.1:8000; got \"" + value + "\"");
+    std::string host = value.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    const std::string portText = value.substr(colon + 1);
+    int port = -1;
+    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+    if (ec != std::errc() || end != portText.data() + portText.size() || port < 0 || port > 65535)
+        throw OptionsError("--listen: \"" + portText + "\" is not a port number (0-65535)");
+    options.host = host;
+    options.port = port;
 }
 }  // namespace
 
-std::filesystem::path defaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-    return std::filesystem::path(xdg) / "silverbrook-server";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "silverbrook-server";
-  return std::filesystem::current_path() / "silverbrook-data";
+std::filesystem::path defaultDataDir()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "silverbrook-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "silverbrook-server";
+    return std::filesystem::current_path() / "silverbrook-data";
 }
 
-std::string usage() {
-  return "usage: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]\n"
-         "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8000)\n"
-         "  --data DIR          folder for the database, covers and mail outbox\n"
-         "                      (default " +
-         defaultDataDir().string() +
-         ")\n"
-         "  --demo              fill an empty database with demo books and accounts\n";
+std::string usage()
+{
+    return "usage: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]\n"
+           "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8000)\n"
+           "  --data DIR          folder for the database, covers and mail outbox\n"
+           "                      (default "
+        + defaultDataDir().string()
+        + ")\n"
+          "  --demo              fill an empty database with demo books and accounts\n";
 }
 
-Options parseOptions(const std::vector<std::string>& args) {
-  Options options;
-  options.dataDir = defaultDataDir();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> inlineValue;
-    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inlineValue = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
+Options parseOptions(const std::vector<std::string>& args)
+{
+    Options options;
+    options.dataDir = defaultDataDir();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= args.size())
+                throw OptionsError(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--listen") {
+            parseListen(value(), options);
+        } else if (arg == "--data") {
+            const std::string dir = value();
+            if (dir.empty())
+                throw OptionsError("--data needs a folder");
+            options.dataDir = dir;
+        } else if (arg == "--demo" && !inlineValue) {
+            options.demo = true;
+        } else if ((arg == "--help" || arg == "-h") && !inlineValue) {
+            options.help = true;
+        } else {
+            throw OptionsError("unknown argument \"" + args[i] + "\"");
+        }
     }
-    auto value = [&]() -> std::string {
-      if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw OptionsError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "--listen") {
-      parseListen(value(), options);
-    } else if (arg == "--data") {
-      const std::string dir = value();
-      if (dir.empty()) throw OptionsError("--data needs a folder");
-      options.dataDir = dir;
-    } else if (arg == "--demo" && !inlineValue) {
-      options.demo = true;
-    } else if ((arg == "--help" || arg == "-h") && !inlineValue) {
-      options.help = true;
-    } else {
-      throw OptionsError("unknown argument \"" + args[i] + "\"");
-    }
-  }
-  return options;
+    return options;
 }
 
 }  // namespace sb

@@ -9,15 +9,15 @@
 namespace sb {
 
 struct Options {
-  std::string host = "127.0.0.1";
-  int port = 8000;  // 0 picks a free port (tests use it)
-  std::filesystem::path dataDir;
-  bool demo = false;
-  bool help = false;
+    std::string host = "127.0.0.1";
+    int port = 8000;  // 0 picks a free port (tests use it)
+    std::filesystem::path dataDir;
+    bool demo = false;
+    bool help = false;
 };
 
 struct OptionsError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 // Throws OptionsError with a message fit for the user.

@@ -9,7 +9,7 @@
 namespace sb {
 
 // Writes one message readable only by the server's own user; returns its path.
-std::filesystem::path writeMail(const std::filesystem::path& outbox, const std::string& to,
-                                const std::string& subject, const std::string& body);
+std::filesystem::path writeMail(
+    const std::filesystem::path& outbox, const std::string& to, const std::string& subject, const std::string& body);
 
 }  // namespace sb

@@ -14,10 +14,10 @@ namespace sb {
 
 // Categories, authors and publishers: a name and a slug, each with its books.
 struct NamedFamily {
-  std::string table;        // "categories"
-  std::string singular;     // "category", for messages
-  bool timestamps;          // authors carry no time stamps in their JSON
-  std::string booksFilter;  // SQL condition on books b selecting this record's books (?1 = its id)
+    std::string table;  // "categories"
+    std::string singular;  // "category", for messages
+    bool timestamps;  // authors carry no time stamps in their JSON
+    std::string booksFilter;  // SQL condition on books b selecting this record's books (?1 = its id)
 };
 
 const NamedFamily& categories();
@@ -39,8 +39,8 @@ std::optional<Json> loadLend(Connection& db, std::int64_t id, const std::string&
 
 // Deletes the record that `resolve` finds from the request path (it throws 404
 // for an unknown one) and answers "Deleted.". `table` is one of the program's own.
-void deleteFromPath(RequestContext& ctx, const std::string& table,
-                    const std::function<std::int64_t(RequestContext&)>& resolve);
+void deleteFromPath(
+    RequestContext& ctx, const std::string& table, const std::function<std::int64_t(RequestContext&)>& resolve);
 
 // The ids as a JSON array text, for "IN (SELECT value FROM json_each(?))".
 std::string idArrayText(const std::vector<std::int64_t>& ids);

@@ -8,7 +8,7 @@ namespace sb {
 void addAuthRoutes(Router& router);
 void addBookRoutes(Router& router);
 void addCatalogRoutes(Router& router);  // categories, authors, publishers
-void addUserRoutes(Router& router);     // users and roles
+void addUserRoutes(Router& router);  // users and roles
 void addLendRoutes(Router& router);
 
 }  // namespace sb

@@ -6,9 +6,10 @@
 
 namespace sb {
 
-void createSchema(Connection& db) {
-  WriteTransaction tx(db);
-  db.execute(R"sql(
+void createSchema(Connection& db)
+{
+    WriteTransaction tx(db);
+    db.execute(R"sql(
 CREATE TABLE IF NOT EXISTS roles (
   id INTEGER PRIMARY KEY,
   name TEXT NOT NULL UNIQUE,
@@ -97,12 +98,12 @@ CREATE TABLE IF NOT EXISTS lends (
 CREATE INDEX IF NOT EXISTS lends_user ON lends(user_id);
 CREATE INDEX IF NOT EXISTS lends_book ON lends(book_id);
 )sql");
-  const std::string now = nowText();
-  for (const auto& [id, name] : {std::pair{adminRoleId, "admin"}, std::pair{readerRoleId, "user"}})
-    db.prepare("INSERT OR IGNORE INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?)")
-        .bindAll(id, name, now, now)
-        .run();
-  tx.commit();
+    const std::string now = nowText();
+    for (const auto& [id, name] : {std::pair{adminRoleId, "admin"}, std::pair{readerRoleId, "user"}})
+        db.prepare("INSERT OR IGNORE INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?)")
+            .bindAll(id, name, now, now)
+            .run();
+    tx.commit();
 }
 
 }  // namespace sb

@@ -11,21 +11,25 @@
 namespace sb {
 
 struct DataFolder {
-  std::filesystem::path root;
-  std::filesystem::path database() const { return root / "library.sqlite3"; }
-  std::filesystem::path storage() const { return root / "storage"; }
-  std::filesystem::path covers() const { return root / "storage" / "covers"; }
-  std::filesystem::path outbox() const { return root / "outbox"; }
+    std::filesystem::path root;
+    std::filesystem::path database() const { return root / "library.sqlite3"; }
+    std::filesystem::path storage() const { return root / "storage"; }
+    std::filesystem::path covers() const { return root / "storage" / "covers"; }
+    std::filesystem::path outbox() const { return root / "outbox"; }
 };
 
 struct ServerState {
-  ServerState(DataFolder folder, std::string listenUrl)
-      : data(std::move(folder)), database(data.database()), listenUrl(std::move(listenUrl)) {}
-  DataFolder data;
-  Database database;
-  std::string listenUrl;  // "http://host:port" as bound
-  Throttle signInFailures{5, std::chrono::minutes(15)};
-  Throttle resetRequests{3, std::chrono::minutes(15)};
+    ServerState(DataFolder folder, std::string listenUrl)
+        : data(std::move(folder))
+        , database(data.database())
+        , listenUrl(std::move(listenUrl))
+    {
+    }
+    DataFolder data;
+    Database database;
+    std::string listenUrl;  // "http://host:port" as bound
+    Throttle signInFailures{5, std::chrono::minutes(15)};
+    Throttle resetRequests{3, std::chrono::minutes(15)};
 };
 
 }  // namespace sb

@@ -11,21 +11,25 @@
 namespace sb {
 
 class Throttle {
- public:
-  using Clock = std::chrono::steady_clock;
-  Throttle(std::size_t allowed, Clock::duration window) : m_allowed(allowed), m_window(window) {}
+public:
+    using Clock = std::chrono::steady_clock;
+    Throttle(std::size_t allowed, Clock::duration window)
+        : m_allowed(allowed)
+        , m_window(window)
+    {
+    }
 
-  // Seconds until the key may try again; 0 when it may now.
-  long long retryAfter(const std::string& key);
-  void record(const std::string& key);
-  void forget(const std::string& key);
+    // Seconds until the key may try again; 0 when it may now.
+    long long retryAfter(const std::string& key);
+    void record(const std::string& key);
+    void forget(const std::string& key);
 
- private:
-  void prune(std::deque<Clock::time_point>& events, Clock::time_point now) const;
-  std::size_t m_allowed;
-  Clock::duration m_window;
-  std::mutex m_mutex;
-  std::unordered_map<std::string, std::deque<Clock::time_point>> m_events;
+private:
+    void prune(std::deque<Clock::time_point>& events, Clock::time_point now) const;
+    std::size_t m_allowed;
+    Clock::duration m_window;
+    std::mutex m_mutex;
+    std::unordered_map<std::string, std::deque<Clock::time_point>> m_events;
 };
 
 }  // namespace sb

@@ -12,113 +12,126 @@ namespace sb {
 
 namespace {
 
-bool emailTaken(Connection& db, const std::string& email, std::int64_t exceptId) {
-  auto st = db.prepare("SELECT 1 FROM users WHERE email = ? AND id <> ?");
-  st.bindAll(email, exceptId);
-  return st.step();
+bool emailTaken(Connection& db, const std::string& email, std::int64_t exceptId)
+{
+    auto st = db.prepare("SELECT 1 FROM users WHERE email = ? AND id <> ?");
+    st.bindAll(email, exceptId);
+    return st.step();
 }
 
 struct UserInput {
-  std::string name, email;
-  std::optional<std::string> address, password;
-  std::int64_t roleId = 0;
+    std::string name, email;
+    std::optional<std::string> address, password;
+    std::int64_t roleId = 0;
 };
 
 // Reads "name", "email", "address", "password" (+ confirmation) and "role_id";
 // the nested "role", the id and the time stamps the client also sends are ignored.
-UserInput readUserInput(RequestContext& ctx, std::int64_t exceptId, bool passwordRequired) {
-  const Json body = ctx.jsonBody();
-  Validator check(body);
-  UserInput in;
-  const auto name = check.text("name", true);
-  const auto email = check.email("email");
-  if (email && emailTaken(ctx.db, *email, exceptId)) check.fail("email", "The email has already been taken.");
-  in.address = check.text("address", false, 1000);
-  in.password = check.password("password", passwordRequired);
-  const auto roleId = check.integer("role_id", true, 1);
-  if (roleId && !recordExists(ctx.db, "roles", *roleId)) check.fail("role_id", "The selected role id is invalid.");
-  check.throwIfAny();
-  in.name = *name;
-  in.email = *email;
-  in.roleId = *roleId;
-  return in;
+UserInput readUserInput(RequestContext& ctx, std::int64_t exceptId, bool passwordRequired)
+{
+    const Json body = ctx.jsonBody();
+    Validator check(body);
+    UserInput in;
+    const auto name = check.text("name", true);
+    const auto email = check.email("email");
+    if (email && emailTaken(ctx.db, *email, exceptId))
+        check.fail("email", "The email has already been taken.");
+    in.address = check.text("address", false, 1000);
+    in.password = check.password("password", passwordRequired);
+    const auto roleId = check.integer("role_id", true, 1);
+    if (roleId && !recordExists(ctx.db, "roles", *roleId))
+        check.fail("role_id", "The selected role id is invalid.");
+    check.throwIfAny();
+    in.name = *name;
+    in.email = *email;
+    in.roleId = *roleId;
+    return in;
 }
 
-std::int64_t userIdFromPath(RequestContext& ctx) {
-  const auto id = ctx.idCapture(1);
-  if (!recordExists(ctx.db, "users", id)) throw notFound();
-  return id;
+std::int64_t userIdFromPath(RequestContext& ctx)
+{
+    const auto id = ctx.idCapture(1);
+    if (!recordExists(ctx.db, "users", id))
+        throw notFound();
+    return id;
 }
 
-void listUsers(RequestContext& ctx, const std::optional<std::string>& keyword) {
-  const PageRequest page = readPage(ctx.req);
-  std::function<void(Statement&)> bindKeyword;
-  if (keyword) bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
-  const IdPage found =
-      selectPage(ctx.db, "id", keyword ? "users WHERE name LIKE ?1 ESCAPE '\\' OR email LIKE ?1 ESCAPE '\\'" : "users",
-                 "id DESC", page, bindKeyword);
-  sendData(ctx.res, 200, pageEnvelope(page, found.total, loadUsers(ctx.db, found.ids)));
+void listUsers(RequestContext& ctx, const std::optional<std::string>& keyword)
+{
+    const PageRequest page = readPage(ctx.req);
+    std::function<void(Statement&)> bindKeyword;
+    if (keyword)
+        bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
+    const IdPage found = selectPage(ctx.db, "id",
+        keyword ? "users WHERE name LIKE ?1 ESCAPE '\\' OR email LIKE ?1 ESCAPE '\\'" : "users", "id DESC", page,
+        bindKeyword);
+    sendData(ctx.res, 200, pageEnvelope(page, found.total, loadUsers(ctx.db, found.ids)));
 }
 
-void createUser(RequestContext& ctx) {
-  const UserInput in = readUserInput(ctx, 0, true);
-  const std::string hash = hashSecret(*in.password);
-  WriteTransaction tx(ctx.db);
-  if (emailTaken(ctx.db, in.email, 0))
-    throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
-  const std::string now = nowText();
-  ctx.db
-      .prepare(
-          "INSERT INTO users (name, email, address, password_hash, role_id, created_at, updated_at) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?)")
-      .bindAll(in.name, in.email, in.address, hash, in.roleId, now, now)
-      .run();
-  const auto id = ctx.db.lastInsertId();
-  tx.commit();
-  sendData(ctx.res, 201, *loadUser(ctx.db, id));
+void createUser(RequestContext& ctx)
+{
+    const UserInput in = readUserInput(ctx, 0, true);
+    const std::string hash = hashSecret(*in.password);
+    WriteTransaction tx(ctx.db);
+    if (emailTaken(ctx.db, in.email, 0))
+        throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
+    const std::string now = nowText();
+    ctx.db
+        .prepare("INSERT INTO users (name, email, address, password_hash, role_id, created_at, updated_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(in.name, in.email, in.address, hash, in.roleId, now, now)
+        .run();
+    const auto id = ctx.db.lastInsertId();
+    tx.commit();
+    sendData(ctx.res, 201, *loadUser(ctx.db, id));
 }
 
-void updateUser(RequestContext& ctx) {
-  const auto id = userIdFromPath(ctx);
-  const UserInput in = readUserInput(ctx, id, false);
-  const std::optional<std::string> hash = in.password ? std::optional(hashSecret(*in.password)) : std::nullopt;
-  WriteTransaction tx(ctx.db);
-  if (emailTaken(ctx.db, in.email, id))
-    throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
-  ctx.db
-      .prepare(
-          "UPDATE users SET name = ?, email = ?, address = ?, role_id = ?, "
-          "password_hash = COALESCE(?, password_hash), updated_at = ? WHERE id = ?")
-      .bindAll(in.name, in.email, in.address, in.roleId, hash, nowText(), id)
-      .run();
-  if (ctx.db.changes() == 0) throw notFound();
-  // A new password ends the user's other sessions.
-  if (hash) revokeAllTokens(ctx.db, id);
-  tx.commit();
-  sendData(ctx.res, 200, *loadUser(ctx.db, id));
+void updateUser(RequestContext& ctx)
+{
+    const auto id = userIdFromPath(ctx);
+    const UserInput in = readUserInput(ctx, id, false);
+    const std::optional<std::string> hash = in.password ? std::optional(hashSecret(*in.password)) : std::nullopt;
+    WriteTransaction tx(ctx.db);
+    if (emailTaken(ctx.db, in.email, id))
+        throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
+    ctx.db
+        .prepare("UPDATE users SET name = ?, email = ?, address = ?, role_id = ?, "
+                 "password_hash = COALESCE(?, password_hash), updated_at = ? WHERE id = ?")
+        .bindAll(in.name, in.email, in.address, in.roleId, hash, nowText(), id)
+        .run();
+    if (ctx.db.changes() == 0)
+        throw notFound();
+    // A new password ends the user's other sessions.
+    if (hash)
+        revokeAllTokens(ctx.db, id);
+    tx.commit();
+    sendData(ctx.res, 200, *loadUser(ctx.db, id));
 }
 
-void listRoles(RequestContext& ctx) {
-  const PageRequest page = readPage(ctx.req);
-  const IdPage found = selectPage(ctx.db, "id", "roles", "id", page);
-  Json roles = Json::array();
-  for (auto id : found.ids) roles.push_back(roleJson(ctx.db, id));
-  sendData(ctx.res, 200, pageEnvelope(page, found.total, std::move(roles)));
+void listRoles(RequestContext& ctx)
+{
+    const PageRequest page = readPage(ctx.req);
+    const IdPage found = selectPage(ctx.db, "id", "roles", "id", page);
+    Json roles = Json::array();
+    for (auto id : found.ids)
+        roles.push_back(roleJson(ctx.db, id));
+    sendData(ctx.res, 200, pageEnvelope(page, found.total, std::move(roles)));
 }
 
 }  // namespace
 
-void addUserRoutes(Router& router) {
-  router.get("/api/admin/roles", Access::Admin, listRoles);
-  router.get("/api/admin/users", Access::Admin, [](RequestContext& ctx) { listUsers(ctx, std::nullopt); });
-  router.get("/api/admin/users/search/(.+)", Access::Admin,
-             [](RequestContext& ctx) { listUsers(ctx, ctx.capture(1)); });
-  router.get("/api/admin/users/([^/]+)", Access::Admin,
-             [](RequestContext& ctx) { sendData(ctx.res, 200, *loadUser(ctx.db, userIdFromPath(ctx))); });
-  router.post("/api/admin/users", Access::Admin, createUser);
-  router.put("/api/admin/users/([^/]+)", Access::Admin, updateUser);
-  router.del("/api/admin/users/([^/]+)", Access::Admin,
-             [](RequestContext& ctx) { deleteFromPath(ctx, "users", userIdFromPath); });
+void addUserRoutes(Router& router)
+{
+    router.get("/api/admin/roles", Access::Admin, listRoles);
+    router.get("/api/admin/users", Access::Admin, [](RequestContext& ctx) { listUsers(ctx, std::nullopt); });
+    router.get(
+        "/api/admin/users/search/(.+)", Access::Admin, [](RequestContext& ctx) { listUsers(ctx, ctx.capture(1)); });
+    router.get("/api/admin/users/([^/]+)", Access::Admin,
+        [](RequestContext& ctx) { sendData(ctx.res, 200, *loadUser(ctx.db, userIdFromPath(ctx))); });
+    router.post("/api/admin/users", Access::Admin, createUser);
+    router.put("/api/admin/users/([^/]+)", Access::Admin, updateUser);
+    router.del("/api/admin/users/([^/]+)", Access::Admin,
+        [](RequestContext& ctx) { deleteFromPath(ctx, "users", userIdFromPath); });
 }
 
 }  // namespace sb

@@ -5,175 +5,207 @@
 
 namespace sb {
 
-std::string fieldLabel(const std::string& field) {
-  std::string label = field;
-  for (char& c : label)
-    if (c == '_') c = ' ';
-  return label;
+std::string fieldLabel(const std::string& field)
+{
+    std::string label = field;
+    for (char& c : label)
+        if (c == '_')
+            c = ' ';
+    return label;
 }
 
-std::string trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
+std::string trim(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
 }
 
-const Json* Validator::find(const std::string& field) const {
-  const auto it = m_body.find(field);
-  if (it == m_body.end() || it->is_null()) return nullptr;
-  return &*it;
+const Json* Validator::find(const std::string& field) const
+{
+    const auto it = m_body.find(field);
+    if (it == m_body.end() || it->is_null())
+        return nullptr;
+    return &*it;
 }
 
-void Validator::fail(const std::string& field, const std::string& message) {
-  m_errors[field].push_back(message);
+void Validator::fail(const std::string& field, const std::string& message)
+{
+    m_errors[field].push_back(message);
 }
 
-void Validator::throwIfAny() const {
-  if (!m_errors.empty()) throw ValidationFailed(m_errors);
+void Validator::throwIfAny() const
+{
+    if (!m_errors.empty())
+        throw ValidationFailed(m_errors);
 }
 
-std::optional<std::string> Validator::text(const std::string& field, bool required, std::size_t maxLength) {
-  const Json* value = find(field);
-  if (value && !value->is_string()) {
-    fail(field, "The " + fieldLabel(field) + " must be a string.");
-    return std::nullopt;
-  }
-  std::string result = value ? trim(value->get<std::string>()) : std::string();
-  if (result.empty()) {
-    if (required) fail(field, "The " + fieldLabel(field) + " field is required.");
-    return std::nullopt;
-  }
-  if (result.size() > maxLength) {
-    fail(field, "The " + fieldLabel(field) + " must not be greater than " + std::to_string(maxLength) +
-                    " characters.");
-    return std::nullopt;
-  }
-  return result;
-}
-
-std::optional<std::string> Validator::email(const std::string& field) {
-  auto value = text(field, true);
-  if (!value) return std::nullopt;
-  // One "@" with text on both sides and a dot in the domain; no blanks.
-  const auto at = value->find('@');
-  const bool plausible = at != std::string::npos && at > 0 && value->find('@', at + 1) == std::string::npos &&
-                         value->find('.', at + 2) != std::string::npos && value->back() != '.' &&
-                         value->find_first_of(" \t\r\n,;<>\"") == std::string::npos;
-  if (!plausible) {
-    fail(field, "The " + fieldLabel(field) + " must be a valid email address.");
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<std::int64_t> Validator::integer(const std::string& field, bool required, std::int64_t minimum) {
-  const Json* value = find(field);
-  std::optional<std::int64_t> result;
-  if (value && value->is_number_integer()) {
-    result = value->get<std::int64_t>();
-  } else if (value && value->is_string()) {
-    const std::string digits = trim(value->get<std::string>());
-    if (digits.empty()) {
-      value = nullptr;
-    } else {
-      std::int64_t parsed = 0;
-      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-      if (ec == std::errc() && end == digits.data() + digits.size()) result = parsed;
+std::optional<std::string> Validator::text(const std::string& field, bool required, std::size_t maxLength)
+{
+    const Json* value = find(field);
+    if (value && !value->is_string()) {
+        fail(field, "The " + fieldLabel(field) + " must be a string.");
+        return std::nullopt;
     }
-  }
-  if (!value) {
-    if (required) fail(field, "The " + fieldLabel(field) + " field is required.");
-    return std::nullopt;
-  }
-  if (!result) {
-    fail(field, "The " + fieldLabel(field) + " must be an integer.");
-    return std::nullopt;
-  }
-  if (*result < minimum) {
-    fail(field, "The " + fieldLabel(field) + " must be at least " + std::to_string(minimum) + ".");
-    return std::nullopt;
-  }
-  return result;
-}
-
-std::optional<DateTimeValue> Validator::dateTime(const std::string& field, bool required) {
-  const Json* value = find(field);
-  if (!value || (value->is_string() && trim(value->get<std::string>()).empty())) {
-    if (required) fail(field, "The " + fieldLabel(field) + " field is required.");
-    return std::nullopt;
-  }
-  std::optional<DateTimeValue> parsed;
-  if (value->is_string()) parsed = parseDateTime(trim(value->get<std::string>()));
-  if (!parsed) fail(field, "The " + fieldLabel(field) + " is not a valid date.");
-  return parsed;
-}
-
-std::optional<bool> Validator::boolean(const std::string& field) {
-  const Json* value = find(field);
-  if (!value) return std::nullopt;
-  if (value->is_boolean()) return value->get<bool>();
-  if (value->is_number_integer() && (*value == 0 || *value == 1)) return *value == 1;
-  if (value->is_string()) {
-    const std::string text = value->get<std::string>();
-    if (text == "true" || text == "1") return true;
-    if (text == "false" || text == "0") return false;
-  }
-  fail(field, "The " + fieldLabel(field) + " field must be true or false.");
-  return std::nullopt;
-}
-
-std::vector<std::int64_t> Validator::idList(const std::string& field, const std::string& label) {
-  const Json* value = find(field);
-  if (!value) return {};
-  const Json list = value->is_array() ? *value : Json::array({*value});
-  std::vector<std::int64_t> ids;
-  for (const auto& item : list) {
-    std::int64_t id = 0;
-    bool ok = false;
-    if (item.is_number_integer()) {
-      id = item.get<std::int64_t>();
-      ok = true;
-    } else if (item.is_string()) {
-      const std::string digits = trim(item.get<std::string>());
-      const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-      ok = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    std::string result = value ? trim(value->get<std::string>()) : std::string();
+    if (result.empty()) {
+        if (required)
+            fail(field, "The " + fieldLabel(field) + " field is required.");
+        return std::nullopt;
     }
-    if (!ok || id < 1) {
-      fail(label, "The " + fieldLabel(label) + " must hold record ids.");
-      return {};
+    if (result.size() > maxLength) {
+        fail(field,
+            "The " + fieldLabel(field) + " must not be greater than " + std::to_string(maxLength) + " characters.");
+        return std::nullopt;
     }
-    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-  }
-  return ids;
+    return result;
 }
 
-std::optional<std::string> Validator::password(const std::string& field, bool required) {
-  const Json* value = find(field);
-  if (value && !value->is_string()) {
-    fail(field, "The " + fieldLabel(field) + " must be a string.");
+std::optional<std::string> Validator::email(const std::string& field)
+{
+    auto value = text(field, true);
+    if (!value)
+        return std::nullopt;
+    // One "@" with text on both sides and a dot in the domain; no blanks.
+    const auto at = value->find('@');
+    const bool plausible = at != std::string::npos && at > 0 && value->find('@', at + 1) == std::string::npos
+        && value->find('.', at + 2) != std::string::npos && value->back() != '.'
+        && value->find_first_of(" \t\r\n,;<>\"") == std::string::npos;
+    if (!plausible) {
+        fail(field, "The " + fieldLabel(field) + " must be a valid email address.");
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> Validator::integer(const std::string& field, bool required, std::int64_t minimum)
+{
+    const Json* value = find(field);
+    std::optional<std::int64_t> result;
+    if (value && value->is_number_integer()) {
+        result = value->get<std::int64_t>();
+    } else if (value && value->is_string()) {
+        const std::string digits = trim(value->get<std::string>());
+        if (digits.empty()) {
+            value = nullptr;
+        } else {
+            std::int64_t parsed = 0;
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+            if (ec == std::errc() && end == digits.data() + digits.size())
+                result = parsed;
+        }
+    }
+    if (!value) {
+        if (required)
+            fail(field, "The " + fieldLabel(field) + " field is required.");
+        return std::nullopt;
+    }
+    if (!result) {
+        fail(field, "The " + fieldLabel(field) + " must be an integer.");
+        return std::nullopt;
+    }
+    if (*result < minimum) {
+        fail(field, "The " + fieldLabel(field) + " must be at least " + std::to_string(minimum) + ".");
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<DateTimeValue> Validator::dateTime(const std::string& field, bool required)
+{
+    const Json* value = find(field);
+    if (!value || (value->is_string() && trim(value->get<std::string>()).empty())) {
+        if (required)
+            fail(field, "The " + fieldLabel(field) + " field is required.");
+        return std::nullopt;
+    }
+    std::optional<DateTimeValue> parsed;
+    if (value->is_string())
+        parsed = parseDateTime(trim(value->get<std::string>()));
+    if (!parsed)
+        fail(field, "The " + fieldLabel(field) + " is not a valid date.");
+    return parsed;
+}
+
+std::optional<bool> Validator::boolean(const std::string& field)
+{
+    const Json* value = find(field);
+    if (!value)
+        return std::nullopt;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number_integer() && (*value == 0 || *value == 1))
+        return *value == 1;
+    if (value->is_string()) {
+        const std::string text = value->get<std::string>();
+        if (text == "true" || text == "1")
+            return true;
+        if (text == "false" || text == "0")
+            return false;
+    }
+    fail(field, "The " + fieldLabel(field) + " field must be true or false.");
     return std::nullopt;
-  }
-  // Passwords are taken exactly as typed: blanks may be part of them.
-  const std::string secret = value ? value->get<std::string>() : std::string();
-  if (!value || (secret.empty() && required)) {
-    if (required) fail(field, "The " + fieldLabel(field) + " field is required.");
-    return std::nullopt;
-  }
-  if (secret.size() < 8) {
-    fail(field, "The " + fieldLabel(field) + " must be at least 8 characters.");
-    return std::nullopt;
-  }
-  if (secret.size() > 1024) {
-    fail(field, "The " + fieldLabel(field) + " must not be greater than 1024 characters.");
-    return std::nullopt;
-  }
-  const Json* confirmation = find(field + "_confirmation");
-  if (!confirmation || !confirmation->is_string() || confirmation->get<std::string>() != secret) {
-    fail(field, "The " + fieldLabel(field) + " confirmation does not match.");
-    return std::nullopt;
-  }
-  return secret;
+}
+
+std::vector<std::int64_t> Validator::idList(const std::string& field, const std::string& label)
+{
+    const Json* value = find(field);
+    if (!value)
+        return {};
+    const Json list = value->is_array() ? *value : Json::array({*value});
+    std::vector<std::int64_t> ids;
+    for (const auto& item : list) {
+        std::int64_t id = 0;
+        bool ok = false;
+        if (item.is_number_integer()) {
+            id = item.get<std::int64_t>();
+            ok = true;
+        } else if (item.is_string()) {
+            const std::string digits = trim(item.get<std::string>());
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+            ok = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+        }
+        if (!ok || id < 1) {
+            fail(label, "The " + fieldLabel(label) + " must hold record ids.");
+            return {};
+        }
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::optional<std::string> Validator::password(const std::string& field, bool required)
+{
+    const Json* value = find(field);
+    if (value && !value->is_string()) {
+        fail(field, "The " + fieldLabel(field) + " must be a string.");
+        return std::nullopt;
+    }
+    // Passwords are taken exactly as typed: blanks may be part of them.
+    const std::string secret = value ? value->get<std::string>() : std::string();
+    if (!value || (secret.empty() && required)) {
+        if (required)
+            fail(field, "The " + fieldLabel(field) + " field is required.");
+        return std::nullopt;
+    }
+    if (secret.size() < 8) {
+        fail(field, "The " + fieldLabel(field) + " must be at least 8 characters.");
+        return std::nullopt;
+    }
+    if (secret.size() > 1024) {
+        fail(field, "The " + fieldLabel(field) + " must not be greater than 1024 characters.");
+        return std::nullopt;
+    }
+    const Json* confirmation = find(field + "_confirmation");
+    if (!confirmation || !confirmation->is_string() || confirmation->get<std::string>() != secret) {
+        fail(field, "The " + fieldLabel(field) + " confirmation does not match.");
+        return std::nullopt;
+    }
+    return secret;
 }
 
 }  // namespace sb

@@ -5,292 +5,333 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server() { return sharedServer(); }
-Api api() { return sharedApi(); }
-
-std::size_t coverCount() {
-  const auto dir = server().dataDir() / "storage" / "covers";
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+ServerProcess& server()
+{
+    return sharedServer();
+}
+Api api()
+{
+    return sharedApi();
 }
 
-std::int64_t firstId(const std::string& listPath) {
-  return api().get(listPath + "?page=1&limit=1", adminToken()).body["data"]["data"][0]["id"].get<std::int64_t>();
+std::size_t coverCount()
+{
+    const auto dir = server().dataDir() / "storage" / "covers";
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+std::int64_t firstId(const std::string& listPath)
+{
+    return api().get(listPath + "?page=1&limit=1", adminToken()).body["data"]["data"][0]["id"].get<std::int64_t>();
 }
 
 httplib::MultipartFormDataItems bookForm(const std::string& title, std::vector<std::int64_t> authors,
-                                         std::vector<std::int64_t> categories, std::int64_t publisher) {
-  httplib::MultipartFormDataItems items{{"title", "  " + title + "  ", "", ""},
-                                        {"description", "A book made by a test.", "", ""},
-                                        {"published_at", "2023-05-17 00:00:00.000", "", ""},
-                                        {"quantity", "3", "", ""}};
-  for (auto id : authors) items.push_back({"authors_id[]", std::to_string(id), "", ""});
-  for (auto id : categories) items.push_back({"categories_id[]", std::to_string(id), "", ""});
-  items.push_back({"publisher_id", std::to_string(publisher), "", ""});
-  return items;
+    std::vector<std::int64_t> categories, std::int64_t publisher)
+{
+    httplib::MultipartFormDataItems items{{"title", "  " + title + "  ", "", ""},
+        {"description", "A book made by a test.", "", ""}, {"published_at", "2023-05-17 00:00:00.000", "", ""},
+        {"quantity", "3", "", ""}};
+    for (auto id : authors)
+        items.push_back({"authors_id[]", std::to_string(id), "", ""});
+    for (auto id : categories)
+        items.push_back({"categories_id[]", std::to_string(id), "", ""});
+    items.push_back({"publisher_id", std::to_string(publisher), "", ""});
+    return items;
 }
 
-httplib::MultipartFormDataItems withCover(httplib::MultipartFormDataItems items, const std::string& bytes) {
-  items.push_back({"thumbnail", bytes, "my \"cover\".png", "application/octet-stream"});
-  return items;
+httplib::MultipartFormDataItems withCover(httplib::MultipartFormDataItems items, const std::string& bytes)
+{
+    items.push_back({"thumbnail", bytes, "my \"cover\".png", "application/octet-stream"});
+    return items;
 }
 
-std::string coverPath(const Json& book) {
-  const std::string url = book["thumbnail"];
-  const std::string origin = "http://127.0.0.1:" + std::to_string(server().port());
-  return url.rfind(origin, 0) == 0 ? url.substr(origin.size()) : url;
+std::string coverPath(const Json& book)
+{
+    const std::string url = book["thumbnail"];
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server().port());
+    return url.rfind(origin, 0) == 0 ? url.substr(origin.size()) : url;
 }
 }  // namespace
 
-TEST(every_admin_route_refuses_readers_and_visitors) {
-  const std::pair<const char*, const char*> routes[] = {
-      {"GET", "/api/admin/books"},           {"GET", "/api/admin/books/the-silent-river"},
-      {"POST", "/api/admin/books"},          {"POST", "/api/admin/books/the-silent-river"},
-      {"PUT", "/api/admin/books/the-silent-river"}, {"DELETE", "/api/admin/books/the-silent-river"},
-      {"GET", "/api/admin/roles"},           {"GET", "/api/admin/users"},
-      {"GET", "/api/admin/users/search/a"},  {"GET", "/api/admin/users/1"},
-      {"POST", "/api/admin/users"},          {"PUT", "/api/admin/users/1"},
-      {"DELETE", "/api/admin/users/1"},      {"GET", "/api/admin/lends"},
-      {"GET", "/api/admin/lends/search/a"},  {"GET", "/api/admin/lends/1"},
-      {"POST", "/api/admin/lends/1"},        {"PUT", "/api/admin/lends/1"},
-      {"POST", "/api/admin/lends/return/1"}, {"DELETE", "/api/admin/lends/1"},
-      {"GET", "/api/admin/categories"},      {"GET", "/api/admin/categories/search/a"},
-      {"GET", "/api/admin/categories/fiction"}, {"POST", "/api/admin/categories"},
-      {"PUT", "/api/admin/categories/fiction"}, {"DELETE", "/api/admin/categories/fiction"},
-      {"GET", "/api/admin/authors"},         {"GET", "/api/admin/authors/search/a"},
-      {"GET", "/api/admin/authors/amelia-hart"}, {"POST", "/api/admin/authors"},
-      {"PUT", "/api/admin/authors/amelia-hart"}, {"DELETE", "/api/admin/authors/amelia-hart"},
-      {"GET", "/api/admin/publishers"},      {"GET", "/api/admin/publishers/search/a"},
-      {"GET", "/api/admin/publishers/juniper-house"}, {"POST", "/api/admin/publishers"},
-      {"PUT", "/api/admin/publishers/juniper-house"}, {"DELETE", "/api/admin/publishers/juniper-house"},
-  };
-  const Json body = {{"name", "Intruder"}, {"user_id", 2}, {"book_id", 1}};
-  for (const auto& [method, path] : routes) {
-    const Reply asReader = api().send(method, path, body, readerToken());
-    const Reply asVisitor = api().send(method, path, body, "");
-    const Reply forged = api().send(method, path, body, "not-a-token");
-    if (asReader.status != 403 || asVisitor.status != 401 || forged.status != 401)
-      reportFailure(__FILE__, __LINE__,
-                    std::string(method) + " " + path + ": reader " + std::to_string(asReader.status) + ", visitor " +
-                        std::to_string(asVisitor.status) + ", forged " + std::to_string(forged.status));
-    CHECK(asReader.body["meta"]["message"].is_string());
-  }
-  // Nothing was changed by the refused requests.
-  CHECK_EQ(api().get("/api/books/the-silent-river").status, 200);
-  CHECK_EQ(api().get("/api/categories/fiction?page=1").status, 200);
+TEST(every_admin_route_refuses_readers_and_visitors)
+{
+    const std::pair<const char*, const char*> routes[] = {
+        {"GET", "/api/admin/books"},
+        {"GET", "/api/admin/books/the-silent-river"},
+        {"POST", "/api/admin/books"},
+        {"POST", "/api/admin/books/the-silent-river"},
+        {"PUT", "/api/admin/books/the-silent-river"},
+        {"DELETE", "/api/admin/books/the-silent-river"},
+        {"GET", "/api/admin/roles"},
+        {"GET", "/api/admin/users"},
+        {"GET", "/api/admin/users/search/a"},
+        {"GET", "/api/admin/users/1"},
+        {"POST", "/api/admin/users"},
+        {"PUT", "/api/admin/users/1"},
+        {"DELETE", "/api/admin/users/1"},
+        {"GET", "/api/admin/lends"},
+        {"GET", "/api/admin/lends/search/a"},
+        {"GET", "/api/admin/lends/1"},
+        {"POST", "/api/admin/lends/1"},
+        {"PUT", "/api/admin/lends/1"},
+        {"POST", "/api/admin/lends/return/1"},
+        {"DELETE", "/api/admin/lends/1"},
+        {"GET", "/api/admin/categories"},
+        {"GET", "/api/admin/categories/search/a"},
+        {"GET", "/api/admin/categories/fiction"},
+        {"POST", "/api/admin/categories"},
+        {"PUT", "/api/admin/categories/fiction"},
+        {"DELETE", "/api/admin/categories/fiction"},
+        {"GET", "/api/admin/authors"},
+        {"GET", "/api/admin/authors/search/a"},
+        {"GET", "/api/admin/authors/amelia-hart"},
+        {"POST", "/api/admin/authors"},
+        {"PUT", "/api/admin/authors/amelia-hart"},
+        {"DELETE", "/api/admin/authors/amelia-hart"},
+        {"GET", "/api/admin/publishers"},
+        {"GET", "/api/admin/publishers/search/a"},
+        {"GET", "/api/admin/publishers/juniper-house"},
+        {"POST", "/api/admin/publishers"},
+        {"PUT", "/api/admin/publishers/juniper-house"},
+        {"DELETE", "/api/admin/publishers/juniper-house"},
+    };
+    const Json body = {{"name", "Intruder"}, {"user_id", 2}, {"book_id", 1}};
+    for (const auto& [method, path] : routes) {
+        const Reply asReader = api().send(method, path, body, readerToken());
+        const Reply asVisitor = api().send(method, path, body, "");
+        const Reply forged = api().send(method, path, body, "not-a-token");
+        if (asReader.status != 403 || asVisitor.status != 401 || forged.status != 401)
+            reportFailure(__FILE__, __LINE__,
+                std::string(method) + " " + path + ": reader " + std::to_string(asReader.status) + ", visitor "
+                    + std::to_string(asVisitor.status) + ", forged " + std::to_string(forged.status));
+        CHECK(asReader.body["meta"]["message"].is_string());
+    }
+    // Nothing was changed by the refused requests.
+    CHECK_EQ(api().get("/api/books/the-silent-river").status, 200);
+    CHECK_EQ(api().get("/api/categories/fiction?page=1").status, 200);
 }
 
-TEST(categories_authors_and_publishers_are_managed_alike) {
-  for (const std::string family : {"categories", "authors", "publishers"}) {
-    const std::string base = "/api/admin/" + family;
-    // The client sends the record's whole JSON form; only the name counts.
-    const Json body = {{"id", 999}, {"name", "  Deep Sea Stories "}, {"slug", "hijack"}, {"books", nullptr},
-                       {"created_at", nullptr}, {"updated_at", nullptr}};
-    const Reply created = api().post(base, body, adminToken());
+TEST(categories_authors_and_publishers_are_managed_alike)
+{
+    for (const std::string family : {"categories", "authors", "publishers"}) {
+        const std::string base = "/api/admin/" + family;
+        // The client sends the record's whole JSON form; only the name counts.
+        const Json body = {{"id", 999}, {"name", "  Deep Sea Stories "}, {"slug", "hijack"}, {"books", nullptr},
+            {"created_at", nullptr}, {"updated_at", nullptr}};
+        const Reply created = api().post(base, body, adminToken());
+        REQUIRE(created.status == 201);
+        const Json& record = created.body["data"];
+        CHECK_EQ(record["name"], "Deep Sea Stories");
+        CHECK_EQ(record["slug"], "deep-sea-stories");
+        CHECK(record["id"] != 999);
+        CHECK_EQ(record["books"]["total_records"], 0);
+        CHECK(record["books"]["data"].is_array());
+        CHECK_EQ(record.contains("created_at"), family != "authors");
+
+        const Reply twin = api().post(base, body, adminToken());
+        CHECK_EQ(twin.body["data"]["slug"], "deep-sea-stories-2");
+
+        const Reply empty = api().post(base, {{"name", "   "}}, adminToken());
+        CHECK_EQ(empty.status, 422);
+        CHECK_EQ(empty.firstError(), std::string("The name field is required."));
+
+        const Reply renamed = api().put(base + "/deep-sea-stories", {{"name", "Shallow Stories"}}, adminToken());
+        CHECK_EQ(renamed.status, 200);
+        CHECK_EQ(renamed.body["data"]["slug"], "shallow-stories");
+        CHECK_EQ(api().get(base + "/deep-sea-stories", adminToken()).status, 404);
+        CHECK_EQ(api().get(base + "/shallow-stories", adminToken()).body["data"]["name"], "Shallow Stories");
+
+        const Reply found = api().get(base + "/search/" + segment("SHALLOW") + "?page=1&limit=1000", adminToken());
+        CHECK_EQ(found.body["data"]["total_records"], 1);
+        const Reply listed = api().get(base + "?page=1&limit=20", adminToken());
+        CHECK_EQ(listed.body["data"]["data"][0]["name"], "Deep Sea Stories");  // newest first
+
+        CHECK_EQ(api().del(base + "/shallow-stories", adminToken()).status, 200);
+        CHECK_EQ(api().del(base + "/shallow-stories", adminToken()).status, 404);
+        CHECK_EQ(api().del(base + "/deep-sea-stories-2", adminToken()).status, 200);
+    }
+}
+
+TEST(record_with_books_pages_its_books)
+{
+    const Reply author = api().get("/api/admin/authors/amelia-hart?page=1", adminToken());
+    REQUIRE(author.status == 200);
+    const Json& books = author.body["data"]["books"];
+    CHECK(books["total_records"].get<int>() >= 5);
+    for (const auto& book : books["data"])
+        CHECK_EQ(book["authors"][0]["name"], "Amelia Hart");
+    const Reply publisher = api().get("/api/admin/publishers/juniper-house", adminToken());
+    for (const auto& book : publisher.body["data"]["books"]["data"])
+        CHECK_EQ(book["publisher"]["slug"], "juniper-house");
+}
+
+TEST(users_are_created_updated_and_deleted)
+{
+    const Reply roles = api().get("/api/admin/roles?page=1&limit=1000", adminToken());
+    REQUIRE(roles.status == 200);
+    CHECK_EQ(roles.body["data"]["total_records"], 2);
+    CHECK_EQ(roles.body["data"]["data"][0]["name"], "admin");
+
+    // As the client sends it: the user's JSON form, the passwords, then role_id.
+    Json body = {{"id", nullptr}, {"name", "Clerk"}, {"email", "clerk@example.test"}, {"address", "Desk 1"},
+        {"role", {{"id", 1}, {"name", " Admin"}, {"created_at", nullptr}, {"updated_at", nullptr}}},
+        {"created_at", nullptr}, {"updated_at", nullptr}, {"password", "clerk-pass-1"},
+        {"password_confirmation", "clerk-pass-1"}, {"role_id", 2}};
+    const Reply created = api().post("/api/admin/users", body, adminToken());
     REQUIRE(created.status == 201);
-    const Json& record = created.body["data"];
-    CHECK_EQ(record["name"], "Deep Sea Stories");
-    CHECK_EQ(record["slug"], "deep-sea-stories");
-    CHECK(record["id"] != 999);
-    CHECK_EQ(record["books"]["total_records"], 0);
-    CHECK(record["books"]["data"].is_array());
-    CHECK_EQ(record.contains("created_at"), family != "authors");
+    const auto id = created.body["data"]["id"].get<std::int64_t>();
+    CHECK_EQ(created.body["data"]["role"]["name"], "user");  // role_id decides, not the nested role
+    CHECK_EQ(api().post("/api/admin/users", body, adminToken()).firstError(),
+        std::string("The email has already been taken."));
+    const Reply noRole = api().post("/api/admin/users",
+        Json{{"name", "X"}, {"email", "x@example.test"}, {"password", "password-1"},
+            {"password_confirmation", "password-1"}, {"role_id", nullptr}},
+        adminToken());
+    CHECK_EQ(noRole.firstErrorField(), std::string("role_id"));
 
-    const Reply twin = api().post(base, body, adminToken());
-    CHECK_EQ(twin.body["data"]["slug"], "deep-sea-stories-2");
+    // Update without password keys keeps the password.
+    Json update = body;
+    update.erase("password");
+    update.erase("password_confirmation");
+    update["name"] = "Head Clerk";
+    update["role_id"] = 1;
+    const Reply promoted = api().put("/api/admin/users/" + std::to_string(id), update, adminToken());
+    CHECK_EQ(promoted.status, 200);
+    CHECK_EQ(promoted.body["data"]["name"], "Head Clerk");
+    CHECK_EQ(promoted.body["data"]["role"]["name"], "admin");
+    const std::string clerkToken = api().login("clerk@example.test", "clerk-pass-1");
+    CHECK_EQ(api().get("/api/admin/users", clerkToken).status, 200);
 
-    const Reply empty = api().post(base, {{"name", "   "}}, adminToken());
-    CHECK_EQ(empty.status, 422);
-    CHECK_EQ(empty.firstError(), std::string("The name field is required."));
+    // A new password works and ends the user's sessions.
+    update["password"] = update["password_confirmation"] = "clerk-pass-2";
+    CHECK_EQ(api().put("/api/admin/users/" + std::to_string(id), update, adminToken()).status, 200);
+    CHECK_EQ(api().get("/api/admin/users", clerkToken).status, 401);
+    CHECK_EQ(
+        api().post("/api/auth/login", {{"email", "clerk@example.test"}, {"password", "clerk-pass-2"}}).status, 200);
+    update["password"] = "";
+    CHECK_EQ(api().put("/api/admin/users/" + std::to_string(id), update, adminToken()).firstErrorField(),
+        std::string("password"));
 
-    const Reply renamed = api().put(base + "/deep-sea-stories", {{"name", "Shallow Stories"}}, adminToken());
-    CHECK_EQ(renamed.status, 200);
-    CHECK_EQ(renamed.body["data"]["slug"], "shallow-stories");
-    CHECK_EQ(api().get(base + "/deep-sea-stories", adminToken()).status, 404);
-    CHECK_EQ(api().get(base + "/shallow-stories", adminToken()).body["data"]["name"], "Shallow Stories");
-
-    const Reply found = api().get(base + "/search/" + segment("SHALLOW") + "?page=1&limit=1000", adminToken());
-    CHECK_EQ(found.body["data"]["total_records"], 1);
-    const Reply listed = api().get(base + "?page=1&limit=20", adminToken());
-    CHECK_EQ(listed.body["data"]["data"][0]["name"], "Deep Sea Stories");  // newest first
-
-    CHECK_EQ(api().del(base + "/shallow-stories", adminToken()).status, 200);
-    CHECK_EQ(api().del(base + "/shallow-stories", adminToken()).status, 404);
-    CHECK_EQ(api().del(base + "/deep-sea-stories-2", adminToken()).status, 200);
-  }
+    CHECK_EQ(
+        api().get("/api/admin/users/search/head%20clerk?page=1&limit=1000", adminToken()).body["data"]["total_records"],
+        1);
+    CHECK_EQ(api().del("/api/admin/users/" + std::to_string(id), adminToken()).status, 200);
+    for (const std::string missing : {std::to_string(id), std::string("abc")})
+        CHECK_EQ(api().get("/api/admin/users/" + missing, adminToken()).status, 404);
 }
 
-TEST(record_with_books_pages_its_books) {
-  const Reply author = api().get("/api/admin/authors/amelia-hart?page=1", adminToken());
-  REQUIRE(author.status == 200);
-  const Json& books = author.body["data"]["books"];
-  CHECK(books["total_records"].get<int>() >= 5);
-  for (const auto& book : books["data"]) CHECK_EQ(book["authors"][0]["name"], "Amelia Hart");
-  const Reply publisher = api().get("/api/admin/publishers/juniper-house", adminToken());
-  for (const auto& book : publisher.body["data"]["books"]["data"]) CHECK_EQ(book["publisher"]["slug"], "juniper-house");
+TEST(book_is_created_and_updated_from_multipart_with_a_cover)
+{
+    const auto author1 = firstId("/api/admin/authors");
+    const auto author2 = author1 - 1;
+    const auto category = firstId("/api/admin/categories");
+    const auto publisher = firstId("/api/admin/publishers");
+    const std::string png = tinyPng();
+    const Reply created = api().postForm("/api/admin/books",
+        withCover(bookForm("Tide Tables", {author1, author2}, {category}, publisher), png), adminToken());
+    REQUIRE(created.status == 201);
+    const Json book = created.body["data"];
+    CHECK_EQ(book["title"], "Tide Tables");
+    CHECK_EQ(book["slug"], "tide-tables");
+    CHECK_EQ(book["quantity"], 3);
+    CHECK_EQ(book["published_at"], "2023-05-17T00:00:00.000");
+    CHECK_EQ(book["authors"][0]["id"], author1);  // in the order sent
+    CHECK_EQ(book["authors"][1]["id"], author2);
+    CHECK_EQ(book["categories"][0]["id"], category);
+    CHECK_EQ(book["publisher"]["id"], publisher);
+    const std::string thumbnail = book["thumbnail"];
+    const std::string fileName = thumbnail.substr(thumbnail.rfind('/') + 1);
+    CHECK(fileName.find("cover") == std::string::npos);  // the server names the file
+    CHECK(fileName.size() > 20 && fileName.ends_with(".png"));
+    const Reply cover = api().get(coverPath(book));
+    CHECK_EQ(cover.status, 200);
+    CHECK(cover.raw == png);
+
+    // Update as the edit form sends it: POST with "_method" = "PUT" and no file.
+    auto form = bookForm("Tide Tables Revised", {author2}, {}, publisher);
+    form.push_back({"_method", "PUT", "", ""});
+    const Reply updated = api().postForm("/api/admin/books/tide-tables", form, adminToken());
+    REQUIRE(updated.status == 200);
+    CHECK_EQ(updated.body["data"]["slug"], "tide-tables-revised");
+    CHECK_EQ(updated.body["data"]["thumbnail"], thumbnail);  // cover kept
+    CHECK_EQ(updated.body["data"]["authors"].size(), 1u);
+    CHECK(updated.body["data"]["categories"].empty());
+
+    // A new cover replaces the old file.
+    const std::size_t covers = coverCount();
+    const Reply recovered = api().postForm(
+        "/api/admin/books/tide-tables-revised", withCover(form, std::string("\xFF\xD8\xFF\xE0jpeg", 8)), adminToken());
+    REQUIRE(recovered.status == 200);
+    CHECK(recovered.body["data"]["thumbnail"] != thumbnail);
+    CHECK_EQ(coverCount(), covers);
+    CHECK_EQ(api().get(coverPath(book)).status, 404);
+
+    // Deleting the book removes it and its cover.
+    CHECK_EQ(api().del("/api/admin/books/tide-tables-revised", adminToken()).status, 200);
+    CHECK_EQ(api().get("/api/books/tide-tables-revised").status, 404);
+    CHECK_EQ(coverCount(), covers - 1);
 }
 
-TEST(users_are_created_updated_and_deleted) {
-  const Reply roles = api().get("/api/admin/roles?page=1&limit=1000", adminToken());
-  REQUIRE(roles.status == 200);
-  CHECK_EQ(roles.body["data"]["total_records"], 2);
-  CHECK_EQ(roles.body["data"]["data"][0]["name"], "admin");
-
-  // As the client sends it: the user's JSON form, the passwords, then role_id.
-  Json body = {{"id", nullptr}, {"name", "Clerk"}, {"email", "clerk@example.test"}, {"address", "Desk 1"},
-               {"role", {{"id", 1}, {"name", " Admin"}, {"created_at", nullptr}, {"updated_at", nullptr}}},
-               {"created_at", nullptr}, {"updated_at", nullptr}, {"password", "clerk-pass-1"},
-               {"password_confirmation", "clerk-pass-1"}, {"role_id", 2}};
-  const Reply created = api().post("/api/admin/users", body, adminToken());
-  REQUIRE(created.status == 201);
-  const auto id = created.body["data"]["id"].get<std::int64_t>();
-  CHECK_EQ(created.body["data"]["role"]["name"], "user");  // role_id decides, not the nested role
-  CHECK_EQ(api().post("/api/admin/users", body, adminToken()).firstError(),
-           std::string("The email has already been taken."));
-  const Reply noRole = api().post("/api/admin/users", Json{{"name", "X"}, {"email", "x@example.test"},
-                                                           {"password", "password-1"},
-                                                           {"password_confirmation", "password-1"},
-                                                           {"role_id", nullptr}},
-                                  adminToken());
-  CHECK_EQ(noRole.firstErrorField(), std::string("role_id"));
-
-  // Update without password keys keeps the password.
-  Json update = body;
-  update.erase("password");
-  update.erase("password_confirmation");
-  update["name"] = "Head Clerk";
-  update["role_id"] = 1;
-  const Reply promoted = api().put("/api/admin/users/" + std::to_string(id), update, adminToken());
-  CHECK_EQ(promoted.status, 200);
-  CHECK_EQ(promoted.body["data"]["name"], "Head Clerk");
-  CHECK_EQ(promoted.body["data"]["role"]["name"], "admin");
-  const std::string clerkToken = api().login("clerk@example.test", "clerk-pass-1");
-  CHECK_EQ(api().get("/api/admin/users", clerkToken).status, 200);
-
-  // A new password works and ends the user's sessions.
-  update["password"] = update["password_confirmation"] = "clerk-pass-2";
-  CHECK_EQ(api().put("/api/admin/users/" + std::to_string(id), update, adminToken()).status, 200);
-  CHECK_EQ(api().get("/api/admin/users", clerkToken).status, 401);
-  CHECK_EQ(api().post("/api/auth/login", {{"email", "clerk@example.test"}, {"password", "clerk-pass-2"}}).status, 200);
-  update["password"] = "";
-  CHECK_EQ(api().put("/api/admin/users/" + std::to_string(id), update, adminToken()).firstErrorField(),
-           std::string("password"));
-
-  CHECK_EQ(api().get("/api/admin/users/search/head%20clerk?page=1&limit=1000", adminToken())
-               .body["data"]["total_records"],
-           1);
-  CHECK_EQ(api().del("/api/admin/users/" + std::to_string(id), adminToken()).status, 200);
-  for (const std::string missing : {std::to_string(id), std::string("abc")})
-    CHECK_EQ(api().get("/api/admin/users/" + missing, adminToken()).status, 404);
+TEST(bad_book_forms_are_refused_and_leave_no_files)
+{
+    const auto author = firstId("/api/admin/authors");
+    const auto category = firstId("/api/admin/categories");
+    const auto publisher = firstId("/api/admin/publishers");
+    const std::size_t covers = coverCount();
+    const auto good = bookForm("Refused", {author}, {category}, publisher);
+    auto replace = [&](const std::string& name, const std::string& value) {
+        auto items = good;
+        for (auto& item : items)
+            if (item.name == name)
+                item.content = value;
+        return items;
+    };
+    struct Case {
+        const char* what;
+        httplib::MultipartFormDataItems form;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"no fields", {{"unrelated", "x", "", ""}}, "title"},
+        {"no cover", good, "thumbnail"},
+        {"svg cover", withCover(good, "<svg xmlns='http://www.w3.org/2000/svg'/>"), "thumbnail"},
+        {"cover of 5 MiB + 1", withCover(good, tinyPng() + std::string(5 * 1024 * 1024 + 1 - tinyPng().size(), 'x')),
+            "thumbnail"},
+        {"quantity not a number", withCover(replace("quantity", "three"), tinyPng()), "quantity"},
+        {"negative quantity", withCover(replace("quantity", "-1"), tinyPng()), "quantity"},
+        {"bad date", withCover(replace("published_at", "yesterday"), tinyPng()), "published_at"},
+        {"unknown author", withCover(replace("authors_id[]", "999999"), tinyPng()), "authors_id"},
+        {"unknown publisher", withCover(replace("publisher_id", "999999"), tinyPng()), "publisher_id"},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = api().postForm("/api/admin/books", c.form, adminToken());
+        if (reply.status != 422 || reply.firstErrorField() != c.field)
+            reportFailure(__FILE__, __LINE__,
+                std::string(c.what) + ": " + std::to_string(reply.status) + " " + reply.firstErrorField());
+    }
+    // Bodies beyond the request limit are cut off before they are read.
+    const Reply huge
+        = api().postForm("/api/admin/books", withCover(good, std::string(7 * 1024 * 1024, 'x')), adminToken());
+    CHECK_EQ(huge.status, 413);
+    CHECK_EQ(coverCount(), covers);
+    CHECK_EQ(api().get("/api/books/refused").status, 404);
+    // A POST to a book without "_method" = "PUT" changes nothing.
+    CHECK_EQ(api().postForm("/api/admin/books/the-silent-river", good, adminToken()).status, 405);
 }
 
-TEST(book_is_created_and_updated_from_multipart_with_a_cover) {
-  const auto author1 = firstId("/api/admin/authors");
-  const auto author2 = author1 - 1;
-  const auto category = firstId("/api/admin/categories");
-  const auto publisher = firstId("/api/admin/publishers");
-  const std::string png = tinyPng();
-  const Reply created =
-      api().postForm("/api/admin/books", withCover(bookForm("Tide Tables", {author1, author2}, {category}, publisher), png),
-                     adminToken());
-  REQUIRE(created.status == 201);
-  const Json book = created.body["data"];
-  CHECK_EQ(book["title"], "Tide Tables");
-  CHECK_EQ(book["slug"], "tide-tables");
-  CHECK_EQ(book["quantity"], 3);
-  CHECK_EQ(book["published_at"], "2023-05-17T00:00:00.000");
-  CHECK_EQ(book["authors"][0]["id"], author1);  // in the order sent
-  CHECK_EQ(book["authors"][1]["id"], author2);
-  CHECK_EQ(book["categories"][0]["id"], category);
-  CHECK_EQ(book["publisher"]["id"], publisher);
-  const std::string thumbnail = book["thumbnail"];
-  const std::string fileName = thumbnail.substr(thumbnail.rfind('/') + 1);
-  CHECK(fileName.find("cover") == std::string::npos);  // the server names the file
-  CHECK(fileName.size() > 20 && fileName.ends_with(".png"));
-  const Reply cover = api().get(coverPath(book));
-  CHECK_EQ(cover.status, 200);
-  CHECK(cover.raw == png);
-
-  // Update as the edit form sends it: POST with "_method" = "PUT" and no file.
-  auto form = bookForm("Tide Tables Revised", {author2}, {}, publisher);
-  form.push_back({"_method", "PUT", "", ""});
-  const Reply updated = api().postForm("/api/admin/books/tide-tables", form, adminToken());
-  REQUIRE(updated.status == 200);
-  CHECK_EQ(updated.body["data"]["slug"], "tide-tables-revised");
-  CHECK_EQ(updated.body["data"]["thumbnail"], thumbnail);  // cover kept
-  CHECK_EQ(updated.body["data"]["authors"].size(), 1u);
-  CHECK(updated.body["data"]["categories"].empty());
-
-  // A new cover replaces the old file.
-  const std::size_t covers = coverCount();
-  const Reply recovered =
-      api().postForm("/api/admin/books/tide-tables-revised", withCover(form, std::string("\xFF\xD8\xFF\xE0jpeg", 8)),
-                     adminToken());
-  REQUIRE(recovered.status == 200);
-  CHECK(recovered.body["data"]["thumbnail"] != thumbnail);
-  CHECK_EQ(coverCount(), covers);
-  CHECK_EQ(api().get(coverPath(book)).status, 404);
-
-  // Deleting the book removes it and its cover.
-  CHECK_EQ(api().del("/api/admin/books/tide-tables-revised", adminToken()).status, 200);
-  CHECK_EQ(api().get("/api/books/tide-tables-revised").status, 404);
-  CHECK_EQ(coverCount(), covers - 1);
-}
-
-TEST(bad_book_forms_are_refused_and_leave_no_files) {
-  const auto author = firstId("/api/admin/authors");
-  const auto category = firstId("/api/admin/categories");
-  const auto publisher = firstId("/api/admin/publishers");
-  const std::size_t covers = coverCount();
-  const auto good = bookForm("Refused", {author}, {category}, publisher);
-  auto replace = [&](const std::string& name, const std::string& value) {
-    auto items = good;
-    for (auto& item : items)
-      if (item.name == name) item.content = value;
-    return items;
-  };
-  struct Case {
-    const char* what;
-    httplib::MultipartFormDataItems form;
-    std::string field;
-  };
-  const Case cases[] = {
-      {"no fields", {{"unrelated", "x", "", ""}}, "title"},
-      {"no cover", good, "thumbnail"},
-      {"svg cover", withCover(good, "<svg xmlns='http://www.w3.org/2000/svg'/>"), "thumbnail"},
-      {"cover of 5 MiB + 1", withCover(good, tinyPng() + std::string(5 * 1024 * 1024 + 1 - tinyPng().size(), 'x')),
-       "thumbnail"},
-      {"quantity not a number", withCover(replace("quantity", "three"), tinyPng()), "quantity"},
-      {"negative quantity", withCover(replace("quantity", "-1"), tinyPng()), "quantity"},
-      {"bad date", withCover(replace("published_at", "yesterday"), tinyPng()), "published_at"},
-      {"unknown author", withCover(replace("authors_id[]", "999999"), tinyPng()), "authors_id"},
-      {"unknown publisher", withCover(replace("publisher_id", "999999"), tinyPng()), "publisher_id"},
-  };
-  for (const auto& c : cases) {
-    const Reply reply = api().postForm("/api/admin/books", c.form, adminToken());
-    if (reply.status != 422 || reply.firstErrorField() != c.field)
-      reportFailure(__FILE__, __LINE__,
-                    std::string(c.what) + ": " + std::to_string(reply.status) + " " + reply.firstErrorField());
-  }
-  // Bodies beyond the request limit are cut off before they are read.
-  const Reply huge =
-      api().postForm("/api/admin/books", withCover(good, std::string(7 * 1024 * 1024, 'x')), adminToken());
-  CHECK_EQ(huge.status, 413);
-  CHECK_EQ(coverCount(), covers);
-  CHECK_EQ(api().get("/api/books/refused").status, 404);
-  // A POST to a book without "_method" = "PUT" changes nothing.
-  CHECK_EQ(api().postForm("/api/admin/books/the-silent-river", good, adminToken()).status, 405);
-}
-
-TEST(fields_with_sql_metacharacters_are_stored_as_written) {
-  const std::string name = "O'Brien\"; DROP TABLE authors; --";
-  const Reply created = api().post("/api/admin/authors", {{"name", name}}, adminToken());
-  REQUIRE(created.status == 201);
-  CHECK_EQ(created.body["data"]["name"], name);
-  const std::string slug = created.body["data"]["slug"];
-  CHECK_EQ(api().get("/api/admin/authors/" + segment(slug), adminToken()).body["data"]["name"], name);
-  CHECK_EQ(api().get("/api/admin/authors/search/" + segment("\"; DROP") + "?page=1&limit=1000", adminToken())
-               .body["data"]["total_records"],
-           1);
-  CHECK(api().get("/api/admin/authors?page=1&limit=1000", adminToken()).body["data"]["total_records"].get<int>() >= 12);
-  CHECK_EQ(api().del("/api/admin/authors/" + segment(slug), adminToken()).status, 200);
+TEST(fields_with_sql_metacharacters_are_stored_as_written)
+{
+    const std::string name = "O'Brien\"; DROP TABLE authors; --";
+    const Reply created = api().post("/api/admin/authors", {{"name", name}}, adminToken());
+    REQUIRE(created.status == 201);
+    CHECK_EQ(created.body["data"]["name"], name);
+    const std::string slug = created.body["data"]["slug"];
+    CHECK_EQ(api().get("/api/admin/authors/" + segment(slug), adminToken()).body["data"]["name"], name);
+    CHECK_EQ(api()
+                 .get("/api/admin/authors/search/" + segment("\"; DROP") + "?page=1&limit=1000", adminToken())
+                 .body["data"]["total_records"],
+        1);
+    CHECK(
+        api().get("/api/admin/authors?page=1&limit=1000", adminToken()).body["data"]["total_records"].get<int>() >= 12);
+    CHECK_EQ(api().del("/api/admin/authors/" + segment(slug), adminToken()).status, 200);
 }

@@ -8,209 +8,232 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server() { return sharedServer(); }
-Api api() { return sharedApi(); }
+ServerProcess& server()
+{
+    return sharedServer();
+}
+Api api()
+{
+    return sharedApi();
+}
 
-Json registration(const std::string& email) {
-  return {{"name", "Ada"}, {"email", email}, {"address", "Main Street 1"},
-          {"password", "password-123"}, {"password_confirmation", "password-123"}};
+Json registration(const std::string& email)
+{
+    return {{"name", "Ada"}, {"email", email}, {"address", "Main Street 1"}, {"password", "password-123"},
+        {"password_confirmation", "password-123"}};
 }
 
 // The newest code mailed to `email`, read from the outbox.
-std::string mailedCode(const std::string& email) {
-  std::string code;
-  auto newest = std::filesystem::file_time_type::min();
-  for (const auto& entry : std::filesystem::directory_iterator(server().dataDir() / "outbox")) {
-    std::ifstream in(entry.path());
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.find("To: " + email + "\r\n") == std::string::npos) continue;
-    std::smatch match;
-    if (std::regex_search(text, match, std::regex("code is ([0-9]{6})")) && entry.last_write_time() >= newest) {
-      newest = entry.last_write_time();
-      code = match[1];
+std::string mailedCode(const std::string& email)
+{
+    std::string code;
+    auto newest = std::filesystem::file_time_type::min();
+    for (const auto& entry : std::filesystem::directory_iterator(server().dataDir() / "outbox")) {
+        std::ifstream in(entry.path());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("To: " + email + "\r\n") == std::string::npos)
+            continue;
+        std::smatch match;
+        if (std::regex_search(text, match, std::regex("code is ([0-9]{6})")) && entry.last_write_time() >= newest) {
+            newest = entry.last_write_time();
+            code = match[1];
+        }
     }
-  }
-  return code;
+    return code;
 }
 
-std::size_t outboxSize() {
-  const auto dir = server().dataDir() / "outbox";
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+std::size_t outboxSize()
+{
+    const auto dir = server().dataDir() / "outbox";
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }
 }  // namespace
 
-TEST(sign_in_gives_user_with_role_and_a_working_token) {
-  const Reply reply = api().post("/api/auth/login", {{"email", testAdminEmail}, {"password", testAdminPassword}});
-  REQUIRE(reply.status == 200);
-  const Json& user = reply.body["data"]["user"];
-  std::vector<std::string> keys;
-  for (auto it = user.begin(); it != user.end(); ++it) keys.push_back(it.key());
-  CHECK(keys == (std::vector<std::string>{"id", "name", "email", "address", "role", "created_at", "updated_at"}));
-  CHECK_EQ(user["role"]["name"], "admin");
-  const std::string token = reply.body["data"]["token"];
-  CHECK(token.size() >= 32);
-  CHECK_EQ(api().get("/api/admin/roles?page=1&limit=1000", token).status, 200);
-  // The database holds only a digest of the token.
-  std::ifstream db(server().dataDir() / "library.sqlite3", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(db)), std::istreambuf_iterator<char>());
-  CHECK(bytes.find(token) == std::string::npos);
+TEST(sign_in_gives_user_with_role_and_a_working_token)
+{
+    const Reply reply = api().post("/api/auth/login", {{"email", testAdminEmail}, {"password", testAdminPassword}});
+    REQUIRE(reply.status == 200);
+    const Json& user = reply.body["data"]["user"];
+    std::vector<std::string> keys;
+    for (auto it = user.begin(); it != user.end(); ++it)
+        keys.push_back(it.key());
+    CHECK(keys == (std::vector<std::string>{"id", "name", "email", "address", "role", "created_at", "updated_at"}));
+    CHECK_EQ(user["role"]["name"], "admin");
+    const std::string token = reply.body["data"]["token"];
+    CHECK(token.size() >= 32);
+    CHECK_EQ(api().get("/api/admin/roles?page=1&limit=1000", token).status, 200);
+    // The database holds only a digest of the token.
+    std::ifstream db(server().dataDir() / "library.sqlite3", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(db)), std::istreambuf_iterator<char>());
+    CHECK(bytes.find(token) == std::string::npos);
 }
 
-TEST(wrong_sign_in_is_401_with_a_message) {
-  for (const auto& [email, password] : {std::pair{testReaderEmail, std::string("wrong-password")},
-                                        std::pair{std::string("nobody@example.test"), std::string("whatever-1")}}) {
-    const Reply reply = api().post("/api/auth/login", {{"email", email}, {"password", password}});
-    CHECK_EQ(reply.status, 401);
-    CHECK(reply.body["meta"]["message"].is_string());
-  }
-  const Reply missing = api().post("/api/auth/login", {{"email", ""}});
-  CHECK_EQ(missing.status, 422);
-  CHECK_EQ(missing.firstErrorField(), std::string("email"));
+TEST(wrong_sign_in_is_401_with_a_message)
+{
+    for (const auto& [email, password] : {std::pair{testReaderEmail, std::string("wrong-password")},
+             std::pair{std::string("nobody@example.test"), std::string("whatever-1")}}) {
+        const Reply reply = api().post("/api/auth/login", {{"email", email}, {"password", password}});
+        CHECK_EQ(reply.status, 401);
+        CHECK(reply.body["meta"]["message"].is_string());
+    }
+    const Reply missing = api().post("/api/auth/login", {{"email", ""}});
+    CHECK_EQ(missing.status, 422);
+    CHECK_EQ(missing.firstErrorField(), std::string("email"));
 }
 
-TEST(registration_is_validated_in_field_order) {
-  struct Case {
-    Json body;
-    std::string field, message;
-  };
-  Json blank = Json::object();
-  Json badEmail = registration("not-an-email");
-  Json shortPassword = registration("short@example.test");
-  shortPassword["password"] = shortPassword["password_confirmation"] = "1234567";
-  Json mismatch = registration("mismatch@example.test");
-  mismatch["password_confirmation"] = "password-124";
-  Json taken = registration(testReaderEmail);
-  const Case cases[] = {
-      {blank, "name", "The name field is required."},
-      {badEmail, "email", "The email must be a valid email address."},
-      {shortPassword, "password", "The password must be at least 8 characters."},
-      {mismatch, "password", "The password confirmation does not match."},
-      {taken, "email", "The email has already been taken."},
-  };
-  for (const auto& c : cases) {
-    const Reply reply = api().post("/api/auth/register", c.body);
-    CHECK_EQ(reply.status, 422);
-    CHECK_EQ(reply.firstErrorField(), c.field);
-    CHECK_EQ(reply.firstError(), c.message);
-    CHECK(reply.body["meta"]["message"].is_string());
-  }
-  // All failing fields are listed, in the order they were checked.
-  const Reply all = api().post("/api/auth/register", blank);
-  std::vector<std::string> fields;
-  for (auto it = all.body["error"].begin(); it != all.body["error"].end(); ++it) fields.push_back(it.key());
-  CHECK(fields == (std::vector<std::string>{"name", "email", "password"}));
+TEST(registration_is_validated_in_field_order)
+{
+    struct Case {
+        Json body;
+        std::string field, message;
+    };
+    Json blank = Json::object();
+    Json badEmail = registration("not-an-email");
+    Json shortPassword = registration("short@example.test");
+    shortPassword["password"] = shortPassword["password_confirmation"] = "1234567";
+    Json mismatch = registration("mismatch@example.test");
+    mismatch["password_confirmation"] = "password-124";
+    Json taken = registration(testReaderEmail);
+    const Case cases[] = {
+        {blank, "name", "The name field is required."},
+        {badEmail, "email", "The email must be a valid email address."},
+        {shortPassword, "password", "The password must be at least 8 characters."},
+        {mismatch, "password", "The password confirmation does not match."},
+        {taken, "email", "The email has already been taken."},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = api().post("/api/auth/register", c.body);
+        CHECK_EQ(reply.status, 422);
+        CHECK_EQ(reply.firstErrorField(), c.field);
+        CHECK_EQ(reply.firstError(), c.message);
+        CHECK(reply.body["meta"]["message"].is_string());
+    }
+    // All failing fields are listed, in the order they were checked.
+    const Reply all = api().post("/api/auth/register", blank);
+    std::vector<std::string> fields;
+    for (auto it = all.body["error"].begin(); it != all.body["error"].end(); ++it)
+        fields.push_back(it.key());
+    CHECK(fields == (std::vector<std::string>{"name", "email", "password"}));
 }
 
-TEST(registration_cannot_grant_a_role) {
-  Json body = registration("climber@example.test");
-  body["role_id"] = 1;
-  body["role"] = {{"id", 1}, {"name", "admin"}};
-  body["id"] = 1;
-  body["created_at"] = "2000-01-01T00:00:00Z";
-  const Reply reply = api().post("/api/auth/register", body);
-  REQUIRE(reply.status == 201);
-  CHECK_EQ(reply.body["data"]["role"]["name"], "user");
-  CHECK(reply.body["data"]["id"] != 1);
-  const std::string token = api().login("climber@example.test", "password-123");
-  CHECK_EQ(api().get("/api/admin/users", token).status, 403);
+TEST(registration_cannot_grant_a_role)
+{
+    Json body = registration("climber@example.test");
+    body["role_id"] = 1;
+    body["role"] = {{"id", 1}, {"name", "admin"}};
+    body["id"] = 1;
+    body["created_at"] = "2000-01-01T00:00:00Z";
+    const Reply reply = api().post("/api/auth/register", body);
+    REQUIRE(reply.status == 201);
+    CHECK_EQ(reply.body["data"]["role"]["name"], "user");
+    CHECK(reply.body["data"]["id"] != 1);
+    const std::string token = api().login("climber@example.test", "password-123");
+    CHECK_EQ(api().get("/api/admin/users", token).status, 403);
 }
 
-TEST(logout_revokes_the_token) {
-  const auto [token, id] = api().newReader();
-  CHECK_EQ(api().get("/api/lends?page=1&limit=20", token).status, 200);
-  CHECK_EQ(api().post("/api/auth/logout", Json::object(), token).status, 200);
-  const Reply after = api().get("/api/lends?page=1&limit=20", token);
-  CHECK_EQ(after.status, 401);
-  CHECK(after.body["meta"]["message"].is_string());
-  CHECK_EQ(api().post("/api/auth/logout", Json::object()).status, 401);
+TEST(logout_revokes_the_token)
+{
+    const auto [token, id] = api().newReader();
+    CHECK_EQ(api().get("/api/lends?page=1&limit=20", token).status, 200);
+    CHECK_EQ(api().post("/api/auth/logout", Json::object(), token).status, 200);
+    const Reply after = api().get("/api/lends?page=1&limit=20", token);
+    CHECK_EQ(after.status, 401);
+    CHECK(after.body["meta"]["message"].is_string());
+    CHECK_EQ(api().post("/api/auth/logout", Json::object()).status, 401);
 }
 
-TEST(requests_without_a_body_need_no_content_length) {
-  // As the desktop client sends sign-out, returns and deletes: no body, no length.
-  const std::string token = api().newReader().first;
-  const std::string admin = api().login(testAdminEmail, testAdminPassword);
-  const std::pair<std::string, int> cases[] = {
-      {"DELETE /api/admin/categories/no-such-category HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin +
-           "\r\n\r\n",
-       404},
-      {"POST /api/admin/lends/return/999999 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin + "\r\n\r\n",
-       404},
-      {"POST /api/auth/logout HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n", 200},
-  };
-  for (const auto& [request, status] : cases) CHECK_EQ(rawStatus(server().port(), request), status);
-  CHECK_EQ(api().get("/api/lends", token).status, 401);
+TEST(requests_without_a_body_need_no_content_length)
+{
+    // As the desktop client sends sign-out, returns and deletes: no body, no length.
+    const std::string token = api().newReader().first;
+    const std::string admin = api().login(testAdminEmail, testAdminPassword);
+    const std::pair<std::string, int> cases[] = {
+        {"DELETE /api/admin/categories/no-such-category HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin
+                + "\r\n\r\n",
+            404},
+        {"POST /api/admin/lends/return/999999 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin + "\r\n\r\n", 404},
+        {"POST /api/auth/logout HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n", 200},
+    };
+    for (const auto& [request, status] : cases)
+        CHECK_EQ(rawStatus(server().port(), request), status);
+    CHECK_EQ(api().get("/api/lends", token).status, 401);
 }
 
-TEST(reset_by_mailed_code_works_once) {
-  const std::string email = "forgetful@example.test";
-  REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
-  const std::string oldToken = api().login(email, "password-123");
-  REQUIRE(api().post("/api/auth/forgot-password/send-otp", {{"email", email}}).status == 200);
-  const std::string code = mailedCode(email);
-  REQUIRE(code.size() == 6);
-  const Json reset = {{"email", email}, {"otp", std::stoi(code)}, {"password", "brand-new-pass"},
-                      {"password_confirmation", "brand-new-pass"}};
-  const Reply done = api().post("/api/auth/forgot-password/reset", reset);
-  CHECK_EQ(done.status, 200);
-  CHECK_EQ(api().post("/api/auth/login", {{"email", email}, {"password", "brand-new-pass"}}).status, 200);
-  CHECK_EQ(api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}}).status, 401);
-  // Sessions opened with the old password end.
-  CHECK_EQ(api().get("/api/lends", oldToken).status, 401);
-  // The code cannot be used a second time.
-  const Reply again = api().post("/api/auth/forgot-password/reset", reset);
-  CHECK_EQ(again.status, 422);
-  CHECK_EQ(again.firstErrorField(), std::string("otp"));
-  // The code never reaches the server's output.
-  CHECK(server().output().find(code) == std::string::npos);
+TEST(reset_by_mailed_code_works_once)
+{
+    const std::string email = "forgetful@example.test";
+    REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
+    const std::string oldToken = api().login(email, "password-123");
+    REQUIRE(api().post("/api/auth/forgot-password/send-otp", {{"email", email}}).status == 200);
+    const std::string code = mailedCode(email);
+    REQUIRE(code.size() == 6);
+    const Json reset = {{"email", email}, {"otp", std::stoi(code)}, {"password", "brand-new-pass"},
+        {"password_confirmation", "brand-new-pass"}};
+    const Reply done = api().post("/api/auth/forgot-password/reset", reset);
+    CHECK_EQ(done.status, 200);
+    CHECK_EQ(api().post("/api/auth/login", {{"email", email}, {"password", "brand-new-pass"}}).status, 200);
+    CHECK_EQ(api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}}).status, 401);
+    // Sessions opened with the old password end.
+    CHECK_EQ(api().get("/api/lends", oldToken).status, 401);
+    // The code cannot be used a second time.
+    const Reply again = api().post("/api/auth/forgot-password/reset", reset);
+    CHECK_EQ(again.status, 422);
+    CHECK_EQ(again.firstErrorField(), std::string("otp"));
+    // The code never reaches the server's output.
+    CHECK(server().output().find(code) == std::string::npos);
 }
 
-TEST(wrong_codes_use_up_the_attempts) {
-  const std::string email = "guesser@example.test";
-  REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
-  REQUIRE(api().post("/api/auth/forgot-password/send-otp", {{"email", email}}).status == 200);
-  const std::string code = mailedCode(email);
-  REQUIRE(!code.empty());
-  const int wrong = (std::stoi(code) + 1) % 1000000;
-  for (int i = 0; i < 5; ++i) {
-    const Reply reply = api().post("/api/auth/forgot-password/reset",
-                                   {{"email", email}, {"otp", wrong}, {"password", "another-pass-1"},
-                                    {"password_confirmation", "another-pass-1"}});
-    CHECK_EQ(reply.status, 422);
-  }
-  // After five wrong guesses even the right code is refused.
-  const Reply late = api().post("/api/auth/forgot-password/reset",
-                                {{"email", email}, {"otp", std::stoi(code)}, {"password", "another-pass-1"},
-                                 {"password_confirmation", "another-pass-1"}});
-  CHECK_EQ(late.status, 422);
-  CHECK_EQ(api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}}).status, 200);
+TEST(wrong_codes_use_up_the_attempts)
+{
+    const std::string email = "guesser@example.test";
+    REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
+    REQUIRE(api().post("/api/auth/forgot-password/send-otp", {{"email", email}}).status == 200);
+    const std::string code = mailedCode(email);
+    REQUIRE(!code.empty());
+    const int wrong = (std::stoi(code) + 1) % 1000000;
+    for (int i = 0; i < 5; ++i) {
+        const Reply reply = api().post("/api/auth/forgot-password/reset",
+            {{"email", email}, {"otp", wrong}, {"password", "another-pass-1"},
+                {"password_confirmation", "another-pass-1"}});
+        CHECK_EQ(reply.status, 422);
+    }
+    // After five wrong guesses even the right code is refused.
+    const Reply late = api().post("/api/auth/forgot-password/reset",
+        {{"email", email}, {"otp", std::stoi(code)}, {"password", "another-pass-1"},
+            {"password_confirmation", "another-pass-1"}});
+    CHECK_EQ(late.status, 422);
+    CHECK_EQ(api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}}).status, 200);
 }
 
-TEST(code_request_answers_alike_for_unknown_addresses) {
-  const std::size_t before = outboxSize();
-  const Reply unknown = api().post("/api/auth/forgot-password/send-otp", {{"email", "ghost@example.test"}});
-  CHECK_EQ(outboxSize(), before);
-  const std::string email = "known-one@example.test";
-  REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
-  const Reply known = api().post("/api/auth/forgot-password/send-otp", {{"email", email}});
-  CHECK_EQ(outboxSize(), before + 1);
-  CHECK_EQ(unknown.status, known.status);
-  CHECK_EQ(unknown.raw, known.raw);
+TEST(code_request_answers_alike_for_unknown_addresses)
+{
+    const std::size_t before = outboxSize();
+    const Reply unknown = api().post("/api/auth/forgot-password/send-otp", {{"email", "ghost@example.test"}});
+    CHECK_EQ(outboxSize(), before);
+    const std::string email = "known-one@example.test";
+    REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
+    const Reply known = api().post("/api/auth/forgot-password/send-otp", {{"email", email}});
+    CHECK_EQ(outboxSize(), before + 1);
+    CHECK_EQ(unknown.status, known.status);
+    CHECK_EQ(unknown.raw, known.raw);
 }
 
-TEST(repeated_failures_are_throttled) {
-  const std::string email = "target@example.test";
-  REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
-  for (int i = 0; i < 5; ++i)
-    CHECK_EQ(api().post("/api/auth/login", {{"email", email}, {"password", "bad-guess-" + std::to_string(i)}}).status,
-             401);
-  // Locked for a while: even the right password is refused with 429 and a message.
-  const Reply locked = api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}});
-  CHECK_EQ(locked.status, 429);
-  CHECK(locked.body["meta"]["message"].get<std::string>().find("Try again") != std::string::npos);
-  // Another account is not affected.
-  CHECK_EQ(api().post("/api/auth/login", {{"email", testReaderEmail}, {"password", testReaderPassword}}).status, 200);
+TEST(repeated_failures_are_throttled)
+{
+    const std::string email = "target@example.test";
+    REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
+    for (int i = 0; i < 5; ++i)
+        CHECK_EQ(
+            api().post("/api/auth/login", {{"email", email}, {"password", "bad-guess-" + std::to_string(i)}}).status,
+            401);
+    // Locked for a while: even the right password is refused with 429 and a message.
+    const Reply locked = api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}});
+    CHECK_EQ(locked.status, 429);
+    CHECK(locked.body["meta"]["message"].get<std::string>().find("Try again") != std::string::npos);
+    // Another account is not affected.
+    CHECK_EQ(api().post("/api/auth/login", {{"email", testReaderEmail}, {"password", testReaderPassword}}).status, 200);
 
-  for (int i = 0; i < 3; ++i)
-    CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 200);
-  CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 429);
+    for (int i = 0; i < 3; ++i)
+        CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 200);
+    CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 429);
 }

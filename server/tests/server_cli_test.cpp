@@ -1,6 +1,6 @@
 // The command line: errors a person can act on, clean stops, demo seeding.
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -9,97 +9,104 @@
 
 using namespace sbtest;
 
-TEST(bad_command_lines_fail_with_a_message) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* mentions;
-  };
-  const Case cases[] = {
-      {{"--bogus"}, "unknown argument"},
-      {{"--listen"}, "--listen needs a value"},
-      {{"--listen", "127.0.0.1"}, "HOST:PORT"},
-      {{"--listen", "127.0.0.1:99999"}, "not a port"},
-      {{"--demo=yes"}, "unknown argument"},
-  };
-  for (const auto& c : cases) {
-    const auto [status, output] = runServerToEnd(c.args);
-    CHECK_EQ(status, 2);
-    if (output.find(c.mentions) == std::string::npos)
-      reportFailure(__FILE__, __LINE__, "output lacks \"" + std::string(c.mentions) + "\": " + output);
-  }
+TEST(bad_command_lines_fail_with_a_message)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown argument"},
+        {{"--listen"}, "--listen needs a value"},
+        {{"--listen", "127.0.0.1"}, "HOST:PORT"},
+        {{"--listen", "127.0.0.1:99999"}, "not a port"},
+        {{"--demo=yes"}, "unknown argument"},
+    };
+    for (const auto& c : cases) {
+        const auto [status, output] = runServerToEnd(c.args);
+        CHECK_EQ(status, 2);
+        if (output.find(c.mentions) == std::string::npos)
+            reportFailure(__FILE__, __LINE__, "output lacks \"" + std::string(c.mentions) + "\": " + output);
+    }
 }
 
-TEST(busy_port_is_reported) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  REQUIRE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
-  REQUIRE(::listen(fd, 1) == 0);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  const auto dir = makeTempDir("sb-cli");
-  const auto [status, output] =
-      runServerToEnd({"--listen", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "--data", dir.string()});
-  ::close(fd);
-  std::filesystem::remove_all(dir);
-  CHECK_EQ(status, 1);
-  CHECK(output.find("cannot listen on") != std::string::npos);
+TEST(busy_port_is_reported)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    REQUIRE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    REQUIRE(::listen(fd, 1) == 0);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const auto dir = makeTempDir("sb-cli");
+    const auto [status, output]
+        = runServerToEnd({"--listen", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), "--data", dir.string()});
+    ::close(fd);
+    std::filesystem::remove_all(dir);
+    CHECK_EQ(status, 1);
+    CHECK(output.find("cannot listen on") != std::string::npos);
 }
 
-TEST(second_server_on_the_same_port_is_refused) {
-  ServerProcess first;
-  const auto dir = makeTempDir("sb-cli");
-  const auto [status, output] =
-      runServerToEnd({"--listen", "127.0.0.1:" + std::to_string(first.port()), "--data", dir.string()});
-  std::filesystem::remove_all(dir);
-  CHECK_EQ(status, 1);
-  CHECK(output.find("cannot listen on") != std::string::npos);
+TEST(second_server_on_the_same_port_is_refused)
+{
+    ServerProcess first;
+    const auto dir = makeTempDir("sb-cli");
+    const auto [status, output]
+        = runServerToEnd({"--listen", "127.0.0.1:" + std::to_string(first.port()), "--data", dir.string()});
+    std::filesystem::remove_all(dir);
+    CHECK_EQ(status, 1);
+    CHECK(output.find("cannot listen on") != std::string::npos);
 }
 
-TEST(unusable_data_folder_is_reported) {
-  const auto dir = makeTempDir("sb-cli");
-  const auto file = dir / "not-a-folder";
-  std::ofstream(file) << "x";
-  const auto [status, output] = runServerToEnd({"--listen", "127.0.0.1:0", "--data", file.string()});
-  std::filesystem::remove_all(dir);
-  CHECK_EQ(status, 1);
-  CHECK(output.find("cannot use data folder") != std::string::npos);
+TEST(unusable_data_folder_is_reported)
+{
+    const auto dir = makeTempDir("sb-cli");
+    const auto file = dir / "not-a-folder";
+    std::ofstream(file) << "x";
+    const auto [status, output] = runServerToEnd({"--listen", "127.0.0.1:0", "--data", file.string()});
+    std::filesystem::remove_all(dir);
+    CHECK_EQ(status, 1);
+    CHECK(output.find("cannot use data folder") != std::string::npos);
 }
 
-TEST(stops_cleanly_on_sigterm_and_keeps_its_data) {
-  ServerProcess server;
-  CHECK_EQ(server.stop(), 0);
-  CHECK(server.output().find("stopped") != std::string::npos);
-  CHECK(std::filesystem::exists(server.dataDir() / "library.sqlite3"));
+TEST(stops_cleanly_on_sigterm_and_keeps_its_data)
+{
+    ServerProcess server;
+    CHECK_EQ(server.stop(), 0);
+    CHECK(server.output().find("stopped") != std::string::npos);
+    CHECK(std::filesystem::exists(server.dataDir() / "library.sqlite3"));
 }
 
-TEST(demo_without_passwords_generates_and_prints_them_once) {
-  const auto dir = makeTempDir("sb-cli-demo");
-  const std::map<std::string, std::string> noPasswords{{"SILVERBROOK_ADMIN_PASSWORD", ""},
-                                                       {"SILVERBROOK_READER_PASSWORD", ""}};
-  std::string adminPassword;
-  {
-    ServerProcess first({.demo = true, .extraArgs = {"--data", dir.string()}, .env = noPasswords});
-    const std::string out = first.output();
-    const std::string marker = "admin@silverbrook.test password: ";
-    const auto at = out.find(marker);
-    REQUIRE(at != std::string::npos);
-    adminPassword = out.substr(at + marker.size(), out.find_first_of(" \n", at + marker.size()) - at - marker.size());
-    CHECK(adminPassword.size() >= 12);
-    CHECK(out.find("reader@silverbrook.test password: ") != std::string::npos);
-    Api api(first.port());
-    CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", adminPassword}}).status, 200);
-    // No built-in password: the one from the tests' environment does not work here.
-    CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", testAdminPassword}}).status, 401);
-  }
-  {
-    // The second start with --demo finds data and neither seeds nor prints again.
-    ServerProcess second({.demo = true, .extraArgs = {"--data", dir.string()}, .env = noPasswords});
-    CHECK(second.output().find("password:") == std::string::npos);
-    Api api(second.port());
-    CHECK_EQ(api.get("/api/books?page=1&limit=1").body["data"]["total_records"], 64);
-    CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", adminPassword}}).status, 200);
-  }
-  std::filesystem::remove_all(dir);
+TEST(demo_without_passwords_generates_and_prints_them_once)
+{
+    const auto dir = makeTempDir("sb-cli-demo");
+    const std::map<std::string, std::string> noPasswords{
+        {"SILVERBROOK_ADMIN_PASSWORD", ""}, {"SILVERBROOK_READER_PASSWORD", ""}};
+    std::string adminPassword;
+    {
+        ServerProcess first({.demo = true, .extraArgs = {"--data", dir.string()}, .env = noPasswords});
+        const std::string out = first.output();
+        const std::string marker = "admin@silverbrook.test password: ";
+        const auto at = out.find(marker);
+        REQUIRE(at != std::string::npos);
+        adminPassword
+            = out.substr(at + marker.size(), out.find_first_of(" \n", at + marker.size()) - at - marker.size());
+        CHECK(adminPassword.size() >= 12);
+        CHECK(out.find("reader@silverbrook.test password: ") != std::string::npos);
+        Api api(first.port());
+        CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", adminPassword}}).status, 200);
+        // No built-in password: the one from the tests' environment does not work here.
+        CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", testAdminPassword}}).status, 401);
+    }
+    {
+        // The second start with --demo finds data and neither seeds nor prints again.
+        ServerProcess second({.demo = true, .extraArgs = {"--data", dir.string()}, .env = noPasswords});
+        CHECK(second.output().find("password:") == std::string::npos);
+        Api api(second.port());
+        CHECK_EQ(api.get("/api/books?page=1&limit=1").body["data"]["total_records"], 64);
+        CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", adminPassword}}).status, 200);
+    }
+    std::filesystem::remove_all(dir);
 }

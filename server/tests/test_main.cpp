@@ -3,7 +3,8 @@
 
 #include "test_support.h"
 
-int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
-  return sbtest::runAll(argc, argv);
+int main(int argc, char** argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    return sbtest::runAll(argc, argv);
 }

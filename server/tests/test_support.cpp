@@ -3,10 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,303 +21,363 @@ namespace sbtest {
 
 namespace {
 int failuresInTest = 0;
-int pidOf() { return static_cast<int>(::getpid()); }
+int pidOf()
+{
+    return static_cast<int>(::getpid());
+}
 
 struct Child {
-  pid_t pid;
-  int outFd;
+    pid_t pid;
+    int outFd;
 };
 
-Child spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    // A test that crashes must not leave its server running.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    ::dup2(fds[1], 1);
-    ::dup2(fds[1], 2);
-    for (const auto& [key, value] : env) {
-      if (value.empty()) ::unsetenv(key.c_str());
-      else ::setenv(key.c_str(), value.c_str(), 1);
+Child spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        // A test that crashes must not leave its server running.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        for (const auto& [key, value] : env) {
+            if (value.empty())
+                ::unsetenv(key.c_str());
+            else
+                ::setenv(key.c_str(), value.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        const std::string binary = serverBinary();
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const auto& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
     }
-    std::vector<char*> argv;
-    const std::string binary = serverBinary();
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  return {pid, fds[0]};
+    ::close(fds[1]);
+    return {pid, fds[0]};
 }
 
 // Appends what is readable within `timeoutMs`; false at end of output.
-bool readSome(int fd, std::string& into, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, timeoutMs) <= 0) return true;
-  char buffer[4096];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  if (n <= 0) return false;
-  into.append(buffer, static_cast<std::size_t>(n));
-  return true;
+bool readSome(int fd, std::string& into, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return true;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
 }
 
-int waitExit(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + WTERMSIG(status);
+int waitExit(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
 }
 }  // namespace
 
-std::vector<TestCase>& registry() {
-  static std::vector<TestCase> tests;
-  return tests;
+std::vector<TestCase>& registry()
+{
+    static std::vector<TestCase> tests;
+    return tests;
 }
 
-void reportFailure(const char* file, int line, const std::string& what) {
-  ++failuresInTest;
-  std::cerr << "  FAILED " << file << ":" << line << ": " << what << "\n";
+void reportFailure(const char* file, int line, const std::string& what)
+{
+    ++failuresInTest;
+    std::cerr << "  FAILED " << file << ":" << line << ": " << what << "\n";
 }
 
-std::string serverBinary() { return SILVERBROOK_SERVER_BINARY; }
-
-std::filesystem::path makeTempDir(const std::string& prefix) {
-  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
+std::string serverBinary()
+{
+    return SILVERBROOK_SERVER_BINARY;
 }
 
-ServerProcess::ServerProcess(ServerOptions options) : m_dataDir(makeTempDir("sb-server-test")) {
-  std::map<std::string, std::string> env{{"SILVERBROOK_ADMIN_PASSWORD", testAdminPassword},
-                                         {"SILVERBROOK_READER_PASSWORD", testReaderPassword}};
-  for (const auto& [key, value] : options.env) env[key] = value;
-  std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", m_dataDir.string()};
-  if (options.demo) args.push_back("--demo");
-  args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
-  const Child child = spawn(args, env);
-  m_pid = child.pid;
-  m_outFd = child.outFd;
-  readUntil("listening on http://127.0.0.1:");
-  const auto at = m_output.find("listening on http://127.0.0.1:") + std::string("listening on http://127.0.0.1:").size();
-  m_port = std::atoi(m_output.c_str() + at);
-  if (m_port <= 0) throw std::runtime_error("no port in server output: " + m_output);
+std::filesystem::path makeTempDir(const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
 }
 
-void ServerProcess::readUntil(const std::string& marker) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (m_output.find(marker) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline || !readSome(m_outFd, m_output, 200)) {
-      // Let the line with the port arrive whole.
-      throw std::runtime_error("server did not start; output: " + m_output);
+ServerProcess::ServerProcess(ServerOptions options)
+    : m_dataDir(makeTempDir("sb-server-test"))
+{
+    std::map<std::string, std::string> env{
+        {"SILVERBROOK_ADMIN_PASSWORD", testAdminPassword}, {"SILVERBROOK_READER_PASSWORD", testReaderPassword}};
+    for (const auto& [key, value] : options.env)
+        env[key] = value;
+    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", m_dataDir.string()};
+    if (options.demo)
+        args.push_back("--demo");
+    args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+    const Child child = spawn(args, env);
+    m_pid = child.pid;
+    m_outFd = child.outFd;
+    readUntil("listening on http://127.0.0.1:");
+    const auto at
+        = m_output.find("listening on http://127.0.0.1:") + std::string("listening on http://127.0.0.1:").size();
+    m_port = std::atoi(m_output.c_str() + at);
+    if (m_port <= 0)
+        throw std::runtime_error("no port in server output: " + m_output);
+}
+
+void ServerProcess::readUntil(const std::string& marker)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_output.find(marker) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline || !readSome(m_outFd, m_output, 200)) {
+            // Let the line with the port arrive whole.
+            throw std::runtime_error("server did not start; output: " + m_output);
+        }
     }
-  }
-  while (m_output.find('\n', m_output.find(marker)) == std::string::npos) readSome(m_outFd, m_output, 200);
+    while (m_output.find('\n', m_output.find(marker)) == std::string::npos)
+        readSome(m_outFd, m_output, 200);
 }
 
-std::string ServerProcess::output() {
-  while (m_outFd >= 0) {
-    const std::size_t before = m_output.size();
-    if (!readSome(m_outFd, m_output, 50) || m_output.size() == before) break;
-  }
-  return m_output;
-}
-
-int ServerProcess::stop() {
-  if (m_pid < 0) return -1;
-  ::kill(m_pid, SIGTERM);
-  while (readSome(m_outFd, m_output, 1000)) {
-  }
-  const int status = waitExit(m_pid);
-  m_pid = -1;
-  ::close(m_outFd);
-  m_outFd = -1;
-  return status;
-}
-
-ServerProcess::~ServerProcess() {
-  stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(m_dataDir, ignored);
-}
-
-std::pair<int, std::string> runServerToEnd(const std::vector<std::string>& args, int timeoutSeconds) {
-  const Child child = spawn(args, {});
-  std::string output;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  while (readSome(child.outFd, output, 200)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child.pid, SIGKILL);
-      output += "\n[killed after time-out]";
-      break;
+std::string ServerProcess::output()
+{
+    while (m_outFd >= 0) {
+        const std::size_t before = m_output.size();
+        if (!readSome(m_outFd, m_output, 50) || m_output.size() == before)
+            break;
     }
-  }
-  ::close(child.outFd);
-  return {waitExit(child.pid), output};
+    return m_output;
 }
 
-std::string Reply::firstErrorField() const {
-  if (!body.is_object() || !body.contains("error") || !body["error"].is_object() || body["error"].empty()) return {};
-  return body["error"].begin().key();
+int ServerProcess::stop()
+{
+    if (m_pid < 0)
+        return -1;
+    ::kill(m_pid, SIGTERM);
+    while (readSome(m_outFd, m_output, 1000)) { }
+    const int status = waitExit(m_pid);
+    m_pid = -1;
+    ::close(m_outFd);
+    m_outFd = -1;
+    return status;
 }
 
-std::string Reply::firstError() const {
-  const std::string field = firstErrorField();
-  if (field.empty() || !body["error"][field].is_array() || body["error"][field].empty()) return {};
-  return body["error"][field][0].get<std::string>();
+ServerProcess::~ServerProcess()
+{
+    stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dataDir, ignored);
+}
+
+std::pair<int, std::string> runServerToEnd(const std::vector<std::string>& args, int timeoutSeconds)
+{
+    const Child child = spawn(args, {});
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (readSome(child.outFd, output, 200)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child.pid, SIGKILL);
+            output += "\n[killed after time-out]";
+            break;
+        }
+    }
+    ::close(child.outFd);
+    return {waitExit(child.pid), output};
+}
+
+std::string Reply::firstErrorField() const
+{
+    if (!body.is_object() || !body.contains("error") || !body["error"].is_object() || body["error"].empty())
+        return {};
+    return body["error"].begin().key();
+}
+
+std::string Reply::firstError() const
+{
+    const std::string field = firstErrorField();
+    if (field.empty() || !body["error"][field].is_array() || body["error"][field].empty())
+        return {};
+    return body["error"][field][0].get<std::string>();
 }
 
 namespace {
-Reply toReply(const httplib::Result& result) {
-  Reply reply;
-  if (!result) {  // status 0: no answer
-    reply.raw = "no answer: " + httplib::to_string(result.error());
+Reply toReply(const httplib::Result& result)
+{
+    Reply reply;
+    if (!result) {  // status 0: no answer
+        reply.raw = "no answer: " + httplib::to_string(result.error());
+        return reply;
+    }
+    reply.status = result->status;
+    reply.headers = result->headers;
+    reply.raw = result->body;
+    reply.body = Json::parse(result->body, nullptr, false);
     return reply;
-  }
-  reply.status = result->status;
-  reply.headers = result->headers;
-  reply.raw = result->body;
-  reply.body = Json::parse(result->body, nullptr, false);
-  return reply;
 }
 }  // namespace
 
 Reply Api::send(const std::string& method, const std::string& path, const std::optional<Json>& body,
-                const std::string& token, const httplib::Headers& extraHeaders) const {
-  httplib::Client client("127.0.0.1", m_port);
-  client.set_read_timeout(60, 0);
-  httplib::Request req;
-  req.method = method;
-  req.path = path;
-  req.headers = extraHeaders;
-  req.headers.emplace("Accept", "application/json");
-  if (!token.empty()) req.headers.emplace("Authorization", "Bearer " + token);
-  if (body) {
-    req.body = body->dump();
-    req.headers.emplace("Content-Type", "application/json; charset=utf-8");
-  }
-  return toReply(client.send(req));
-}
-
-Reply Api::get(const std::string& path, const std::string& token) const {
-  return send("GET", path, std::nullopt, token);
-}
-Reply Api::del(const std::string& path, const std::string& token) const {
-  return send("DELETE", path, std::nullopt, token);
-}
-Reply Api::post(const std::string& path, const Json& body, const std::string& token) const {
-  return send("POST", path, body, token);
-}
-Reply Api::put(const std::string& path, const Json& body, const std::string& token) const {
-  return send("PUT", path, body, token);
-}
-
-Reply Api::postForm(const std::string& path, const httplib::MultipartFormDataItems& items,
-                    const std::string& token) const {
-  httplib::Client client("127.0.0.1", m_port);
-  client.set_read_timeout(60, 0);
-  httplib::Headers headers{{"Accept", "application/json"}};
-  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-  return toReply(client.Post(path.c_str(), headers, items));
-}
-
-std::string Api::login(const std::string& email, const std::string& password) const {
-  const Reply reply = post("/api/auth/login", {{"email", email}, {"password", password}});
-  if (reply.status != 200) {
-    reportFailure(__FILE__, __LINE__, "sign-in of " + email + " answered " + std::to_string(reply.status));
-    throw RequireFailed{};
-  }
-  return reply.body["data"]["token"].get<std::string>();
-}
-
-std::pair<std::string, std::int64_t> Api::newReader(const std::string& name) const {
-  static std::atomic<int> counter{0};
-  const std::string email = "reader" + std::to_string(++counter) + "-" + std::to_string(pidOf()) + "@example.test";
-  const Reply reply = post("/api/auth/register", {{"name", name},
-                                                  {"email", email},
-                                                  {"address", "Somewhere 1"},
-                                                  {"password", "password-123"},
-                                                  {"password_confirmation", "password-123"}});
-  if (reply.status != 201) {
-    reportFailure(__FILE__, __LINE__, "registration answered " + std::to_string(reply.status) + ": " + reply.raw);
-    throw RequireFailed{};
-  }
-  return {login(email, "password-123"), reply.body["data"]["id"].get<std::int64_t>()};
-}
-
-ServerProcess& sharedServer() {
-  static ServerProcess instance;
-  return instance;
-}
-
-Api sharedApi() { return Api(sharedServer().port()); }
-
-const std::string& adminToken() {
-  static const std::string token = sharedApi().login(testAdminEmail, testAdminPassword);
-  return token;
-}
-
-const std::string& readerToken() {
-  static const std::string token = sharedApi().login(testReaderEmail, testReaderPassword);
-  return token;
-}
-
-int rawStatus(int port, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-    while (answer.find("\r\n") == std::string::npos && readSome(fd, answer, 10000)) {
+    const std::string& token, const httplib::Headers& extraHeaders) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_read_timeout(60, 0);
+    httplib::Request req;
+    req.method = method;
+    req.path = path;
+    req.headers = extraHeaders;
+    req.headers.emplace("Accept", "application/json");
+    if (!token.empty())
+        req.headers.emplace("Authorization", "Bearer " + token);
+    if (body) {
+        req.body = body->dump();
+        req.headers.emplace("Content-Type", "application/json; charset=utf-8");
     }
-  }
-  ::close(fd);
-  const auto space = answer.find(' ');
-  return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
+    return toReply(client.send(req));
 }
 
-std::string segment(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+Reply Api::get(const std::string& path, const std::string& token) const
+{
+    return send("GET", path, std::nullopt, token);
+}
+Reply Api::del(const std::string& path, const std::string& token) const
+{
+    return send("DELETE", path, std::nullopt, token);
+}
+Reply Api::post(const std::string& path, const Json& body, const std::string& token) const
+{
+    return send("POST", path, body, token);
+}
+Reply Api::put(const std::string& path, const Json& body, const std::string& token) const
+{
+    return send("PUT", path, body, token);
 }
 
-std::string tinyPng() { return sb::encodePng(2, 2, std::string(12, '\x7f')); }
+Reply Api::postForm(
+    const std::string& path, const httplib::MultipartFormDataItems& items, const std::string& token) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    client.set_read_timeout(60, 0);
+    httplib::Headers headers{{"Accept", "application/json"}};
+    if (!token.empty())
+        headers.emplace("Authorization", "Bearer " + token);
+    return toReply(client.Post(path.c_str(), headers, items));
+}
 
-int runAll(int argc, char** argv) {
-  const std::string filter = argc > 1 ? argv[1] : "";
-  int failedTests = 0, ran = 0;
-  for (const auto& test : registry()) {
-    if (!filter.empty() && std::string(test.name).find(filter) == std::string::npos) continue;
-    ++ran;
-    failuresInTest = 0;
-    std::cerr << "RUN  " << test.name << "\n";
-    try {
-      test.run();
-    } catch (const RequireFailed&) {
-    } catch (const std::exception& e) {
-      reportFailure(test.name, 0, std::string("exception: ") + e.what());
+std::string Api::login(const std::string& email, const std::string& password) const
+{
+    const Reply reply = post("/api/auth/login", {{"email", email}, {"password", password}});
+    if (reply.status != 200) {
+        reportFailure(__FILE__, __LINE__, "sign-in of " + email + " answered " + std::to_string(reply.status));
+        throw RequireFailed{};
     }
-    std::cerr << (failuresInTest ? "FAIL " : "PASS ") << test.name << "\n";
-    if (failuresInTest) ++failedTests;
-  }
-  std::cerr << ran - failedTests << " of " << ran << " tests passed\n";
-  return failedTests == 0 && ran > 0 ? 0 : 1;
+    return reply.body["data"]["token"].get<std::string>();
+}
+
+std::pair<std::string, std::int64_t> Api::newReader(const std::string& name) const
+{
+    static std::atomic<int> counter{0};
+    const std::string email = "reader" + std::to_string(++counter) + "-" + std::to_string(pidOf()) + "@example.test";
+    const Reply reply = post("/api/auth/register",
+        {{"name", name}, {"email", email}, {"address", "Somewhere 1"}, {"password", "password-123"},
+            {"password_confirmation", "password-123"}});
+    if (reply.status != 201) {
+        reportFailure(__FILE__, __LINE__, "registration answered " + std::to_string(reply.status) + ": " + reply.raw);
+        throw RequireFailed{};
+    }
+    return {login(email, "password-123"), reply.body["data"]["id"].get<std::int64_t>()};
+}
+
+ServerProcess& sharedServer()
+{
+    static ServerProcess instance;
+    return instance;
+}
+
+Api sharedApi()
+{
+    return Api(sharedServer().port());
+}
+
+const std::string& adminToken()
+{
+    static const std::string token = sharedApi().login(testAdminEmail, testAdminPassword);
+    return token;
+}
+
+const std::string& readerToken()
+{
+    static const std::string token = sharedApi().login(testReaderEmail, testReaderPassword);
+    return token;
+}
+
+int rawStatus(int port, const std::string& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+        while (answer.find("\r\n") == std::string::npos && readSome(fd, answer, 10000)) { }
+    }
+    ::close(fd);
+    const auto space = answer.find(' ');
+    return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
+}
+
+std::string segment(const std::string& text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string tinyPng()
+{
+    return sb::encodePng(2, 2, std::string(12, '\x7f'));
+}
+
+int runAll(int argc, char** argv)
+{
+    const std::string filter = argc > 1 ? argv[1] : "";
+    int failedTests = 0, ran = 0;
+    for (const auto& test : registry()) {
+        if (!filter.empty() && std::string(test.name).find(filter) == std::string::npos)
+            continue;
+        ++ran;
+        failuresInTest = 0;
+        std::cerr << "RUN  " << test.name << "\n";
+        try {
+            test.run();
+        } catch (const RequireFailed&) {
+        } catch (const std::exception& e) {
+            reportFailure(test.name, 0, std::string("exception: ") + e.what());
+        }
+        std::cerr << (failuresInTest ? "FAIL " : "PASS ") << test.name << "\n";
+        if (failuresInTest)
+            ++failedTests;
+    }
+    std::cerr << ran - failedTests << " of " << ran << " tests passed\n";
+    return failedTests == 0 && ran > 0 ? 0 : 1;
 }
 
 }  // namespace sbtest

@@ -21,62 +21,62 @@ using Json = nlohmann::ordered_json;
 // ---- test registration and checks ----
 
 struct TestCase {
-  const char* name;
-  std::function<void()> run;
+    const char* name;
+    std::function<void()> run;
 };
 std::vector<TestCase>& registry();
 struct Registrar {
-  Registrar(const char* name, std::function<void()> run) { registry().push_back({name, std::move(run)}); }
+    Registrar(const char* name, std::function<void()> run) { registry().push_back({name, std::move(run)}); }
 };
 void reportFailure(const char* file, int line, const std::string& what);
 // Thrown by REQUIRE to end the current test.
-struct RequireFailed {};
+struct RequireFailed { };
 
-template <typename T>
-std::string show(const T& value) {
-  if constexpr (requires(std::ostream& o) { o << value; }) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-  } else {
-    return "(value)";
-  }
+template <typename T> std::string show(const T& value)
+{
+    if constexpr (requires(std::ostream & o) { o << value; }) {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    } else {
+        return "(value)";
+    }
 }
 
 #define SB_CAT2(a, b) a##b
 #define SB_CAT(a, b) SB_CAT2(a, b)
-#define TEST(name)                                                                     \
-  static void SB_CAT(test_, name)();                                                   \
-  static ::sbtest::Registrar SB_CAT(m_registrar, name)(#name, &SB_CAT(test_, name)); \
-  static void SB_CAT(test_, name)()
+#define TEST(name)                                                                                                     \
+    static void SB_CAT(test_, name)();                                                                                 \
+    static ::sbtest::Registrar SB_CAT(m_registrar, name)(#name, &SB_CAT(test_, name));                                 \
+    static void SB_CAT(test_, name)()
 
-#define CHECK(cond)                                                             \
-  do {                                                                          \
-    if (!(cond)) ::sbtest::reportFailure(__FILE__, __LINE__, "CHECK(" #cond ")"); \
-  } while (0)
-#define CHECK_EQ(actual, expected)                                                                       \
-  do {                                                                                                   \
-    const auto a_ = (actual); /* a copy: `actual` may point into a temporary */ \
-    const auto e_ = (expected);                                                                          \
-    if (!(a_ == e_))                                                                                     \
-      ::sbtest::reportFailure(__FILE__, __LINE__,                                                        \
-                              #actual " == " #expected ": got " + ::sbtest::show(a_) + ", want " +      \
-                                  ::sbtest::show(e_));                                                   \
-  } while (0)
-#define REQUIRE(cond)                                                              \
-  do {                                                                             \
-    if (!(cond)) {                                                                 \
-      ::sbtest::reportFailure(__FILE__, __LINE__, "REQUIRE(" #cond ")");           \
-      throw ::sbtest::RequireFailed{};                                             \
-    }                                                                              \
-  } while (0)
+#define CHECK(cond)                                                                                                    \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            ::sbtest::reportFailure(__FILE__, __LINE__, "CHECK(" #cond ")");                                           \
+    } while (0)
+#define CHECK_EQ(actual, expected)                                                                                     \
+    do {                                                                                                               \
+        const auto a_ = (actual); /* a copy: `actual` may point into a temporary */                                    \
+        const auto e_ = (expected);                                                                                    \
+        if (!(a_ == e_))                                                                                               \
+            ::sbtest::reportFailure(__FILE__, __LINE__,                                                                \
+                #actual " == " #expected ": got " + ::sbtest::show(a_) + ", want " + ::sbtest::show(e_));              \
+    } while (0)
+#define REQUIRE(cond)                                                                                                  \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            ::sbtest::reportFailure(__FILE__, __LINE__, "REQUIRE(" #cond ")");                                         \
+            throw ::sbtest::RequireFailed{};                                                                           \
+        }                                                                                                              \
+    } while (0)
 
 // ---- the server under test ----
 
 struct ServerOptions {
-  bool demo = true;
-  std::vector<std::string> extraArgs;
-  std::map<std::string, std::string> env;
+    bool demo = true;
+    std::vector<std::string> extraArgs;
+    std::map<std::string, std::string> env;
 };
 
 inline const std::string testAdminEmail = "admin@silverbrook.test";
@@ -85,28 +85,28 @@ inline const std::string testReaderEmail = "reader@silverbrook.test";
 inline const std::string testReaderPassword = "reader-secret-1";
 
 class ServerProcess {
- public:
-  // Starts silverbrook-server on a free loopback port with a fresh data
-  // folder and waits until it listens. Demo passwords come from the
-  // environment variables above unless `env` says otherwise.
-  explicit ServerProcess(ServerOptions options = {});
-  ~ServerProcess();
-  ServerProcess(const ServerProcess&) = delete;
+public:
+    // Starts silverbrook-server on a free loopback port with a fresh data
+    // folder and waits until it listens. Demo passwords come from the
+    // environment variables above unless `env` says otherwise.
+    explicit ServerProcess(ServerOptions options = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
 
-  int port() const { return m_port; }
-  const std::filesystem::path& dataDir() const { return m_dataDir; }
-  // Everything the server printed so far (stdout and stderr).
-  std::string output();
-  // Sends SIGTERM and returns the exit status.
-  int stop();
+    int port() const { return m_port; }
+    const std::filesystem::path& dataDir() const { return m_dataDir; }
+    // Everything the server printed so far (stdout and stderr).
+    std::string output();
+    // Sends SIGTERM and returns the exit status.
+    int stop();
 
- private:
-  void readUntil(const std::string& marker);
-  pid_t m_pid = -1;
-  int m_outFd = -1;
-  int m_port = 0;
-  std::string m_output;
-  std::filesystem::path m_dataDir;
+private:
+    void readUntil(const std::string& marker);
+    pid_t m_pid = -1;
+    int m_outFd = -1;
+    int m_port = 0;
+    std::string m_output;
+    std::filesystem::path m_dataDir;
 };
 
 // Runs the server binary with these arguments to completion (for command
@@ -119,38 +119,42 @@ std::string serverBinary();
 // ---- the JSON client ----
 
 struct Reply {
-  int status = 0;
-  Json body;
-  httplib::Headers headers;
-  std::string raw;
-  std::string header(const std::string& name) const {
-    auto it = headers.find(name);
-    return it == headers.end() ? std::string() : it->second;
-  }
-  // The message the client shows for a 422: the first message of the first field.
-  std::string firstError() const;
-  std::string firstErrorField() const;
+    int status = 0;
+    Json body;
+    httplib::Headers headers;
+    std::string raw;
+    std::string header(const std::string& name) const
+    {
+        auto it = headers.find(name);
+        return it == headers.end() ? std::string() : it->second;
+    }
+    // The message the client shows for a 422: the first message of the first field.
+    std::string firstError() const;
+    std::string firstErrorField() const;
 };
 
 class Api {
- public:
-  explicit Api(int port) : m_port(port) {}
-  Reply get(const std::string& path, const std::string& token = {}) const;
-  Reply del(const std::string& path, const std::string& token = {}) const;
-  Reply post(const std::string& path, const Json& body, const std::string& token = {}) const;
-  Reply put(const std::string& path, const Json& body, const std::string& token = {}) const;
-  Reply postForm(const std::string& path, const httplib::MultipartFormDataItems& items,
-                 const std::string& token = {}) const;
-  Reply send(const std::string& method, const std::string& path, const std::optional<Json>& body,
-             const std::string& token, const httplib::Headers& extraHeaders = {}) const;
+public:
+    explicit Api(int port)
+        : m_port(port)
+    {
+    }
+    Reply get(const std::string& path, const std::string& token = {}) const;
+    Reply del(const std::string& path, const std::string& token = {}) const;
+    Reply post(const std::string& path, const Json& body, const std::string& token = {}) const;
+    Reply put(const std::string& path, const Json& body, const std::string& token = {}) const;
+    Reply postForm(
+        const std::string& path, const httplib::MultipartFormDataItems& items, const std::string& token = {}) const;
+    Reply send(const std::string& method, const std::string& path, const std::optional<Json>& body,
+        const std::string& token, const httplib::Headers& extraHeaders = {}) const;
 
-  // Signs in and returns the token (fails the test when it cannot).
-  std::string login(const std::string& email, const std::string& password) const;
-  // Registers a reader with a unique e-mail, signs in and returns {token, user id}.
-  std::pair<std::string, std::int64_t> newReader(const std::string& name = "Test Reader") const;
+    // Signs in and returns the token (fails the test when it cannot).
+    std::string login(const std::string& email, const std::string& password) const;
+    // Registers a reader with a unique e-mail, signs in and returns {token, user id}.
+    std::pair<std::string, std::int64_t> newReader(const std::string& name = "Test Reader") const;
 
- private:
-  int m_port;
+private:
+    int m_port;
 };
 
 // One demo server for all tests of an executable, started on first use, and

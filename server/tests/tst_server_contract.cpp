@@ -35,7 +35,8 @@ class ServerContractTest : public QObject {
 
     User signIn(const std::string& email, const std::string& password)
     {
-        return awaitTask(AuthService(settings()).login(QString::fromStdString(email), QString::fromStdString(password)));
+        return awaitTask(
+            AuthService(settings()).login(QString::fromStdString(email), QString::fromStdString(password)));
     }
 
     static std::optional<QString> storedToken() { return awaitTask(SharedKeyValue().getToken()); }
@@ -49,15 +50,16 @@ class ServerContractTest : public QObject {
             QFile file(info.absoluteFilePath());
             file.open(QIODevice::ReadOnly);
             const QString text = QString::fromUtf8(file.readAll());
-            if (!text.contains(QStringLiteral("To: ") + email + QStringLiteral("\r\n"))) continue;
+            if (!text.contains(QStringLiteral("To: ") + email + QStringLiteral("\r\n")))
+                continue;
             const auto match = QRegularExpression(QStringLiteral("code is (\\d{6})")).match(text);
-            if (match.hasMatch()) code = match.captured(1);
+            if (match.hasMatch())
+                code = match.captured(1);
         }
         return code;
     }
 
-    template <class Family>
-    static int firstId(AdminCollection<Family>&& service)
+    template <class Family> static int firstId(AdminCollection<Family>&& service)
     {
         return *awaitTask(service.fetch(1, 1)).records.at(0).id;
     }
@@ -86,8 +88,10 @@ private Q_SLOTS:
 
     void wrongPasswordIsTheSignInMessageAndStoresNothing()
     {
-        QCOMPARE(failureText(AuthService(settings()).login(QString::fromStdString(sbtest::testAdminEmail), QStringLiteral("wrong-password"))),
-                 QStringLiteral("Email atau Password Salah!"));
+        QCOMPARE(
+            failureText(AuthService(settings())
+                            .login(QString::fromStdString(sbtest::testAdminEmail), QStringLiteral("wrong-password"))),
+            QStringLiteral("Email atau Password Salah!"));
         QVERIFY(!storedToken().has_value());
     }
 
@@ -101,14 +105,15 @@ private Q_SLOTS:
         body["password"] = "first-password";
         body["password_confirmation"] = "first-password";
         awaitTask(AuthService(settings()).registerUser(body));
-        QCOMPARE(failureText(AuthService(settings()).registerUser(body)), QStringLiteral("The email has already been taken."));
+        QCOMPARE(failureText(AuthService(settings()).registerUser(body)),
+            QStringLiteral("The email has already been taken."));
         QCOMPARE(signIn("grace@example.test", "first-password").role->name, QStringLiteral("user"));
 
         awaitTask(AuthService(settings()).sendOtp(Json{{"email", "grace@example.test"}}));
         const QString code = mailedCode(QStringLiteral("grace@example.test"));
         QCOMPARE(code.size(), 6);
         const Json reset = {{"email", "grace@example.test"}, {"otp", code.toInt()}, {"password", "second-password"},
-                            {"password_confirmation", "second-password"}};
+            {"password_confirmation", "second-password"}};
         awaitTask(AuthService(settings()).resetPassword(reset));
         QCOMPARE(signIn("grace@example.test", "second-password").name, QStringLiteral("Grace"));
         QVERIFY(!failureText(AuthService(settings()).resetPassword(reset)).isEmpty());  // used once only
@@ -143,14 +148,16 @@ private Q_SLOTS:
 
     void failuresBecomeTheClientsMessages()
     {
-        QCOMPARE(failureText(BookService(settings()).show(QStringLiteral("no-such-book"))), QStringLiteral("Tidak ditemukan"));
+        QCOMPARE(failureText(BookService(settings()).show(QStringLiteral("no-such-book"))),
+            QStringLiteral("Tidak ditemukan"));
         signIn(sbtest::testReaderEmail, sbtest::testReaderPassword);
-        QCOMPARE(failureText(AdminUserService(settings()).fetch(20, 1)), QStringLiteral("This action is for administrators only."));
+        QCOMPARE(failureText(AdminUserService(settings()).fetch(20, 1)),
+            QStringLiteral("This action is for administrators only."));
         Lend backwards;
         backwards.startDate = QStringLiteral("2024-03-08 00:00:00.000");
         backwards.finishDate = QStringLiteral("2024-03-01 00:00:00.000");
         QCOMPARE(failureText(LendService(settings()).store(backwards, QStringLiteral("the-silent-river"))),
-                 QStringLiteral("The finish date must be a date after or equal to the start date."));
+            QStringLiteral("The finish date must be a date after or equal to the start date."));
 
         // A token the service no longer knows ends the session.
         awaitTask(SharedKeyValue().setToken(QStringLiteral("revoked-token")));
@@ -168,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(created.user->id, reader.id);
         QCOMPARE(created.returned, std::optional<bool>(false));
         const auto mine = awaitTask(LendService(settings()).fetch(1));
-        QVERIFY(std::any_of(mine.records.begin(), mine.records.end(), [&](const Lend& l) { return l.id == created.id; }));
+        QVERIFY(
+            std::any_of(mine.records.begin(), mine.records.end(), [&](const Lend& l) { return l.id == created.id; }));
     }
 
     void adminManagesCategoriesAuthorsAndPublishers()
@@ -180,21 +188,25 @@ private Q_SLOTS:
         QCOMPARE(*made.slug, QStringLiteral("poetry"));
         QCOMPARE(made.books->totalRecords, 0);
         category.name = QStringLiteral("Verse");
-        QCOMPARE(*awaitTask(AdminCategoryService(settings()).update(category.toJson(), *made.slug)).slug, QStringLiteral("verse"));
+        QCOMPARE(*awaitTask(AdminCategoryService(settings()).update(category.toJson(), *made.slug)).slug,
+            QStringLiteral("verse"));
         QCOMPARE(awaitTask(AdminCategoryService(settings()).search(QStringLiteral("verse"))).totalRecords, 1);
         awaitTask(AdminCategoryService(settings()).destroy(QStringLiteral("verse")));
-        QCOMPARE(failureText(AdminCategoryService(settings()).show(QStringLiteral("verse"))), QStringLiteral("Tidak ditemukan"));
+        QCOMPARE(failureText(AdminCategoryService(settings()).show(QStringLiteral("verse"))),
+            QStringLiteral("Tidak ditemukan"));
 
         Author author;
         author.name = QStringLiteral("Ida Vale");
         const Author writer = awaitTask(AdminAuthorService(settings()).create(author));
         author.name = QStringLiteral("Ida Vale-Moss");
-        QCOMPARE(*awaitTask(AdminAuthorService(settings()).update(author, *writer.slug)).name, QStringLiteral("Ida Vale-Moss"));
+        QCOMPARE(*awaitTask(AdminAuthorService(settings()).update(author, *writer.slug)).name,
+            QStringLiteral("Ida Vale-Moss"));
         awaitTask(AdminAuthorService(settings()).destroy(QStringLiteral("ida-vale-moss")));
 
         Publisher publisher;
         publisher.name = QStringLiteral("");
-        QCOMPARE(failureText(AdminPublisherService(settings()).create(publisher)), QStringLiteral("The name field is required."));
+        QCOMPARE(failureText(AdminPublisherService(settings()).create(publisher)),
+            QStringLiteral("The name field is required."));
         publisher.name = QStringLiteral("Quill House");
         const Publisher house = awaitTask(AdminPublisherService(settings()).create(publisher));
         QCOMPARE(*awaitTask(AdminPublisherService(settings()).show(*house.slug)).name, QStringLiteral("Quill House"));
@@ -211,7 +223,8 @@ private Q_SLOTS:
         user.email = QStringLiteral("desk@example.test");
         user.address = QStringLiteral("Front Desk");
         user.role = Role{2, QStringLiteral(" User"), {}, {}};
-        const User made = awaitTask(AdminUserService(settings()).create(QStringLiteral("desk-pass-1"), QStringLiteral("desk-pass-1"), user));
+        const User made = awaitTask(
+            AdminUserService(settings()).create(QStringLiteral("desk-pass-1"), QStringLiteral("desk-pass-1"), user));
         QCOMPARE(made.role->name, QStringLiteral("user"));
         user.name = QStringLiteral("Head Clerk");
         const User changed = awaitTask(AdminUserService(settings()).update(*made.id, std::nullopt, std::nullopt, user));
@@ -236,7 +249,8 @@ private Q_SLOTS:
         book.publishedAt = DateTime::localMidnight(QDate(2023, 5, 17));
         MultipartForm form = MultipartForm::fromJson(book.toJson());
         const QByteArray png = QByteArray::fromStdString(sbtest::tinyPng());
-        form.set(QStringLiteral("thumbnail"), MultipartForm::Value(FilePart{QStringLiteral("lantern \"cover\".png"), png}));
+        form.set(
+            QStringLiteral("thumbnail"), MultipartForm::Value(FilePart{QStringLiteral("lantern \"cover\".png"), png}));
         form.set(QStringLiteral("authors_id[]"), std::vector<int>{author});
         form.set(QStringLiteral("categories_id[]"), std::vector<int>{category});
         form.set(QStringLiteral("publisher_id"), publisher);
@@ -248,9 +262,9 @@ private Q_SLOTS:
         QVERIFY(made.thumbnail->endsWith(QStringLiteral(".png")));
 
         MultipartForm edit = MultipartForm::fromJson(Book{.title = QStringLiteral("Lanterns at Dawn"),
-                                                          .description = book.description,
-                                                          .publishedAt = book.publishedAt,
-                                                          .quantity = 5}
+            .description = book.description,
+            .publishedAt = book.publishedAt,
+            .quantity = 5}
                                                          .toJson());
         edit.set(QStringLiteral("authors_id[]"), std::vector<int>{author});
         edit.set(QStringLiteral("categories_id[]"), std::vector<int>{category});
@@ -280,7 +294,8 @@ private Q_SLOTS:
         const Lend made = awaitTask(AdminLendService(settings()).create(lend));
         QCOMPARE(made.book->id, lend.book->id);
         lend.finishDate = DateTime::localMidnight(QDate(2024, 3, 15)).toText();
-        QVERIFY(awaitTask(AdminLendService(settings()).update(*made.id, lend)).finishDate->startsWith(QStringLiteral("2024-03-15")));
+        QVERIFY(awaitTask(AdminLendService(settings()).update(*made.id, lend))
+                    .finishDate->startsWith(QStringLiteral("2024-03-15")));
         awaitTask(AdminLendService(settings()).returnBook(*made.id));
         QCOMPARE(awaitTask(AdminLendService(settings()).show(*made.id)).returned, std::optional<bool>(true));
         QVERIFY(awaitTask(AdminLendService(settings()).fetch(1)).totalRecords >= 1);

@@ -9,17 +9,18 @@ class Router;
 
 // What every screen gets from the root component, handed over explicitly: the shared
 // state holders, the router, the busy overlay, the window's message layer and the
-// session's account access, and the catalogue of shared form controls. (Include "cubit/holder_scope.h" where holders are used.)
+// session's account access, and the catalogue of shared form controls. (Include "cubit/holder_scope.h" where holders
+// are used.)
 class AppContext {
 public:
-    AppContext(HolderScope& holders, Router& router, BusyOverlay& busyOverlay,
-               MessageHost& messages, AccountSession& account, CustomFormControl& forms)
-        : m_holders(holders),
-          m_router(router),
-          m_busyOverlay(busyOverlay),
-          m_messages(messages),
-          m_account(account),
-          m_forms(forms)
+    AppContext(HolderScope& holders, Router& router, BusyOverlay& busyOverlay, MessageHost& messages,
+        AccountSession& account, CustomFormControl& forms)
+        : m_holders(holders)
+        , m_router(router)
+        , m_busyOverlay(busyOverlay)
+        , m_messages(messages)
+        , m_account(account)
+        , m_forms(forms)
     {
     }
 

@@ -48,7 +48,8 @@ bool isInputEvent(QEvent::Type type)
 // A plain dimming layer laid over another window of the program.
 class DimLayer : public QWidget {
 public:
-    explicit DimLayer(QWidget* window) : QWidget(window)
+    explicit DimLayer(QWidget* window)
+        : QWidget(window)
     {
         setGeometry(window->rect());
         show();
@@ -60,12 +61,14 @@ protected:
 };
 }  // namespace
 
-BusyOverlay::BusyOverlay(QWidget* window) : QWidget(window)
+BusyOverlay::BusyOverlay(QWidget* window)
+    : QWidget(window)
 {
     setObjectName(QStringLiteral("busyOverlay"));
     // The spinner turns only while the overlay is shown.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new CircularProgress(spinnerSize, 4, palette().color(QPalette::Highlight), this), 0, Qt::AlignCenter);
+    layout->addWidget(
+        new CircularProgress(spinnerSize, 4, palette().color(QPalette::Highlight), this), 0, Qt::AlignCenter);
     window->installEventFilter(this);
     QWidget::setVisible(false);
 }
@@ -95,8 +98,7 @@ void BusyOverlay::setVisible(bool visible)
 void BusyOverlay::dimOtherWindows()
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top != window() && top->isVisible() && top->windowType() != Qt::Popup &&
-            top->windowType() != Qt::ToolTip)
+        if (top != window() && top->isVisible() && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip)
             m_dimLayers.append(new DimLayer(top));
     }
 }

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 // The busy overlay over the whole window: black at 40% with a spinner in the middle.
 // Shown and hidden at once (no fade) with show()/hide() by the code that raises it.
 // While shown it swallows every pointer and key event of the application, and it

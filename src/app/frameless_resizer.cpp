@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <QWindow>
 
-FramelessResizer::FramelessResizer(QWidget* window) : QObject(window), m_window(window)
+FramelessResizer::FramelessResizer(QWidget* window)
+    : QObject(window)
+    , m_window(window)
 {
     window->winId();  // creates the native window so its events can be watched
     window->windowHandle()->installEventFilter(this);

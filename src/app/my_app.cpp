@@ -35,9 +35,15 @@ QCoro::Task<> signOut(AuthenticationCubit& authentication)
 }
 }  // namespace
 
-MyApp::MyApp() : MyApp(ServiceSettings::defaults()) {}
+MyApp::MyApp()
+    : MyApp(ServiceSettings::defaults())
+{
+}
 
-MyApp::MyApp(ServiceSettings settings) : MyApp(std::move(settings), nullptr) {}
+MyApp::MyApp(ServiceSettings settings)
+    : MyApp(std::move(settings), nullptr)
+{
+}
 
 MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
@@ -52,10 +58,9 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
         self->router().navigateTo(QStringLiteral("/auth/login"));
     };
     m_holders = std::make_unique<HolderScope>(std::move(settings));
-    m_account = account ? std::move(account)
-                        : std::make_unique<StoredAccountSession>([this] {
-                              signOut(m_holders->get<AuthenticationCubit>());
-                          });
+    m_account = account
+        ? std::move(account)
+        : std::make_unique<StoredAccountSession>([this] { signOut(m_holders->get<AuthenticationCubit>()); });
 
     initAssets();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -12,119 +12,122 @@ class QApplication;
 namespace Theme {
 
 namespace color {
-    // Application frame
-    inline constexpr QRgb primary = 0xFF1D4ED8;
-    inline constexpr QRgb primaryHover = 0xFF2563EB;
-    inline constexpr QRgb appBar = 0xFF0F172A;  // reader app bar, reader window buttons
-    inline constexpr QRgb background = 0xFF111827;
-    inline constexpr QRgb surface = 0xFF1F2937;  // text boxes, table cells
-    inline constexpr QRgb surfaceAlternate = 0xFF17202E;
-    inline constexpr QRgb text = 0xFFF3F4F6;  // also every window-button icon
-    inline constexpr QRgb textMuted = 0xFF94A3B8;  // placeholders, secondary text
-    inline constexpr QRgb textDisabled = 0xFF6B7280;
-    inline constexpr QRgb buttonTextDisabled = 0xFF9CA3AF;
-    inline constexpr QRgb link = 0xFF93C5FD;
-    inline constexpr QRgb linkStrong = 0xFF60A5FA;
-    inline constexpr QRgb accent = 0xFF3B82F6;  // focus rings, progress arcs
-    inline constexpr QRgb white = 0xFFFFFFFF;
-    inline constexpr QRgb black = 0xFF000000;
-    inline constexpr QRgb shadow = 0x5A000000;  // soft drop shadow of raised bars
-    inline constexpr QRgb busyOverlay = 0xFF000000;  // drawn at busyOverlayOpacity
-    inline constexpr double busyOverlayOpacity = 0.4;
-    inline constexpr QRgb scrollTrack = 0xFF1E293B;
-    inline constexpr QRgb scrollHandle = 0xFF64748B;
+// Application frame
+inline constexpr QRgb primary = 0xFF1D4ED8;
+inline constexpr QRgb primaryHover = 0xFF2563EB;
+inline constexpr QRgb appBar = 0xFF0F172A;  // reader app bar, reader window buttons
+inline constexpr QRgb background = 0xFF111827;
+inline constexpr QRgb surface = 0xFF1F2937;  // text boxes, table cells
+inline constexpr QRgb surfaceAlternate = 0xFF17202E;
+inline constexpr QRgb text = 0xFFF3F4F6;  // also every window-button icon
+inline constexpr QRgb textMuted = 0xFF94A3B8;  // placeholders, secondary text
+inline constexpr QRgb textDisabled = 0xFF6B7280;
+inline constexpr QRgb buttonTextDisabled = 0xFF9CA3AF;
+inline constexpr QRgb link = 0xFF93C5FD;
+inline constexpr QRgb linkStrong = 0xFF60A5FA;
+inline constexpr QRgb accent = 0xFF3B82F6;  // focus rings, progress arcs
+inline constexpr QRgb white = 0xFFFFFFFF;
+inline constexpr QRgb black = 0xFF000000;
+inline constexpr QRgb shadow = 0x5A000000;  // soft drop shadow of raised bars
+inline constexpr QRgb busyOverlay = 0xFF000000;  // drawn at busyOverlayOpacity
+inline constexpr double busyOverlayOpacity = 0.4;
+inline constexpr QRgb scrollTrack = 0xFF1E293B;
+inline constexpr QRgb scrollHandle = 0xFF64748B;
 
-    // Title bars and window buttons
-    inline constexpr QRgb readerAccountButton = 0xFF0A101B;
-    inline constexpr QRgb readerWindowButtons = 0xFF0F172A;
-    inline constexpr QRgb closeHover = 0xFFDC2626;
-    inline constexpr QRgb adminBar = 0xFF1E40AF;  // admin title bar, app bar and sidebar rail
-    inline constexpr QRgb adminAccountButton = 0xFF1E3A8A;  // also the admin window-button hover
-    inline constexpr QRgb menuBackground = 0xFF0F172A;
-    inline constexpr QRgb menuBorder = 0xFF1E293B;
-    inline constexpr QRgb subtleHover = 0x14FFFFFF;  // toolkit-style default hover
-    inline constexpr QRgb iconButtonHover = 0x1FFFFFFF;
-    inline constexpr QRgb linkHover = 0x1A93C5FD;
+// Title bars and window buttons
+inline constexpr QRgb readerAccountButton = 0xFF0A101B;
+inline constexpr QRgb readerWindowButtons = 0xFF0F172A;
+inline constexpr QRgb closeHover = 0xFFDC2626;
+inline constexpr QRgb adminBar = 0xFF1E40AF;  // admin title bar, app bar and sidebar rail
+inline constexpr QRgb adminAccountButton = 0xFF1E3A8A;  // also the admin window-button hover
+inline constexpr QRgb menuBackground = 0xFF0F172A;
+inline constexpr QRgb menuBorder = 0xFF1E293B;
+inline constexpr QRgb subtleHover = 0x14FFFFFF;  // toolkit-style default hover
+inline constexpr QRgb iconButtonHover = 0x1FFFFFFF;
+inline constexpr QRgb linkHover = 0x1A93C5FD;
 
-    // Account screens
-    inline constexpr QRgb authCard = 0xFF162336;
-    inline constexpr QRgb authBusyCover = 0x8E162336;
+// Account screens
+inline constexpr QRgb authCard = 0xFF162336;
+inline constexpr QRgb authBusyCover = 0x8E162336;
 
-    // Form fields
-    inline constexpr QRgb fieldLabel = 0xFFF1F5F9;
-    inline constexpr QRgb fieldIcon = 0xFFCBD5E1;
-    inline constexpr QRgb fieldText = 0xFFCBD5E1;
-    inline constexpr QRgb fieldBorder = 0xFF1E293B;
-    inline constexpr QRgb fieldFocusBorder = 0xFF3B82F6;
-    inline constexpr QRgb danger = 0xFFEF4444;  // field errors
+// Form fields
+inline constexpr QRgb fieldLabel = 0xFFF1F5F9;
+inline constexpr QRgb fieldIcon = 0xFFCBD5E1;
+inline constexpr QRgb fieldText = 0xFFCBD5E1;
+inline constexpr QRgb fieldBorder = 0xFF1E293B;
+inline constexpr QRgb fieldFocusBorder = 0xFF3B82F6;
+inline constexpr QRgb danger = 0xFFEF4444;  // field errors
 
-    // Message cards and snackbars, by kind
-    inline constexpr QRgb snackbarFailure = 0xFFC72C41;
-    inline constexpr QRgb snackbarSuccess = 0xFF2D6A4F;
-    inline constexpr QRgb snackbarWarning = 0xFFFCA652;
-    inline constexpr QRgb snackbarHelp = 0xFF3282B8;
+// Message cards and snackbars, by kind
+inline constexpr QRgb snackbarFailure = 0xFFC72C41;
+inline constexpr QRgb snackbarSuccess = 0xFF2D6A4F;
+inline constexpr QRgb snackbarWarning = 0xFFFCA652;
+inline constexpr QRgb snackbarHelp = 0xFF3282B8;
 
-    // Administration sidebar
-    inline constexpr QRgb sidebarRail = adminBar;
-    inline constexpr QRgb sidebarSelectedStart = 0xFF3B82F6;
-    inline constexpr QRgb sidebarSelectedEnd = 0xFF1E40AF;
-    inline constexpr QRgb sidebarAction = 0x995F5FA7;  // 0xFF5F5FA7 at 60 %
-    inline constexpr QRgb sidebarDivider = 0x4DFFFFFF;  // white at 30 %
-    inline constexpr QRgb sidebarItemShadow = 0x47000000;  // black at 28 %
+// Administration sidebar
+inline constexpr QRgb sidebarRail = adminBar;
+inline constexpr QRgb sidebarSelectedStart = 0xFF3B82F6;
+inline constexpr QRgb sidebarSelectedEnd = 0xFF1E40AF;
+inline constexpr QRgb sidebarAction = 0x995F5FA7;  // 0xFF5F5FA7 at 60 %
+inline constexpr QRgb sidebarDivider = 0x4DFFFFFF;  // white at 30 %
+inline constexpr QRgb sidebarItemShadow = 0x47000000;  // black at 28 %
 
-    // Data table
-    inline constexpr QRgb buttonDetail = 0xFF15803D;
-    inline constexpr QRgb buttonEdit = 0xFF1E40AF;
-    inline constexpr QRgb buttonDelete = 0xFFB91C1C;
-    inline constexpr QRgb buttonConfirm = 0xFF15803D;  // "Yes" of confirmation dialogs
-    inline constexpr QRgb tableHeader = 0xFF1E293B;
-    inline constexpr QRgb tableRow = 0xFF1F2937;
-    inline constexpr QRgb tableRowAlternate = 0xFF17202E;
-    inline constexpr QRgb tableBorder = 0xFF334155;
+// Data table
+inline constexpr QRgb buttonDetail = 0xFF15803D;
+inline constexpr QRgb buttonEdit = 0xFF1E40AF;
+inline constexpr QRgb buttonDelete = 0xFFB91C1C;
+inline constexpr QRgb buttonConfirm = 0xFF15803D;  // "Yes" of confirmation dialogs
+inline constexpr QRgb tableHeader = 0xFF1E293B;
+inline constexpr QRgb tableRow = 0xFF1F2937;
+inline constexpr QRgb tableRowAlternate = 0xFF17202E;
+inline constexpr QRgb tableBorder = 0xFF334155;
 
-    // Catalogue
-    inline constexpr QRgb card = 0xFF1F2937;
-    inline constexpr QRgb coverPlaceholder = 0xFF334155;
-    inline constexpr QRgb titleStrip = 0xB3000000;  // title strip over a cover
+// Catalogue
+inline constexpr QRgb card = 0xFF1F2937;
+inline constexpr QRgb coverPlaceholder = 0xFF334155;
+inline constexpr QRgb titleStrip = 0xB3000000;  // title strip over a cover
 
-    // The colour of a token, for APIs that take a QColor.
-    inline QColor of(QRgb token) { return QColor::fromRgba(token); }
-    // "#AARRGGBB"-free CSS text of a token for style sheets: rgba(r, g, b, a).
-    QString css(QRgb token);
+// The colour of a token, for APIs that take a QColor.
+inline QColor of(QRgb token)
+{
+    return QColor::fromRgba(token);
+}
+// "#AARRGGBB"-free CSS text of a token for style sheets: rgba(r, g, b, a).
+QString css(QRgb token);
 }  // namespace color
 
 namespace radius {
-    inline constexpr int small = 4;
-    inline constexpr int accountButton = 6;
-    inline constexpr int button = 8;
-    inline constexpr int card = 8;
-    inline constexpr int field = 8;
-    inline constexpr int fieldFocused = 10;
-    inline constexpr int appBar = 10;  // admin app bar, carousel slides, selected sidebar item
-    inline constexpr int sidebarNarrow = 20;
-    inline constexpr int table = 10;
-    inline constexpr int round = 17;  // round icon buttons of 34
+inline constexpr int small = 4;
+inline constexpr int accountButton = 6;
+inline constexpr int button = 8;
+inline constexpr int card = 8;
+inline constexpr int field = 8;
+inline constexpr int fieldFocused = 10;
+inline constexpr int appBar = 10;  // admin app bar, carousel slides, selected sidebar item
+inline constexpr int sidebarNarrow = 20;
+inline constexpr int table = 10;
+inline constexpr int round = 17;  // round icon buttons of 34
 }  // namespace radius
 
 namespace space {
-    inline constexpr int hairline = 2;
-    inline constexpr int tiny = 4;
-    inline constexpr int small = 8;
-    inline constexpr int medium = 12;
-    inline constexpr int large = 16;
-    inline constexpr int card = 20;  // card padding
-    inline constexpr int screen = 10;  // admin inner-area margins
+inline constexpr int hairline = 2;
+inline constexpr int tiny = 4;
+inline constexpr int small = 8;
+inline constexpr int medium = 12;
+inline constexpr int large = 16;
+inline constexpr int card = 20;  // card padding
+inline constexpr int screen = 10;  // admin inner-area margins
 }  // namespace space
 
 namespace font {
-    inline constexpr int small = 12;  // field labels, messages
-    inline constexpr int body = 14;  // application default
-    inline constexpr int field = 15;  // entered text
-    inline constexpr int large = 16;
-    inline constexpr int heading = 20;  // app-bar titles, subtitles
-    inline constexpr int title = 22;
-    inline constexpr int display = 26;  // "Silverbrook Library" on the account cards
-    inline constexpr const char* family = "Open Sans";
+inline constexpr int small = 12;  // field labels, messages
+inline constexpr int body = 14;  // application default
+inline constexpr int field = 15;  // entered text
+inline constexpr int large = 16;
+inline constexpr int heading = 20;  // app-bar titles, subtitles
+inline constexpr int title = 22;
+inline constexpr int display = 26;  // "Silverbrook Library" on the account cards
+inline constexpr const char* family = "Open Sans";
 }  // namespace font
 
 // The dark palette, the type face and the application style sheet.

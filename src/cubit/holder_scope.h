@@ -19,10 +19,10 @@
 #include <unordered_map>
 
 template <class H>
-concept SharedHolder =
-    std::is_same_v<H, AuthenticationCubit> || std::is_same_v<H, BookCubit> || std::is_same_v<H, AdminBookCubit> ||
-    std::is_same_v<H, AdminCategoryCubit> || std::is_same_v<H, AdminAuthorCubit> || std::is_same_v<H, AdminPublisherCubit> ||
-    std::is_same_v<H, AdminUserCubit> || std::is_same_v<H, LendCubit> || std::is_same_v<H, AdminLendCubit> || std::is_same_v<H, CategoryCubit>;
+concept SharedHolder = std::is_same_v<H, AuthenticationCubit> || std::is_same_v<H, BookCubit> || std::is_same_v<H,
+    AdminBookCubit> || std::is_same_v<H, AdminCategoryCubit> || std::is_same_v<H, AdminAuthorCubit> || std::is_same_v<H,
+    AdminPublisherCubit> || std::is_same_v<H, AdminUserCubit> || std::is_same_v<H, LendCubit> || std::is_same_v<H,
+    AdminLendCubit> || std::is_same_v<H, CategoryCubit>;
 
 // The ten state holders the screens share. Each is created, in its initial state,
 // the first time it is asked for by type; later requests get the same instance.
@@ -33,19 +33,15 @@ public:
     explicit HolderScope(ServiceSettings settings, QObject* parent = nullptr);
     ~HolderScope() override;
 
-    template <SharedHolder H>
-    H& get()
+    template <SharedHolder H> H& get()
     {
         auto& slot = m_holders[std::type_index(typeid(H))];
-        if (!slot) slot = std::make_unique<H>(m_settings);
+        if (!slot)
+            slot = std::make_unique<H>(m_settings);
         return static_cast<H&>(*slot);
     }
 
-    template <SharedHolder H>
-    bool has() const
-    {
-        return m_holders.count(std::type_index(typeid(H))) > 0;
-    }
+    template <SharedHolder H> bool has() const { return m_holders.count(std::type_index(typeid(H))) > 0; }
 
     const ServiceSettings& settings() const { return m_settings; }
 

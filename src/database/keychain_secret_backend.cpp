@@ -5,8 +5,7 @@
 
 namespace {
 
-template <class JobType>
-QCoro::Task<JobType*> run(JobType* job)
+template <class JobType> QCoro::Task<JobType*> run(JobType* job)
 {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
@@ -15,16 +14,20 @@ QCoro::Task<JobType*> run(JobType* job)
     co_return job;
 }
 
-} // namespace
+}  // namespace
 
-KeychainSecretBackend::KeychainSecretBackend(QString serviceName) : m_service(std::move(serviceName)) {}
+KeychainSecretBackend::KeychainSecretBackend(QString serviceName)
+    : m_service(std::move(serviceName))
+{
+}
 
 QCoro::Task<std::optional<QString>> KeychainSecretBackend::read(QString key)
 {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     std::unique_ptr<QKeychain::ReadPasswordJob> owned(co_await run(job));
-    if (owned->error() != QKeychain::NoError) co_return std::nullopt;
+    if (owned->error() != QKeychain::NoError)
+        co_return std::nullopt;
     co_return owned->textData();
 }
 

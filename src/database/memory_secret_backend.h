@@ -8,7 +8,10 @@
 class MemorySecretBackend : public SecretBackend {
 public:
     // A backend that refuses every write behaves like a machine without a keyring.
-    explicit MemorySecretBackend(bool writable = true) : m_writable(writable) {}
+    explicit MemorySecretBackend(bool writable = true)
+        : m_writable(writable)
+    {
+    }
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
@@ -17,7 +20,8 @@ public:
     }
     QCoro::Task<bool> write(QString key, QString value) override
     {
-        if (m_writable) m_values.insert(key, value);
+        if (m_writable)
+            m_values.insert(key, value);
         co_return m_writable;
     }
     QCoro::Task<void> remove(QString key) override

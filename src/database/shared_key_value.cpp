@@ -16,8 +16,10 @@ const QString userKey = QStringLiteral("USER");
 struct SessionStore : QObject {
     Q_OBJECT
 public:
-    std::shared_ptr<SecretBackend> secrets = std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library"));
-    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"), QStringLiteral("Silverbrook Library")};
+    std::shared_ptr<SecretBackend> secrets
+        = std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library"));
+    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"),
+        QStringLiteral("Silverbrook Library")};
     std::optional<QString> token;
     bool tokenLoaded = false;
     bool tokenLoading = false;
@@ -26,7 +28,8 @@ public:
 
     QCoro::Task<void> ensureTokenLoaded()
     {
-        if (tokenLoaded) co_return;
+        if (tokenLoaded)
+            co_return;
         if (tokenLoading) {
             co_await qCoro(this, &SessionStore::loaded);
             co_return;
@@ -36,7 +39,8 @@ public:
         auto backend = secrets;
         auto reading = backend->read(tokenKey);
         auto stored = co_await std::move(reading);
-        if (generation == before && backend == secrets) token = std::move(stored);
+        if (generation == before && backend == secrets)
+            token = std::move(stored);
         tokenLoading = false;
         tokenLoaded = true;
         Q_EMIT loaded();
@@ -52,7 +56,7 @@ SessionStore& store()
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 QCoro::Task<void> SharedKeyValue::setToken(QString token)
 {
@@ -88,7 +92,8 @@ QCoro::Task<void> SharedKeyValue::setUser(User user)
 QCoro::Task<std::optional<User>> SharedKeyValue::getUser()
 {
     const QVariant value = store().settings.value(userKey);
-    if (!value.isValid()) co_return std::nullopt;
+    if (!value.isValid())
+        co_return std::nullopt;
     try {
         co_return User::fromJson(Json::parse(value.toString().toStdString()));
     } catch (const std::exception&) {

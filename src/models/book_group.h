@@ -10,8 +10,7 @@ struct Book;
 
 // Categories and publishers are the same shape of record (a named group of books
 // with a slug and time stamps) but distinct types.
-template <class Kind>
-struct BookGroup {
+template <class Kind> struct BookGroup {
     std::optional<int> id;
     std::optional<QString> name;  // required when read
     std::optional<QString> slug;  // required when read
@@ -25,8 +24,12 @@ struct BookGroup {
     std::size_t hash() const;
 };
 
-struct CategoryKind { static constexpr const char* name = "category"; };
-struct PublisherKind { static constexpr const char* name = "publisher"; };
+struct CategoryKind {
+    static constexpr const char* name = "category";
+};
+struct PublisherKind {
+    static constexpr const char* name = "publisher";
+};
 
 using CategoryModel = BookGroup<CategoryKind>;
 using Publisher = BookGroup<PublisherKind>;

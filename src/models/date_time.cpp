@@ -6,7 +6,12 @@
 #include <QTimeZone>
 
 DateTime::DateTime(QDate date, int hour, int minute, int second, int microsecond, bool utc)
-    : m_date(date), m_hour(hour), m_minute(minute), m_second(second), m_microsecond(microsecond), m_utc(utc)
+    : m_date(date)
+    , m_hour(hour)
+    , m_minute(minute)
+    , m_second(second)
+    , m_microsecond(microsecond)
+    , m_utc(utc)
 {
 }
 
@@ -17,23 +22,29 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?\s?(?:([zZ])|([+-])(\d\d)(?::?(\d\d))?)?)?$)"));
     const auto m = pattern.match(text.toString());
-    if (!m.hasMatch()) return std::nullopt;
+    if (!m.hasMatch())
+        return std::nullopt;
 
     auto number = [&](int group) { return m.capturedView(group).isEmpty() ? 0 : m.capturedView(group).toInt(); };
     const QDate date(number(1), number(2), number(3));
     const int hh = number(4), mm = number(5), ss = number(6);
-    if (!date.isValid() || hh > 23 || mm > 59 || ss > 59) return std::nullopt;
+    if (!date.isValid() || hh > 23 || mm > 59 || ss > 59)
+        return std::nullopt;
 
     QString fraction = m.captured(7).left(6);
-    while (fraction.size() < 6) fraction.append(QLatin1Char('0'));
+    while (fraction.size() < 6)
+        fraction.append(QLatin1Char('0'));
     const int micro = fraction.toInt();
 
-    if (!m.capturedView(8).isEmpty()) return DateTime(date, hh, mm, ss, micro, true);
-    if (m.capturedView(9).isEmpty()) return DateTime(date, hh, mm, ss, micro, false);
+    if (!m.capturedView(8).isEmpty())
+        return DateTime(date, hh, mm, ss, micro, true);
+    if (m.capturedView(9).isEmpty())
+        return DateTime(date, hh, mm, ss, micro, false);
 
     const int offsetHours = number(10);
     const int offsetMinutes = number(11);
-    if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
+    if (offsetHours > 23 || offsetMinutes > 59)
+        return std::nullopt;
     const int sign = m.capturedView(9) == QLatin1String("-") ? -1 : 1;
     const QDateTime wall(date, QTime(hh, mm, ss), QTimeZone::utc());
     const QDateTime utc = wall.addSecs(-sign * (offsetHours * 3600 + offsetMinutes * 60));
@@ -56,8 +67,10 @@ QString DateTime::toText() const
                        .arg(m_minute, 2, 10, QLatin1Char('0'))
                        .arg(m_second, 2, 10, QLatin1Char('0'))
                        .arg(m_microsecond / 1000, 3, 10, QLatin1Char('0'));
-    if (m_microsecond % 1000 != 0) text += QStringLiteral("%1").arg(m_microsecond % 1000, 3, 10, QLatin1Char('0'));
-    if (m_utc) text += QLatin1Char('Z');
+    if (m_microsecond % 1000 != 0)
+        text += QStringLiteral("%1").arg(m_microsecond % 1000, 3, 10, QLatin1Char('0'));
+    if (m_utc)
+        text += QLatin1Char('Z');
     return text;
 }
 
@@ -69,5 +82,12 @@ QDateTime DateTime::toQDateTime() const
 
 std::size_t DateTime::hash() const
 {
-    return HashBuilder().add(int(m_date.toJulianDay())).add(m_hour).add(m_minute).add(m_second).add(m_microsecond).add(m_utc).result();
+    return HashBuilder()
+        .add(int(m_date.toJulianDay()))
+        .add(m_hour)
+        .add(m_minute)
+        .add(m_second)
+        .add(m_microsecond)
+        .add(m_utc)
+        .result();
 }

@@ -7,5 +7,8 @@
 // The text names the record and the key, and is shown to the user unchanged.
 class DecodeError : public std::runtime_error {
 public:
-    explicit DecodeError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    explicit DecodeError(const QString& text)
+        : std::runtime_error(text.toStdString())
+    {
+    }
 };

@@ -11,8 +11,7 @@
 // always hash alike.
 class HashBuilder {
 public:
-    template <class T>
-    HashBuilder& add(const T& value)
+    template <class T> HashBuilder& add(const T& value)
     {
         mix(hashOf(value));
         return *this;
@@ -27,16 +26,14 @@ private:
     static std::size_t hashOf(const QString& v) { return qHash(v); }
     static std::size_t hashOf(int v) { return std::hash<int>{}(v); }
     static std::size_t hashOf(bool v) { return std::hash<bool>{}(v); }
-    template <class T>
-    static std::size_t hashOf(const std::optional<T>& v) { return v ? hashOf(*v) * 31 + 1 : 0; }
-    template <class T>
-    static std::size_t hashOf(const std::vector<T>& v)
+    template <class T> static std::size_t hashOf(const std::optional<T>& v) { return v ? hashOf(*v) * 31 + 1 : 0; }
+    template <class T> static std::size_t hashOf(const std::vector<T>& v)
     {
         HashBuilder b;
         b.add(int(v.size()));
-        for (const auto& e : v) b.add(e);
+        for (const auto& e : v)
+            b.add(e);
         return b.result();
     }
-    template <class T>
-    static std::size_t hashOf(const T& v) { return v.hash(); }
+    template <class T> static std::size_t hashOf(const T& v) { return v.hash(); }
 };

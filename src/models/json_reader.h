@@ -22,29 +22,30 @@ public:
     QString requiredText(const char* key) const;
     int requiredInt(const char* key) const;
 
-    template <class T>
-    std::optional<T> optionalRecord(const char* key) const
+    template <class T> std::optional<T> optionalRecord(const char* key) const
     {
         const Json* v = find(key);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         return T::fromJson(*v);
     }
 
-    template <class T>
-    std::optional<std::vector<T>> optionalList(const char* key) const
+    template <class T> std::optional<std::vector<T>> optionalList(const char* key) const
     {
         const Json* v = find(key);
-        if (!v) return std::nullopt;
+        if (!v)
+            return std::nullopt;
         return readList<T>(*v, key);
     }
 
-    template <class T>
-    std::vector<T> readList(const Json& list, const char* key) const
+    template <class T> std::vector<T> readList(const Json& list, const char* key) const
     {
-        if (!list.is_array()) fail(key, "must be a list");
+        if (!list.is_array())
+            fail(key, "must be a list");
         std::vector<T> out;
         out.reserve(list.size());
-        for (const Json& element : list) out.push_back(T::fromJson(element));
+        for (const Json& element : list)
+            out.push_back(T::fromJson(element));
         return out;
     }
 
@@ -58,4 +59,7 @@ private:
     const char* m_record;
 };
 
-inline QString textOf(const Json& value) { return QString::fromStdString(value.get_ref<const std::string&>()); }
+inline QString textOf(const Json& value)
+{
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}

@@ -6,8 +6,7 @@
 #include <vector>
 
 // The page envelope of every list reply. It is only ever read, never sent.
-template <class T>
-struct Pagination {
+template <class T> struct Pagination {
     int currentPage = 0;
     int totalPage = 0;
     int totalRecords = 0;
@@ -19,9 +18,12 @@ struct Pagination {
     {
         const JsonReader r(envelope, "page");
         return Pagination{r.requiredInt("current_page"), r.requiredInt("total_page"), r.requiredInt("total_records"),
-                          std::move(records)};
+            std::move(records)};
     }
 
     bool operator==(const Pagination&) const = default;
-    std::size_t hash() const { return HashBuilder().add(currentPage).add(totalPage).add(totalRecords).add(records).result(); }
+    std::size_t hash() const
+    {
+        return HashBuilder().add(currentPage).add(totalPage).add(totalRecords).add(records).result();
+    }
 };

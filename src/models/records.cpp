@@ -12,16 +12,20 @@ Json dateTimeValue(const std::optional<DateTime>& v)
 std::optional<int> readQuantity(const JsonReader& r)
 {
     const Json* v = r.find("quantity");
-    if (!v) return std::nullopt;
-    if (v->is_number_integer()) return JsonReader::toInt(*v, "book", "quantity");
-    if (!v->is_string()) r.fail("quantity", "must be an integer or a text holding one");
+    if (!v)
+        return std::nullopt;
+    if (v->is_number_integer())
+        return JsonReader::toInt(*v, "book", "quantity");
+    if (!v->is_string())
+        r.fail("quantity", "must be an integer or a text holding one");
     bool ok = false;
     const int n = textOf(*v).trimmed().toInt(&ok);
-    if (!ok) r.fail("quantity", "is not a whole number");
+    if (!ok)
+        r.fail("quantity", "is not a whole number");
     return n;
 }
 
-} // namespace
+}  // namespace
 
 Book Book::fromJson(const Json& json)
 {
@@ -34,7 +38,8 @@ Book Book::fromJson(const Json& json)
     book.thumbnail = r.optionalText("thumbnail");
     if (auto text = r.optionalText("published_at")) {
         book.publishedAt = DateTime::parse(*text);
-        if (!book.publishedAt) r.fail("published_at", "is not an ISO 8601 date or date-time");
+        if (!book.publishedAt)
+            r.fail("published_at", "is not an ISO 8601 date or date-time");
     }
     book.quantity = readQuantity(r);
     book.categories = r.optionalList<CategoryModel>("categories");
@@ -61,24 +66,38 @@ Json Book::toJson() const
 
 std::size_t Book::hash() const
 {
-    return HashBuilder().add(id).add(title).add(slug).add(description).add(thumbnail).add(publishedAt).add(quantity)
-        .add(categories).add(authors).add(publisher).result();
+    return HashBuilder()
+        .add(id)
+        .add(title)
+        .add(slug)
+        .add(description)
+        .add(thumbnail)
+        .add(publishedAt)
+        .add(quantity)
+        .add(categories)
+        .add(authors)
+        .add(publisher)
+        .result();
 }
 
 std::optional<Pagination<Book>> readBooksEnvelope(const JsonReader& reader)
 {
     const Json* envelope = reader.find("books");
-    if (!envelope) return std::nullopt;
-    if (!envelope->is_object()) reader.fail("books", "must be a page object");
+    if (!envelope)
+        return std::nullopt;
+    if (!envelope->is_object())
+        reader.fail("books", "must be a page object");
     const char* listKey = envelope->contains("records") ? "records" : "data";
     auto list = envelope->find(listKey);
-    if (list == envelope->end() || !list->is_array()) reader.fail("books", "has no list of books under \"data\"");
+    if (list == envelope->end() || !list->is_array())
+        reader.fail("books", "has no list of books under \"data\"");
     return Pagination<Book>::fromJson(*envelope, reader.readList<Book>(*list, "books"));
 }
 
 Json writeBooksEnvelope(const std::optional<Pagination<Book>>& books)
 {
-    if (!books) return nullptr;
+    if (!books)
+        return nullptr;
     Json j = Json::object();
     j["current_page"] = books->currentPage;
     j["total_page"] = books->totalPage;
@@ -119,8 +138,7 @@ std::size_t Author::hash() const
 
 // ---- categories and publishers ------------------------------------------
 
-template <class Kind>
-BookGroup<Kind> BookGroup<Kind>::fromJson(const Json& json)
+template <class Kind> BookGroup<Kind> BookGroup<Kind>::fromJson(const Json& json)
 {
     const JsonReader r(json, Kind::name);
     BookGroup group;
@@ -133,8 +151,7 @@ BookGroup<Kind> BookGroup<Kind>::fromJson(const Json& json)
     return group;
 }
 
-template <class Kind>
-Json BookGroup<Kind>::toJson() const
+template <class Kind> Json BookGroup<Kind>::toJson() const
 {
     Json j = Json::object();
     j["id"] = jsonValue(id);
@@ -146,11 +163,9 @@ Json BookGroup<Kind>::toJson() const
     return j;
 }
 
-template <class Kind>
-bool BookGroup<Kind>::operator==(const BookGroup&) const = default;
+template <class Kind> bool BookGroup<Kind>::operator==(const BookGroup&) const = default;
 
-template <class Kind>
-std::size_t BookGroup<Kind>::hash() const
+template <class Kind> std::size_t BookGroup<Kind>::hash() const
 {
     return HashBuilder().add(id).add(name).add(slug).add(books).add(createdAt).add(updatedAt).result();
 }

@@ -13,8 +13,10 @@
 
 #include <functional>
 
-#define SILVERBROOK_STD_HASH(Type) \
-    template <> struct std::hash<Type> { std::size_t operator()(const Type& v) const noexcept { return v.hash(); } };
+#define SILVERBROOK_STD_HASH(Type)                                                                                     \
+    template <> struct std::hash<Type> {                                                                               \
+        std::size_t operator()(const Type& v) const noexcept { return v.hash(); }                                      \
+    };
 SILVERBROOK_STD_HASH(DateTime)
 SILVERBROOK_STD_HASH(Role)
 SILVERBROOK_STD_HASH(User)

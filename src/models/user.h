@@ -8,7 +8,7 @@
 
 struct User {
     std::optional<int> id;
-    std::optional<QString> name;   // required when read
+    std::optional<QString> name;  // required when read
     std::optional<QString> email;  // required when read
     std::optional<QString> address;
     std::optional<Role> role;

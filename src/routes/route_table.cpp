@@ -104,35 +104,64 @@ RouteMatch matchRoute(const QString& path)
 QString screenName(Screen screen)
 {
     switch (screen) {
-    case Screen::NotFound: return QStringLiteral("NotFound");
-    case Screen::Home: return QStringLiteral("Home");
-    case Screen::BookDetail: return QStringLiteral("BookDetail");
-    case Screen::LendPage: return QStringLiteral("LendPage");
-    case Screen::CategoryPage: return QStringLiteral("CategoryPage");
-    case Screen::CategoryDetail: return QStringLiteral("CategoryDetail");
-    case Screen::LoginPage: return QStringLiteral("LoginPage");
-    case Screen::RegisterPage: return QStringLiteral("RegisterPage");
-    case Screen::ForgotPage: return QStringLiteral("ForgotPage");
-    case Screen::MainDashboard: return QStringLiteral("MainDashboard");
-    case Screen::Dashboard: return QStringLiteral("Dashboard");
-    case Screen::AdminBook: return QStringLiteral("AdminBook");
-    case Screen::CreateBook: return QStringLiteral("CreateBook");
-    case Screen::EditBooks: return QStringLiteral("EditBooks");
-    case Screen::AdminCategory: return QStringLiteral("AdminCategory");
-    case Screen::CreateCategory: return QStringLiteral("CreateCategory");
-    case Screen::EditCategory: return QStringLiteral("EditCategory");
-    case Screen::AdminAuthor: return QStringLiteral("AdminAuthor");
-    case Screen::CreateAuthor: return QStringLiteral("CreateAuthor");
-    case Screen::EditAuthor: return QStringLiteral("EditAuthor");
-    case Screen::AdminPublisher: return QStringLiteral("AdminPublisher");
-    case Screen::CreatePublisher: return QStringLiteral("CreatePublisher");
-    case Screen::EditPublisher: return QStringLiteral("EditPublisher");
-    case Screen::AdminUser: return QStringLiteral("AdminUser");
-    case Screen::CreateUser: return QStringLiteral("CreateUser");
-    case Screen::EditUser: return QStringLiteral("EditUser");
-    case Screen::AdminLend: return QStringLiteral("AdminLend");
-    case Screen::CreateLend: return QStringLiteral("CreateLend");
-    case Screen::EditLend: return QStringLiteral("EditLend");
+    case Screen::NotFound:
+        return QStringLiteral("NotFound");
+    case Screen::Home:
+        return QStringLiteral("Home");
+    case Screen::BookDetail:
+        return QStringLiteral("BookDetail");
+    case Screen::LendPage:
+        return QStringLiteral("LendPage");
+    case Screen::CategoryPage:
+        return QStringLiteral("CategoryPage");
+    case Screen::CategoryDetail:
+        return QStringLiteral("CategoryDetail");
+    case Screen::LoginPage:
+        return QStringLiteral("LoginPage");
+    case Screen::RegisterPage:
+        return QStringLiteral("RegisterPage");
+    case Screen::ForgotPage:
+        return QStringLiteral("ForgotPage");
+    case Screen::MainDashboard:
+        return QStringLiteral("MainDashboard");
+    case Screen::Dashboard:
+        return QStringLiteral("Dashboard");
+    case Screen::AdminBook:
+        return QStringLiteral("AdminBook");
+    case Screen::CreateBook:
+        return QStringLiteral("CreateBook");
+    case Screen::EditBooks:
+        return QStringLiteral("EditBooks");
+    case Screen::AdminCategory:
+        return QStringLiteral("AdminCategory");
+    case Screen::CreateCategory:
+        return QStringLiteral("CreateCategory");
+    case Screen::EditCategory:
+        return QStringLiteral("EditCategory");
+    case Screen::AdminAuthor:
+        return QStringLiteral("AdminAuthor");
+    case Screen::CreateAuthor:
+        return QStringLiteral("CreateAuthor");
+    case Screen::EditAuthor:
+        return QStringLiteral("EditAuthor");
+    case Screen::AdminPublisher:
+        return QStringLiteral("AdminPublisher");
+    case Screen::CreatePublisher:
+        return QStringLiteral("CreatePublisher");
+    case Screen::EditPublisher:
+        return QStringLiteral("EditPublisher");
+    case Screen::AdminUser:
+        return QStringLiteral("AdminUser");
+    case Screen::CreateUser:
+        return QStringLiteral("CreateUser");
+    case Screen::EditUser:
+        return QStringLiteral("EditUser");
+    case Screen::AdminLend:
+        return QStringLiteral("AdminLend");
+    case Screen::CreateLend:
+        return QStringLiteral("CreateLend");
+    case Screen::EditLend:
+        return QStringLiteral("EditLend");
     }
     return {};
 }

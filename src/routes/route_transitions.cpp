@@ -21,8 +21,8 @@ void fadeIn(QWidget* screen)
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     // The effect renders the whole screen off-screen; drop it once the fade is over.
-    QObject::connect(animation, &QPropertyAnimation::finished, screen,
-                     [screen] { screen->setGraphicsEffect(nullptr); });
+    QObject::connect(
+        animation, &QPropertyAnimation::finished, screen, [screen] { screen->setGraphicsEffect(nullptr); });
     animation->start();
 }
 

@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <algorithm>
 
-Router::Router(QWidget* outlet) : QObject(outlet), m_outlet(outlet)
+Router::Router(QWidget* outlet)
+    : QObject(outlet)
+    , m_outlet(outlet)
 {
     outlet->installEventFilter(this);
 }
@@ -205,9 +207,8 @@ void Router::showTop(Transition transition)
 
 void Router::endFinishedModules()
 {
-    const bool adminInHistory = std::any_of(m_history.begin(), m_history.end(), [](const Entry& e) {
-        return e.match.module == RouteModule::Admin;
-    });
+    const bool adminInHistory = std::any_of(
+        m_history.begin(), m_history.end(), [](const Entry& e) { return e.match.module == RouteModule::Admin; });
     if (!adminInHistory && m_sidebar) {
         m_sidebar->deleteLater();
         m_sidebar = nullptr;

@@ -37,7 +37,7 @@ public:
     bool canGoBack() const { return m_history.size() > 1; }
     QString currentPath() const;
     QStringList history() const;
-    QWidget* currentScreen() const;       // the top screen (the shell for admin paths)
+    QWidget* currentScreen() const;  // the top screen (the shell for admin paths)
     QWidget* currentInnerScreen() const;  // the admin inner screen, if any
     // Present only while an administration screen is in the history.
     SidebarController* sidebarController() const { return m_sidebar; }

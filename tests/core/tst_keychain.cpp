@@ -12,7 +12,8 @@ class KeychainTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        SharedKeyValue::useSecretBackend(std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library Test")));
+        SharedKeyValue::useSecretBackend(
+            std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library Test")));
     }
 
     void tokenRoundTripsThroughTheKeyring()
@@ -21,11 +22,13 @@ private Q_SLOTS:
         QVERIFY2(SharedKeyValue::tokenIsPersistent(), "the keyring refused the write");
 
         // As at the next start: only the keyring still has it.
-        SharedKeyValue::useSecretBackend(std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library Test")));
+        SharedKeyValue::useSecretBackend(
+            std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library Test")));
         QCOMPARE(awaitTask(SharedKeyValue().getToken()).value_or("<none>"), QStringLiteral("keyring-token"));
 
         awaitTask(SharedKeyValue().deleteToken());
-        SharedKeyValue::useSecretBackend(std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library Test")));
+        SharedKeyValue::useSecretBackend(
+            std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library Test")));
         QVERIFY(!awaitTask(SharedKeyValue().getToken()));
     }
 };

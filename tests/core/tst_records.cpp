@@ -5,17 +5,20 @@
 
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
+Json parse(const char* text)
+{
+    return Json::parse(text);
+}
 
 QStringList keysOf(const Json& object)
 {
     QStringList keys;
-    for (const auto& [key, value] : object.items()) keys.append(QString::fromStdString(key));
+    for (const auto& [key, value] : object.items())
+        keys.append(QString::fromStdString(key));
     return keys;
 }
 
-template <class R>
-QString readFailure(const Json& json)
+template <class R> QString readFailure(const Json& json)
 {
     try {
         R::fromJson(json);
@@ -25,7 +28,7 @@ QString readFailure(const Json& json)
     return {};
 }
 
-} // namespace
+}  // namespace
 
 class RecordsTest : public QObject {
     Q_OBJECT
@@ -51,21 +54,26 @@ private Q_SLOTS:
         book.id = 4;
         book.title = QStringLiteral("Dune");
         const Json json = book.toJson();
-        QCOMPARE(keysOf(json), QStringList({"id", "title", "slug", "description", "authors", "thumbnail", "categories",
-                                            "published_at", "quantity", "publisher"}));
+        QCOMPARE(keysOf(json),
+            QStringList({"id", "title", "slug", "description", "authors", "thumbnail", "categories", "published_at",
+                "quantity", "publisher"}));
         int nulls = 0;
-        for (const auto& [key, value] : json.items()) nulls += value.is_null();
+        for (const auto& [key, value] : json.items())
+            nulls += value.is_null();
         QCOMPARE(nulls, 8);
     }
 
     void writtenKeyOrders()
     {
         QCOMPARE(keysOf(Role{}.toJson()), QStringList({"id", "name", "created_at", "updated_at"}));
-        QCOMPARE(keysOf(User{}.toJson()), QStringList({"id", "name", "email", "address", "role", "created_at", "updated_at"}));
+        QCOMPARE(keysOf(User{}.toJson()),
+            QStringList({"id", "name", "email", "address", "role", "created_at", "updated_at"}));
         QCOMPARE(keysOf(User{}.forRegister()), QStringList({"name", "email", "address"}));
         QCOMPARE(keysOf(Author{}.toJson()), QStringList({"id", "name", "slug", "books"}));
-        QCOMPARE(keysOf(CategoryModel{}.toJson()), QStringList({"id", "name", "slug", "books", "created_at", "updated_at"}));
-        QCOMPARE(keysOf(Publisher{}.toJson()), QStringList({"id", "name", "slug", "books", "created_at", "updated_at"}));
+        QCOMPARE(
+            keysOf(CategoryModel{}.toJson()), QStringList({"id", "name", "slug", "books", "created_at", "updated_at"}));
+        QCOMPARE(
+            keysOf(Publisher{}.toJson()), QStringList({"id", "name", "slug", "books", "created_at", "updated_at"}));
         QCOMPARE(keysOf(Lend{}.toJson()), QStringList({"id", "start_date", "finish_date", "returned", "book", "user"}));
     }
 
@@ -117,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(book.publisher->id, std::optional<int>(4));
         QCOMPARE(book.publishedAt->toText(), QStringLiteral("2023-05-17 08:30:00.000Z"));
 
-        const Author author = Author::fromJson(parse(R"({"slug":"a","books":{"current_page":2,"total_page":3,"total_records":41,
+        const Author author
+            = Author::fromJson(parse(R"({"slug":"a","books":{"current_page":2,"total_page":3,"total_records":41,
             "records":[{"id":9}]}})"));
         QVERIFY(!author.name);
         QCOMPARE(author.books->totalRecords, 41);
@@ -130,20 +139,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("user without email") << "user" << R"({"name":"A"})" << "\"email\" is missing";
-        QTest::newRow("user name not text") << "user" << R"({"name":5,"email":"e"})" << "\"name\" must be a text";
-        QTest::newRow("role without name") << "user" << R"({"name":"A","email":"e","role":{"id":1}})" << "role: \"name\"";
-        QTest::newRow("lend returned as 1") << "lend" << R"({"returned":1})" << "\"returned\"";
-        QTest::newRow("quantity not a number") << "book" << R"({"quantity":"three"})" << "\"quantity\"";
-        QTest::newRow("quantity a float") << "book" << R"({"quantity":2.5})" << "\"quantity\"";
-        QTest::newRow("published_at not a date") << "book" << R"({"published_at":"next tuesday"})" << "\"published_at\"";
-        QTest::newRow("impossible date") << "book" << R"({"published_at":"2023-02-30"})" << "\"published_at\"";
-        QTest::newRow("categories not a list") << "book" << R"({"categories":{}})" << "\"categories\"";
-        QTest::newRow("id too large") << "book" << R"({"id":99999999999})" << "\"id\" is out of range";
-        QTest::newRow("not an object") << "book" << R"([1,2])" << "expected a JSON object";
-        QTest::newRow("category without name") << "category" << R"({"slug":"s"})" << "category: \"name\" is missing";
-        QTest::newRow("publisher without slug") << "publisher" << R"({"name":"n"})" << "publisher: \"slug\" is missing";
-        QTest::newRow("author books not a page") << "author" << R"({"books":[]})" << "\"books\"";
+        QTest::newRow("user without email") << "user"
+                                            << R"({"name":"A"})"
+                                            << "\"email\" is missing";
+        QTest::newRow("user name not text") << "user"
+                                            << R"({"name":5,"email":"e"})"
+                                            << "\"name\" must be a text";
+        QTest::newRow("role without name") << "user"
+                                           << R"({"name":"A","email":"e","role":{"id":1}})"
+                                           << "role: \"name\"";
+        QTest::newRow("lend returned as 1") << "lend"
+                                            << R"({"returned":1})"
+                                            << "\"returned\"";
+        QTest::newRow("quantity not a number") << "book"
+                                               << R"({"quantity":"three"})"
+                                               << "\"quantity\"";
+        QTest::newRow("quantity a float") << "book"
+                                          << R"({"quantity":2.5})"
+                                          << "\"quantity\"";
+        QTest::newRow("published_at not a date") << "book"
+                                                 << R"({"published_at":"next tuesday"})"
+                                                 << "\"published_at\"";
+        QTest::newRow("impossible date") << "book"
+                                         << R"({"published_at":"2023-02-30"})"
+                                         << "\"published_at\"";
+        QTest::newRow("categories not a list") << "book"
+                                               << R"({"categories":{}})"
+                                               << "\"categories\"";
+        QTest::newRow("id too large") << "book"
+                                      << R"({"id":99999999999})"
+                                      << "\"id\" is out of range";
+        QTest::newRow("not an object") << "book"
+                                       << R"([1,2])"
+                                       << "expected a JSON object";
+        QTest::newRow("category without name") << "category"
+                                               << R"({"slug":"s"})"
+                                               << "category: \"name\" is missing";
+        QTest::newRow("publisher without slug") << "publisher"
+                                                << R"({"name":"n"})"
+                                                << "publisher: \"slug\" is missing";
+        QTest::newRow("author books not a page") << "author"
+                                                 << R"({"books":[]})"
+                                                 << "\"books\"";
     }
 
     void readerFailures()
@@ -153,12 +190,18 @@ private Q_SLOTS:
         QFETCH(QString, mentions);
         const Json value = Json::parse(json.toStdString());
         QString failure;
-        if (record == "user") failure = readFailure<User>(value);
-        if (record == "lend") failure = readFailure<Lend>(value);
-        if (record == "book") failure = readFailure<Book>(value);
-        if (record == "category") failure = readFailure<CategoryModel>(value);
-        if (record == "publisher") failure = readFailure<Publisher>(value);
-        if (record == "author") failure = readFailure<Author>(value);
+        if (record == "user")
+            failure = readFailure<User>(value);
+        if (record == "lend")
+            failure = readFailure<Lend>(value);
+        if (record == "book")
+            failure = readFailure<Book>(value);
+        if (record == "category")
+            failure = readFailure<CategoryModel>(value);
+        if (record == "publisher")
+            failure = readFailure<Publisher>(value);
+        if (record == "author")
+            failure = readFailure<Author>(value);
         QVERIFY2(failure.contains(mentions), qPrintable(failure));
     }
 
@@ -170,9 +213,12 @@ private Q_SLOTS:
 
     void paginationNeedsIntegerCounters()
     {
-        QVERIFY_THROWS_EXCEPTION(DecodeError, Pagination<Book>::fromJson(parse(R"({"current_page":1,"total_page":"2","total_records":3})"), {}));
-        QVERIFY_THROWS_EXCEPTION(DecodeError, Pagination<Book>::fromJson(parse(R"({"current_page":1,"total_records":3})"), {}));
-        const auto page = Pagination<Book>::fromJson(parse(R"({"current_page":1,"total_page":2,"total_records":3})"), {Book{}});
+        QVERIFY_THROWS_EXCEPTION(DecodeError,
+            Pagination<Book>::fromJson(parse(R"({"current_page":1,"total_page":"2","total_records":3})"), {}));
+        QVERIFY_THROWS_EXCEPTION(
+            DecodeError, Pagination<Book>::fromJson(parse(R"({"current_page":1,"total_records":3})"), {}));
+        const auto page
+            = Pagination<Book>::fromJson(parse(R"({"current_page":1,"total_page":2,"total_records":3})"), {Book{}});
         QVERIFY((page == Pagination<Book>{1, 2, 3, {Book{}}}));
     }
 
@@ -180,15 +226,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("text");
-        QTest::newRow("date only") << "2023-05-17" << "2023-05-17 00:00:00.000";
-        QTest::newRow("utc with micros") << "2023-05-17T10:20:30.123456Z" << "2023-05-17 10:20:30.123456Z";
-        QTest::newRow("micros only") << "2023-05-17T10:20:30.000001Z" << "2023-05-17 10:20:30.000001Z";
-        QTest::newRow("short fraction") << "2023-05-17T10:20:30.5" << "2023-05-17 10:20:30.500";
-        QTest::newRow("long fraction truncated") << "2023-05-17T10:20:30.1234567" << "2023-05-17 10:20:30.123456";
-        QTest::newRow("blank separator") << "2023-05-17 00:00:00.000" << "2023-05-17 00:00:00.000";
-        QTest::newRow("offset becomes utc") << "2023-05-17T03:00:00+07:00" << "2023-05-16 20:00:00.000Z";
-        QTest::newRow("negative offset") << "2023-05-17T22:30:00-0230" << "2023-05-18 01:00:00.000Z";
-        QTest::newRow("basic form") << "20230517T1020" << "2023-05-17 10:20:00.000";
+        QTest::newRow("date only") << "2023-05-17"
+                                   << "2023-05-17 00:00:00.000";
+        QTest::newRow("utc with micros") << "2023-05-17T10:20:30.123456Z"
+                                         << "2023-05-17 10:20:30.123456Z";
+        QTest::newRow("micros only") << "2023-05-17T10:20:30.000001Z"
+                                     << "2023-05-17 10:20:30.000001Z";
+        QTest::newRow("short fraction") << "2023-05-17T10:20:30.5"
+                                        << "2023-05-17 10:20:30.500";
+        QTest::newRow("long fraction truncated") << "2023-05-17T10:20:30.1234567"
+                                                 << "2023-05-17 10:20:30.123456";
+        QTest::newRow("blank separator") << "2023-05-17 00:00:00.000"
+                                         << "2023-05-17 00:00:00.000";
+        QTest::newRow("offset becomes utc") << "2023-05-17T03:00:00+07:00"
+                                            << "2023-05-16 20:00:00.000Z";
+        QTest::newRow("negative offset") << "2023-05-17T22:30:00-0230"
+                                         << "2023-05-18 01:00:00.000Z";
+        QTest::newRow("basic form") << "20230517T1020"
+                                    << "2023-05-17 10:20:00.000";
     }
 
     void dateTimeText()
@@ -204,7 +259,8 @@ private Q_SLOTS:
     void dateTimeRejects_data()
     {
         QTest::addColumn<QString>("input");
-        for (const char* bad : {"", "17/05/2023", "2023-13-01", "2023-02-29", "2023-05-17T24:00", "2023-05-17T10:61", "2023-05-17X", "yesterday"})
+        for (const char* bad : {"", "17/05/2023", "2023-13-01", "2023-02-29", "2023-05-17T24:00", "2023-05-17T10:61",
+                 "2023-05-17X", "yesterday"})
             QTest::newRow(bad) << QString::fromLatin1(bad);
     }
 

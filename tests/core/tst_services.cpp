@@ -40,7 +40,8 @@ public:
     }
     ~UnconnectablePort()
     {
-        for (int fd : m_fillers) ::close(fd);
+        for (int fd : m_fillers)
+            ::close(fd);
         ::close(m_listener);
     }
     quint16 port() const { return m_port; }
@@ -51,7 +52,7 @@ private:
     std::vector<int> m_fillers;
 };
 
-} // namespace
+}  // namespace
 
 class ServicesTest : public QObject {
     Q_OBJECT
@@ -91,9 +92,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("slash on both sides") << "/api/" << "/auth/login" << "/api/auth/login";
-        QTest::newRow("slash on the base only") << "/api/" << "books" << "/api/books";
-        QTest::newRow("slash on the path only") << "/api" << "/books" << "/api/books";
+        QTest::newRow("slash on both sides") << "/api/"
+                                             << "/auth/login"
+                                             << "/api/auth/login";
+        QTest::newRow("slash on the base only") << "/api/"
+                                                << "books"
+                                                << "/api/books";
+        QTest::newRow("slash on the path only") << "/api"
+                                                << "/books"
+                                                << "/api/books";
     }
 
     void urlJoin()
@@ -109,8 +116,9 @@ private Q_SLOTS:
 
     void queryKeepsOrderAndBareKeys()
     {
-        awaitTask(Services(settings()).get(QStringLiteral("/books"),
-                                           {{"page", std::nullopt}, {"q", QStringLiteral("a b&c=d")}, {"limit", std::nullopt}}));
+        awaitTask(Services(settings())
+                      .get(QStringLiteral("/books"),
+                          {{"page", std::nullopt}, {"q", QStringLiteral("a b&c=d")}, {"limit", std::nullopt}}));
         QCOMPARE(server.lastRequest().query, QByteArray("page&q=a%20b%26c%3Dd&limit"));
     }
 
@@ -129,7 +137,8 @@ private Q_SLOTS:
         QFETCH(QString, token);
         QFETCH(bool, stored);
         QFETCH(QByteArray, authorization);
-        if (stored) awaitTask(SharedKeyValue().setToken(token));
+        if (stored)
+            awaitTask(SharedKeyValue().setToken(token));
         awaitTask(Services(settings()).get(QStringLiteral("/books")));
         const RecordedRequest r = server.lastRequest();
         QCOMPARE(r.header("accept"), QByteArray("application/json"));
@@ -194,7 +203,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QByteArray json = "application/json";
         QTest::newRow("422 object: first field, first message")
-            << 422 << json << QByteArray(R"({"meta":{"message":"m"},"error":{"title":["t1","t2"],"slug":["s1"]}})") << "t1";
+            << 422 << json << QByteArray(R"({"meta":{"message":"m"},"error":{"title":["t1","t2"],"slug":["s1"]}})")
+            << "t1";
         QTest::newRow("422 object in reply order")
             << 422 << json << QByteArray(R"({"error":{"zeta":["z"],"alpha":["a"]}})") << "z";
         QTest::newRow("422 list") << 422 << json << QByteArray(R"({"error":["first","second"]})") << "first";
@@ -204,15 +214,21 @@ private Q_SLOTS:
                                               << "The service did not accept the data and gave no reason.";
         QTest::newRow("422 message not text") << 422 << json << QByteArray(R"({"error":[3]})")
                                               << "The service did not accept the data and gave no reason.";
-        QTest::newRow("404 ignores meta") << 404 << json << QByteArray(R"({"meta":{"message":"Book not found"}})") << "Tidak ditemukan";
+        QTest::newRow("404 ignores meta")
+            << 404 << json << QByteArray(R"({"meta":{"message":"Book not found"}})") << "Tidak ditemukan";
         QTest::newRow("500 without meta") << 500 << json << QByteArray(R"({"error":"x"})") << "Something went wrong";
         QTest::newRow("500 meta null") << 500 << json << QByteArray(R"({"meta":null})") << "Something went wrong";
-        QTest::newRow("500 with meta") << 500 << json << QByteArray(R"({"meta":{"message":"Database down"}})") << "Database down";
-        QTest::newRow("403 with meta") << 403 << json << QByteArray(R"({"meta":{"message":"Forbidden"}})") << "Forbidden";
-        QTest::newRow("meta message not text") << 400 << json << QByteArray(R"({"meta":{"message":5}})") << "Something went wrong";
-        QTest::newRow("html error page") << 502 << QByteArray("text/html") << QByteArray("<h1>Bad gateway</h1>") << "Something went wrong";
+        QTest::newRow("500 with meta") << 500 << json << QByteArray(R"({"meta":{"message":"Database down"}})")
+                                       << "Database down";
+        QTest::newRow("403 with meta") << 403 << json << QByteArray(R"({"meta":{"message":"Forbidden"}})")
+                                       << "Forbidden";
+        QTest::newRow("meta message not text")
+            << 400 << json << QByteArray(R"({"meta":{"message":5}})") << "Something went wrong";
+        QTest::newRow("html error page") << 502 << QByteArray("text/html") << QByteArray("<h1>Bad gateway</h1>")
+                                         << "Something went wrong";
         QTest::newRow("broken json") << 500 << json << QByteArray(R"({"meta":)") << "Something went wrong";
-        QTest::newRow("non-utf8 json") << 500 << json << QByteArray("{\"meta\":{\"message\":\"\xff\xfe\"}}") << "Something went wrong";
+        QTest::newRow("non-utf8 json") << 500 << json << QByteArray("{\"meta\":{\"message\":\"\xff\xfe\"}}")
+                                       << "Something went wrong";
     }
 
     void requestErrorMessages()
@@ -246,7 +262,8 @@ private Q_SLOTS:
     {
         ServiceSettings s = settings();
         s.receiveTimeout = 3000ms;
-        ScriptedReply slow = ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})");
+        ScriptedReply slow
+            = ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})");
         slow.delayMs = 150;
         server.enqueue(slow);
         QCOMPARE(awaitTask(BookService(s).fetch(1)).totalPage, 1);
@@ -287,10 +304,20 @@ private Q_SLOTS:
         QTest::newRow("non-object") << json << QByteArray("[1,2,3]") << -1 << "not a JSON object";
         QTest::newRow("empty") << json << QByteArray() << -1 << "not a JSON object";
         QTest::newRow("data missing") << json << QByteArray(R"({"meta":{}})") << -1 << "no \"data\" object";
-        QTest::newRow("list not a list") << json << QByteArray(R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":{}}})") << -1 << "\"data\" must be a list";
-        QTest::newRow("wrong counter type") << json << QByteArray(R"({"data":{"current_page":"1","total_page":1,"total_records":1,"data":[]}})") << -1 << "\"current_page\"";
-        QTest::newRow("wrong record type") << json << QByteArray(R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":[{"title":7}]}})") << -1 << "\"title\"";
-        QTest::newRow("non-utf8") << json << QByteArray("{\"data\":{\"current_page\":1,\"total_page\":1,\"total_records\":1,\"data\":[{\"title\":\"\xc3\x28\"}]}}") << -1 << "not valid JSON";
+        QTest::newRow("list not a list")
+            << json << QByteArray(R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":{}}})") << -1
+            << "\"data\" must be a list";
+        QTest::newRow("wrong counter type")
+            << json << QByteArray(R"({"data":{"current_page":"1","total_page":1,"total_records":1,"data":[]}})") << -1
+            << "\"current_page\"";
+        QTest::newRow("wrong record type")
+            << json
+            << QByteArray(R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":[{"title":7}]}})") << -1
+            << "\"title\"";
+        QTest::newRow("non-utf8") << json
+                                  << QByteArray("{\"data\":{\"current_page\":1,\"total_page\":1,\"total_records\":1,"
+                                                "\"data\":[{\"title\":\"\xc3\x28\"}]}}")
+                                  << -1 << "not valid JSON";
     }
 
     void badSuccessReplies()

@@ -20,22 +20,20 @@ User adminUser()
 
 QByteArray settingsFileBytes()
 {
-    QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"), QStringLiteral("Silverbrook Library"));
+    QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"),
+        QStringLiteral("Silverbrook Library"));
     QFile file(probe.fileName());
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
 
-} // namespace
+}  // namespace
 
 class SessionStoreTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        useEmptySessionStore();
-    }
+    void init() { useEmptySessionStore(); }
 
     void emptyStoreAnswersAbsent()
     {
@@ -82,7 +80,9 @@ private Q_SLOTS:
     {
         awaitTask(SharedKeyValue().setToken(QStringLiteral("very-secret-token")));
         awaitTask(SharedKeyValue().setUser(adminUser()));
-        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"), QStringLiteral("Silverbrook Library")).sync();
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"),
+            QStringLiteral("Silverbrook Library"))
+            .sync();
         const QByteArray bytes = settingsFileBytes();
         QVERIFY(bytes.contains("USER"));
         QVERIFY(!bytes.contains("very-secret-token"));
@@ -118,7 +118,8 @@ private Q_SLOTS:
     void damagedUserReadsAsAbsent()
     {
         QFETCH(QString, stored);
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"), QStringLiteral("Silverbrook Library"));
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"),
+            QStringLiteral("Silverbrook Library"));
         s.setValue(QStringLiteral("USER"), stored);
         // Settings objects of one process share what is written through any of them.
         QVERIFY(!awaitTask(SharedKeyValue().getUser()));

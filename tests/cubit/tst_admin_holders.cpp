@@ -2,8 +2,8 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "fake_server.h"
-#include "state_recorder.h"
 #include "session_fixture.h"
+#include "state_recorder.h"
 #include "task_helpers.h"
 
 #include <QtTest>
@@ -16,9 +16,12 @@ const QByteArray withBooks = R"(,"books":{"current_page":1,"total_page":1,"total
 // What the service sends back for each family: never the record that was sent.
 QByteArray storedRecord(const QString& family)
 {
-    if (family == "book") return R"({"data":{"id":11,"title":"Stored","slug":"stored"}})";
-    if (family == "user") return R"({"data":{"id":11,"name":"Stored","email":"s@x.io"}})";
-    if (family == "lend") return R"({"data":{"id":11,"start_date":"stored","returned":false}})";
+    if (family == "book")
+        return R"({"data":{"id":11,"title":"Stored","slug":"stored"}})";
+    if (family == "user")
+        return R"({"data":{"id":11,"name":"Stored","email":"s@x.io"}})";
+    if (family == "lend")
+        return R"({"data":{"id":11,"start_date":"stored","returned":false}})";
     return R"({"data":{"id":11,"name":"Stored","slug":"stored")" + withBooks + "}}";
 }
 
@@ -34,8 +37,7 @@ Lend lendOfBook7()
 }
 
 // The store and update calls of each family, with records the form typed.
-template <class C>
-struct Calls {
+template <class C> struct Calls {
     std::function<QCoro::Task<void>(C&)> store;
     std::function<QCoro::Task<void>(C&)> update;
     typename C::Key key;
@@ -45,32 +47,42 @@ Calls<AdminBookCubit> calls(AdminBookCubit*)
 {
     MultipartForm form;
     form.set(QStringLiteral("title"), QStringLiteral("Typed"));
-    return {[form](auto& c) { return c.store(form); }, [form](auto& c) { return c.update(form, QStringLiteral("typed")); }, QStringLiteral("typed")};
+    return {[form](auto& c) { return c.store(form); },
+        [form](auto& c) { return c.update(form, QStringLiteral("typed")); }, QStringLiteral("typed")};
 }
-template <class C>
-Calls<C> groupCalls()
+template <class C> Calls<C> groupCalls()
 {
     typename C::Record r;
     r.name = QStringLiteral("Typed");
-    return {[r](auto& c) { return c.store(r); }, [r](auto& c) { return c.update(r, QStringLiteral("typed")); }, QStringLiteral("typed")};
+    return {[r](auto& c) { return c.store(r); }, [r](auto& c) { return c.update(r, QStringLiteral("typed")); },
+        QStringLiteral("typed")};
 }
-Calls<AdminCategoryCubit> calls(AdminCategoryCubit*) { return groupCalls<AdminCategoryCubit>(); }
-Calls<AdminAuthorCubit> calls(AdminAuthorCubit*) { return groupCalls<AdminAuthorCubit>(); }
-Calls<AdminPublisherCubit> calls(AdminPublisherCubit*) { return groupCalls<AdminPublisherCubit>(); }
+Calls<AdminCategoryCubit> calls(AdminCategoryCubit*)
+{
+    return groupCalls<AdminCategoryCubit>();
+}
+Calls<AdminAuthorCubit> calls(AdminAuthorCubit*)
+{
+    return groupCalls<AdminAuthorCubit>();
+}
+Calls<AdminPublisherCubit> calls(AdminPublisherCubit*)
+{
+    return groupCalls<AdminPublisherCubit>();
+}
 Calls<AdminUserCubit> calls(AdminUserCubit*)
 {
     User u;
     u.name = QStringLiteral("Typed");
     u.email = QStringLiteral("t@x.io");
     return {[u](auto& c) { return c.store(QStringLiteral("password1"), QStringLiteral("password1"), u); },
-            [u](auto& c) { return c.update(3, std::optional<QString>(), std::optional<QString>(), u); }, 3};
+        [u](auto& c) { return c.update(3, std::optional<QString>(), std::optional<QString>(), u); }, 3};
 }
 Calls<AdminLendCubit> calls(AdminLendCubit*)
 {
     return {[](auto& c) { return c.store(lendOfBook7()); }, [](auto& c) { return c.update(3, lendOfBook7()); }, 3};
 }
 
-} // namespace
+}  // namespace
 
 class AdminHoldersTest : public QObject {
     Q_OBJECT
@@ -84,8 +96,7 @@ class AdminHoldersTest : public QObject {
         return s;
     }
 
-    template <class C>
-    void runFamily(const QString& family)
+    template <class C> void runFamily(const QString& family)
     {
         using States = typename C::States;
         using State = typename C::State;
@@ -128,7 +139,9 @@ class AdminHoldersTest : public QObject {
         auto second = cubit.show(c.key);
         awaitTask(std::move(second));
         awaitTask(std::move(first));
-        QCOMPARE(rec.kinds(), (std::vector<size_t>{loading, kindOf<typename States::Failure, State>(), kindOf<typename States::Loaded, State>()}));
+        QCOMPARE(rec.kinds(),
+            (std::vector<size_t>{
+                loading, kindOf<typename States::Failure, State>(), kindOf<typename States::Loaded, State>()}));
         QCOMPARE(rec.template last<typename States::Loaded>().record.id, std::optional<int>(11));
 
         // A reply the record mapping refuses is a Failure with its own text.
@@ -147,18 +160,25 @@ private Q_SLOTS:
     void family_data()
     {
         QTest::addColumn<QString>("family");
-        for (const char* f : {"book", "category", "author", "publisher", "user", "lend"}) QTest::newRow(f) << QString::fromLatin1(f);
+        for (const char* f : {"book", "category", "author", "publisher", "user", "lend"})
+            QTest::newRow(f) << QString::fromLatin1(f);
     }
 
     void family()
     {
         QFETCH(QString, family);
-        if (family == "book") runFamily<AdminBookCubit>(family);
-        if (family == "category") runFamily<AdminCategoryCubit>(family);
-        if (family == "author") runFamily<AdminAuthorCubit>(family);
-        if (family == "publisher") runFamily<AdminPublisherCubit>(family);
-        if (family == "user") runFamily<AdminUserCubit>(family);
-        if (family == "lend") runFamily<AdminLendCubit>(family);
+        if (family == "book")
+            runFamily<AdminBookCubit>(family);
+        if (family == "category")
+            runFamily<AdminCategoryCubit>(family);
+        if (family == "author")
+            runFamily<AdminAuthorCubit>(family);
+        if (family == "publisher")
+            runFamily<AdminPublisherCubit>(family);
+        if (family == "user")
+            runFamily<AdminUserCubit>(family);
+        if (family == "lend")
+            runFamily<AdminLendCubit>(family);
     }
 
     void categoryUpdateSendsTheCategoryForm()
@@ -171,7 +191,8 @@ private Q_SLOTS:
         awaitTask(cubit.update(c, QStringLiteral("poems")));
         QCOMPARE(server.lastRequest().method, QByteArray("PUT"));
         QCOMPARE(server.lastRequest().path, QByteArray("/api/admin/categories/poems"));
-        QCOMPARE(server.lastRequest().body, QByteArray(R"({"id":4,"name":"Poetry","slug":null,"books":null,"created_at":null,"updated_at":null})"));
+        QCOMPARE(server.lastRequest().body,
+            QByteArray(R"({"id":4,"name":"Poetry","slug":null,"books":null,"created_at":null,"updated_at":null})"));
     }
 
     void userUpdateWithoutPasswordSendsNoPasswordKeys()

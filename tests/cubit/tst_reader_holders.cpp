@@ -2,8 +2,8 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "fake_server.h"
-#include "state_recorder.h"
 #include "session_fixture.h"
+#include "state_recorder.h"
 #include "task_helpers.h"
 
 #include <QtTest>
@@ -15,28 +15,31 @@ namespace {
 QByteArray bookPage(int current, int total, int totalRecords, std::initializer_list<int> ids)
 {
     QByteArray list;
-    for (int id : ids) list += (list.isEmpty() ? "" : ",") + QByteArray(R"({"id":)") + QByteArray::number(id) + "}";
-    return R"({"data":{"current_page":)" + QByteArray::number(current) + R"(,"total_page":)" + QByteArray::number(total) +
-           R"(,"total_records":)" + QByteArray::number(totalRecords) + R"(,"data":[)" + list + "]}}";
+    for (int id : ids)
+        list += (list.isEmpty() ? "" : ",") + QByteArray(R"({"id":)") + QByteArray::number(id) + "}";
+    return R"({"data":{"current_page":)" + QByteArray::number(current) + R"(,"total_page":)" + QByteArray::number(total)
+        + R"(,"total_records":)" + QByteArray::number(totalRecords) + R"(,"data":[)" + list + "]}}";
 }
 
 std::vector<int> idsOf(const std::vector<Book>& books)
 {
     std::vector<int> ids;
-    for (const Book& b : books) ids.push_back(b.id.value_or(-1));
+    for (const Book& b : books)
+        ids.push_back(b.id.value_or(-1));
     return ids;
 }
 
 std::vector<StatusWidget> statusesOf(const std::vector<BookState>& states)
 {
     std::vector<StatusWidget> out;
-    for (const auto& s : states) out.push_back(std::get<BookDataLoaded>(s).status);
+    for (const auto& s : states)
+        out.push_back(std::get<BookDataLoaded>(s).status);
     return out;
 }
 
 const QByteArray serverDown = R"({"meta":{"message":"Service down"}})";
 
-} // namespace
+}  // namespace
 
 class ReaderHoldersTest : public QObject {
     Q_OBJECT
@@ -85,10 +88,12 @@ private Q_SLOTS:
         server.enqueue(ScriptedReply::json(200, bookPage(1, 3, 6, {1, 2})));
         server.enqueue(ScriptedReply::json(200, bookPage(2, 3, 6, {3, 4})));
         server.enqueue(ScriptedReply::json(200, bookPage(3, 3, 6, {5, 6})));
-        for (int i = 0; i < 3; ++i) awaitTask(cubit.fetch());
+        for (int i = 0; i < 3; ++i)
+            awaitTask(cubit.fetch());
 
         using S = StatusWidget;
-        QCOMPARE(statusesOf(rec.states), (std::vector<S>{S::INITIAL, S::LOAD, S::SUCCESS, S::LOADMORE, S::SUCCESS, S::LOADMORE, S::SUCCESS}));
+        QCOMPARE(statusesOf(rec.states),
+            (std::vector<S>{S::INITIAL, S::LOAD, S::SUCCESS, S::LOADMORE, S::SUCCESS, S::LOADMORE, S::SUCCESS}));
         const auto& last = rec.last<BookDataLoaded>();
         QCOMPARE(idsOf(last.books()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
         QVERIFY(!last.loadMore);
@@ -244,9 +249,11 @@ private Q_SLOTS:
         CategoryCubit cubit(settings());
         StateRecorder rec(cubit);
         cubit.setStatePaginate();
-        server.enqueue(ScriptedReply::json(200, R"({"data":{"id":1,"name":"Fantasy","slug":"fantasy","books":{"current_page":1,"total_page":2,
+        server.enqueue(ScriptedReply::json(
+            200, R"({"data":{"id":1,"name":"Fantasy","slug":"fantasy","books":{"current_page":1,"total_page":2,
             "total_records":45,"data":[{"id":1},{"id":2}]}}})"));
-        server.enqueue(ScriptedReply::json(200, R"({"data":{"id":1,"name":"Fantasy","slug":"fantasy","books":{"current_page":2,"total_page":2,
+        server.enqueue(ScriptedReply::json(
+            200, R"({"data":{"id":1,"name":"Fantasy","slug":"fantasy","books":{"current_page":2,"total_page":2,
             "total_records":45,"data":[{"id":3}]}}})"));
         awaitTask(cubit.show(QStringLiteral("fantasy")));
         QCOMPARE(server.lastRequest().query, QByteArray("page=1"));
@@ -269,7 +276,8 @@ private Q_SLOTS:
 
         using S = StatusWidget;
         std::vector<S> statuses;
-        for (const auto& s : rec.states) statuses.push_back(std::get<CategoryDataLoaded>(s).status);
+        for (const auto& s : rec.states)
+            statuses.push_back(std::get<CategoryDataLoaded>(s).status);
         QCOMPARE(statuses, (std::vector<S>{S::INITIAL, S::LOAD, S::SUCCESS, S::LOADMORE, S::SUCCESS}));
 
         awaitTask(cubit.show(QStringLiteral("fantasy")));
@@ -290,8 +298,10 @@ private Q_SLOTS:
     {
         CategoryCubit cubit(settings());
         cubit.setStatePaginate();
-        server.enqueue(ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":2,"total_records":2,"data":[{"name":"A","slug":"a","books":[]}]}})"));
-        server.enqueue(ScriptedReply::json(200, R"({"data":{"current_page":2,"total_page":2,"total_records":2,"data":[{"name":"B","slug":"b","books":[{"id":1}]}]}})"));
+        server.enqueue(ScriptedReply::json(200,
+            R"({"data":{"current_page":1,"total_page":2,"total_records":2,"data":[{"name":"A","slug":"a","books":[]}]}})"));
+        server.enqueue(ScriptedReply::json(200,
+            R"({"data":{"current_page":2,"total_page":2,"total_records":2,"data":[{"name":"B","slug":"b","books":[{"id":1}]}]}})"));
         awaitTask(cubit.fetch());
         awaitTask(cubit.fetch());
         QCOMPARE(cubit.current().categories().size(), size_t(2));
@@ -305,17 +315,20 @@ private Q_SLOTS:
     {
         LendCubit cubit(settings());
         StateRecorder rec(cubit);
-        server.enqueue(ScriptedReply::json(200, R"({"data":{"id":9,"start_date":"2024-01-01","finish_date":"2024-01-08","returned":false}})"));
+        server.enqueue(ScriptedReply::json(
+            200, R"({"data":{"id":9,"start_date":"2024-01-01","finish_date":"2024-01-08","returned":false}})"));
         Lend lend;
         lend.startDate = QStringLiteral("2024-01-01 00:00:00.000");
         awaitTask(cubit.store(lend, QStringLiteral("dune")));
-        QCOMPARE(rec.kinds(), (std::vector<size_t>{kindOf<LendLoading, LendState>(), kindOf<LendSuccess, LendState>()}));
+        QCOMPARE(
+            rec.kinds(), (std::vector<size_t>{kindOf<LendLoading, LendState>(), kindOf<LendSuccess, LendState>()}));
         const auto& success = rec.last<LendSuccess>();
         QCOMPARE(success.lends.size(), size_t(1));
         QCOMPARE(success.lends[0].id, std::optional<int>(9));
         QCOMPARE(success.pagination.totalRecords, 1);
 
-        server.enqueue(ScriptedReply::json(422, R"({"error":{"finish_date":["The finish date must be after the start date."]}})"));
+        server.enqueue(
+            ScriptedReply::json(422, R"({"error":{"finish_date":["The finish date must be after the start date."]}})"));
         awaitTask(cubit.store(lend, QStringLiteral("dune")));
         QCOMPARE(rec.last<LendError>().message, QStringLiteral("The finish date must be after the start date."));
     }
@@ -327,10 +340,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("wrong password") << 401 << QByteArray(R"({"meta":{"message":"x"}})") << "Email atau Password Salah!";
-        QTest::newRow("signed in") << 200
-                                   << QByteArray(R"({"data":{"user":{"id":1,"name":"Ada","email":"a@b.c","role":{"name":"admin"}},"token":"t"}})")
-                                   << "";
+        QTest::newRow("wrong password") << 401 << QByteArray(R"({"meta":{"message":"x"}})")
+                                        << "Email atau Password Salah!";
+        QTest::newRow("signed in")
+            << 200
+            << QByteArray(
+                   R"({"data":{"user":{"id":1,"name":"Ada","email":"a@b.c","role":{"name":"admin"}},"token":"t"}})")
+            << "";
     }
 
     void signInPhases()
@@ -365,25 +381,31 @@ private Q_SLOTS:
         awaitTask(cubit.registerUser(QStringLiteral("password1"), QStringLiteral("password1"), user));
         QVERIFY(cubit.holds<AuthenticationHasRegistered>());
         QCOMPARE(server.lastRequest().body,
-                 QByteArray(R"({"name":"Ada","email":"a@b.c","address":"Elm 1","password":"password1","password_confirmation":"password1"})"));
+            QByteArray(
+                R"({"name":"Ada","email":"a@b.c","address":"Elm 1","password":"password1","password_confirmation":"password1"})"));
         QVERIFY(!awaitTask(SharedKeyValue().getToken()));
 
-        server.enqueue(ScriptedReply::json(422, R"({"error":{"email":["The email has already been taken."],"password":["Too short"]}})"));
+        server.enqueue(ScriptedReply::json(
+            422, R"({"error":{"email":["The email has already been taken."],"password":["Too short"]}})"));
         awaitTask(cubit.registerUser(QStringLiteral("p"), QStringLiteral("p"), user));
-        QCOMPARE(std::get<AuthenticationFailure>(cubit.state()).message, QStringLiteral("The email has already been taken."));
+        QCOMPARE(std::get<AuthenticationFailure>(cubit.state()).message,
+            QStringLiteral("The email has already been taken."));
     }
 
     void resetCodeMustBeAWholeNumber()
     {
         AuthenticationCubit cubit(settings());
         StateRecorder rec(cubit);
-        awaitTask(cubit.resetPassword(QStringLiteral("a@b.c"), QStringLiteral("12a456"), QStringLiteral("newpass1"), QStringLiteral("newpass1")));
+        awaitTask(cubit.resetPassword(
+            QStringLiteral("a@b.c"), QStringLiteral("12a456"), QStringLiteral("newpass1"), QStringLiteral("newpass1")));
         QCOMPARE(server.requestCount(), 0);
         QCOMPARE(rec.last<AuthenticationFailure>().message, AuthenticationCubit::invalidCodeMessage);
 
         server.enqueue(ScriptedReply::json(200, R"({"data":null})"));
-        awaitTask(cubit.resetPassword(QStringLiteral("a@b.c"), QStringLiteral("012345"), QStringLiteral("newpass1"), QStringLiteral("newpass1")));
-        QCOMPARE(server.lastRequest().body, QByteArray(R"({"email":"a@b.c","otp":12345,"password":"newpass1","password_confirmation":"newpass1"})"));
+        awaitTask(cubit.resetPassword(
+            QStringLiteral("a@b.c"), QStringLiteral("012345"), QStringLiteral("newpass1"), QStringLiteral("newpass1")));
+        QCOMPARE(server.lastRequest().body,
+            QByteArray(R"({"email":"a@b.c","otp":12345,"password":"newpass1","password_confirmation":"newpass1"})"));
         QVERIFY(cubit.holds<AuthenticationHasReset>());
     }
 

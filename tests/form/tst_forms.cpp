@@ -10,11 +10,12 @@ namespace {
 QStringList errorKeys(const FormControl& c)
 {
     QStringList keys;
-    for (const auto& e : c.errors()) keys.append(e.key);
+    for (const auto& e : c.errors())
+        keys.append(e.key);
     return keys;
 }
 
-} // namespace
+}  // namespace
 
 class FormsTest : public QObject {
     Q_OBJECT
@@ -44,8 +45,10 @@ private Q_SLOTS:
         QTest::newRow("minLength: emptied") << "minLength" << FormValue(QString()) << false;
         QTest::newRow("minLength: 7") << "minLength" << FormValue(QStringLiteral("1234567")) << false;
         QTest::newRow("minLength: 8") << "minLength" << FormValue(QStringLiteral("12345678")) << true;
-        QTest::newRow("minLength: 7 code points, 8 units") << "minLength" << FormValue(QStringLiteral("123456\U0001F600")) << false;
-        QTest::newRow("minLength: 8 code points, 9 units") << "minLength" << FormValue(QStringLiteral("1234567\U0001F600")) << true;
+        QTest::newRow("minLength: 7 code points, 8 units")
+            << "minLength" << FormValue(QStringLiteral("123456\U0001F600")) << false;
+        QTest::newRow("minLength: 8 code points, 9 units")
+            << "minLength" << FormValue(QStringLiteral("1234567\U0001F600")) << true;
     }
 
     void validators()
@@ -53,7 +56,9 @@ private Q_SLOTS:
         QFETCH(QString, validator);
         QFETCH(FormValue, value);
         QFETCH(bool, passes);
-        Validator v = validator == "required" ? Validators::required() : validator == "email" ? Validators::email() : Validators::minLength(8);
+        Validator v = validator == "required" ? Validators::required()
+            : validator == "email"            ? Validators::email()
+                                              : Validators::minLength(8);
         QCOMPARE(!v(value).has_value(), passes);
     }
 
@@ -69,13 +74,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("message");
-        QTest::newRow("required") << "Password" << "required" << "Password cannot be empty";
-        QTest::newRow("required lower-cases the rest") << "Confirm Password" << "required" << "Confirm password cannot be empty";
-        QTest::newRow("email") << "E-Mail" << "email" << "Email is not valid";
-        QTest::newRow("minLength") << "Password" << "minLength" << "Password must be at least 8 characters long";
-        QTest::newRow("mustMatch") << "Confirm Password" << "mustMatch" << "Confirm password do not match";
-        QTest::newRow("unknown key") << "Title" << "tooOld" << "tooOld";
-        QTest::newRow("empty title") << "" << "required" << " cannot be empty";
+        QTest::newRow("required") << "Password"
+                                  << "required"
+                                  << "Password cannot be empty";
+        QTest::newRow("required lower-cases the rest") << "Confirm Password"
+                                                       << "required"
+                                                       << "Confirm password cannot be empty";
+        QTest::newRow("email") << "E-Mail"
+                               << "email"
+                               << "Email is not valid";
+        QTest::newRow("minLength") << "Password"
+                                   << "minLength"
+                                   << "Password must be at least 8 characters long";
+        QTest::newRow("mustMatch") << "Confirm Password"
+                                   << "mustMatch"
+                                   << "Confirm password do not match";
+        QTest::newRow("unknown key") << "Title"
+                                     << "tooOld"
+                                     << "tooOld";
+        QTest::newRow("empty title") << ""
+                                     << "required"
+                                     << " cannot be empty";
     }
 
     void messages()
@@ -96,7 +115,8 @@ private Q_SLOTS:
         password->markAsTouched();
         QCOMPARE(validationMessage(*password, QStringLiteral("Password")), QStringLiteral("Password cannot be empty"));
         password->setValue(QStringLiteral("abc"));
-        QCOMPARE(validationMessage(*password, QStringLiteral("Password")), QStringLiteral("Password must be at least 8 characters long"));
+        QCOMPARE(validationMessage(*password, QStringLiteral("Password")),
+            QStringLiteral("Password must be at least 8 characters long"));
         password->setValue(QStringLiteral("abcdefgh"));
         QCOMPARE(validationMessage(*password, QStringLiteral("Password")), QString());
     }
@@ -106,7 +126,8 @@ private Q_SLOTS:
         CustomFormControl catalogue;
         FormGroup form({catalogue.email(), catalogue.password()});
         QVERIFY(!form.valid());
-        for (const auto& [name, control] : form.entries()) QVERIFY(!control->touched());
+        for (const auto& [name, control] : form.entries())
+            QVERIFY(!control->touched());
         form.markAllAsTouched();
         QCOMPARE(validationMessage(*form.control("email"), "Email"), QStringLiteral("Email cannot be empty"));
         form.control("email")->setValue(QStringLiteral("ada@x.io"));
@@ -131,7 +152,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("touched");
         QTest::newRow("confirmation first, differing") << QStringList{"c=secret12"} << QStringList{"mustMatch"} << true;
         QTest::newRow("then equal") << QStringList{"c=secret12", "p=secret12"} << QStringList{} << true;
-        QTest::newRow("empty confirmation under a password") << QStringList{"p=secret12", "c="} << QStringList{"mustMatch"} << true;
+        QTest::newRow("empty confirmation under a password")
+            << QStringList{"p=secret12", "c="} << QStringList{"mustMatch"} << true;
         QTest::newRow("both empty") << QStringList{"p=", "c="} << QStringList{"required"} << true;
         QTest::newRow("untouched, nothing typed") << QStringList{} << QStringList{"required"} << false;
     }
@@ -143,13 +165,17 @@ private Q_SLOTS:
         QFETCH(bool, touched);
         CustomFormControl catalogue;
         FormGroup form({catalogue.password(), catalogue.passwordConfirmation()}, {FormGroup::mustMatch()});
-        for (const QString& step : steps) form.control(step.startsWith('p') ? "password" : "password_confirmation")->setValue(step.mid(2));
+        for (const QString& step : steps)
+            form.control(step.startsWith('p') ? "password" : "password_confirmation")->setValue(step.mid(2));
         FormControl* confirmation = form.control("password_confirmation");
         QCOMPARE(errorKeys(*confirmation), errors);
         // A mismatch marks the confirmation touched so its message shows at once.
-        if (touched) QVERIFY(confirmation->touched() || !errors.contains("mustMatch"));
-        else QVERIFY(!confirmation->touched());
-        if (errors.contains("mustMatch")) QVERIFY(confirmation->touched());
+        if (touched)
+            QVERIFY(confirmation->touched() || !errors.contains("mustMatch"));
+        else
+            QVERIFY(!confirmation->touched());
+        if (errors.contains("mustMatch"))
+            QVERIFY(confirmation->touched());
     }
 
     void sharedControlsCarryValuesUntilReset()
@@ -159,8 +185,9 @@ private Q_SLOTS:
         signIn->control("email")->setValue(QStringLiteral("ada@x.io"));
         signIn.reset();
 
-        FormGroup registration({catalogue.name(), catalogue.email(), catalogue.address(), catalogue.password(), catalogue.passwordConfirmation()},
-                               {FormGroup::mustMatch()});
+        FormGroup registration({catalogue.name(), catalogue.email(), catalogue.address(), catalogue.password(),
+                                   catalogue.passwordConfirmation()},
+            {FormGroup::mustMatch()});
         QCOMPARE(registration.control("email")->text(), QStringLiteral("ada@x.io"));
         QCOMPARE(catalogue.email().second, registration.control("email"));
 

@@ -16,7 +16,8 @@ bool readMore(int fd, QByteArray& buffer)
 {
     char chunk[16384];
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) return false;
+    if (n <= 0)
+        return false;
     buffer.append(chunk, int(n));
     return true;
 }
@@ -26,7 +27,8 @@ void writeAll(int fd, const QByteArray& data)
     qsizetype sent = 0;
     while (sent < data.size()) {
         const ssize_t n = ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         sent += n;
     }
 }
@@ -34,19 +36,28 @@ void writeAll(int fd, const QByteArray& data)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 422: return "Unprocessable Content";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 422:
+        return "Unprocessable Content";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
-} // namespace
+}  // namespace
 
 ScriptedReply ScriptedReply::json(int status, const QByteArray& body)
 {
@@ -85,7 +96,8 @@ FakeServer::FakeServer()
     socklen_t len = sizeof addr;
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
     m_port = ntohs(addr.sin_port);
-    if (::pipe2(m_wakePipe, O_CLOEXEC) != 0) throw std::runtime_error("fake server: no pipe");
+    if (::pipe2(m_wakePipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("fake server: no pipe");
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 
@@ -99,7 +111,8 @@ FakeServer::~FakeServer()
     const char wake = 1;
     (void)!::write(m_wakePipe[1], &wake, 1);
     m_acceptThread.join();
-    for (auto& w : m_workers) w.join();
+    for (auto& w : m_workers)
+        w.join();
     ::close(m_listenFd);
     ::close(m_wakePipe[0]);
     ::close(m_wakePipe[1]);
@@ -157,7 +170,8 @@ void FakeServer::reset()
 ScriptedReply FakeServer::nextReply()
 {
     std::lock_guard lock(m_mutex);
-    if (m_script.empty()) return m_defaultReply;
+    if (m_script.empty())
+        return m_defaultReply;
     ScriptedReply r = std::move(m_script.front());
     m_script.pop_front();
     return r;
@@ -173,10 +187,13 @@ void FakeServer::acceptLoop()
 {
     pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
     while (!m_stopping) {
-        if (::poll(fds, 2, -1) <= 0) continue;
-        if (fds[1].revents) break;
+        if (::poll(fds, 2, -1) <= 0)
+            continue;
+        if (fds[1].revents)
+            break;
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         m_workers.emplace_back([this, fd] { serve(fd); });
     }
 }
@@ -186,7 +203,10 @@ void FakeServer::serve(int fd)
     QByteArray buffer;
     qsizetype headerEnd = -1;
     while ((headerEnd = buffer.indexOf("\r\n\r\n")) < 0)
-        if (!readMore(fd, buffer)) { ::close(fd); return; }
+        if (!readMore(fd, buffer)) {
+            ::close(fd);
+            return;
+        }
 
     RecordedRequest request;
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
@@ -199,12 +219,14 @@ void FakeServer::serve(int fd)
     request.query = q < 0 ? QByteArray() : target.mid(q + 1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
-        if (colon > 0) request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     const qsizetype length = request.header("content-length").toLongLong();
     buffer.remove(0, headerEnd + 4);
     while (buffer.size() < length)
-        if (!readMore(fd, buffer)) break;
+        if (!readMore(fd, buffer))
+            break;
     request.body = buffer.left(length);
 
     const ScriptedReply reply = nextReply();
@@ -213,17 +235,24 @@ void FakeServer::serve(int fd)
         m_requests.push_back(request);
     }
 
-    if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs)) { ::close(fd); return; }
+    if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs)) {
+        ::close(fd);
+        return;
+    }
     if (reply.action == ScriptedReply::Action::NeverAnswer) {
         std::unique_lock lock(m_mutex);
         m_stopSignal.wait(lock, [this] { return m_stopping.load(); });
         ::close(fd);
         return;
     }
-    if (reply.action == ScriptedReply::Action::DropConnection) { ::close(fd); return; }
+    if (reply.action == ScriptedReply::Action::DropConnection) {
+        ::close(fd);
+        return;
+    }
 
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    if (!reply.contentType.isEmpty()) out += "Content-Type: " + reply.contentType + "\r\n";
+    if (!reply.contentType.isEmpty())
+        out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
     out += reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
     writeAll(fd, out);

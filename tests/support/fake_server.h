@@ -14,8 +14,8 @@
 // What the fake server received: one HTTP request, unparsed beyond its parts.
 struct RecordedRequest {
     QByteArray method;
-    QByteArray path;    // raw, still percent-encoded, without the query
-    QByteArray query;   // raw text after "?", empty when none
+    QByteArray path;  // raw, still percent-encoded, without the query
+    QByteArray query;  // raw text after "?", empty when none
     bool hasQuery = false;
     QMap<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;

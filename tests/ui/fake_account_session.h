@@ -10,7 +10,10 @@
 class HeldLogoutSession : public QObject, public StoredAccountSession {
     Q_OBJECT
 public:
-    HeldLogoutSession() : StoredAccountSession({}) {}
+    HeldLogoutSession()
+        : StoredAccountSession({})
+    {
+    }
 
     void startLogout() override
     {

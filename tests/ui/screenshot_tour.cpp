@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
 
     CustomSnackbar(&app.messages())
         .showMaterial(QStringLiteral("Oh No!"), ContentType::failure,
-                      QStringLiteral("The service could not be reached. Check your connection and try again."));
+            QStringLiteral("The service could not be reached. Check your connection and try again."));
     save(&app, out, QStringLiteral("failure-card"));
     CustomSnackbar(&app.messages()).showSnackbar(QStringLiteral("Hooray!"), QStringLiteral("Book Added Successfully"));
     save(&app, out, QStringLiteral("cards-and-snackbar"));
@@ -57,7 +57,8 @@ int main(int argc, char* argv[])
         const QString name = QString::fromLatin1(path).mid(6);
         save(&app, out, name);
         for (auto* button : app.router().currentScreen()->findChildren<QPushButton*>())
-            if (button->text() == "Sign In" || button->text() == "Register" || button->text() == "Reset Password") button->click();
+            if (button->text() == "Sign In" || button->text() == "Register" || button->text() == "Reset Password")
+                button->click();
         save(&app, out, name + QStringLiteral("-invalid"));
     }
     app.resize(700, 800);

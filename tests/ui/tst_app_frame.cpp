@@ -8,12 +8,12 @@
 #include "fake_account_session.h"
 #include "fake_server.h"
 #include "routes/router.h"
+#include "task_helpers.h"
 #include "ui/pages/placeholder_page.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/titlebar/back_button.h"
 #include "ui/widgets/titlebar/left_side.h"
 #include "ui/widgets/titlebar/right_side.h"
-#include "task_helpers.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -137,8 +137,7 @@ void TestAppFrame::pathsResolveToTheirScreens_data()
     QTest::addColumn<qint64>("lendId");  // -1: none
 
     auto row = [](const char* path, Screen screen, const char* parameter = "", qint64 lendId = -1) {
-        QTest::newRow(path) << QString::fromLatin1(path) << screen << QString::fromLatin1(parameter)
-                            << lendId;
+        QTest::newRow(path) << QString::fromLatin1(path) << screen << QString::fromLatin1(parameter) << lendId;
     };
     row("/", Screen::Home);
     row("/book/the-hobbit", Screen::BookDetail, "the-hobbit");
@@ -210,8 +209,7 @@ void TestAppFrame::movesChangeTheHistory_data()
     QTest::newRow("replace swaps the top only")
         << QStringList{"open /category", "replace /book/dune"} << QStringList{"/", "/book/dune"};
     QTest::newRow("navigate replaces everything")
-        << QStringList{"open /lend", "open /category", "navigate /auth/login"}
-        << QStringList{"/auth/login"};
+        << QStringList{"open /lend", "open /category", "navigate /auth/login"} << QStringList{"/auth/login"};
     QTest::newRow("replace into admin keeps what is below")
         << QStringList{"open /lend", "replace /admin/books"} << QStringList{"/", "/admin/books"};
     QTest::newRow("open over admin, then back")
@@ -349,12 +347,10 @@ void TestAppFrame::accountMenuFollowsTheStoredUser_data()
 
     const QStringList reader{"Lend List", "Logout"};
     QTest::newRow("visitor") << OptionalUser() << "Account" << QStringList{"Sign In", "Register"};
-    QTest::newRow("mixed-case name") << OptionalUser(user("jOHN mcLEAN", "member")) << "John mclean"
-                                     << reader;
+    QTest::newRow("mixed-case name") << OptionalUser(user("jOHN mcLEAN", "member")) << "John mclean" << reader;
     QTest::newRow("empty name") << OptionalUser(user("", "member")) << "" << reader;
     QTest::newRow("no role") << OptionalUser(user("alice", std::nullopt)) << "Alice" << reader;
-    QTest::newRow("role named Admin is not admin")
-        << OptionalUser(user("bob", "Admin")) << "Bob" << reader;
+    QTest::newRow("role named Admin is not admin") << OptionalUser(user("bob", "Admin")) << "Bob" << reader;
     QTest::newRow("admin") << OptionalUser(user("ADMIN", "admin")) << "Admin"
                            << QStringList{"Dashboard", "Lend List", "Logout"};
 }
@@ -387,8 +383,7 @@ void TestAppFrame::accountMenuEntriesMove_data()
                                << QStringList{"/", "/admin/books"};
     QTest::newRow("Lend List") << OptionalUser(user("ann", "member")) << "Lend List"
                                << QStringList{"/", "/category", "/lend"};
-    QTest::newRow("Logout") << OptionalUser(user("ann", "member")) << "Logout"
-                            << QStringList{"/", "/auth/login"};
+    QTest::newRow("Logout") << OptionalUser(user("ann", "member")) << "Logout" << QStringList{"/", "/auth/login"};
 }
 
 void TestAppFrame::accountMenuEntriesMove()

@@ -22,10 +22,11 @@ namespace {
 void type(QWidget* screen, const QString& controlName, const QString& text)
 {
     for (auto* f : screen->findChildren<CustomTextField*>())
-        if (f->control()->name() == controlName) QTest::keyClicks(f->editor(), text);
+        if (f->control()->name() == controlName)
+            QTest::keyClicks(f->editor(), text);
 }
 
-} // namespace
+}  // namespace
 
 class AuthEndToEndTest : public QObject {
     Q_OBJECT
@@ -71,7 +72,8 @@ private Q_SLOTS:
         QVERIFY(menu);
         QAction* logout = nullptr;
         for (QAction* action : menu->actions())
-            if (action->text() == QLatin1String("Logout")) logout = action;
+            if (action->text() == QLatin1String("Logout"))
+                logout = action;
         QVERIFY(logout);
         logout->trigger();
         QCOMPARE(app.router().currentPath(), QStringLiteral("/auth/login"));

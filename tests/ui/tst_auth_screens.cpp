@@ -25,13 +25,16 @@
 
 namespace {
 
-const QByteArray adminSignIn = R"({"data":{"user":{"id":1,"name":"Root","email":"root@x.io","role":{"id":1,"name":"admin"}},"token":"t1"}})";
-const QByteArray readerSignIn = R"({"data":{"user":{"id":2,"name":"Ann","email":"ann@x.io","role":{"id":2,"name":"user"}},"token":"t2"}})";
+const QByteArray adminSignIn
+    = R"({"data":{"user":{"id":1,"name":"Root","email":"root@x.io","role":{"id":1,"name":"admin"}},"token":"t1"}})";
+const QByteArray readerSignIn
+    = R"({"data":{"user":{"id":2,"name":"Ann","email":"ann@x.io","role":{"id":2,"name":"user"}},"token":"t2"}})";
 
 CustomTextField* field(QWidget* screen, const QString& controlName)
 {
     for (auto* f : screen->findChildren<CustomTextField*>())
-        if (f->control()->name() == controlName) return f;
+        if (f->control()->name() == controlName)
+            return f;
     return nullptr;
 }
 
@@ -59,16 +62,18 @@ QStringList cardTexts(QWidget* window)
 {
     QStringList texts;
     for (auto* card : window->findChildren<AwesomeSnackbarContent*>()) {
-        if (!card->isVisible()) continue;
+        if (!card->isVisible())
+            continue;
         QStringList labels;
         for (auto* label : card->findChildren<QLabel*>())
-            if (!label->text().isEmpty()) labels.append(QTextDocumentFragment::fromHtml(label->text()).toPlainText());
+            if (!label->text().isEmpty())
+                labels.append(QTextDocumentFragment::fromHtml(label->text()).toPlainText());
         texts.append(labels.join(QStringLiteral(" | ")));
     }
     return texts;
 }
 
-} // namespace
+}  // namespace
 
 class AuthScreensTest : public QObject {
     Q_OBJECT
@@ -89,11 +94,7 @@ class AuthScreensTest : public QObject {
 
     void registerAnn(RegisterPage* reg) { registerAnnWith(*server, reg); }
 
-    template <class Page>
-    Page* page() const
-    {
-        return qobject_cast<Page*>(app->router().currentScreen());
-    }
+    template <class Page> Page* page() const { return qobject_cast<Page*>(app->router().currentScreen()); }
 
 private Q_SLOTS:
     void init()
@@ -152,7 +153,8 @@ private Q_SLOTS:
         type(login, "email", QStringLiteral("ann@x.io"));
         type(login, "password", QStringLiteral("password1"));
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
-        QTRY_VERIFY(cardTexts(app.get()).join("\n").contains(QStringLiteral("Wrong Credentials | Incorrect email or password")));
+        QTRY_VERIFY(cardTexts(app.get()).join("\n").contains(
+            QStringLiteral("Wrong Credentials | Incorrect email or password")));
         QCOMPARE(app->router().currentPath(), QStringLiteral("/auth/login"));
         QCOMPARE(field(login, "email")->control()->text(), QStringLiteral("ann@x.io"));
     }
@@ -189,7 +191,8 @@ private Q_SLOTS:
         QTest::mouseClick(forgot->sendOtpButton(), Qt::LeftButton);
         QTRY_COMPARE(server->requestCount(), 1);
         QCOMPARE(server->lastRequest().path, QByteArray("/api/auth/forgot-password/send-otp"));
-        for (const char* quiet : {"otp", "password", "password_confirmation"}) QCOMPARE(field(forgot, quiet)->message(), QString());
+        for (const char* quiet : {"otp", "password", "password_confirmation"})
+            QCOMPARE(field(forgot, quiet)->message(), QString());
     }
 
     void differingConfirmationBlocksTheReset()
@@ -212,9 +215,11 @@ private Q_SLOTS:
         RegisterPage* reg = page<RegisterPage>();
         QVERIFY(reg);
         registerAnn(reg);
-        QTRY_VERIFY(cardTexts(app.get()).join("\n").contains(QStringLiteral("You will be redirected to login page in 5 seconds")));
+        QTRY_VERIFY(cardTexts(app.get()).join("\n").contains(
+            QStringLiteral("You will be redirected to login page in 5 seconds")));
         QCOMPARE(server->lastRequest().body,
-                 QByteArray(R"({"name":"Ann","email":"ann@x.io","address":"Elm 1","password":"password1","password_confirmation":"password1"})"));
+            QByteArray(
+                R"({"name":"Ann","email":"ann@x.io","address":"Elm 1","password":"password1","password_confirmation":"password1"})"));
         QTRY_VERIFY_WITH_TIMEOUT(page<LoginPage>() != nullptr, 9000);
         LoginPage* login = page<LoginPage>();
         QVERIFY(field(login, "email")->control()->text().isEmpty());

@@ -34,7 +34,7 @@ QCoro::Task<QStringList> failingItems(QString text)
     co_return QStringList{};
 }
 
-} // namespace
+}  // namespace
 
 class FieldWidgetsTest : public QObject {
     Q_OBJECT
@@ -44,15 +44,16 @@ class FieldWidgetsTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        for (auto entry : {catalogue.email(), catalogue.password(), catalogue.bookAuthors(), catalogue.bookPublishers(), catalogue.bookThumbnail(),
-                           catalogue.bookPublishedAt()})
+        for (auto entry : {catalogue.email(), catalogue.password(), catalogue.bookAuthors(), catalogue.bookPublishers(),
+                 catalogue.bookThumbnail(), catalogue.bookPublishedAt()})
             entry.second->reset();
     }
 
     void textFieldShowsMessagesOnlyOnceTouched()
     {
         FormGroup form({catalogue.password()});
-        CustomTextField field(form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .obscure = true});
+        CustomTextField field(
+            form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .obscure = true});
         field.show();
         QTest::keyClicks(field.editor(), QStringLiteral("abc"));
         QCOMPARE(field.message(), QString());
@@ -80,14 +81,14 @@ private Q_SLOTS:
     {
         FormGroup form({catalogue.bookPublishers()});
         int loads = 0;
-        CustomSearchField field(form, {.label = QStringLiteral("Publisher"),
-                                       .controlName = QStringLiteral("book_publishers"),
-                                       .hint = QStringLiteral("Select Publishers"),
-                                       .loader =
-                                           [&](QString) {
-                                               ++loads;
-                                               return delayedItems({"1. Ace", "2. Tor", "12. Baen"}, 50);
-                                           }});
+        CustomSearchField field(form,
+            {.label = QStringLiteral("Publisher"),
+                .controlName = QStringLiteral("book_publishers"),
+                .hint = QStringLiteral("Select Publishers"),
+                .loader = [&](QString) {
+                    ++loads;
+                    return delayedItems({"1. Ace", "2. Tor", "12. Baen"}, 50);
+                }});
         field.show();
         field.openMenu();
         SearchMenu* menu = field.menu();
@@ -117,11 +118,15 @@ private Q_SLOTS:
     void multipleSelectionCommitsWithOk()
     {
         FormGroup form({catalogue.bookAuthors()});
-        CustomSearchField field(form, {.label = QStringLiteral("Authors"),
-                                       .controlName = QStringLiteral("book_authors"),
-                                       .hint = QStringLiteral("Select Authors"),
-                                       .loader = [](QString) { return delayedItems({"1. Le Guin", "2. Herbert", "3. Banks"}, 1); },
-                                       .single = false});
+        CustomSearchField field(form,
+            {.label = QStringLiteral("Authors"),
+                .controlName = QStringLiteral("book_authors"),
+                .hint = QStringLiteral("Select Authors"),
+                .loader =
+                    [](QString) {
+                        return delayedItems({"1. Le Guin", "2. Herbert", "3. Banks"}, 1);
+                    },
+                .single = false});
         field.show();
         field.control()->setValue(QStringList{"3. Banks"});
         field.openMenu();
@@ -145,8 +150,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("with text") << "Tidak ditemukan" << "Tidak ditemukan";
-        QTest::newRow("without text") << "" << "Unknown Error";
+        QTest::newRow("with text") << "Tidak ditemukan"
+                                   << "Tidak ditemukan";
+        QTest::newRow("without text") << ""
+                                      << "Unknown Error";
     }
 
     void searchFieldShowsTheLoadersFailure()
@@ -154,9 +161,10 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         QFETCH(QString, shown);
         FormGroup form({catalogue.bookPublishers()});
-        CustomSearchField field(form, {.label = QStringLiteral("Publisher"),
-                                       .controlName = QStringLiteral("book_publishers"),
-                                       .loader = [failure](QString) { return failingItems(failure); }});
+        CustomSearchField field(form,
+            {.label = QStringLiteral("Publisher"),
+                .controlName = QStringLiteral("book_publishers"),
+                .loader = [failure](QString) { return failingItems(failure); }});
         field.show();
         field.openMenu();
         QTRY_COMPARE(field.menu()->status()->text(), shown);
@@ -166,11 +174,16 @@ private Q_SLOTS:
     {
         FormGroup form({catalogue.bookThumbnail()});
         int picks = 0;
-        CustomFileField field(form, {.label = QStringLiteral("Thumbnail"), .controlName = QStringLiteral("book_thumbnail"), .picker = [&](QWidget*) -> std::optional<PickedFile> {
-            ++picks;
-            if (picks == 3) return std::nullopt;  // cancelled
-            return PickedFile{QStringLiteral("cover%1.png").arg(picks), QStringLiteral("/tmp/cover%1.png").arg(picks)};
-        }});
+        CustomFileField field(form,
+            {.label = QStringLiteral("Thumbnail"),
+                .controlName = QStringLiteral("book_thumbnail"),
+                .picker = [&](QWidget*) -> std::optional<PickedFile> {
+                    ++picks;
+                    if (picks == 3)
+                        return std::nullopt;  // cancelled
+                    return PickedFile{
+                        QStringLiteral("cover%1.png").arg(picks), QStringLiteral("/tmp/cover%1.png").arg(picks)};
+                }});
         QCOMPARE(field.body()->text(), QStringLiteral("Pick Image"));
         QTest::mouseClick(field.body(), Qt::LeftButton);
         QTest::mouseClick(field.body(), Qt::LeftButton);
@@ -186,7 +199,8 @@ private Q_SLOTS:
     void dateFieldPicksClearsAndLimits()
     {
         FormGroup form({catalogue.bookPublishedAt()});
-        CustomDateField field(form, {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")});
+        CustomDateField field(
+            form, {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")});
         field.show();
         QVERIFY(!field.clearButton()->isVisible());
         field.openPicker();
@@ -203,9 +217,10 @@ private Q_SLOTS:
         QVERIFY(isAbsent(field.control()->value()));
         QCOMPARE(field.message(), QStringLiteral("Published at cannot be empty"));
 
-        CustomDateField borrow(form, {.label = QStringLiteral("Published At"),
-                                      .controlName = QStringLiteral("book_published_at"),
-                                      .earliest = DateTime::localMidnight(QDate(2024, 3, 1))});
+        CustomDateField borrow(form,
+            {.label = QStringLiteral("Published At"),
+                .controlName = QStringLiteral("book_published_at"),
+                .earliest = DateTime::localMidnight(QDate(2024, 3, 1))});
         borrow.show();
         borrow.openPicker();
         QCOMPARE(borrow.picker()->calendar()->minimumDate(), QDate(2024, 3, 1));

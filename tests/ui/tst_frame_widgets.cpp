@@ -34,11 +34,16 @@ GridSpan parseSpan(const QString& text)
     for (const QString& part : text.split(QLatin1Char(','))) {
         const QString key = part.section(QLatin1Char('='), 0, 0);
         const int value = part.section(QLatin1Char('='), 1).toInt();
-        if (key == QLatin1String("xs")) span.xs = value;
-        if (key == QLatin1String("sm")) span.sm = value;
-        if (key == QLatin1String("md")) span.md = value;
-        if (key == QLatin1String("lg")) span.lg = value;
-        if (key == QLatin1String("xl")) span.xl = value;
+        if (key == QLatin1String("xs"))
+            span.xs = value;
+        if (key == QLatin1String("sm"))
+            span.sm = value;
+        if (key == QLatin1String("md"))
+            span.md = value;
+        if (key == QLatin1String("lg"))
+            span.lg = value;
+        if (key == QLatin1String("xl"))
+            span.xl = value;
     }
     return span;
 }
@@ -94,10 +99,14 @@ void TestFrameWidgets::capitalizes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("one letter") << "a" << "A";
-    QTest::newRow("mixed case") << "jOHN mcLEAN" << "John mclean";
-    QTest::newRow("digit first") << "1ST" << "1st";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("one letter") << "a"
+                                << "A";
+    QTest::newRow("mixed case") << "jOHN mcLEAN"
+                                << "John mclean";
+    QTest::newRow("digit first") << "1ST"
+                                 << "1st";
     QTest::newRow("non-ascii") << QString::fromUtf8("éLAN") << QString::fromUtf8("Élan");
 }
 
@@ -156,8 +165,7 @@ void TestFrameWidgets::gridBreaksLinesPerSizeClass_data()
     QTest::newRow("md=3 on small") << 700 << QStringList{"md=3", "md=3"} << "0:0+12 1:0+12";
     QTest::newRow("md=3 on medium") << 800 << QStringList{"md=3", "md=3"} << "0:0+3 0:3+3";
     QTest::newRow("md=3 on extra-large") << 1300 << QStringList{"md=3", "md=3"} << "0:0+3 0:3+3";
-    const QStringList all{"xs=12,sm=6,md=4,lg=3,xl=2", "xs=12,sm=6,md=4,lg=3,xl=2",
-                          "xs=12,sm=6,md=4,lg=3,xl=2"};
+    const QStringList all{"xs=12,sm=6,md=4,lg=3,xl=2", "xs=12,sm=6,md=4,lg=3,xl=2", "xs=12,sm=6,md=4,lg=3,xl=2"};
     QTest::newRow("575 is extra-small") << 575 << all << "0:0+12 1:0+12 2:0+12";
     QTest::newRow("576 is small") << 576 << all << "0:0+6 0:6+6 1:0+6";
     QTest::newRow("768 is medium") << 768 << all << "0:0+4 0:4+4 0:8+4";
@@ -244,8 +252,7 @@ void TestFrameWidgets::kindIconFallsBackToFailure()
     QFETCH(QString, name);
     QFETCH(uint, color);
     QFETCH(QString, icon);
-    QCOMPARE(kindIconPath({name, color}),
-             QStringLiteral(":/lib/assets/snackbar/types/%1.svg").arg(icon));
+    QCOMPARE(kindIconPath({name, color}), QStringLiteral(":/lib/assets/snackbar/types/%1.svg").arg(icon));
     QVERIFY(QFile::exists(kindIconPath({name, color})));
 }
 
@@ -253,10 +260,10 @@ void TestFrameWidgets::cardShowsBottomLineOnlyWhenGiven()
 {
     QWidget window;
     window.resize(1000, 700);
-    auto* plain = new AwesomeSnackbarContent("Oh No!", "Something failed", ContentType::failure, {},
-                                             std::nullopt, &window);
-    auto* withBottom = new AwesomeSnackbarContent("Oh No!", "Something failed", ContentType::failure,
-                                                  {}, QStringLiteral("Try again later"), &window);
+    auto* plain
+        = new AwesomeSnackbarContent("Oh No!", "Something failed", ContentType::failure, {}, std::nullopt, &window);
+    auto* withBottom = new AwesomeSnackbarContent(
+        "Oh No!", "Something failed", ContentType::failure, {}, QStringLiteral("Try again later"), &window);
     window.show();
     QCOMPARE(plain->findChildren<QLabel*>().size(), 2);
     QCOMPARE(withBottom->findChildren<QLabel*>().size(), 3);
@@ -304,8 +311,7 @@ void TestFrameWidgets::floatingSnackbarLeavesAfterItsTimeOrOnClose()
     QVERIFY(shown->geometry().bottom() > app->height() - 30);
 
     QTest::mouseClick(shown->closeButton(), Qt::LeftButton);
-    QTRY_COMPARE(titleOf(qobject_cast<AwesomeSnackbarContent*>(host.currentFloating())),
-                 QStringLiteral("Success!"));
+    QTRY_COMPARE(titleOf(qobject_cast<AwesomeSnackbarContent*>(host.currentFloating())), QStringLiteral("Success!"));
     host.hideCurrentFloating();
 
     auto* timed = new AwesomeSnackbarContent("Hooray!", "short", ContentType::success, {});

@@ -1,7 +1,9 @@
 #include "core/form/form_control.h"
 
 FormControl::FormControl(QString name, std::vector<Validator> validators, QObject* parent)
-    : QObject(parent), m_name(std::move(name)), m_validators(std::move(validators))
+    : QObject(parent)
+    , m_name(std::move(name))
+    , m_validators(std::move(validators))
 {
     validate();
 }
@@ -14,7 +16,8 @@ QString FormControl::text() const
 
 void FormControl::setValue(FormValue value)
 {
-    if (value == m_value) return;
+    if (value == m_value)
+        return;
     m_value = std::move(value);
     validate();
     Q_EMIT valueChanged();
@@ -23,7 +26,8 @@ void FormControl::setValue(FormValue value)
 
 void FormControl::markAsTouched()
 {
-    if (m_touched) return;
+    if (m_touched)
+        return;
     m_touched = true;
     Q_EMIT statusChanged();
 }
@@ -39,7 +43,8 @@ void FormControl::reset()
 
 void FormControl::setErrors(std::vector<FormError> errors)
 {
-    if (errors == m_errors) return;
+    if (errors == m_errors)
+        return;
     m_errors = std::move(errors);
     Q_EMIT statusChanged();
 }
@@ -48,7 +53,8 @@ void FormControl::removeError(const QString& key)
 {
     std::vector<FormError> kept;
     for (const auto& e : m_errors)
-        if (e.key != key) kept.push_back(e);
+        if (e.key != key)
+            kept.push_back(e);
     setErrors(std::move(kept));
 }
 
@@ -56,5 +62,6 @@ void FormControl::validate()
 {
     m_errors.clear();
     for (const auto& check : m_validators)
-        if (auto error = check(m_value)) m_errors.push_back(std::move(*error));
+        if (auto error = check(m_value))
+            m_errors.push_back(std::move(*error));
 }

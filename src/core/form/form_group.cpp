@@ -1,7 +1,9 @@
 #include "core/form/form_group.h"
 
 FormGroup::FormGroup(std::vector<FormEntry> entries, std::vector<GroupCheck> checks, QObject* parent)
-    : QObject(parent), m_entries(std::move(entries)), m_checks(std::move(checks))
+    : QObject(parent)
+    , m_entries(std::move(entries))
+    , m_checks(std::move(checks))
 {
     for (const auto& [name, control] : m_entries)
         connect(control, &FormControl::valueChanged, this, [this] {
@@ -14,20 +16,23 @@ FormGroup::FormGroup(std::vector<FormEntry> entries, std::vector<GroupCheck> che
 FormControl* FormGroup::control(const QString& name) const
 {
     for (const auto& [n, c] : m_entries)
-        if (n == name) return c;
+        if (n == name)
+            return c;
     return nullptr;
 }
 
 bool FormGroup::valid() const
 {
     for (const auto& [name, control] : m_entries)
-        if (!control->valid()) return false;
+        if (!control->valid())
+            return false;
     return true;
 }
 
 void FormGroup::markAllAsTouched()
 {
-    for (const auto& [name, control] : m_entries) control->markAsTouched();
+    for (const auto& [name, control] : m_entries)
+        control->markAsTouched();
 }
 
 void FormGroup::reset()
@@ -35,15 +40,18 @@ void FormGroup::reset()
     // The checks see the form only once every control is cleared: half-way, a
     // cleared password against a still-filled confirmation would mark it touched.
     m_resetting = true;
-    for (const auto& [name, control] : m_entries) control->reset();
+    for (const auto& [name, control] : m_entries)
+        control->reset();
     m_resetting = false;
     runChecks();
 }
 
 void FormGroup::runChecks()
 {
-    if (m_resetting) return;
-    for (const auto& check : m_checks) check(*this);
+    if (m_resetting)
+        return;
+    for (const auto& check : m_checks)
+        check(*this);
 }
 
 GroupCheck FormGroup::mustMatch(QString controlName, QString matchingName)
@@ -51,7 +59,8 @@ GroupCheck FormGroup::mustMatch(QString controlName, QString matchingName)
     return [controlName, matchingName](FormGroup& form) {
         FormControl* control = form.control(controlName);
         FormControl* matching = form.control(matchingName);
-        if (!control || !matching) return;
+        if (!control || !matching)
+            return;
         if (control->value() == matching->value()) {
             matching->removeError(QStringLiteral("mustMatch"));
         } else {

@@ -28,7 +28,8 @@ public:
     void reset();
 
     // "password" and "password_confirmation" must be equal.
-    static GroupCheck mustMatch(QString controlName = QStringLiteral("password"), QString matchingName = QStringLiteral("password_confirmation"));
+    static GroupCheck mustMatch(QString controlName = QStringLiteral("password"),
+        QString matchingName = QStringLiteral("password_confirmation"));
 
 Q_SIGNALS:
     void valueChanged();

@@ -19,4 +19,7 @@ using PickedFiles = std::vector<PickedFile>;
 // multiple select), a date (a local midnight) or picked files.
 using FormValue = std::variant<std::monostate, QString, QStringList, DateTime, PickedFiles>;
 
-inline bool isAbsent(const FormValue& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isAbsent(const FormValue& v)
+{
+    return std::holds_alternative<std::monostate>(v);
+}

@@ -7,8 +7,10 @@ namespace Validators {
 Validator required()
 {
     return [](const FormValue& v) -> std::optional<FormError> {
-        if (isAbsent(v)) return FormError{QStringLiteral("required"), {}};
-        if (const auto* text = std::get_if<QString>(&v); text && text->trimmed().isEmpty()) return FormError{QStringLiteral("required"), {}};
+        if (isAbsent(v))
+            return FormError{QStringLiteral("required"), {}};
+        if (const auto* text = std::get_if<QString>(&v); text && text->trimmed().isEmpty())
+            return FormError{QStringLiteral("required"), {}};
         return std::nullopt;
     };
 }
@@ -24,7 +26,8 @@ Validator email()
 {
     return [](const FormValue& v) -> std::optional<FormError> {
         const auto* text = std::get_if<QString>(&v);
-        if (!text || text->isEmpty() || isEmailAddress(*text)) return std::nullopt;
+        if (!text || text->isEmpty() || isEmailAddress(*text))
+            return std::nullopt;
         return FormError{QStringLiteral("email"), {}};
     };
 }
@@ -33,11 +36,14 @@ Validator minLength(int length)
 {
     return [length](const FormValue& v) -> std::optional<FormError> {
         const auto* text = std::get_if<QString>(&v);
-        if (!text) return std::nullopt;
+        if (!text)
+            return std::nullopt;
         const int actual = int(text->toUcs4().size());
-        if (actual >= length) return std::nullopt;
-        return FormError{QStringLiteral("minLength"), {{QStringLiteral("requiredLength"), length}, {QStringLiteral("actualLength"), actual}}};
+        if (actual >= length)
+            return std::nullopt;
+        return FormError{QStringLiteral("minLength"),
+            {{QStringLiteral("requiredLength"), length}, {QStringLiteral("actualLength"), actual}}};
     };
 }
 
-} // namespace Validators
+}  // namespace Validators

@@ -29,4 +29,4 @@ Validator minLength(int length);
 // The e-mail rule on its own, as a whole-string match.
 bool isEmailAddress(const QString& text);
 
-} // namespace Validators
+}  // namespace Validators

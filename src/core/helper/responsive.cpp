@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
-Responsive::Responsive(const QWidget* context) : m_context(context) {}
+Responsive::Responsive(const QWidget* context)
+    : m_context(context)
+{
+}
 
 Responsive Responsive::ofWidth(double width)
 {

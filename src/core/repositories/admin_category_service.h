@@ -7,7 +7,13 @@ class AdminCategoryService : public AdminCollection<AdminCategoryFamily> {
 public:
     using AdminCollection::AdminCollection;
 
-    QCoro::Task<CategoryModel> create(const CategoryModel& category) { return AdminCollection::create(category.toJson()); }
+    QCoro::Task<CategoryModel> create(const CategoryModel& category)
+    {
+        return AdminCollection::create(category.toJson());
+    }
     // The body is the caller's map (the category holder passes the category's JSON form).
-    QCoro::Task<CategoryModel> update(Json body, const QString& slug) { return AdminCollection::update(std::move(body), slug); }
+    QCoro::Task<CategoryModel> update(Json body, const QString& slug)
+    {
+        return AdminCollection::update(std::move(body), slug);
+    }
 };

@@ -2,8 +2,10 @@
 
 Json AdminLendService::body(const Lend& lend)
 {
-    if (!lend.book || !lend.book->id) throw ServiceError(QStringLiteral("Choose the book of the lend."));
-    if (!lend.user || !lend.user->id) throw ServiceError(QStringLiteral("Choose the user of the lend."));
+    if (!lend.book || !lend.book->id)
+        throw ServiceError(QStringLiteral("Choose the book of the lend."));
+    if (!lend.user || !lend.user->id)
+        throw ServiceError(QStringLiteral("Choose the user of the lend."));
     Json json = lend.toJson();
     json["book_id"] = *lend.book->id;
     json["user_id"] = *lend.user->id;
@@ -18,7 +20,7 @@ QCoro::Task<Lend> refused(QString message)
     co_return Lend{};
 }
 
-} // namespace
+}  // namespace
 
 QCoro::Task<Lend> AdminLendService::create(const Lend& lend)
 {
@@ -45,5 +47,6 @@ QCoro::Task<Lend> AdminLendService::update(int id, const Lend& lend)
 
 QCoro::Task<void> AdminLendService::returnBook(int id)
 {
-    return unpack(post(QString::fromLatin1(AdminLendFamily::path) + QStringLiteral("/return/") + pathSegment(id)), [](const Reply&) {});
+    return unpack(post(QString::fromLatin1(AdminLendFamily::path) + QStringLiteral("/return/") + pathSegment(id)),
+        [](const Reply&) {});
 }

@@ -10,7 +10,9 @@ public:
 
     QCoro::Task<Pagination<Role>> fetch()
     {
-        return unpack(get(QStringLiteral("/admin/roles"), {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("1000")}}),
-                      &pageReply<Role>);
+        return unpack(
+            get(QStringLiteral("/admin/roles"),
+                {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("1000")}}),
+            &pageReply<Role>);
     }
 };

@@ -9,7 +9,7 @@ Json roleId(const User& user)
     return user.role ? jsonValue(user.role->id) : Json(nullptr);
 }
 
-} // namespace
+}  // namespace
 
 Json AdminUserService::createBody(const QString& password, const QString& passwordConfirmation, const User& user)
 {
@@ -20,7 +20,8 @@ Json AdminUserService::createBody(const QString& password, const QString& passwo
     return body;
 }
 
-Json AdminUserService::updateBody(const std::optional<QString>& password, const std::optional<QString>& passwordConfirmation, const User& user)
+Json AdminUserService::updateBody(
+    const std::optional<QString>& password, const std::optional<QString>& passwordConfirmation, const User& user)
 {
     Json body = user.toJson();
     body["role_id"] = roleId(user);
@@ -31,13 +32,14 @@ Json AdminUserService::updateBody(const std::optional<QString>& password, const 
     return body;
 }
 
-QCoro::Task<User> AdminUserService::create(const QString& password, const QString& passwordConfirmation, const User& user)
+QCoro::Task<User> AdminUserService::create(
+    const QString& password, const QString& passwordConfirmation, const User& user)
 {
     return AdminCollection::create(createBody(password, passwordConfirmation, user));
 }
 
-QCoro::Task<User> AdminUserService::update(int id, const std::optional<QString>& password, const std::optional<QString>& passwordConfirmation,
-                                           const User& user)
+QCoro::Task<User> AdminUserService::update(int id, const std::optional<QString>& password,
+    const std::optional<QString>& passwordConfirmation, const User& user)
 {
     return AdminCollection::update(updateBody(password, passwordConfirmation, user), id);
 }

@@ -11,8 +11,10 @@ public:
 
     QCoro::Task<User> create(const QString& password, const QString& passwordConfirmation, const User& user);
     // Without a password the body has no password keys (the empty text counts as given).
-    QCoro::Task<User> update(int id, const std::optional<QString>& password, const std::optional<QString>& passwordConfirmation, const User& user);
+    QCoro::Task<User> update(int id, const std::optional<QString>& password,
+        const std::optional<QString>& passwordConfirmation, const User& user);
 
     static Json createBody(const QString& password, const QString& passwordConfirmation, const User& user);
-    static Json updateBody(const std::optional<QString>& password, const std::optional<QString>& passwordConfirmation, const User& user);
+    static Json updateBody(
+        const std::optional<QString>& password, const std::optional<QString>& passwordConfirmation, const User& user);
 };

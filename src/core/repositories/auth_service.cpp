@@ -5,9 +5,11 @@
 
 namespace {
 
-void noContent(const Reply&) {}
+void noContent(const Reply&)
+{
+}
 
-} // namespace
+}  // namespace
 
 QCoro::Task<User> AuthService::login(QString email, QString password)
 {
@@ -20,7 +22,8 @@ QCoro::Task<User> AuthService::login(QString email, QString password)
     try {
         reply = co_await std::move(pending);
     } catch (const FailedRequest& failure) {
-        if (failure.status == 401) throw ServiceError(QStringLiteral("Email atau Password Salah!"));
+        if (failure.status == 401)
+            throw ServiceError(QStringLiteral("Email atau Password Salah!"));
         throw ServiceError(RequestErrorMessage(failure));
     }
 
@@ -28,7 +31,8 @@ QCoro::Task<User> AuthService::login(QString email, QString password)
     const Json& data = replyData(*reply);
     const JsonReader r(data, "sign-in reply");
     const Json* userJson = r.find("user");
-    if (!userJson) r.fail("user", "is missing");
+    if (!userJson)
+        r.fail("user", "is missing");
     User user = User::fromJson(*userJson);
     const QString token = r.requiredText("token");
 

@@ -10,12 +10,14 @@ std::optional<QString> numberText(std::optional<int> n)
     return n ? std::optional<QString>(QString::number(*n)) : std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 QCoro::Task<Pagination<Book>> BookService::fetch(int page)
 {
-    return unpack(get(QStringLiteral("/books"), {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}}),
-                  &pageReply<Book>);
+    return unpack(
+        get(QStringLiteral("/books"),
+            {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}}),
+        &pageReply<Book>);
 }
 
 QCoro::Task<Book> BookService::show(const QString& slug)
@@ -23,9 +25,10 @@ QCoro::Task<Book> BookService::show(const QString& slug)
     return unpack(get(QStringLiteral("/books/") + pathSegment(slug)), &recordReply<Book>);
 }
 
-QCoro::Task<Pagination<Book>> BookService::search(const QString& keyword, std::optional<int> page, std::optional<int> pageSize)
+QCoro::Task<Pagination<Book>> BookService::search(
+    const QString& keyword, std::optional<int> page, std::optional<int> pageSize)
 {
     return unpack(get(QStringLiteral("/books/search/") + pathSegment(keyword),
                       {{QStringLiteral("page"), numberText(page)}, {QStringLiteral("limit"), numberText(pageSize)}}),
-                  &pageReply<Book>);
+        &pageReply<Book>);
 }

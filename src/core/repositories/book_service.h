@@ -14,5 +14,6 @@ public:
     QCoro::Task<Book> show(const QString& slug);
     // Without page or size the key is sent bare ("?page&limit"), leaving the
     // choice to the service.
-    QCoro::Task<Pagination<Book>> search(const QString& keyword, std::optional<int> page = {}, std::optional<int> pageSize = {});
+    QCoro::Task<Pagination<Book>> search(
+        const QString& keyword, std::optional<int> page = {}, std::optional<int> pageSize = {});
 };

@@ -5,8 +5,10 @@
 
 QCoro::Task<Pagination<Lend>> LendService::fetch(int page)
 {
-    return unpack(get(QStringLiteral("/lends"), {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}}),
-                  &pageReply<Lend>);
+    return unpack(
+        get(QStringLiteral("/lends"),
+            {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}}),
+        &pageReply<Lend>);
 }
 
 QCoro::Task<Lend> LendService::store(const Lend& lend, const QString& slug)

@@ -8,7 +8,8 @@ namespace {
 
 QString jsonText(const Json& v)
 {
-    if (v.is_string()) return QString::fromStdString(v.get_ref<const std::string&>());
+    if (v.is_string())
+        return QString::fromStdString(v.get_ref<const std::string&>());
     return QString::fromStdString(v.dump());
 }
 
@@ -32,19 +33,21 @@ void appendTextPart(QByteArray& out, const QByteArray& boundary, const QString& 
     const QByteArray bytes = value.toUtf8();
     out += "--" + boundary + "\r\n";
     out += "Content-Disposition: form-data; name=\"" + escapeParameter(name) + "\"\r\n";
-    if (!isAscii(bytes)) out += "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: binary\r\n";
+    if (!isAscii(bytes))
+        out += "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: binary\r\n";
     out += "\r\n" + bytes + "\r\n";
 }
 
 void appendFilePart(QByteArray& out, const QByteArray& boundary, const QString& name, const FilePart& file)
 {
     out += "--" + boundary + "\r\n";
-    out += "Content-Disposition: form-data; name=\"" + escapeParameter(name) + "\"; filename=\"" + escapeParameter(file.fileName) + "\"\r\n";
+    out += "Content-Disposition: form-data; name=\"" + escapeParameter(name) + "\"; filename=\""
+        + escapeParameter(file.fileName) + "\"\r\n";
     out += "Content-Type: application/octet-stream\r\n";
     out += "\r\n" + file.content + "\r\n";
 }
 
-} // namespace
+}  // namespace
 
 MultipartForm MultipartForm::fromJson(const Json& object)
 {
@@ -55,7 +58,8 @@ MultipartForm MultipartForm::fromJson(const Json& object)
             form.set(name, Value(Absent{}));
         } else if (v.is_array()) {
             QStringList texts;
-            for (const Json& e : v) texts.append(jsonText(e));
+            for (const Json& e : v)
+                texts.append(jsonText(e));
             form.set(name, Value(texts));
         } else {
             form.set(name, Value(jsonText(v)));
@@ -67,14 +71,17 @@ MultipartForm MultipartForm::fromJson(const Json& object)
 void MultipartForm::set(const QString& name, Value value)
 {
     auto it = std::find_if(m_fields.begin(), m_fields.end(), [&](const Field& f) { return f.name == name; });
-    if (it != m_fields.end()) it->value = std::move(value);
-    else m_fields.push_back(Field{name, std::move(value)});
+    if (it != m_fields.end())
+        it->value = std::move(value);
+    else
+        m_fields.push_back(Field{name, std::move(value)});
 }
 
 void MultipartForm::set(const QString& name, const std::vector<int>& numbers)
 {
     QStringList texts;
-    for (int n : numbers) texts.append(QString::number(n));
+    for (int n : numbers)
+        texts.append(QString::number(n));
     set(name, Value(texts));
 }
 
@@ -82,12 +89,15 @@ QByteArray MultipartForm::encode(const QByteArray& boundary) const
 {
     QByteArray out;
     for (const Field& f : m_fields) {
-        if (const auto* text = std::get_if<QString>(&f.value)) appendTextPart(out, boundary, f.name, *text);
+        if (const auto* text = std::get_if<QString>(&f.value))
+            appendTextPart(out, boundary, f.name, *text);
         if (const auto* list = std::get_if<QStringList>(&f.value))
-            for (const QString& text : *list) appendTextPart(out, boundary, f.name, text);
+            for (const QString& text : *list)
+                appendTextPart(out, boundary, f.name, text);
     }
     for (const Field& f : m_fields)
-        if (const auto* file = std::get_if<FilePart>(&f.value)) appendFilePart(out, boundary, f.name, *file);
+        if (const auto* file = std::get_if<FilePart>(&f.value))
+            appendFilePart(out, boundary, f.name, *file);
     out += "--" + boundary + "--\r\n";
     return out;
 }
@@ -101,6 +111,7 @@ QByteArray MultipartForm::newBoundary()
 {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray boundary = "silverbrook-boundary-";
-    for (int i = 0; i < 32; ++i) boundary += alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))];
+    for (int i = 0; i < 32; ++i)
+        boundary += alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))];
     return boundary;
 }

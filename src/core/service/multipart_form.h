@@ -21,7 +21,9 @@ struct FilePart {
 // the texts they are sent as: integers in decimal, date-times as DateTime::toText.
 class MultipartForm {
 public:
-    struct Absent { bool operator==(const Absent&) const = default; };
+    struct Absent {
+        bool operator==(const Absent&) const = default;
+    };
     using Value = std::variant<Absent, QString, QStringList, FilePart>;
     struct Field {
         QString name;

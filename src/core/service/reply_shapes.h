@@ -11,31 +11,30 @@ const Json& replyObject(const Reply& reply);
 const Json& replyData(const Reply& reply);
 
 // Record reply: "data" is one record.
-template <class R>
-R recordReply(const Reply& reply)
+template <class R> R recordReply(const Reply& reply)
 {
     return R::fromJson(replyData(reply));
 }
 
 // Page reply: "data" is an envelope whose own "data" is the list of records.
-template <class R>
-Pagination<R> pageReply(const Reply& reply)
+template <class R> Pagination<R> pageReply(const Reply& reply)
 {
     const Json& envelope = replyData(reply);
     const JsonReader r(envelope, "page");
     const Json* list = r.find("data");
-    if (!list) r.fail("data", "is missing");
+    if (!list)
+        r.fail("data", "is missing");
     return Pagination<R>::fromJson(envelope, r.readList<R>(*list, "data"));
 }
 
 // Record-with-books reply: "data" is a record whose "books" is a page envelope of
 // books (which may hold no books).
-template <class R>
-R recordWithBooksReply(const Reply& reply)
+template <class R> R recordWithBooksReply(const Reply& reply)
 {
     const Json& record = replyData(reply);
     const JsonReader r(record, "reply");
     const Json* books = r.find("books");
-    if (!books || !books->is_object() || !books->contains("data")) r.fail("books", "has no page of books");
+    if (!books || !books->is_object() || !books->contains("data"))
+        r.fail("books", "has no page of books");
     return R::fromJson(record);
 }

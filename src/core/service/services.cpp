@@ -24,7 +24,9 @@ class ReplyWatch {
 public:
     enum class Stop { None, ConnectTimeout, ReceiveTimeout, TooLarge };
 
-    ReplyWatch(QNetworkReply* reply, const ServiceSettings& settings) : m_reply(reply), m_receiveMs(int(settings.receiveTimeout.count()))
+    ReplyWatch(QNetworkReply* reply, const ServiceSettings& settings)
+        : m_reply(reply)
+        , m_receiveMs(int(settings.receiveTimeout.count()))
     {
         m_connectTimer.setSingleShot(true);
         m_receiveTimer.setSingleShot(true);
@@ -32,13 +34,17 @@ public:
         QObject::connect(&m_receiveTimer, &QTimer::timeout, reply, [this] { stop(Stop::ReceiveTimeout); });
         QObject::connect(reply, &QNetworkReply::requestSent, &m_receiveTimer, [this] { connected(); });
         QObject::connect(reply, &QNetworkReply::uploadProgress, &m_receiveTimer, [this](qint64 sent, qint64) {
-            if (sent > 0) m_connectTimer.stop();
+            if (sent > 0)
+                m_connectTimer.stop();
         });
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_receiveTimer, [this] { dataArrived(); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_receiveTimer, [this, max = settings.maxReplyBytes](qint64 received, qint64 total) {
-            if (received > max || total > max) stop(Stop::TooLarge);
-            else dataArrived();
-        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_receiveTimer,
+            [this, max = settings.maxReplyBytes](qint64 received, qint64 total) {
+                if (received > max || total > max)
+                    stop(Stop::TooLarge);
+                else
+                    dataArrived();
+            });
         m_connectTimer.start(int(settings.connectTimeout.count()));
     }
 
@@ -48,7 +54,8 @@ private:
     void connected()
     {
         m_connectTimer.stop();
-        if (!m_receiveTimer.isActive()) m_receiveTimer.start(m_receiveMs);
+        if (!m_receiveTimer.isActive())
+            m_receiveTimer.start(m_receiveMs);
     }
     void dataArrived()
     {
@@ -57,7 +64,8 @@ private:
     }
     void stop(Stop why)
     {
-        if (m_reason != Stop::None) return;
+        if (m_reason != Stop::None)
+            return;
         m_reason = why;
         m_connectTimer.stop();
         m_receiveTimer.stop();
@@ -81,9 +89,11 @@ bool isJsonContentType(const QByteArray& contentType)
 
 void decodeBody(const QByteArray& raw, const QByteArray& contentType, Json& body, QString& problem)
 {
-    if (raw.isEmpty()) return;
+    if (raw.isEmpty())
+        return;
     if (!isJsonContentType(contentType)) {
-        problem = QStringLiteral("the reply is not JSON (%1)").arg(QString::fromLatin1(contentType.isEmpty() ? "no content type" : contentType));
+        problem = QStringLiteral("the reply is not JSON (%1)")
+                      .arg(QString::fromLatin1(contentType.isEmpty() ? "no content type" : contentType));
         return;
     }
     try {
@@ -95,13 +105,17 @@ void decodeBody(const QByteArray& raw, const QByteArray& contentType, Json& body
 
 QString joinUrl(const QString& base, const QString& path)
 {
-    if (base.endsWith(QLatin1Char('/')) && path.startsWith(QLatin1Char('/'))) return base + path.mid(1);
+    if (base.endsWith(QLatin1Char('/')) && path.startsWith(QLatin1Char('/')))
+        return base + path.mid(1);
     return base + path;
 }
 
-} // namespace
+}  // namespace
 
-Services::Services(ServiceSettings settings) : m_settings(std::move(settings)) {}
+Services::Services(ServiceSettings settings)
+    : m_settings(std::move(settings))
+{
+}
 
 QUrl Services::urlFor(const QString& path, const QueryParams& query) const
 {
@@ -109,10 +123,12 @@ QUrl Services::urlFor(const QString& path, const QueryParams& query) const
     QStringList pairs;
     for (const auto& [key, value] : query) {
         QString pair = QString::fromLatin1(QUrl::toPercentEncoding(key));
-        if (value) pair += QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(*value));
+        if (value)
+            pair += QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(*value));
         pairs.append(pair);
     }
-    if (!pairs.isEmpty()) text += QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+    if (!pairs.isEmpty())
+        text += QLatin1Char('?') + pairs.join(QLatin1Char('&'));
     return QUrl::fromEncoded(text.toLatin1(), QUrl::StrictMode);
 }
 
@@ -157,13 +173,14 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     request.setRawHeader("Accept", "application/json");
     auto reading = SharedKeyValue().getToken();
     const std::optional<QString> token = co_await std::move(reading);
-    if (token && !token->isEmpty()) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (token && !token->isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
     // A new client for every request: nothing is shared between requests.
     std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(std::holds_alternative<std::monostate>(body)
-                                                          ? client->sendCustomRequest(request, verb)
-                                                          : client->sendCustomRequest(request, verb, data));
+            ? client->sendCustomRequest(request, verb)
+            : client->sendCustomRequest(request, verb, data));
     ReplyWatch watch(reply.get(), settings);
     co_await reply.get();
 
@@ -189,7 +206,8 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Codes below 200 are connection and proxy failures; from 200 on, Qt merely
     // mirrors the HTTP status the service answered with.
-    if (!status.isValid() || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
+    if (!status.isValid()
+        || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
         failure.transport = FailedRequest::Transport::OtherError;
         failure.description = reply->errorString();
         throw failure;
@@ -197,14 +215,17 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
 
     Reply answer;
     answer.status = status.toInt();
-    decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), answer.body, answer.bodyProblem);
-    if (answer.status >= 200 && answer.status <= 299) co_return answer;
+    decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), answer.body,
+        answer.bodyProblem);
+    if (answer.status >= 200 && answer.status <= 299)
+        co_return answer;
 
     // Error hook: outside sign-in, a 401 means the session is over.
     if (answer.status == 401 && !path.contains(QLatin1String("/auth/login"))) {
         auto clearing = SharedKeyValue().deleteToken();
         co_await std::move(clearing);
-        if (settings.onSessionEnded) settings.onSessionEnded();
+        if (settings.onSessionEnded)
+            settings.onSessionEnded();
         throw SessionEndedError();
     }
     failure.status = answer.status;

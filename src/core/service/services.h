@@ -22,8 +22,8 @@ using RequestBody = std::variant<std::monostate, Json, MultipartForm>;
 // A successful reply (status 200..299).
 struct Reply {
     int status = 0;
-    Json body;              // decoded JSON; null when the body is empty or not JSON
-    QString bodyProblem;    // why a non-empty body could not be decoded
+    Json body;  // decoded JSON; null when the body is empty or not JSON
+    QString bodyProblem;  // why a non-empty body could not be decoded
 };
 
 // The base of every endpoint wrapper: one new HTTP client per request, the
@@ -49,7 +49,8 @@ protected:
     // The failure pattern of every endpoint operation: waits for the request,
     // turns a failed request into its user message, then unpacks the reply.
     template <class Unpack>
-    static auto unpack(QCoro::Task<Reply> pending, Unpack unpackReply) -> QCoro::Task<decltype(unpackReply(std::declval<const Reply&>()))>
+    static auto unpack(QCoro::Task<Reply> pending, Unpack unpackReply)
+        -> QCoro::Task<decltype(unpackReply(std::declval<const Reply&>()))>
     {
         std::optional<Reply> reply;
         try {

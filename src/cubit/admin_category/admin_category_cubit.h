@@ -11,7 +11,8 @@ public:
 
     QCoro::Task<void> update(CategoryModel category, QString slug)
     {
-        return run<States::Success>([body = category.toJson(), slug](AdminCategoryService service) { return service.update(body, slug); });
+        return run<States::Success>(
+            [body = category.toJson(), slug](AdminCategoryService service) { return service.update(body, slug); });
     }
 };
 SILVERBROOK_ADMIN_STATE_NAMES(Category)

@@ -8,8 +8,7 @@
 
 const QString AuthenticationCubit::invalidCodeMessage = QStringLiteral("The code must be a number.");
 
-template <class Pending, class Outcome>
-QCoro::Task<void> AuthenticationCubit::run(Pending pending, Outcome outcome)
+template <class Pending, class Outcome> QCoro::Task<void> AuthenticationCubit::run(Pending pending, Outcome outcome)
 {
     return settle(std::move(pending), outcome, [](const QString& message) { return AuthenticationFailure{message}; });
 }
@@ -21,12 +20,13 @@ QCoro::Task<void> finished()
     co_return;
 }
 
-} // namespace
+}  // namespace
 
 QCoro::Task<void> AuthenticationCubit::login(QString email, QString password)
 {
     publish(AuthenticationLoadDialog{});
-    return run(AuthService(m_settings).login(email, password), [](User user) { return AuthenticationLoggedIn{std::move(user)}; });
+    return run(AuthService(m_settings).login(email, password),
+        [](User user) { return AuthenticationLoggedIn{std::move(user)}; });
 }
 
 QCoro::Task<void> AuthenticationCubit::registerUser(QString password, QString passwordConfirmation, User user)
@@ -46,7 +46,8 @@ QCoro::Task<void> AuthenticationCubit::sendOtp(QString email)
     return run(AuthService(m_settings).sendOtp(body), [] { return AuthenticationSuccess{}; });
 }
 
-QCoro::Task<void> AuthenticationCubit::resetPassword(QString email, QString code, QString password, QString passwordConfirmation)
+QCoro::Task<void> AuthenticationCubit::resetPassword(
+    QString email, QString code, QString password, QString passwordConfirmation)
 {
     publish(AuthenticationLoadDialog{});
     bool isNumber = false;
@@ -76,6 +77,7 @@ QCoro::Task<void> AuthenticationCubit::logout()
     // The memory copy is cleared before the first wait, so whoever reacts to the
     // published state already finds the store empty.
     auto clearing = SharedKeyValue().deleteToken();
-    if (alive) publish(AuthenticationSuccess{});
+    if (alive)
+        publish(AuthenticationSuccess{});
     co_await std::move(clearing);
 }

@@ -9,7 +9,11 @@
 // none fails towards its caller.
 class AuthenticationCubit : public Cubit<AuthenticationState> {
 public:
-    explicit AuthenticationCubit(ServiceSettings settings) : Cubit(AuthenticationInitial{}), m_settings(std::move(settings)) {}
+    explicit AuthenticationCubit(ServiceSettings settings)
+        : Cubit(AuthenticationInitial{})
+        , m_settings(std::move(settings))
+    {
+    }
 
     QCoro::Task<void> login(QString email, QString password);
     QCoro::Task<void> registerUser(QString password, QString passwordConfirmation, User user);
@@ -23,8 +27,7 @@ public:
 
 private:
     // After LoadDialog: the request's Outcome, or AuthenticationFailure.
-    template <class Pending, class Outcome>
-    QCoro::Task<void> run(Pending pending, Outcome outcome);
+    template <class Pending, class Outcome> QCoro::Task<void> run(Pending pending, Outcome outcome);
 
     ServiceSettings m_settings;
 };

@@ -31,5 +31,5 @@ struct AuthenticationFailure {
     bool operator==(const AuthenticationFailure&) const = default;
 };
 
-using AuthenticationState = std::variant<AuthenticationInitial, AuthenticationLoadDialog, AuthenticationLoggedIn, AuthenticationHasRegistered,
-                                         AuthenticationSuccess, AuthenticationHasReset, AuthenticationFailure>;
+using AuthenticationState = std::variant<AuthenticationInitial, AuthenticationLoadDialog, AuthenticationLoggedIn,
+    AuthenticationHasRegistered, AuthenticationSuccess, AuthenticationHasReset, AuthenticationFailure>;

@@ -6,7 +6,10 @@
 // The reader's book catalogue: paging, search and one book for the detail screen.
 class BookCubit : public PagedListCubit<BookInitial, BookDataLoaded> {
 public:
-    explicit BookCubit(ServiceSettings settings) : m_settings(std::move(settings)) {}
+    explicit BookCubit(ServiceSettings settings)
+        : m_settings(std::move(settings))
+    {
+    }
 
     // The next page of the list, appended (page 1 replaces the list).
     QCoro::Task<void> fetch();

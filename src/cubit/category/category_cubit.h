@@ -6,7 +6,10 @@
 // The category list, or one category and its books, page by page.
 class CategoryCubit : public PagedListCubit<CategoryInitial, CategoryDataLoaded> {
 public:
-    explicit CategoryCubit(ServiceSettings settings) : m_settings(std::move(settings)) {}
+    explicit CategoryCubit(ServiceSettings settings)
+        : m_settings(std::move(settings))
+    {
+    }
 
     // The next page of the category list.
     QCoro::Task<void> fetch();

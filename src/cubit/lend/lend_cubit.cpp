@@ -5,7 +5,10 @@
 QCoro::Task<void> LendCubit::store(Lend lend, QString slug)
 {
     publish(LendLoading{});
-    return settle(LendService(m_settings).store(lend, slug),
-                  [](Lend created) { return LendSuccess{Pagination<Lend>{1, 1, 1, {created}}, {created}}; },
-                  [](const QString& message) { return LendError{message}; });
+    return settle(
+        LendService(m_settings).store(lend, slug),
+        [](Lend created) {
+            return LendSuccess{Pagination<Lend>{1, 1, 1, {created}}, {created}};
+        },
+        [](const QString& message) { return LendError{message}; });
 }

@@ -7,7 +7,11 @@
 // Borrowing: asks the service for a lend of one book.
 class LendCubit : public Cubit<LendState> {
 public:
-    explicit LendCubit(ServiceSettings settings) : Cubit(LendInitial{}), m_settings(std::move(settings)) {}
+    explicit LendCubit(ServiceSettings settings)
+        : Cubit(LendInitial{})
+        , m_settings(std::move(settings))
+    {
+    }
 
     // Completes after its last state is published; never fails.
     QCoro::Task<void> store(Lend lend, QString slug);

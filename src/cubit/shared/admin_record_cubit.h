@@ -10,8 +10,7 @@
 // The states of one administration holder: Initial and Loading without fields,
 // Loaded (after show) and Success (after store or update) with the record the
 // service sent, Failure with the message. Records of one kind compare by value.
-template <class Record>
-struct AdminRecordStates {
+template <class Record> struct AdminRecordStates {
     struct Initial {
         bool operator==(const Initial&) const = default;
     };
@@ -48,7 +47,8 @@ public:
     using State = typename States::State;
 
     explicit AdminRecordCubit(ServiceSettings settings)
-        : Cubit<State>(typename States::Initial{}), m_settings(std::move(settings))
+        : Cubit<State>(typename States::Initial{})
+        , m_settings(std::move(settings))
     {
     }
 
@@ -57,14 +57,12 @@ public:
         return run<typename States::Loaded>([key](Service service) { return service.show(key); });
     }
 
-    template <class... Args>
-    QCoro::Task<void> store(Args... args)
+    template <class... Args> QCoro::Task<void> store(Args... args)
     {
         return run<typename States::Success>([args...](Service service) { return service.create(args...); });
     }
 
-    template <class... Args>
-    QCoro::Task<void> update(Args... args)
+    template <class... Args> QCoro::Task<void> update(Args... args)
     {
         return run<typename States::Success>([args...](Service service) { return service.update(args...); });
     }
@@ -72,22 +70,22 @@ public:
 protected:
     // Publishes Loading, makes a new wrapper for this one call, and publishes
     // Outcome with the service's record or Failure with the text.
-    template <class Outcome, class Call>
-    QCoro::Task<void> run(Call call)
+    template <class Outcome, class Call> QCoro::Task<void> run(Call call)
     {
         this->publish(typename States::Loading{});
-        return this->settle(call(Service(m_settings)), [](Record record) { return Outcome{std::move(record)}; },
-                            [](const QString& message) { return typename States::Failure{message}; });
+        return this->settle(
+            call(Service(m_settings)), [](Record record) { return Outcome{std::move(record)}; },
+            [](const QString& message) { return typename States::Failure{message}; });
     }
 
     ServiceSettings m_settings;
 };
 
 // The names of one family's states: Admin<Kind>State, Admin<Kind>Initial, …
-#define SILVERBROOK_ADMIN_STATE_NAMES(Kind)                                 \
-    using Admin##Kind##State = Admin##Kind##Cubit::State;                   \
-    using Admin##Kind##Initial = Admin##Kind##Cubit::States::Initial;       \
-    using Admin##Kind##Loading = Admin##Kind##Cubit::States::Loading;       \
-    using Admin##Kind##Loaded = Admin##Kind##Cubit::States::Loaded;         \
-    using Admin##Kind##Success = Admin##Kind##Cubit::States::Success;       \
+#define SILVERBROOK_ADMIN_STATE_NAMES(Kind)                                                                            \
+    using Admin##Kind##State = Admin##Kind##Cubit::State;                                                              \
+    using Admin##Kind##Initial = Admin##Kind##Cubit::States::Initial;                                                  \
+    using Admin##Kind##Loading = Admin##Kind##Cubit::States::Loading;                                                  \
+    using Admin##Kind##Loaded = Admin##Kind##Cubit::States::Loaded;                                                    \
+    using Admin##Kind##Success = Admin##Kind##Cubit::States::Success;                                                  \
     using Admin##Kind##Failure = Admin##Kind##Cubit::States::Failure;

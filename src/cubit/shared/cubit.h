@@ -9,10 +9,8 @@
 #include <type_traits>
 #include <utility>
 
-template <class Task>
-struct TaskResult;
-template <class T>
-struct TaskResult<QCoro::Task<T>> {
+template <class Task> struct TaskResult;
+template <class T> struct TaskResult<QCoro::Task<T>> {
     using type = T;
 };
 
@@ -31,22 +29,24 @@ Q_SIGNALS:
 // A state holder: holds one immutable state record (a std::variant of the area's
 // records) and publishes a new one for every change. A record equal to the one
 // held is not published.
-template <class State>
-class Cubit : public CubitBase {
+template <class State> class Cubit : public CubitBase {
 public:
     using StateType = State;
 
-    explicit Cubit(State initial) : m_state(std::move(initial)) {}
+    explicit Cubit(State initial)
+        : m_state(std::move(initial))
+    {
+    }
 
     const State& state() const { return m_state; }
 
-    template <class Kind>
-    bool holds() const { return std::holds_alternative<Kind>(m_state); }
+    template <class Kind> bool holds() const { return std::holds_alternative<Kind>(m_state); }
 
 protected:
     void publish(State next)
     {
-        if (next == m_state) return;
+        if (next == m_state)
+            return;
         m_state = std::move(next);
         Q_EMIT stateChanged();
     }
@@ -64,15 +64,18 @@ protected:
         try {
             if constexpr (std::is_void_v<typename TaskResult<Pending>::type>) {
                 co_await std::move(pending);
-                if (alive) next = outcome();
+                if (alive)
+                    next = outcome();
             } else {
                 auto result = co_await std::move(pending);
-                if (alive) next = outcome(std::move(result));
+                if (alive)
+                    next = outcome(std::move(result));
             }
         } catch (const std::exception& e) {
             message = messageOf(e);
         }
-        if (!alive) co_return;
+        if (!alive)
+            co_return;
         publish(next ? std::move(*next) : State(failure(message)));
     }
 

@@ -13,8 +13,7 @@
 // The loaded state of a reader list (books, categories): status, the envelope of
 // the last reply, the list so far, the message of the last failure and whether
 // more pages follow. Derived names the list field for its area.
-template <class Derived, class Item, class Envelope>
-struct PagedListData {
+template <class Derived, class Item, class Envelope> struct PagedListData {
     StatusWidget status = StatusWidget::INITIAL;
     Envelope pagination;
     std::vector<Item> items;
@@ -23,15 +22,19 @@ struct PagedListData {
 
     // The next record: fields not given keep their values, except err, which
     // is dropped unless given, so only a FAILURE record carries a message.
-    Derived copyWith(StatusWidget nextStatus, std::optional<std::vector<Item>> nextItems = {}, std::optional<QString> nextErr = {},
-                     std::optional<bool> nextLoadMore = {}, std::optional<Envelope> nextPagination = {}) const
+    Derived copyWith(StatusWidget nextStatus, std::optional<std::vector<Item>> nextItems = {},
+        std::optional<QString> nextErr = {}, std::optional<bool> nextLoadMore = {},
+        std::optional<Envelope> nextPagination = {}) const
     {
         Derived next = static_cast<const Derived&>(*this);
         next.status = nextStatus;
-        if (nextItems) next.items = std::move(*nextItems);
+        if (nextItems)
+            next.items = std::move(*nextItems);
         next.err = std::move(nextErr);
-        if (nextLoadMore) next.loadMore = *nextLoadMore;
-        if (nextPagination) next.pagination = std::move(*nextPagination);
+        if (nextLoadMore)
+            next.loadMore = *nextLoadMore;
+        if (nextPagination)
+            next.pagination = std::move(*nextPagination);
         return next;
     }
 
@@ -41,25 +44,25 @@ struct PagedListData {
 };
 
 // The page numbers of an envelope, whatever it holds.
-template <class T>
-std::pair<int, int> pageNumbers(const Pagination<T>& p)
+template <class T> std::pair<int, int> pageNumbers(const Pagination<T>& p)
 {
     return {p.currentPage, p.totalPage};
 }
-template <class... Ts>
-std::pair<int, int> pageNumbers(const std::variant<Ts...>& v)
+template <class... Ts> std::pair<int, int> pageNumbers(const std::variant<Ts...>& v)
 {
     return std::visit([](const auto& p) { return pageNumbers(p); }, v);
 }
 
 // A reader list holder: Initial until a screen resets it, then Data records.
 // loadNextPage is the paging step that the book and category lists share.
-template <class Initial, class Data>
-class PagedListCubit : public Cubit<std::variant<Initial, Data>> {
+template <class Initial, class Data> class PagedListCubit : public Cubit<std::variant<Initial, Data>> {
 public:
     using State = std::variant<Initial, Data>;
 
-    PagedListCubit() : Cubit<State>(Initial{}) {}
+    PagedListCubit()
+        : Cubit<State>(Initial{})
+    {
+    }
 
     // Publishes the empty loaded state.
     void setStatePaginate() { this->publish(Data::empty()); }
@@ -67,7 +70,8 @@ public:
     // The loaded record held now; the empty one while still Initial.
     Data current() const
     {
-        if (const auto* data = std::get_if<Data>(&this->state())) return *data;
+        if (const auto* data = std::get_if<Data>(&this->state()))
+            return *data;
         return Data::empty();
     }
 
@@ -75,35 +79,36 @@ protected:
     // Loads the page after the held envelope's: nothing while a load runs or when
     // no page is left; else LOAD (page 1) or LOADMORE, then apply(state held when
     // the reply arrives, page, reply) or FAILURE with the failure's text.
-    template <class Load, class Apply>
-    QCoro::Task<void> loadNextPage(Load load, Apply apply)
+    template <class Load, class Apply> QCoro::Task<void> loadNextPage(Load load, Apply apply)
     {
         const Data held = current();
         const auto [currentPage, totalPage] = pageNumbers(held.pagination);
         const int page = currentPage + 1;
-        if (held.isLoading() || page > totalPage) return nothing();
+        if (held.isLoading() || page > totalPage)
+            return nothing();
         this->publish(held.copyWith(page == 1 ? StatusWidget::LOAD : StatusWidget::LOADMORE));
-        return applyReply(load(page), [apply, page](const Data& now, auto reply) { return apply(now, page, std::move(reply)); });
+        return applyReply(
+            load(page), [apply, page](const Data& now, auto reply) { return apply(now, page, std::move(reply)); });
     }
 
     static QCoro::Task<void> nothing() { co_return; }
 
     // Waits for a request and publishes what apply makes of its reply, applied to
     // the state held when it arrives; a failure keeps everything but the status.
-    template <class Pending, class Apply>
-    QCoro::Task<void> applyReply(Pending pending, Apply apply)
+    template <class Pending, class Apply> QCoro::Task<void> applyReply(Pending pending, Apply apply)
     {
         return this->settle(
             std::move(pending), [this, apply](auto reply) { return apply(current(), std::move(reply)); },
-            [this](const QString& message) { return current().copyWith(StatusWidget::FAILURE, std::nullopt, message); });
+            [this](
+                const QString& message) { return current().copyWith(StatusWidget::FAILURE, std::nullopt, message); });
     }
 };
 
 // The list of a page reply appended to what is held (or replacing it for page 1).
-template <class Item>
-std::vector<Item> appendPage(std::vector<Item> held, int page, const std::vector<Item>& records)
+template <class Item> std::vector<Item> appendPage(std::vector<Item> held, int page, const std::vector<Item>& records)
 {
-    if (page <= 1) held.clear();
+    if (page <= 1)
+        held.clear();
     held.insert(held.end(), records.begin(), records.end());
     return held;
 }

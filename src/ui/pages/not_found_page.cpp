@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-NotFoundPage::NotFoundPage(const AppContext& context, QWidget* parent) : QWidget(parent)
+NotFoundPage::NotFoundPage(const AppContext& context, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("NotFound"));
     auto* column = new QVBoxLayout(this);

@@ -29,7 +29,8 @@ QWidget* titleBarFor(const AppContext& context, const RouteMatch& match, QWidget
 }  // namespace
 
 PlaceholderPage::PlaceholderPage(const AppContext& context, RouteMatch match, QWidget* parent)
-    : QWidget(parent), m_match(std::move(match))
+    : QWidget(parent)
+    , m_match(std::move(match))
 {
     setObjectName(screenName(m_match.screen));
     auto* column = new QVBoxLayout(this);
@@ -44,6 +45,8 @@ PlaceholderPage::PlaceholderPage(const AppContext& context, RouteMatch match, QW
     auto* label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("placeholderText"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(Theme::color::css(Theme::color::textMuted)).arg(Theme::font::heading));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                             .arg(Theme::color::css(Theme::color::textMuted))
+                             .arg(Theme::font::heading));
     column->addWidget(label, 1);
 }

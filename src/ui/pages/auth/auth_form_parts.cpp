@@ -13,12 +13,13 @@ QPushButton* wideButton(const QString& text, QWidget* parent)
     button->setFixedHeight(50);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; font-size: %4px; }"
-                                         "QPushButton:hover { background: %5; }")
-                              .arg(Theme::color::css(Theme::color::primary), Theme::color::css(Theme::color::white))
-                              .arg(Theme::radius::button)
-                              .arg(Theme::font::field)
-                              .arg(Theme::color::css(Theme::color::primaryHover)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; font-size: %4px; }"
+                       "QPushButton:hover { background: %5; }")
+            .arg(Theme::color::css(Theme::color::primary), Theme::color::css(Theme::color::white))
+            .arg(Theme::radius::button)
+            .arg(Theme::font::field)
+            .arg(Theme::color::css(Theme::color::primaryHover)));
     return button;
 }
 
@@ -27,7 +28,9 @@ QPushButton* textButton(const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2px; }").arg(Theme::color::css(Theme::color::linkStrong)).arg(Theme::space::tiny));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2px; }")
+                              .arg(Theme::color::css(Theme::color::linkStrong))
+                              .arg(Theme::space::tiny));
     return button;
 }
 
@@ -40,4 +43,4 @@ QHBoxLayout* questionRow(const QString& question, QPushButton* answer, QWidget* 
     return row;
 }
 
-} // namespace AuthFormParts
+}  // namespace AuthFormParts

@@ -16,4 +16,4 @@ QPushButton* textButton(const QString& text, QWidget* parent);
 // "Question" at the left, a text button at the right.
 QHBoxLayout* questionRow(const QString& question, QPushButton* answer, QWidget* parent);
 
-} // namespace AuthFormParts
+}  // namespace AuthFormParts

@@ -30,31 +30,41 @@ QLabel* heading(const QString& text, int pixelSize, QFont::Weight weight, qreal 
     return label;
 }
 
-} // namespace
+}  // namespace
 
 AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent)
-    : QWidget(parent), m_context(context), m_auth(context.holders().get<AuthenticationCubit>()), m_layout(std::move(layout))
+    : QWidget(parent)
+    , m_context(context)
+    , m_auth(context.holders().get<AuthenticationCubit>())
+    , m_layout(std::move(layout))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new RightSide(context, RightSide::Colors{Theme::color::of(Theme::color::readerAccountButton), Theme::color::of(Theme::color::readerWindowButtons), Theme::color::of(Theme::color::fieldBorder)}, this));
+    column->addWidget(new RightSide(context,
+        RightSide::Colors{Theme::color::of(Theme::color::readerAccountButton),
+            Theme::color::of(Theme::color::readerWindowButtons), Theme::color::of(Theme::color::fieldBorder)},
+        this));
 
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("authCard"));
-    m_card->setStyleSheet(QStringLiteral("#authCard { background: %1; border-radius: %2px; }").arg(Theme::color::css(Theme::color::authCard)).arg(Theme::radius::card));
+    m_card->setStyleSheet(QStringLiteral("#authCard { background: %1; border-radius: %2px; }")
+                              .arg(Theme::color::css(Theme::color::authCard))
+                              .arg(Theme::radius::card));
     auto* content = new QVBoxLayout(m_card);
     content->setContentsMargins(Theme::space::card, Theme::space::card, Theme::space::card, Theme::space::card);
     content->setSpacing(Theme::space::small);
     content->addStretch();
 
-    m_back = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + m_layout.backLabel, m_card);
+    m_back
+        = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + m_layout.backLabel, m_card);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setFlat(true);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0;"));
     content->addWidget(m_back, 0, Qt::AlignLeft);
-    content->addWidget(heading(QStringLiteral("Silverbrook Library"), Theme::font::display, QFont::DemiBold, 1.3, m_card));
+    content->addWidget(
+        heading(QStringLiteral("Silverbrook Library"), Theme::font::display, QFont::DemiBold, 1.3, m_card));
     content->addWidget(heading(m_layout.subtitle, Theme::font::heading, QFont::Light, 0, m_card));
     content->addSpacing(Theme::space::medium);
     m_body = new QVBoxLayout;
@@ -83,13 +93,16 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     m_cover = new QWidget(m_card);
     m_cover->setObjectName(QStringLiteral("busyCover"));
     m_cover->setAttribute(Qt::WA_StyledBackground);
-    m_cover->setStyleSheet(QStringLiteral("#busyCover { background: %1; border-radius: %2px; }").arg(Theme::color::css(Theme::color::authBusyCover)).arg(Theme::radius::card));
+    m_cover->setStyleSheet(QStringLiteral("#busyCover { background: %1; border-radius: %2px; }")
+                               .arg(Theme::color::css(Theme::color::authBusyCover))
+                               .arg(Theme::radius::card));
     auto* shadow = new QGraphicsDropShadowEffect(m_cover);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
     m_cover->setGraphicsEffect(shadow);
     auto* coverLayout = new QVBoxLayout(m_cover);
-    coverLayout->addWidget(new CircularProgress(96, 10, Theme::color::of(Theme::color::accent), m_cover), 0, Qt::AlignCenter);
+    coverLayout->addWidget(
+        new CircularProgress(96, 10, Theme::color::of(Theme::color::accent), m_cover), 0, Qt::AlignCenter);
 
     connect(&m_auth, &CubitBase::stateChanged, this, [this] {
         coverWhileBusy();
@@ -114,7 +127,8 @@ void AuthScreen::gapRightFromTablet(QWidget* cell, int gap)
 void AuthScreen::fitCard()
 {
     const Responsive responsive(this);
-    for (const auto& [cell, gap] : m_gappedCells) cell->setContentsMargins(0, 0, responsive.isMobile() ? 0 : gap, 0);
+    for (const auto& [cell, gap] : m_gappedCells)
+        cell->setContentsMargins(0, 0, responsive.isMobile() ? 0 : gap, 0);
     m_card->setFixedSize(int(responsive.scale(m_layout.cardWidth)), m_layout.cardHeight(responsive.width()));
     m_cover->setGeometry(0, 0, m_card->width(), qMin(coverHeight, m_card->height()));
 }
@@ -123,5 +137,6 @@ void AuthScreen::coverWhileBusy()
 {
     const bool busy = std::holds_alternative<AuthenticationLoadDialog>(m_auth.state());
     m_cover->setVisible(busy);
-    if (busy) m_cover->raise();
+    if (busy)
+        m_cover->raise();
 }

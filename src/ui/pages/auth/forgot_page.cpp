@@ -6,8 +6,8 @@
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
-#include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
 #include <QVBoxLayout>
@@ -15,27 +15,42 @@
 using namespace AuthFormParts;
 
 ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
-    : AuthScreen(context, {.cardWidth = 500,
-                                   .cardHeight = [](double) { return 500; },
-                                   .backLabel = QStringLiteral("Back"),
-                                   .subtitle = QStringLiteral("Forgot Password")}, parent)
+    : AuthScreen(context,
+        {.cardWidth = 500,
+            .cardHeight = [](double) { return 500; },
+            .backLabel = QStringLiteral("Back"),
+            .subtitle = QStringLiteral("Forgot Password")},
+        parent)
 {
     setObjectName(QStringLiteral("ForgotPage"));
     CustomFormControl& catalogue = context.forms();
-    m_form = new FormGroup({catalogue.email(), catalogue.otp(), catalogue.password(), catalogue.passwordConfirmation()}, {FormGroup::mustMatch()},
-                          this);
+    m_form = new FormGroup({catalogue.email(), catalogue.otp(), catalogue.password(), catalogue.passwordConfirmation()},
+        {FormGroup::mustMatch()}, this);
 
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
     grid->setCellAlignment(Qt::AlignTop);
-    auto* email = new CustomTextField(*m_form, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline}, fields);
+    auto* email = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline},
+        fields);
     gapRightFromTablet(email, 8);
     m_sendOtp = wideButton(QStringLiteral("Send OTP"), fields);
     m_sendOtp->setFixedHeight(59);
-    auto* otp = new CustomTextField(*m_form, {.label = QStringLiteral("OTP"), .controlName = QStringLiteral("otp"), .icon = MaterialIcon::lock}, fields);
-    auto* password = new CustomTextField(*m_form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::key, .obscure = true}, fields);
+    auto* otp = new CustomTextField(*m_form,
+        {.label = QStringLiteral("OTP"), .controlName = QStringLiteral("otp"), .icon = MaterialIcon::lock}, fields);
+    auto* password = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Password"),
+            .controlName = QStringLiteral("password"),
+            .icon = MaterialIcon::key,
+            .obscure = true},
+        fields);
     gapRightFromTablet(password, 8);
-    auto* confirmation = new CustomTextField(*m_form, {.label = QStringLiteral("Confirm Password"), .controlName = QStringLiteral("password_confirmation"), .icon = MaterialIcon::key, .obscure = true}, fields);
+    auto* confirmation = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Confirm Password"),
+            .controlName = QStringLiteral("password_confirmation"),
+            .icon = MaterialIcon::key,
+            .obscure = true},
+        fields);
     grid->addWidget(email, GridSpan{12, std::nullopt, 8});
     grid->addWidget(m_sendOtp, GridSpan{12, std::nullopt, 4});
     grid->addWidget(otp, GridSpan::all(12));
@@ -60,17 +75,19 @@ void ForgotPage::sendOtp()
 {
     FormControl* email = m_form->control(QStringLiteral("email"));
     email->markAsTouched();
-    if (!email->valid()) return;
+    if (!email->valid())
+        return;
     m_auth.sendOtp(email->text().trimmed());
 }
 
 void ForgotPage::resetPassword()
 {
     m_form->markAllAsTouched();
-    if (!m_form->valid()) return;
+    if (!m_form->valid())
+        return;
     const QString password = m_form->control(QStringLiteral("password"))->text().trimmed();
-    m_auth.resetPassword(m_form->control(QStringLiteral("email"))->text().trimmed(), m_form->control(QStringLiteral("otp"))->text().trimmed(), password,
-                        password);
+    m_auth.resetPassword(m_form->control(QStringLiteral("email"))->text().trimmed(),
+        m_form->control(QStringLiteral("otp"))->text().trimmed(), password, password);
 }
 
 void ForgotPage::react(const AuthenticationState& state)
@@ -83,6 +100,7 @@ void ForgotPage::react(const AuthenticationState& state)
     } else if (std::holds_alternative<AuthenticationHasReset>(state)) {
         m_form->reset();
         m_context.router().replaceWith(QStringLiteral("/auth/login"));
-        cards.showMaterial(QStringLiteral("Success!"), ContentType::success, QStringLiteral("You have successfully reset password."));
+        cards.showMaterial(
+            QStringLiteral("Success!"), ContentType::success, QStringLiteral("You have successfully reset password."));
     }
 }

@@ -6,25 +6,34 @@
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
-#include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/material_icons.h"
 
 #include <QVBoxLayout>
 
 using namespace AuthFormParts;
 
 LoginPage::LoginPage(const AppContext& context, QWidget* parent)
-    : AuthScreen(context, {.cardWidth = 400,
-                                   .cardHeight = [](double) { return 500; },
-                                   .backLabel = QStringLiteral("Home"),
-                                   .subtitle = QStringLiteral("Sign In")}, parent)
+    : AuthScreen(context,
+        {.cardWidth = 400,
+            .cardHeight = [](double) { return 500; },
+            .backLabel = QStringLiteral("Home"),
+            .subtitle = QStringLiteral("Sign In")},
+        parent)
 {
     setObjectName(QStringLiteral("LoginPage"));
     CustomFormControl& catalogue = context.forms();
     m_form = new FormGroup({catalogue.email(), catalogue.password()}, {}, this);
 
-    auto* email = new CustomTextField(*m_form, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline}, card());
-    auto* password = new CustomTextField(*m_form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::key, .obscure = true}, card());
+    auto* email = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline},
+        card());
+    auto* password = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Password"),
+            .controlName = QStringLiteral("password"),
+            .icon = MaterialIcon::key,
+            .obscure = true},
+        card());
     body()->addWidget(email);
     body()->addWidget(password);
     m_forgot = textButton(QStringLiteral("Forgot Password?"), card());
@@ -51,19 +60,23 @@ void LoginPage::leaveFor(const QString& path)
 void LoginPage::signIn()
 {
     m_form->markAllAsTouched();
-    if (!m_form->valid()) return;
-    m_auth.login(m_form->control(QStringLiteral("email"))->text().trimmed(), m_form->control(QStringLiteral("password"))->text().trimmed());
+    if (!m_form->valid())
+        return;
+    m_auth.login(m_form->control(QStringLiteral("email"))->text().trimmed(),
+        m_form->control(QStringLiteral("password"))->text().trimmed());
 }
 
 void LoginPage::react(const AuthenticationState& state)
 {
     CustomSnackbar cards(&m_context.messages());
     if (std::holds_alternative<AuthenticationFailure>(state)) {
-        cards.showMaterial(QStringLiteral("Wrong Credentials"), ContentType::failure, QStringLiteral("Incorrect email or password"));
+        cards.showMaterial(
+            QStringLiteral("Wrong Credentials"), ContentType::failure, QStringLiteral("Incorrect email or password"));
     } else if (const auto* signedIn = std::get_if<AuthenticationLoggedIn>(&state)) {
         const bool admin = signedIn->user.isAdmin();
         m_form->reset();
         m_context.router().replaceWith(admin ? QStringLiteral("/admin") : QStringLiteral("/"));
-        cards.showMaterial(QStringLiteral("Success"), ContentType::success, QStringLiteral("You have successfully logged in"));
+        cards.showMaterial(
+            QStringLiteral("Success"), ContentType::success, QStringLiteral("You have successfully logged in"));
     }
 }

@@ -7,8 +7,8 @@
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
-#include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
 #include <QHideEvent>
@@ -26,27 +26,47 @@ int registrationCardHeight(double windowWidth)
 // Half a row from medium windows up, the whole row below.
 const GridSpan halfFromMedium{12, std::nullopt, 6};
 
-} // namespace
+}  // namespace
 
 RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
-    : AuthScreen(context, {.cardWidth = 600,
-                                   .cardHeight = &registrationCardHeight,
-                                   .scrollable = true,
-                                   .backLabel = QStringLiteral("Home"),
-                                   .subtitle = QStringLiteral("Register")}, parent)
+    : AuthScreen(context,
+        {.cardWidth = 600,
+            .cardHeight = &registrationCardHeight,
+            .scrollable = true,
+            .backLabel = QStringLiteral("Home"),
+            .subtitle = QStringLiteral("Register")},
+        parent)
 {
     setObjectName(QStringLiteral("RegisterPage"));
     CustomFormControl& catalogue = context.forms();
-    m_form = new FormGroup({catalogue.name(), catalogue.email(), catalogue.password(), catalogue.passwordConfirmation(), catalogue.address()},
-                          {FormGroup::mustMatch()}, this);
+    m_form = new FormGroup({catalogue.name(), catalogue.email(), catalogue.password(), catalogue.passwordConfirmation(),
+                               catalogue.address()},
+        {FormGroup::mustMatch()}, this);
 
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
-    auto* name = new CustomTextField(*m_form, {.label = QStringLiteral("Name"), .controlName = QStringLiteral("name"), .icon = MaterialIcon::person}, fields);
-    auto* email = new CustomTextField(*m_form, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mail}, fields);
-    auto* password = new CustomTextField(*m_form, {.label = QStringLiteral("Password"), .controlName = QStringLiteral("password"), .icon = MaterialIcon::lock, .obscure = true}, fields);
-    auto* confirmation = new CustomTextField(*m_form, {.label = QStringLiteral("Confirm Password"), .controlName = QStringLiteral("password_confirmation"), .icon = MaterialIcon::lock, .obscure = true}, fields);
-    auto* address = new CustomTextField(*m_form, {.label = QStringLiteral("Address"), .controlName = QStringLiteral("address"), .icon = MaterialIcon::locationPin, .maxLines = 3}, fields);
+    auto* name = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Name"), .controlName = QStringLiteral("name"), .icon = MaterialIcon::person}, fields);
+    auto* email = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mail}, fields);
+    auto* password = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Password"),
+            .controlName = QStringLiteral("password"),
+            .icon = MaterialIcon::lock,
+            .obscure = true},
+        fields);
+    auto* confirmation = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Confirm Password"),
+            .controlName = QStringLiteral("password_confirmation"),
+            .icon = MaterialIcon::lock,
+            .obscure = true},
+        fields);
+    auto* address = new CustomTextField(*m_form,
+        {.label = QStringLiteral("Address"),
+            .controlName = QStringLiteral("address"),
+            .icon = MaterialIcon::locationPin,
+            .maxLines = 3},
+        fields);
     gapRightFromTablet(name, 10);
     gapRightFromTablet(password, 10);
     grid->setCellAlignment(Qt::AlignTop);
@@ -72,13 +92,15 @@ RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
         m_context.router().replaceWith(QStringLiteral("/"));
     });
     // The values stay: they show up on the sign-in screen.
-    connect(m_login, &QPushButton::clicked, this, [this] { m_context.router().replaceWith(QStringLiteral("/auth/login")); });
+    connect(m_login, &QPushButton::clicked, this,
+        [this] { m_context.router().replaceWith(QStringLiteral("/auth/login")); });
 }
 
 void RegisterPage::submit()
 {
     m_form->markAllAsTouched();
-    if (!m_form->valid()) return;
+    if (!m_form->valid())
+        return;
     User user;
     user.name = m_form->control(QStringLiteral("name"))->text().trimmed();
     user.email = m_form->control(QStringLiteral("email"))->text().trimmed();
@@ -95,8 +117,9 @@ void RegisterPage::react(const AuthenticationState& state)
         cards.showMaterial(QStringLiteral("Oh No!"), ContentType::failure, failure->message);
     } else if (std::holds_alternative<AuthenticationHasRegistered>(state)) {
         m_timer.start();
-        cards.showMaterial(QStringLiteral("Hooray!"), ContentType::success, QStringLiteral("You are successfuly registered!"),
-                           QStringLiteral("You will be redirected to login page in %1 seconds").arg(m_countdown));
+        cards.showMaterial(QStringLiteral("Hooray!"), ContentType::success,
+            QStringLiteral("You are successfuly registered!"),
+            QStringLiteral("You will be redirected to login page in %1 seconds").arg(m_countdown));
     } else if (std::holds_alternative<AuthenticationLoggedIn>(state)) {
         m_context.router().navigateTo(QStringLiteral("/"));
     }
@@ -117,5 +140,6 @@ void RegisterPage::hideEvent(QHideEvent* event)
 {
     AuthScreen::hideEvent(event);
     // Leaving the screen stops the countdown; minimising the window does not.
-    if (!event->spontaneous()) m_timer.stop();
+    if (!event->spontaneous())
+        m_timer.stop();
 }

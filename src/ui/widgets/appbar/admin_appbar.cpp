@@ -16,7 +16,8 @@ namespace {
 constexpr double radius = 10;
 }
 
-AdminAppbar::AdminAppbar(const QString& title, QWidget* parent) : QWidget(parent)
+AdminAppbar::AdminAppbar(const QString& title, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("adminAppbar"));
     setFixedHeight(height);

@@ -11,7 +11,8 @@
 
 #include <QHBoxLayout>
 
-AdminTitlebar::AdminTitlebar(const AppContext& context, QWidget* parent) : QWidget(parent)
+AdminTitlebar::AdminTitlebar(const AppContext& context, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("adminTitlebar"));
     setAutoFillBackground(true);
@@ -22,15 +23,11 @@ AdminTitlebar::AdminTitlebar(const AppContext& context, QWidget* parent) : QWidg
 
     Router& router = context.router();
     m_leading = new BackButton(router, BackButton::Shown::OnMobileWhenCanGoBack, this);
-    m_left = new LeftSide(
-        context,
-        {new DragArea(15),
-         makeTextButton(tr("Homepage"), [&router] { router.navigateTo(QStringLiteral("/")); })},
+    m_left = new LeftSide(context,
+        {new DragArea(15), makeTextButton(tr("Homepage"), [&router] { router.navigateTo(QStringLiteral("/")); })},
         this);
     m_right = new RightSide(context,
-                            {QColor::fromRgba(accountButton), QColor::fromRgba(background),
-                             QColor::fromRgba(accountButton)},
-                            this);
+        {QColor::fromRgba(accountButton), QColor::fromRgba(background), QColor::fromRgba(accountButton)}, this);
 
     auto* cells = new QWidget(this);
     auto* grid = new ResponsiveGridRow(cells);

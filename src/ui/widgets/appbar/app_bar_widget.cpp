@@ -16,7 +16,8 @@ constexpr QRgb accountButton = Theme::color::readerAccountButton;
 constexpr QRgb defaultHover = Theme::color::subtleHover;
 }  // namespace
 
-AppBarWidget::AppBarWidget(const AppContext& context, QWidget* parent) : QWidget(parent)
+AppBarWidget::AppBarWidget(const AppContext& context, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("appBar"));
     setAutoFillBackground(true);
@@ -26,13 +27,12 @@ AppBarWidget::AppBarWidget(const AppContext& context, QWidget* parent) : QWidget
     setFixedHeight(height);
 
     Router& router = context.router();
-    m_left = new LeftSide(
-        context,
+    m_left = new LeftSide(context,
         {makeTextButton(tr("Home"), [&router] { router.replaceWith(QStringLiteral("/")); }),
-         makeTextButton(tr("Category"), [&router] { router.replaceWith(QStringLiteral("/category")); })},
+            makeTextButton(tr("Category"), [&router] { router.replaceWith(QStringLiteral("/category")); })},
         this);
-    m_right = new RightSide(
-        context, {QColor::fromRgba(accountButton), QColor::fromRgba(background), defaultHover}, this);
+    m_right
+        = new RightSide(context, {QColor::fromRgba(accountButton), QColor::fromRgba(background), defaultHover}, this);
 
     auto* row = new ResponsiveGridRow(this);
     row->setCellAlignment(Qt::AlignTop);

@@ -12,9 +12,10 @@
 namespace {
 const QDate firstDay(1900, 1, 1);
 const QDate lastDay(2100, 1, 1);
-} // namespace
+}  // namespace
 
-DatePickerPopup::DatePickerPopup(QWidget* parent) : QFrame(parent, Qt::Popup)
+DatePickerPopup::DatePickerPopup(QWidget* parent)
+    : QFrame(parent, Qt::Popup)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -48,8 +49,8 @@ void DatePickerPopup::hideEvent(QHideEvent* event)
 }
 
 CustomDateField::CustomDateField(FormGroup& form, const Options& options, QWidget* parent)
-    : FieldShell(form, {options.label, options.controlName}, parent),
-      m_earliest(options.earliest ? options.earliest->date() : firstDay)
+    : FieldShell(form, {options.label, options.controlName}, parent)
+    , m_earliest(options.earliest ? options.earliest->date() : firstDay)
 {
     m_display = new QLineEdit(this);
     m_display->setReadOnly(true);
@@ -72,7 +73,8 @@ CustomDateField::CustomDateField(FormGroup& form, const Options& options, QWidge
     connect(m_picker, &DatePickerPopup::chosen, this, [this](QDate day) {
         const DateTime value = DateTime::localMidnight(day);
         const auto* held = std::get_if<DateTime>(&control()->value());
-        if (!held || !(*held == value)) control()->setValue(value);
+        if (!held || !(*held == value))
+            control()->setValue(value);
     });
     connect(m_picker, &DatePickerPopup::closed, this, [this] { control()->markAsTouched(); });
     showValue();
@@ -89,7 +91,9 @@ bool CustomDateField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_display) {
         const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
-        const bool openKey = key && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down);
+        const bool openKey = key
+            && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                || key->key() == Qt::Key_Down);
         if (event->type() == QEvent::MouseButtonRelease || openKey) {
             openPicker();
             return true;

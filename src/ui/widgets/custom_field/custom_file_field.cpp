@@ -10,14 +10,16 @@ FilePicker systemImagePicker()
 {
     return [](QWidget* parent) -> std::optional<PickedFile> {
         const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Pick Image"), QString(),
-                                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
-        if (path.isEmpty()) return std::nullopt;
+            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+        if (path.isEmpty())
+            return std::nullopt;
         return PickedFile{QFileInfo(path).fileName(), path};
     };
 }
 
 CustomFileField::CustomFileField(FormGroup& form, Options options, QWidget* parent)
-    : FieldShell(form, {options.label, options.controlName}, parent), m_picker(std::move(options.picker))
+    : FieldShell(form, {options.label, options.controlName}, parent)
+    , m_picker(std::move(options.picker))
 {
     m_body = new QPushButton(this);
     m_body->setFlat(true);
@@ -30,12 +32,15 @@ CustomFileField::CustomFileField(FormGroup& form, Options options, QWidget* pare
 void CustomFileField::pick()
 {
     std::optional<PickedFile> file = m_picker ? m_picker(window()) : std::nullopt;
-    if (!file) return;
+    if (!file)
+        return;
     PickedFiles files;
-    if (const auto* held = std::get_if<PickedFiles>(&control()->value())) files = *held;
+    if (const auto* held = std::get_if<PickedFiles>(&control()->value()))
+        files = *held;
     files.push_back(std::move(*file));
     // Only the newest image is kept.
-    while (files.size() > 1) files.erase(files.begin());
+    while (files.size() > 1)
+        files.erase(files.begin());
     control()->setValue(files);
     control()->markAsTouched();
 }

@@ -16,12 +16,16 @@
 
 namespace {
 constexpr int menuMaxHeight = 250;
-} // namespace
+}  // namespace
 
-SearchMenu::SearchMenu(bool single, QWidget* parent) : QFrame(parent, Qt::Popup), m_single(single)
+SearchMenu::SearchMenu(bool single, QWidget* parent)
+    : QFrame(parent, Qt::Popup)
+    , m_single(single)
 {
     setObjectName(QStringLiteral("searchMenu"));
-    setStyleSheet(QStringLiteral("#searchMenu { background: %1; border: 1px solid %2; border-radius: %3px; }").arg(Theme::color::css(Theme::color::menuBackground), Theme::color::css(Theme::color::menuBorder)).arg(Theme::radius::card));
+    setStyleSheet(QStringLiteral("#searchMenu { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                      .arg(Theme::color::css(Theme::color::menuBackground), Theme::color::css(Theme::color::menuBorder))
+                      .arg(Theme::radius::card));
     setMaximumHeight(menuMaxHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -44,7 +48,8 @@ SearchMenu::SearchMenu(bool single, QWidget* parent) : QFrame(parent, Qt::Popup)
         connect(m_ok, &QPushButton::clicked, this, [this] {
             QStringList ticked;
             for (int i = 0; i < m_list->count(); ++i)
-                if (m_list->item(i)->checkState() == Qt::Checked) ticked.append(m_list->item(i)->text());
+                if (m_list->item(i)->checkState() == Qt::Checked)
+                    ticked.append(m_list->item(i)->text());
             Q_EMIT confirmed(ticked);
             hide();
         });
@@ -64,14 +69,16 @@ QStringList SearchMenu::visibleItems() const
 {
     QStringList out;
     for (int i = 0; i < m_list->count(); ++i)
-        if (!m_list->item(i)->isHidden()) out.append(m_list->item(i)->text());
+        if (!m_list->item(i)->isHidden())
+            out.append(m_list->item(i)->text());
     return out;
 }
 
 void SearchMenu::clickItem(const QString& text)
 {
     for (int i = 0; i < m_list->count(); ++i)
-        if (m_list->item(i)->text() == text) Q_EMIT m_list->itemClicked(m_list->item(i));
+        if (m_list->item(i)->text() == text)
+            Q_EMIT m_list->itemClicked(m_list->item(i));
 }
 
 void SearchMenu::showLoading()
@@ -87,7 +94,8 @@ void SearchMenu::showItems(const QStringList& items, const QStringList& ticked)
     m_list->clear();
     for (const QString& text : items) {
         auto* item = new QListWidgetItem(text, m_list);
-        if (!m_single) item->setCheckState(ticked.contains(text) ? Qt::Checked : Qt::Unchecked);
+        if (!m_single)
+            item->setCheckState(ticked.contains(text) ? Qt::Checked : Qt::Unchecked);
     }
     narrow();
 }
@@ -102,7 +110,8 @@ void SearchMenu::showFailure(const QString& text)
 
 void SearchMenu::narrow()
 {
-    if (m_progress->isVisible()) return;
+    if (m_progress->isVisible())
+        return;
     const QString typed = m_search->text();
     int shown = 0;
     for (int i = 0; i < m_list->count(); ++i) {
@@ -131,8 +140,9 @@ void SearchMenu::hideEvent(QHideEvent* event)
 }
 
 CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* parent)
-    : FieldShell(form, {options.label, options.controlName}, parent), m_loader(std::move(options.loader)),
-      m_single(options.single)
+    : FieldShell(form, {options.label, options.controlName}, parent)
+    , m_loader(std::move(options.loader))
+    , m_single(options.single)
 {
     m_display = new QLineEdit(this);
     m_display->setReadOnly(true);
@@ -147,9 +157,11 @@ CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* 
         // Items held before keep their order; newly ticked ones follow.
         QStringList value;
         for (const QString& item : held())
-            if (ticked.contains(item)) value.append(item);
+            if (ticked.contains(item))
+                value.append(item);
         for (const QString& item : ticked)
-            if (!value.contains(item)) value.append(item);
+            if (!value.contains(item))
+                value.append(item);
         control()->setValue(value);
     });
     connect(m_menu, &SearchMenu::closed, this, [this] {
@@ -160,8 +172,10 @@ CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* 
 
 QStringList CustomSearchField::held() const
 {
-    if (const auto* list = std::get_if<QStringList>(&control()->value())) return *list;
-    if (const auto* text = std::get_if<QString>(&control()->value())) return {*text};
+    if (const auto* list = std::get_if<QStringList>(&control()->value()))
+        return *list;
+    if (const auto* text = std::get_if<QString>(&control()->value()))
+        return {*text};
     return {};
 }
 
@@ -175,7 +189,9 @@ bool CustomSearchField::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_display) {
         const bool click = event->type() == QEvent::MouseButtonRelease;
         const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
-        const bool openKey = key && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down);
+        const bool openKey = key
+            && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+                || key->key() == Qt::Key_Down);
         if (click || openKey) {
             openMenu();
             return true;
@@ -211,7 +227,10 @@ QCoro::Task<void> CustomSearchField::load(quint64 generation, QString search)
         failed = true;
     }
     // A later opening has its own load; only the newest one shows.
-    if (!alive || generation != m_generation) co_return;
-    if (failed) m_menu->showFailure(failure);
-    else m_menu->showItems(items, held());
+    if (!alive || generation != m_generation)
+        co_return;
+    if (failed)
+        m_menu->showFailure(failure);
+    else
+        m_menu->showItems(items, held());
 }

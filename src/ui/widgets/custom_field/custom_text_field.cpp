@@ -8,8 +8,9 @@
 #include <QTextBlock>
 
 CustomTextField::CustomTextField(FormGroup& form, const Options& options, QWidget* parent)
-    : FieldShell(form, {options.label, options.controlName, options.icon}, parent), m_minLines(qMax(1, options.minLines)),
-      m_maxLines(qMax(m_minLines, options.maxLines))
+    : FieldShell(form, {options.label, options.controlName, options.icon}, parent)
+    , m_minLines(qMax(1, options.minLines))
+    , m_maxLines(qMax(m_minLines, options.maxLines))
 {
     if (m_maxLines == 1) {
         m_line = new QLineEdit(this);
@@ -28,7 +29,8 @@ CustomTextField::CustomTextField(FormGroup& form, const Options& options, QWidge
             // value into empty text.
             const QString typed = m_text->toPlainText();
             const bool showingAbsent = typed.isEmpty() && isAbsent(control()->value());
-            if (!showingAbsent && typed != control()->text()) control()->setValue(typed);
+            if (!showingAbsent && typed != control()->text())
+                control()->setValue(typed);
             fitLines();
         });
         setEditor(m_text);
@@ -44,19 +46,23 @@ QWidget* CustomTextField::editor() const
 void CustomTextField::showValue()
 {
     const QString value = control()->text();
-    if (m_line && m_line->text() != value) m_line->setText(value);
-    if (m_text && m_text->toPlainText() != value) m_text->setPlainText(value);
+    if (m_line && m_line->text() != value)
+        m_line->setText(value);
+    if (m_text && m_text->toPlainText() != value)
+        m_text->setPlainText(value);
 }
 
 bool CustomTextField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == editor() && event->type() == QEvent::FocusOut) control()->markAsTouched();
+    if (watched == editor() && event->type() == QEvent::FocusOut)
+        control()->markAsTouched();
     return FieldShell::eventFilter(watched, event);
 }
 
 void CustomTextField::fitLines()
 {
-    if (!m_text) return;
+    if (!m_text)
+        return;
     const int lineHeight = m_text->fontMetrics().lineSpacing();
     int lines = 0;
     for (QTextBlock block = m_text->document()->begin(); block.isValid(); block = block.next())

@@ -18,7 +18,8 @@ InputDecoration inputDecoration(const QString& label, std::optional<char16_t> ic
 
 void FieldFrame::setLook(bool focused, bool error)
 {
-    if (focused == m_focused && error == m_error) return;
+    if (focused == m_focused && error == m_error)
+        return;
     m_focused = focused;
     m_error = error;
     update();
@@ -30,7 +31,9 @@ void FieldFrame::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal width = m_focused ? 2.0 : 1.5;
     const qreal radius = m_focused ? 10.0 : 8.0;
-    const QColor color = QColor::fromRgba(m_error ? InputDecoration::errorColor : m_focused ? InputDecoration::focusBorder : InputDecoration::idleBorder);
+    const QColor color = QColor::fromRgba(m_error ? InputDecoration::errorColor
+            : m_focused                           ? InputDecoration::focusBorder
+                                                  : InputDecoration::idleBorder);
     p.setPen(QPen(color, width));
     p.setBrush(Qt::NoBrush);
     const qreal inset = width / 2;
@@ -38,7 +41,9 @@ void FieldFrame::paintEvent(QPaintEvent*)
 }
 
 FieldShell::FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* parent)
-    : QWidget(parent), m_control(form.control(binding.controlName)), m_title(binding.label)
+    : QWidget(parent)
+    , m_control(form.control(binding.controlName))
+    , m_title(binding.label)
 {
     Q_ASSERT_X(m_control, "FieldShell", "the form has no control of this name");
     const InputDecoration decoration = inputDecoration(binding.label, binding.icon);
@@ -54,18 +59,22 @@ FieldShell::FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* pa
     box->setSpacing(0);
     auto* label = new QLabel(decoration.label, m_frame);
     label->setObjectName(QStringLiteral("fieldLabel"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;").arg(QColor::fromRgba(InputDecoration::labelColor).name()));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
+                             .arg(QColor::fromRgba(InputDecoration::labelColor).name()));
     box->addWidget(label);
     m_row = new QHBoxLayout;
     m_row->setSpacing(8);
-    if (decoration.icon) m_row->addWidget(new IconLabel(*decoration.icon, InputDecoration::iconSize, QColor::fromRgba(InputDecoration::iconColor), m_frame));
+    if (decoration.icon)
+        m_row->addWidget(new IconLabel(
+            *decoration.icon, InputDecoration::iconSize, QColor::fromRgba(InputDecoration::iconColor), m_frame));
     box->addLayout(m_row);
     outer->addWidget(m_frame);
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("fieldMessage"));
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(InputDecoration::errorColor).name()));
+    m_message->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(InputDecoration::errorColor).name()));
     m_message->hide();
     outer->addWidget(m_message);
 
@@ -82,8 +91,9 @@ void FieldShell::setEditor(QWidget* editor)
 {
     m_editor = editor;
     editor->installEventFilter(this);
-    editor->setStyleSheet(editor->styleSheet() +
-                          QStringLiteral("color: %1; background: transparent; border: none; font-size: 15px;").arg(QColor::fromRgba(InputDecoration::textColor).name()));
+    editor->setStyleSheet(editor->styleSheet()
+        + QStringLiteral("color: %1; background: transparent; border: none; font-size: 15px;")
+              .arg(QColor::fromRgba(InputDecoration::textColor).name()));
     m_row->addWidget(editor, 1);
     setFocusProxy(editor);
     showValue();
@@ -97,7 +107,8 @@ void FieldShell::addTrailing(QWidget* widget)
 
 bool FieldShell::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refreshLook();
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refreshLook();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -58,7 +58,7 @@ protected:
     void addTrailing(QWidget* widget);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Called when the control's value changed, to show it in the editor.
-    virtual void showValue() {}
+    virtual void showValue() { }
     void refreshLook();
 
 private:

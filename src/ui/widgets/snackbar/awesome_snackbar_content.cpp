@@ -44,12 +44,11 @@ double wrappedHeight(const QFont& font, double width, const QString& text)
 }  // namespace
 
 AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, ContentType kind,
-                                               std::function<void()> onClose,
-                                               std::optional<QString> bottom, QWidget* parent)
-    : QWidget(parent),
-      m_kind(std::move(kind)),
-      m_messageText(std::move(message)),
-      m_bottomText(std::move(bottom))
+    std::function<void()> onClose, std::optional<QString> bottom, QWidget* parent)
+    : QWidget(parent)
+    , m_kind(std::move(kind))
+    , m_messageText(std::move(message))
+    , m_bottomText(std::move(bottom))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -85,8 +84,7 @@ AwesomeSnackbarContent::Metrics AwesomeSnackbarContent::measure(int width) const
     Metrics m;
     m.layout = SnackbarLayout::compute(width, win.width(), win.height());
     const SnackbarLayout& l = m.layout;
-    m.titleLine = std::max<double>(QFontMetrics(pixelFont(font(), l.titleFontSize)).height(),
-                                   l.closeIconHeight);
+    m.titleLine = std::max<double>(QFontMetrics(pixelFont(font(), l.titleFontSize)).height(), l.closeIconHeight);
     const QFont body = pixelFont(font(), l.bodyFontSize);
     m.messageHeight = wrappedHeight(body, l.textWidth, m_messageText);
     if (m_bottomText)
@@ -140,9 +138,9 @@ void AwesomeSnackbarContent::relayout()
     const QSize closeSize = closeIcon.deviceIndependentSize().toSize();
     m_close->setIcon(QIcon(closeIcon));
     m_close->setIconSize(closeSize);
-    m_close->setGeometry(QRectF(textX + l.textWidth - closeSize.width(),
-                                y + (m.titleLine - closeSize.height()) / 2, closeSize.width(),
-                                closeSize.height()).toRect());
+    m_close->setGeometry(QRectF(textX + l.textWidth - closeSize.width(), y + (m.titleLine - closeSize.height()) / 2,
+        closeSize.width(), closeSize.height())
+                             .toRect());
 
     m_title->setFont(pixelFont(font(), l.titleFontSize));
     m_title->setGeometry(QRectF(textX, y, l.textWidth - closeSize.width(), m.titleLine).toRect());
@@ -162,8 +160,8 @@ void AwesomeSnackbarContent::relayout()
 QColor AwesomeSnackbarContent::darkShade() const
 {
     const QColor hsl = QColor::fromRgba(m_kind.color).toHsl();
-    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(),
-                            std::clamp(hsl.lightnessF() - 0.1f, 0.0f, 1.0f), hsl.alphaF());
+    return QColor::fromHslF(
+        hsl.hslHueF(), hsl.hslSaturationF(), std::clamp(hsl.lightnessF() - 0.1f, 0.0f, 1.0f), hsl.alphaF());
 }
 
 void AwesomeSnackbarContent::paintEvent(QPaintEvent*)
@@ -181,23 +179,21 @@ void AwesomeSnackbarContent::paintEvent(QPaintEvent*)
 
     // Bubbles in the bottom-left corner, their own corner rounded like the card's.
     const QColor shade = darkShade();
-    const QPixmap bubbles = svgPixmap(QStringLiteral(":/lib/assets/snackbar/bubbles.svg"),
-                                      l.bubblesHeight, shade, dpr);
-    const QRectF bubblesRect(l.cardAreaX + l.bubblesLeft, card.bottom() - l.bubblesHeight,
-                             l.bubblesWidth, l.bubblesHeight);
+    const QPixmap bubbles = svgPixmap(QStringLiteral(":/lib/assets/snackbar/bubbles.svg"), l.bubblesHeight, shade, dpr);
+    const QRectF bubblesRect(
+        l.cardAreaX + l.bubblesLeft, card.bottom() - l.bubblesHeight, l.bubblesWidth, l.bubblesHeight);
     painter.save();
     painter.setClipPath(cardPath);
     painter.drawPixmap(bubblesRect, bubbles, bubbles.rect());
     painter.restore();
 
     // The badge rises above the card's top edge and carries the kind's icon.
-    const QPixmap badge = svgPixmap(QStringLiteral(":/lib/assets/snackbar/back.svg"),
-                                    l.badgeHeight, shade, dpr);
+    const QPixmap badge = svgPixmap(QStringLiteral(":/lib/assets/snackbar/back.svg"), l.badgeHeight, shade, dpr);
     const QPointF badgeAt(l.cardAreaX + l.badgeLeft, 0);
     painter.drawPixmap(badgeAt, badge);
     const QPixmap icon = svgPixmap(kindIconPath(m_kind), l.kindIconHeight, {}, dpr);
     const double badgeWidth = badge.deviceIndependentSize().width();
-    painter.drawPixmap(QPointF(badgeAt.x() + (badgeWidth - icon.deviceIndependentSize().width()) / 2,
-                               badgeAt.y() + l.kindIconTop),
-                       icon);
+    painter.drawPixmap(
+        QPointF(badgeAt.x() + (badgeWidth - icon.deviceIndependentSize().width()) / 2, badgeAt.y() + l.kindIconTop),
+        icon);
 }

@@ -17,10 +17,8 @@ class QToolButton;
 class AwesomeSnackbarContent : public QWidget {
     Q_OBJECT
 public:
-    AwesomeSnackbarContent(QString title, QString message, ContentType kind,
-                           std::function<void()> onClose,
-                           std::optional<QString> bottom = std::nullopt,
-                           QWidget* parent = nullptr);
+    AwesomeSnackbarContent(QString title, QString message, ContentType kind, std::function<void()> onClose,
+        std::optional<QString> bottom = std::nullopt, QWidget* parent = nullptr);
 
     const ContentType& kind() const { return m_kind; }
     QToolButton* closeButton() const { return m_close; }
@@ -43,10 +41,7 @@ private:
         double titleLine = 0;
         double messageHeight = 0;
         double bottomHeight = 0;
-        double cardHeight() const
-        {
-            return 2 * layout.paddingY + titleLine + messageHeight + bottomHeight;
-        }
+        double cardHeight() const { return 2 * layout.paddingY + titleLine + messageHeight + bottomHeight; }
     };
     Metrics measure(int width) const;
     QSize windowSize() const;

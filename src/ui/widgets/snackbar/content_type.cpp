@@ -9,8 +9,8 @@ const ContentType ContentType::help{QStringLiteral("help"), Theme::color::snackb
 
 QString kindIconPath(const ContentType& kind)
 {
-    for (const ContentType* known : {&ContentType::failure, &ContentType::success,
-                                     &ContentType::warning, &ContentType::help}) {
+    for (const ContentType* known :
+        {&ContentType::failure, &ContentType::success, &ContentType::warning, &ContentType::help}) {
         if (kind == *known)
             return QStringLiteral(":/lib/assets/snackbar/types/%1.svg").arg(known->message);
     }

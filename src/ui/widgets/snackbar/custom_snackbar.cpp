@@ -5,10 +5,13 @@
 
 #include <QToolButton>
 
-CustomSnackbar::CustomSnackbar(MessageHost* host) : m_host(host) {}
+CustomSnackbar::CustomSnackbar(MessageHost* host)
+    : m_host(host)
+{
+}
 
-void CustomSnackbar::showMaterial(const QString& title, const ContentType& kind,
-                                  const QString& message, std::optional<QString> bottom)
+void CustomSnackbar::showMaterial(
+    const QString& title, const ContentType& kind, const QString& message, std::optional<QString> bottom)
 {
     if (!m_host || !m_host->window())
         return;

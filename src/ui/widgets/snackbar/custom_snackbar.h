@@ -17,7 +17,7 @@ public:
     explicit CustomSnackbar(MessageHost* host);
 
     void showMaterial(const QString& title, const ContentType& kind, const QString& message,
-                      std::optional<QString> bottom = std::nullopt);
+        std::optional<QString> bottom = std::nullopt);
     void showSnackbar(const QString& title, const QString& message);
 
     QWidget* entry() const { return m_entry; }

@@ -7,7 +7,9 @@ namespace {
 constexpr int floatingMargin = 10;
 }
 
-MessageHost::MessageHost(QWidget* window) : QObject(window), m_window(window)
+MessageHost::MessageHost(QWidget* window)
+    : QObject(window)
+    , m_window(window)
 {
     window->installEventFilter(this);
 }
@@ -89,8 +91,7 @@ void MessageHost::placeFloating() const
 {
     const int width = m_window->width() - 2 * floatingMargin;
     const int height = m_floating->heightForWidth(width);
-    m_floating->setGeometry(floatingMargin, m_window->height() - floatingMargin - height, width,
-                            height);
+    m_floating->setGeometry(floatingMargin, m_window->height() - floatingMargin - height, width, height);
 }
 
 void MessageHost::raiseTopLayer() const

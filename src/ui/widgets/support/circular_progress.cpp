@@ -4,7 +4,10 @@
 #include <QVariantAnimation>
 
 CircularProgress::CircularProgress(int diameter, int strokeWidth, QColor color, QWidget* parent)
-    : QWidget(parent), m_stroke(strokeWidth), m_color(color), m_turn(new QVariantAnimation(this))
+    : QWidget(parent)
+    , m_stroke(strokeWidth)
+    , m_color(color)
+    , m_turn(new QVariantAnimation(this))
 {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -3,12 +3,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-CustomButton::CustomButton(std::function<void()> onPressed, QColor hoverColor, QWidget* child,
-                           QColor backgroundColor, QWidget* parent)
-    : QAbstractButton(parent),
-      m_child(child),
-      m_hoverColor(hoverColor),
-      m_backgroundColor(backgroundColor)
+CustomButton::CustomButton(
+    std::function<void()> onPressed, QColor hoverColor, QWidget* child, QColor backgroundColor, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_child(child)
+    , m_hoverColor(hoverColor)
+    , m_backgroundColor(backgroundColor)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);

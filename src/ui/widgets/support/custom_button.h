@@ -9,8 +9,8 @@
 class CustomButton : public QAbstractButton {
     Q_OBJECT
 public:
-    CustomButton(std::function<void()> onPressed, QColor hoverColor, QWidget* child,
-                 QColor backgroundColor, QWidget* parent = nullptr);
+    CustomButton(std::function<void()> onPressed, QColor hoverColor, QWidget* child, QColor backgroundColor,
+        QWidget* parent = nullptr);
 
     QWidget* child() const { return m_child; }
     QColor hoverColor() const { return m_hoverColor; }

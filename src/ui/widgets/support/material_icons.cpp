@@ -3,8 +3,7 @@
 #include <QFontDatabase>
 
 namespace {
-const char* const iconFontFile =
-    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+const char* const iconFontFile = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 
 QString iconFamily()
 {
@@ -25,7 +24,8 @@ QFont materialIconFont(int pixelSize)
 }
 
 IconLabel::IconLabel(char16_t glyph, int pixelSize, QColor color, QWidget* parent)
-    : QLabel(parent), m_glyph(glyph)
+    : QLabel(parent)
+    , m_glyph(glyph)
 {
     setFont(materialIconFont(pixelSize));
     setAlignment(Qt::AlignCenter);

@@ -9,7 +9,7 @@
 namespace MaterialIcon {
 inline constexpr char16_t minimize = 0xe931;
 inline constexpr char16_t maximize = 0xe3c6;  // crop_square
-inline constexpr char16_t restore = 0xe3e0;   // filter_none
+inline constexpr char16_t restore = 0xe3e0;  // filter_none
 inline constexpr char16_t close = 0xe5cd;
 inline constexpr char16_t chevronLeft = 0xe5cb;
 inline constexpr char16_t arrowDropDown = 0xe5c5;

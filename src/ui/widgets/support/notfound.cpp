@@ -4,7 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Notfound::Notfound(std::function<void()> onRefresh, QWidget* parent) : QWidget(parent)
+Notfound::Notfound(std::function<void()> onRefresh, QWidget* parent)
+    : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->addStretch();

@@ -13,7 +13,8 @@ int itemHeight(const QLayoutItem* item, int width)
 }
 }  // namespace
 
-ResponsiveGridRow::ResponsiveGridRow(QWidget* parent) : QLayout(parent)
+ResponsiveGridRow::ResponsiveGridRow(QWidget* parent)
+    : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(0);
@@ -84,8 +85,8 @@ QSize ResponsiveGridRow::sizeHint() const
 {
     int width = 0;
     for (const Cell& cell : m_cells)
-        width = std::max(width, cell.item->sizeHint().width() * segmentCount /
-                                    std::max(1, cell.span.at(currentSizeClass())));
+        width = std::max(
+            width, cell.item->sizeHint().width() * segmentCount / std::max(1, cell.span.at(currentSizeClass())));
     const QMargins m = contentsMargins();
     return {width + m.left() + m.right(), heightForWidth(width + m.left() + m.right())};
 }
@@ -136,8 +137,8 @@ int ResponsiveGridRow::arrange(const QRect& rect, bool apply) const
                 const int x = xAt(segments);
                 const int width = xAt(segments + spans[index]) - x;
                 const int height = m_cellAlignment.testFlag(Qt::AlignTop)
-                                       ? std::min(lineHeight, itemHeight(item, width))
-                                       : lineHeight;
+                    ? std::min(lineHeight, itemHeight(item, width))
+                    : lineHeight;
                 item->setGeometry(QRect(x, y, width, height));
                 segments += spans[index];
             }

@@ -5,14 +5,12 @@
 #include <QSvgRenderer>
 #include <cmath>
 
-QPixmap svgPixmap(const QString& path, double height, std::optional<QColor> tint,
-                  double devicePixelRatio)
+QPixmap svgPixmap(const QString& path, double height, std::optional<QColor> tint, double devicePixelRatio)
 {
     // Cards ask for the same pictures on every paint: parse and render each size once.
     const QString key = QStringLiteral("svgPixmap|%1|%2|%3|%4")
-                            .arg(path, QString::number(height, 'g', 17),
-                                 tint ? tint->name(QColor::HexArgb) : QString(),
-                                 QString::number(devicePixelRatio, 'g', 17));
+                            .arg(path, QString::number(height, 'g', 17), tint ? tint->name(QColor::HexArgb) : QString(),
+                                QString::number(devicePixelRatio, 'g', 17));
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;

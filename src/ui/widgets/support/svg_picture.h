@@ -7,5 +7,4 @@
 
 // Renders an SVG file (usually a ":/lib/assets/..." resource) at a logical height,
 // keeping its aspect ratio, optionally tinted with one colour (alpha kept).
-QPixmap svgPixmap(const QString& path, double height, std::optional<QColor> tint = {},
-                  double devicePixelRatio = 1.0);
+QPixmap svgPixmap(const QString& path, double height, std::optional<QColor> tint = {}, double devicePixelRatio = 1.0);

@@ -7,18 +7,20 @@
 #include "ui/widgets/support/material_icons.h"
 
 BackButton::BackButton(Router& router, Shown rule, QWidget* parent)
-    : QToolButton(parent), m_router(router), m_rule(rule)
+    : QToolButton(parent)
+    , m_router(router)
+    , m_rule(rule)
 {
     setObjectName(QStringLiteral("backButton"));
     setFont(materialIconFont(20));
     setText(QString(QChar(MaterialIcon::chevronLeft)));
     setFixedSize(34, 34);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral(
-        "QToolButton { border: none; border-radius: %1px; color: %2; background: transparent; }"
-        "QToolButton:hover { background: %3; }")
-                      .arg(Theme::radius::round)
-                      .arg(Theme::color::css(Theme::color::text), Theme::color::css(Theme::color::iconButtonHover)));
+    setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: %1px; color: %2; background: transparent; }"
+                       "QToolButton:hover { background: %3; }")
+            .arg(Theme::radius::round)
+            .arg(Theme::color::css(Theme::color::text), Theme::color::css(Theme::color::iconButtonHover)));
     connect(this, &QToolButton::clicked, this, [this] { m_router.goBack(); });
     connect(&router, &Router::historyChanged, this, &BackButton::refresh);
     refresh();

@@ -4,7 +4,8 @@
 
 #include <QMouseEvent>
 
-DragArea::DragArea(int width, QWidget* parent) : QWidget(parent)
+DragArea::DragArea(int width, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("dragArea"));
     if (width > 0)

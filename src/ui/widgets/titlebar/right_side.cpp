@@ -19,7 +19,8 @@ constexpr int accountButtonHeight = 30;
 }
 
 RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
-    : QWidget(parent), m_context(context)
+    : QWidget(parent)
+    , m_context(context)
 {
     setFixedHeight(height);
     auto* row = new QHBoxLayout(this);
@@ -31,17 +32,17 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     m_accountButton->setObjectName(QStringLiteral("accountButton"));
     m_accountButton->setFixedHeight(accountButtonHeight);
     m_accountButton->setCursor(Qt::PointingHandCursor);
-    m_accountButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                       " border-radius: %3px; padding: 0 6px 0 12px; }")
-            .arg(colors.accountButton.name(), Theme::color::css(Theme::color::text))
-            .arg(Theme::radius::accountButton));
+    m_accountButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+                                                  " border-radius: %3px; padding: 0 6px 0 12px; }")
+                                       .arg(colors.accountButton.name(), Theme::color::css(Theme::color::text))
+                                       .arg(Theme::radius::accountButton));
     auto* buttonRow = new QHBoxLayout(m_accountButton);
     buttonRow->setContentsMargins(12, 0, 6, 0);
     buttonRow->setSpacing(4);
     m_accountLabel = new QLabel(m_accountButton);
     m_accountLabel->setObjectName(QStringLiteral("accountLabel"));
-    m_accountLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::color::css(Theme::color::text)));
+    m_accountLabel->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(Theme::color::css(Theme::color::text)));
     m_accountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     buttonRow->addWidget(m_accountLabel);
     buttonRow->addWidget(new IconLabel(MaterialIcon::arrowDropDown, 20, Theme::color::of(Theme::color::text)));
@@ -93,8 +94,7 @@ void RightSide::openMenu()
         m_menu->deleteLater();
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("accountMenu"));
-    m_menu->setStyleSheet(QStringLiteral("QMenu::item { height: %1px; padding: 0 24px; }")
-                              .arg(menuEntryHeight));
+    m_menu->setStyleSheet(QStringLiteral("QMenu::item { height: %1px; padding: 0 24px; }").arg(menuEntryHeight));
     Router& router = m_context.router();
     AccountSession& account = m_context.account();
     auto add = [this](const QString& text, std::function<void()> action) {

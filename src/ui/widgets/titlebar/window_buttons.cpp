@@ -11,21 +11,21 @@ namespace {
 constexpr int iconSize = 18;
 }
 
-WindowButtons::WindowButtons(QColor background, QColor hover, QWidget* parent) : QWidget(parent)
+WindowButtons::WindowButtons(QColor background, QColor hover, QWidget* parent)
+    : QWidget(parent)
 {
     auto icon = [](char16_t glyph) { return new IconLabel(glyph, iconSize, QColor::fromRgba(iconColor)); };
     m_maximizeIcon = icon(MaterialIcon::maximize);
-    m_minimize = new CustomButton([this] { WindowControl::minimize(this); }, hover,
-                                  icon(MaterialIcon::minimize), background, this);
+    m_minimize = new CustomButton(
+        [this] { WindowControl::minimize(this); }, hover, icon(MaterialIcon::minimize), background, this);
     m_maximize = new CustomButton(
         [this] {
             WindowControl::toggleMaximized(this);
             redraw();
         },
         hover, m_maximizeIcon, background, this);
-    m_close = new CustomButton([this] { WindowControl::close(this); },
-                               QColor::fromRgba(closeHoverColor), icon(MaterialIcon::close),
-                               background, this);
+    m_close = new CustomButton([this] { WindowControl::close(this); }, QColor::fromRgba(closeHoverColor),
+        icon(MaterialIcon::close), background, this);
     m_minimize->setObjectName(QStringLiteral("minimize"));
     m_maximize->setObjectName(QStringLiteral("maximize"));
     m_close->setObjectName(QStringLiteral("close"));
@@ -45,8 +45,7 @@ char16_t WindowButtons::maximizeGlyph() const
 
 void WindowButtons::redraw()
 {
-    m_maximizeIcon->setGlyph(WindowControl::isMaximized(this) ? MaterialIcon::restore
-                                                              : MaterialIcon::maximize);
+    m_maximizeIcon->setGlyph(WindowControl::isMaximized(this) ? MaterialIcon::restore : MaterialIcon::maximize);
 }
 
 void WindowButtons::showEvent(QShowEvent* event)

@@ -6,7 +6,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-MainDashboard::MainDashboard(const AppContext& context, QWidget* parent) : QWidget(parent)
+MainDashboard::MainDashboard(const AppContext& context, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainDashboard"));
     auto* column = new QVBoxLayout(this);
