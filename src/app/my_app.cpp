@@ -23,7 +23,7 @@ static void initAssets()
 
 namespace {
 const QSize initialSize(1280, 800);
-const QSize minimumSize(640, 480);
+const QSize minimumWindowSize(640, 480);
 
 // Nobody awaits the sign-out, so nothing may escape it.
 QCoro::Task<> signOut(AuthenticationCubit& authentication)
@@ -66,7 +66,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Theme::applyDark(*app);
     setWindowTitle(QString::fromUtf8(title));
-    setMinimumSize(minimumSize);
+    setMinimumSize(minimumWindowSize);
     setAutoFillBackground(true);
 
     auto* outlet = new QWidget(this);
@@ -102,7 +102,7 @@ Router& MyApp::router() const
 void MyApp::showCentred()
 {
     const QRect available = screen()->availableGeometry();
-    resize(initialSize.boundedTo(available.size() * 0.9).expandedTo(minimumSize));
+    resize(initialSize.boundedTo(available.size() * 0.9).expandedTo(minimumWindowSize));
     move(available.center() - rect().center());
     show();
 }
