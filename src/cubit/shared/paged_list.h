@@ -2,8 +2,8 @@
 
 #include "core/service/failures.h"
 #include "cubit/shared/cubit.h"
+#include "cubit/shared/status_widget.h"
 #include "models/records.h"
-#include "ui/widgets/support/status_widget.h"
 
 #include <QString>
 #include <optional>
