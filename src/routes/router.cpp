@@ -4,15 +4,16 @@
 #include "routes/route_transitions.h"
 #include "routes/sidebar_controller.h"
 
-#include <QEvent>
+#include <QStackedLayout>
 #include <QTimer>
 #include <algorithm>
 
 Router::Router(QWidget* outlet)
     : QObject(outlet)
     , m_outlet(outlet)
+    , m_stack(new QStackedLayout(outlet))
 {
-    outlet->installEventFilter(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
 }
 
 Router::~Router() = default;
@@ -140,9 +141,7 @@ Router::Entry Router::buildEntry(const QString& path, const RouteMatch& match)
     } else {
         entry.screen = makeScreen(match);
     }
-    entry.screen->setParent(m_outlet);
-    entry.screen->setGeometry(m_outlet->rect());
-    entry.screen->hide();
+    m_stack->addWidget(entry.screen);
     return entry;
 }
 
@@ -168,6 +167,7 @@ void Router::discard(Entry& entry)
 {
     // A move is often started from inside the screen it removes: delete it later.
     if (entry.screen) {
+        m_stack->removeWidget(entry.screen);
         entry.screen->hide();
         entry.screen->deleteLater();
     }
@@ -182,15 +182,11 @@ void Router::changed(Transition transition)
 
 void Router::showTop(Transition transition)
 {
-    for (std::size_t i = 0; i + 1 < m_history.size(); ++i)
-        if (m_history[i].screen)
-            m_history[i].screen->hide();
     if (m_history.empty() || !m_history.back().screen)
         return;
     QWidget* top = m_history.back().screen;
-    top->setGeometry(m_outlet->rect());
-    top->show();
-    top->raise();
+    m_stack->setCurrentWidget(top);  // hides the others and fits the top to the outlet
+    m_stack->activate();  // the geometry the transition starts from, now rather than at the next layout pass
     if (transition == Transition::None)
         return;
     switch (m_history.back().match.module) {
@@ -213,14 +209,4 @@ void Router::endFinishedModules()
         m_sidebar->deleteLater();
         m_sidebar = nullptr;
     }
-}
-
-bool Router::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_outlet && event->type() == QEvent::Resize) {
-        for (const Entry& entry : m_history)
-            if (entry.screen)
-                entry.screen->setGeometry(m_outlet->rect());
-    }
-    return QObject::eventFilter(watched, event);
 }

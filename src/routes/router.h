@@ -11,9 +11,11 @@
 #include <functional>
 #include <vector>
 
+class QStackedLayout;
+
 // Shows the screen of the current route path and keeps the navigation history.
-// The history is a stack of screens; all of them stay alive (so going back shows a
-// screen as it was), only the top one is visible. Screens of the administration module
+// The history is a stack of screens; all of them stay alive in a QStackedLayout on the
+// outlet (so going back shows a screen as it was), only the top one is current. Screens of the administration module
 // are one shell per history entry whose inner screen follows the path.
 class Router : public QObject {
     Q_OBJECT
@@ -45,9 +47,6 @@ public:
 Q_SIGNALS:
     void historyChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     struct Entry {
         QString path;
@@ -67,6 +66,7 @@ private:
     void endFinishedModules();
 
     QPointer<QWidget> m_outlet;
+    QStackedLayout* m_stack;  // owned by the outlet
     ScreenBuilder m_builder;
     std::vector<Entry> m_history;
     QPointer<SidebarController> m_sidebar;
