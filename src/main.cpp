@@ -1,10 +1,12 @@
 #include "app/my_app.h"
+#include "app/session_bus.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
+    useOnlyAnExistingSessionBus();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("silverbrook"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::title));

@@ -3,9 +3,7 @@
 #   GET /api/books?page=1&limit=20 with the request headers the desktop client sends.
 #
 # Usage: bench/server/run.sh [SERVER_BINARY] [DURATION] [CONNECTIONS]
-# Runs wrk twice against a demo library in a throw-away data folder: once with
-# the server as shipped, once with SILVERBROOK_SERVER_BASELINE=1 (cpp-httplib's
-# defaults: Nagle on, 5 requests per connection, compressed JSON).
+# Runs wrk against a demo library in a throw-away data folder.
 set -eu
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -60,7 +58,4 @@ measure() {
 echo "wrk $(wrk -v 2>&1 | head -1 | cut -d' ' -f2), $(nproc) cores, $connections connections, $duration per run"
 start ""
 measure "as shipped"
-stop
-start "SILVERBROOK_SERVER_BASELINE=1"
-measure "cpp-httplib defaults"
 stop

@@ -1,6 +1,5 @@
 #include "api.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "server_state.h"
@@ -13,30 +12,29 @@ ApiError notFound()
     return ApiError(404, "Not found.");
 }
 
-namespace {
-std::atomic<const char*> jsonType{jsonContentType};
-}
-
-void useCompressibleJsonType()
+Json orNotFound(std::optional<Json> record)
 {
-    jsonType = "application/json";
+    if (!record)
+        throw notFound();
+    return std::move(*record);
 }
 
-void sendJson(httplib::Response& res, int status, const Json& body)
+void sendJson(HttpResponse& res, int status, const Json& body)
 {
     res.status = status;
     // Replace, not throw: invalid UTF-8 in stored text must not abort the reply.
-    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), jsonType.load());
+    res.contentType = jsonContentType;
+    res.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void sendData(httplib::Response& res, int status, Json data)
+void sendData(HttpResponse& res, int status, Json data)
 {
     Json body;
     body["data"] = std::move(data);
     sendJson(res, status, body);
 }
 
-void sendMessage(httplib::Response& res, int status, const std::string& message)
+void sendMessage(HttpResponse& res, int status, const std::string& message)
 {
     sendJson(res, status, Json{{"meta", {{"message", message}}}});
 }
@@ -55,14 +53,30 @@ std::int64_t RequestContext::idCapture(std::size_t n) const
     return value;
 }
 
-Json RequestContext::jsonBody() const
+Json parseRequestBody(std::string_view text)
 {
-    if (req.body.empty())
+    if (text.empty())
         return Json::object();
-    Json body = Json::parse(req.body, nullptr, false);
+    // An ordered object finds a key by walking its keys, so an object of n keys
+    // costs n² to build: the count is capped while parsing, long before that
+    // matters. No request of the client has more than a few dozen keys.
+    std::size_t keys = 0;
+    const auto limit = [&keys](int depth, Json::parse_event_t event, Json&) {
+        if (depth > maxBodyDepth)
+            throw ApiError(400, "The request body is nested too deeply.");
+        if (event == Json::parse_event_t::key && ++keys > maxBodyKeys)
+            throw ApiError(413, "The request body has too many fields.");
+        return true;
+    };
+    Json body = Json::parse(text, limit, false);
     if (body.is_discarded() || !body.is_object())
         throw ApiError(400, "The request body must be a JSON object.");
     return body;
+}
+
+Json RequestContext::jsonBody() const
+{
+    return parseRequestBody(req.body);
 }
 
 namespace {
@@ -84,19 +98,25 @@ std::string RequestContext::baseUrl() const
 {
     // The client loads covers from the address it reached us at; a Host header
     // that is not a plain host[:port] falls back to the bound address.
-    const std::string host = req.get_header_value("Host");
+    const std::string host = req.header("Host");
     return isPlainHost(host) ? "http://" + host : state.listenUrl;
 }
 
-httplib::Server::Handler Router::wrap(const std::string& pattern, Access access, Handler handler)
+void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler)
 {
     if (pattern.rfind("/api/admin/", 0) == 0 && access != Access::Admin)
         throw std::logic_error("administration route registered without the admin check: " + pattern);
+    const bool readOnly = method == "GET";
     // The router itself is short-lived; the handler keeps only the shared state.
-    return
-        [&state = m_state, access, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    m_server.route(method, pattern,
+        [&state = m_state, access, readOnly, handler = std::move(handler)](HttpRequest& req, HttpResponse& res) {
             try {
                 auto lease = state.database.connect();
+                // A reading request sees one state of the database from the
+                // token check to its last query; writers take their own lock.
+                std::optional<ReadTransaction> snapshot;
+                if (readOnly)
+                    snapshot.emplace(*lease);
                 RequestContext ctx{req, res, *lease, state, std::nullopt};
                 if (access != Access::Public) {
                     ctx.user = userForToken(*lease, bearerToken(req));
@@ -115,24 +135,24 @@ httplib::Server::Handler Router::wrap(const std::string& pattern, Access access,
                     stderr, "silverbrook-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
                 sendMessage(res, 500, "Something went wrong on the server.");
             }
-        };
+        });
 }
 
 void Router::get(const std::string& pattern, Access access, Handler handler)
 {
-    m_server.Get(pattern, wrap(pattern, access, std::move(handler)));
+    add("GET", pattern, access, std::move(handler));
 }
 void Router::post(const std::string& pattern, Access access, Handler handler)
 {
-    m_server.Post(pattern, wrap(pattern, access, std::move(handler)));
+    add("POST", pattern, access, std::move(handler));
 }
 void Router::put(const std::string& pattern, Access access, Handler handler)
 {
-    m_server.Put(pattern, wrap(pattern, access, std::move(handler)));
+    add("PUT", pattern, access, std::move(handler));
 }
 void Router::del(const std::string& pattern, Access access, Handler handler)
 {
-    m_server.Delete(pattern, wrap(pattern, access, std::move(handler)));
+    add("DELETE", pattern, access, std::move(handler));
 }
 
 }  // namespace sb

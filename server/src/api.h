@@ -2,15 +2,16 @@
 // authenticated caller and route registration with an access level.
 #pragma once
 
-#include <httplib.h>
-
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "database.h"
+#include "http_server.h"
+#include "http_types.h"
 
 namespace sb {
 
@@ -28,6 +29,8 @@ struct ApiError : std::runtime_error {
 };
 
 ApiError notFound();
+// The record, or a 404 when it is not (or no longer) there.
+Json orNotFound(std::optional<Json> record);
 
 // A 422 reply; "error" maps each field to its messages in the order checked.
 struct ValidationFailed : std::runtime_error {
@@ -39,17 +42,20 @@ struct ValidationFailed : std::runtime_error {
     Json errors;
 };
 
-// The JSON content type carries a charset on purpose: cpp-httplib compresses
-// only bodies whose type is exactly "application/json", and compressing small
-// replies (Brotli above all, which Qt asks for) costs far more than it saves here.
+// Replies are never compressed: for replies this small, compressing (Brotli
+// above all, which Qt asks for) costs far more than it saves.
 inline constexpr const char* jsonContentType = "application/json; charset=utf-8";
-// For the benchmark's baseline only: reply with the exact type cpp-httplib
-// compresses, as a default set-up would.
-void useCompressibleJsonType();
 
-void sendJson(httplib::Response& res, int status, const Json& body);
-void sendData(httplib::Response& res, int status, Json data);
-void sendMessage(httplib::Response& res, int status, const std::string& message);
+void sendJson(HttpResponse& res, int status, const Json& body);
+void sendData(HttpResponse& res, int status, Json data);
+void sendMessage(HttpResponse& res, int status, const std::string& message);
+
+// Limits of a JSON request body: keys in all its objects together, and depth.
+inline constexpr std::size_t maxBodyKeys = 1000;
+inline constexpr int maxBodyDepth = 32;
+// The body as a JSON object: 400 when it is not one or is nested too deeply,
+// 413 when it has more keys than any request needs.
+Json parseRequestBody(std::string_view text);
 
 struct CurrentUser {
     std::int64_t id = 0;
@@ -58,14 +64,14 @@ struct CurrentUser {
 };
 
 struct RequestContext {
-    const httplib::Request& req;
-    httplib::Response& res;
+    const HttpRequest& req;
+    HttpResponse& res;
     Connection& db;
     ServerState& state;
     std::optional<CurrentUser> user;
 
     // The n-th capture of the route pattern (1-based).
-    std::string capture(std::size_t n) const { return req.matches[n]; }
+    std::string capture(std::size_t n) const { return n < req.captures.size() ? req.captures[n] : std::string(); }
     // The n-th capture as a record id; 404 when it is not one.
     std::int64_t idCapture(std::size_t n) const;
     // The body as a JSON object; 400 when it is not one.
@@ -80,7 +86,7 @@ using Handler = std::function<void(RequestContext&)>;
 
 class Router {
 public:
-    Router(httplib::Server& server, ServerState& state)
+    Router(HttpServer& server, ServerState& state)
         : m_server(server)
         , m_state(state)
     {
@@ -91,8 +97,8 @@ public:
     void del(const std::string& pattern, Access access, Handler handler);
 
 private:
-    httplib::Server::Handler wrap(const std::string& pattern, Access access, Handler handler);
-    httplib::Server& m_server;
+    void add(const std::string& method, const std::string& pattern, Access access, Handler handler);
+    HttpServer& m_server;
     ServerState& m_state;
 };
 

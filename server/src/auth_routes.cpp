@@ -109,10 +109,18 @@ void login(RequestContext& ctx)
         throw ApiError(401, "These credentials do not match our records.");
     }
     ctx.state.signInFailures.forget(key);
+    // The password was checked outside any lock (it is slow on purpose); the
+    // account must still be the same when the token is written, or a delete
+    // or password change in between would be overtaken.
+    WriteTransaction tx(ctx.db);
+    const auto current = accountByEmail(ctx.db, *email);
+    if (!current || current->id != account->id || current->passwordHash != account->passwordHash)
+        throw ApiError(401, "These credentials do not match our records.");
     const std::string token = issueToken(ctx.db, account->id);
     Json data;
-    data["user"] = *loadUser(ctx.db, account->id);
+    data["user"] = orNotFound(loadUser(ctx.db, account->id));
     data["token"] = token;
+    tx.commit();
     sendData(ctx.res, 200, std::move(data));
 }
 
@@ -124,7 +132,7 @@ void registerReader(RequestContext& ctx)
     const auto email = check.email("email");
     if (email && accountByEmail(ctx.db, *email))
         check.fail("email", "The email has already been taken.");
-    const auto address = check.text("address", false, 1000);
+    const auto address = check.text("address", false, 1000, TextLines::Many);
     const auto password = check.password("password", true);
     check.throwIfAny();
 
@@ -143,10 +151,10 @@ void registerReader(RequestContext& ctx)
         .bindAll(*name, *email, address, hash, readerRoleId, now, now)
         .run();
     const auto id = ctx.db.lastInsertId();
-    tx.commit();
     Json reply;
     reply["meta"] = Json{{"message", "Registration successful."}};
-    reply["data"] = *loadUser(ctx.db, id);
+    reply["data"] = orNotFound(loadUser(ctx.db, id));
+    tx.commit();
     sendJson(ctx.res, 201, reply);
 }
 

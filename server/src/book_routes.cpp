@@ -23,20 +23,31 @@ std::int64_t bookIdFromPath(RequestContext& ctx)
 
 // The text fields of the body as one JSON object. Multipart parts named
 // "x[]" become the list "x"; the file part "thumbnail" is read separately.
+// A field sent twice, or both as "x" and "x[]", is refused: which one was
+// meant cannot be told.
 Json formFields(const RequestContext& ctx)
 {
-    if (!ctx.req.is_multipart_form_data())
+    if (!ctx.req.multipart)
         return ctx.jsonBody();
     Json fields = Json::object();
-    for (const auto& [name, part] : ctx.req.files) {
+    Validator check(fields);
+    for (const auto& [name, part] : ctx.req.parts) {
         if (name == "thumbnail")
             continue;
-        if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0) {
-            fields[name.substr(0, name.size() - 2)].push_back(part.content);
-        } else {
-            fields[name] = part.content;
+        const bool isList = name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0;
+        const std::string field = isList ? name.substr(0, name.size() - 2) : name;
+        const auto existing = fields.find(field);
+        if (existing != fields.end() && (!isList || !existing->is_array())) {
+            if (!check.hasError(field))
+                check.fail(field, "The " + fieldLabel(field) + " field is given more than once.");
+            continue;
         }
+        if (isList)
+            fields[field].push_back(part.content);
+        else
+            fields[field] = part.content;
     }
+    check.throwIfAny();
     return fields;
 }
 
@@ -62,7 +73,7 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
     Validator check(fields);
     BookInput in;
     const auto title = check.text("title", true);
-    const auto description = check.text("description", true, 65535);
+    const auto description = check.text("description", true, 65535, TextLines::Many);
     const auto published = check.dateTime("published_at", true);
     const auto quantity = check.integer("quantity", true, 0);
     in.authorIds = check.idList("authors_id", "authors_id");
@@ -75,10 +86,10 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
     if (in.publisherId && !allExist(ctx.db, "publishers", {*in.publisherId}))
         check.fail("publisher_id", "The selected publisher id is invalid.");
 
-    const bool hasCover = ctx.req.is_multipart_form_data() && ctx.req.has_file("thumbnail")
-        && !ctx.req.get_file_value("thumbnail").content.empty();
+    const FormPart* coverPart = ctx.req.multipart ? ctx.req.part("thumbnail") : nullptr;
+    const bool hasCover = coverPart && !coverPart->content.empty();
     if (hasCover) {
-        const std::string& bytes = ctx.req.get_file_value("thumbnail").content;
+        const std::string& bytes = coverPart->content;
         if (bytes.size() > maxCoverBytes) {
             check.fail("thumbnail", "The thumbnail must not be greater than 5120 kilobytes.");
         } else if (auto extension = imageExtension(bytes)) {
@@ -122,11 +133,13 @@ private:
     bool m_kept = false;
 };
 
+// Fields are judged inside the write transaction, so that an author, category
+// or publisher found there cannot be deleted before the book links to it.
 void createBook(RequestContext& ctx)
 {
+    WriteTransaction tx(ctx.db);
     const BookInput in = readBookInput(ctx, true);
     PendingCover cover(ctx.state, in);
-    WriteTransaction tx(ctx.db);
     const std::string slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), 0);
     const std::string now = nowText();
     ctx.db
@@ -136,18 +149,18 @@ void createBook(RequestContext& ctx)
         .run();
     const auto id = ctx.db.lastInsertId();
     insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
+    Json reply = orNotFound(loadBook(ctx.db, id, ctx.baseUrl()));
     tx.commit();
     cover.keep();
-    sendData(ctx.res, 201, *loadBook(ctx.db, id, ctx.baseUrl()));
+    sendData(ctx.res, 201, std::move(reply));
 }
 
 void updateBook(RequestContext& ctx)
 {
-    bookIdFromPath(ctx);  // an unknown book is a 404 before any field is judged
+    WriteTransaction tx(ctx.db);
+    const auto id = bookIdFromPath(ctx);  // an unknown book is a 404 before any field is judged
     const BookInput in = readBookInput(ctx, false);
     PendingCover cover(ctx.state, in);
-    WriteTransaction tx(ctx.db);
-    const auto id = bookIdFromPath(ctx);
     auto old = ctx.db.prepare("SELECT title, slug, cover_file FROM books WHERE id = ?");
     old.bindAll(id);
     old.step();
@@ -165,19 +178,28 @@ void updateBook(RequestContext& ctx)
     ctx.db.prepare("DELETE FROM book_authors WHERE book_id = ?").bindAll(id).run();
     ctx.db.prepare("DELETE FROM book_categories WHERE book_id = ?").bindAll(id).run();
     insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
+    Json reply = orNotFound(loadBook(ctx.db, id, ctx.baseUrl()));
     tx.commit();
     cover.keep();
     if (cover.name() && oldCover)
         removeCover(ctx.state.data.covers(), *oldCover);
-    sendData(ctx.res, 200, *loadBook(ctx.db, id, ctx.baseUrl()));
+    sendData(ctx.res, 200, std::move(reply));
 }
 
 // A form cannot send PUT, so the client posts with "_method" = "PUT".
 void postToBook(RequestContext& ctx)
 {
-    const bool isUpdate = ctx.req.is_multipart_form_data()
-        ? ctx.req.has_file("_method") && ctx.req.get_file_value("_method").content == "PUT"
-        : ctx.jsonBody().value("_method", "") == "PUT";
+    bool isUpdate = false;
+    if (ctx.req.multipart) {
+        const FormPart* method = ctx.req.part("_method");
+        isUpdate = method && method->content == "PUT";
+    } else {
+        const Json body = ctx.jsonBody();
+        const auto method = body.find("_method");
+        if (method != body.end() && !method->is_string())
+            throw ValidationFailed(Json{{"_method", Json::array({"The _method must be the text \"PUT\"."})}});
+        isUpdate = method != body.end() && *method == "PUT";
+    }
     if (!isUpdate)
         throw ApiError(405, "Use \"_method\" = \"PUT\" to update a book.");
     updateBook(ctx);
@@ -205,7 +227,7 @@ void listBooks(RequestContext& ctx)
 
 void showBook(RequestContext& ctx)
 {
-    sendData(ctx.res, 200, *loadBook(ctx.db, bookIdFromPath(ctx), ctx.baseUrl()));
+    sendData(ctx.res, 200, orNotFound(loadBook(ctx.db, bookIdFromPath(ctx), ctx.baseUrl())));
 }
 
 }  // namespace

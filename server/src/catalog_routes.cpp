@@ -24,12 +24,17 @@ Json withBooks(const Json& record, Json books)
 }
 
 // The record with its books as a page envelope.
-Json recordWithBooks(RequestContext& ctx, const NamedFamily& family, std::int64_t id)
+Json recordWithBooks(RequestContext& ctx, const NamedFamily& family, std::int64_t id, const PageRequest& page)
 {
     const auto record = loadNamed(ctx.db, family, id);
     if (!record)
         throw notFound();
-    return withBooks(*record, bookPageOf(ctx.db, family, id, readPage(ctx.req), ctx.baseUrl()));
+    return withBooks(*record, bookPageOf(ctx.db, family, id, page, ctx.baseUrl()));
+}
+
+Json recordWithBooks(RequestContext& ctx, const NamedFamily& family, std::int64_t id)
+{
+    return recordWithBooks(ctx, family, id, readPage(ctx.req));
 }
 
 std::int64_t idBySlug(RequestContext& ctx, const NamedFamily& family)
@@ -74,6 +79,7 @@ void create(RequestContext& ctx, const NamedFamily& family)
 {
     // Only the name is taken from the body; id, slug and time stamps are ours to give.
     const std::string name = checkedName(ctx);
+    const PageRequest page = readPage(ctx.req);  // judged before anything is written
     WriteTransaction tx(ctx.db);
     const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), 0);
     const std::string now = nowText();
@@ -81,21 +87,24 @@ void create(RequestContext& ctx, const NamedFamily& family)
         .bindAll(name, slug, now, now)
         .run();
     const auto id = ctx.db.lastInsertId();
+    Json reply = recordWithBooks(ctx, family, id, page);
     tx.commit();
-    sendData(ctx.res, 201, recordWithBooks(ctx, family, id));
+    sendData(ctx.res, 201, std::move(reply));
 }
 
 void update(RequestContext& ctx, const NamedFamily& family)
 {
     const std::string name = checkedName(ctx);
+    const PageRequest page = readPage(ctx.req);
     WriteTransaction tx(ctx.db);
     const auto id = idBySlug(ctx, family);
     const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), id);
     ctx.db.prepare("UPDATE " + family.table + " SET name = ?, slug = ?, updated_at = ? WHERE id = ?")
         .bindAll(name, slug, nowText(), id)
         .run();
+    Json reply = recordWithBooks(ctx, family, id, page);
     tx.commit();
-    sendData(ctx.res, 200, recordWithBooks(ctx, family, id));
+    sendData(ctx.res, 200, std::move(reply));
 }
 
 // Links to books go with the record; the books stay.

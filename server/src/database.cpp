@@ -111,6 +111,12 @@ Connection::Connection(const std::filesystem::path& file)
     execute("PRAGMA foreign_keys = ON");
     execute("PRAGMA journal_mode = WAL");
     execute("PRAGMA synchronous = NORMAL");
+    // 64 MiB of page cache per connection (the default is 2 MiB): counting and
+    // paging a library of 100 000 books then stays in memory.
+    execute("PRAGMA cache_size = -65536");
+    // After each checkpoint the write-ahead log is cut back to 16 MiB, so a
+    // burst of writes does not leave a log file as large as the burst.
+    execute("PRAGMA journal_size_limit = 16777216");
 }
 
 Connection::~Connection()
@@ -217,6 +223,24 @@ void WriteTransaction::commit()
 {
     m_connection.execute("COMMIT");
     m_done = true;
+}
+
+ReadTransaction::ReadTransaction(Connection& connection)
+    : m_connection(connection)
+{
+    m_connection.execute("BEGIN");
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    try {
+        m_connection.execute("COMMIT");
+    } catch (...) {
+        try {
+            m_connection.execute("ROLLBACK");
+        } catch (...) {
+        }
+    }
 }
 
 }  // namespace sb

@@ -132,4 +132,16 @@ private:
     bool m_done = false;
 };
 
+// A consistent view for a request that only reads: every query inside sees the
+// database as it was at the first one, so a record found by one query cannot
+// have vanished by the next.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& connection);
+    ~ReadTransaction();
+
+private:
+    Connection& m_connection;
+};
+
 }  // namespace sb

@@ -85,7 +85,8 @@ std::int64_t DateTimeValue::orderKey() const
     return seconds * 1000 + millisecond;
 }
 
-std::optional<DateTimeValue> parseDateTime(std::string_view s)
+namespace {
+std::optional<DateTimeValue> parseFields(std::string_view s)
 {
     DateTimeValue v;
     if (!digits(s, 0, 4, v.year) || s.size() < 10 || s[4] != '-' || !digits(s, 5, 2, v.month) || s[7] != '-'
@@ -141,6 +142,22 @@ std::optional<DateTimeValue> parseDateTime(std::string_view s)
         return std::nullopt;
     v.offsetMinutes = sign * (hours * 60 + minutes);
     return v;
+}
+
+}  // namespace
+
+std::optional<DateTimeValue> parseDateTime(std::string_view s)
+{
+    auto value = parseFields(s);
+    if (!value)
+        return std::nullopt;
+    // The client reads years 1 to 9999 only, also once a zone is applied
+    // ("0001-01-01T00:30+01:00" is still in year 0 in UTC).
+    static const std::int64_t earliest = daysFromCivil(1, 1, 1) * 86400000;
+    static const std::int64_t latest = daysFromCivil(10000, 1, 1) * 86400000 - 1;
+    if (value->year < 1 || value->orderKey() < earliest || value->orderKey() > latest)
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace sb

@@ -1,127 +1,263 @@
 #include "http_server.h"
 
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
-#include <atomic>
-#include <system_error>
-
-#include "routes.h"
-#include "schema.h"
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
 namespace sb {
 
-void prepareDataFolder(const DataFolder& folder)
+namespace {
+
+std::string lowerCase(std::string text)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const bool fresh = !fs::exists(folder.root, error);
-    for (const auto& dir : {folder.root, folder.storage(), folder.covers(), folder.outbox()}) {
-        fs::create_directories(dir, error);
-        if (error || !fs::is_directory(dir))
-            throw std::runtime_error("cannot use data folder " + folder.root.string() + ": cannot create "
-                + dir.string() + (error ? " (" + error.message() + ")" : ""));
-    }
-    // The folder holds password hashes and reset mail: keep it to ourselves.
-    if (fresh)
-        fs::permissions(folder.root, fs::perms::owner_all, error);
-    fs::permissions(folder.outbox(), fs::perms::owner_all, error);
-    try {
-        Connection db(folder.database());
-        createSchema(db);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("cannot use data folder " + folder.root.string() + ": " + e.what());
-    }
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return text;
 }
 
-namespace {
-const char* defaultMessage(int status)
-{
-    switch (status) {
-    case 400:
-        return "Bad request.";
-    case 401:
-        return "Unauthenticated.";
-    case 403:
-        return "Forbidden.";
-    case 404:
-        return "Not found.";
-    case 405:
-        return "Method not allowed.";
-    case 413:
-        return "The request is too large.";
-    case 414:
-        return "The request URI is too long.";
-    default:
-        return status >= 500 ? "Something went wrong on the server." : "The request failed.";
+// What one request gathers between MHD's calls: its head, then its body.
+struct Exchange {
+    HttpRequest request;
+    MHD_PostProcessor* form = nullptr;
+    FormPart* currentPart = nullptr;
+    std::size_t received = 0;
+    bool tooLarge = false;
+    bool malformed = false;
+
+    ~Exchange()
+    {
+        if (form)
+            MHD_destroy_post_processor(form);
     }
+};
+
+MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value)
+{
+    static_cast<HttpRequest*>(cls)->headers.emplace(lowerCase(key), value ? value : "");
+    return MHD_YES;
 }
+
+MHD_Result collectQuery(void* cls, MHD_ValueKind, const char* key, const char* value)
+{
+    static_cast<HttpRequest*>(cls)->query.emplace(key, value ? value : "");
+    return MHD_YES;
+}
+
+// Called with consecutive pieces of each part; a piece at offset 0 starts a new part.
+MHD_Result collectPart(void* cls, MHD_ValueKind, const char* key, const char* fileName, const char* contentType,
+    const char*, const char* data, std::uint64_t offset, std::size_t size)
+{
+    auto* exchange = static_cast<Exchange*>(cls);
+    if (offset == 0 || !exchange->currentPart) {
+        auto it = exchange->request.parts.emplace(
+            key ? key : "", FormPart{std::string(), fileName ? fileName : "", contentType ? contentType : ""});
+        exchange->currentPart = &it->second;
+    }
+    exchange->currentPart->content.append(data, size);
+    return MHD_YES;
+}
+
+MHD_Result send(MHD_Connection* connection, const HttpResponse& response)
+{
+    MHD_Response* reply = MHD_create_response_from_buffer(
+        response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!reply)
+        return MHD_NO;
+    MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
+    const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), reply);
+    MHD_destroy_response(reply);
+    return queued;
+}
+
+HttpResponse failure(int status, const char* message)
+{
+    HttpResponse response;
+    response.status = status;
+    response.body = std::string(R"({"meta":{"message":")") + message + "\"}}";
+    return response;
+}
+
+MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
+    const char* upload, std::size_t* uploadSize, void** slot)
+{
+    const auto* server = static_cast<const HttpServer*>(cls);
+    auto* exchange = static_cast<Exchange*>(*slot);
+    if (!exchange) {
+        // First call: the head has arrived, the body (if any) has not.
+        exchange = new Exchange;
+        *slot = exchange;
+        HttpRequest& request = exchange->request;
+        request.method = method;
+        request.path = url;
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &request);
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectQuery, &request);
+        // A body somewhat over the limit is read and dropped, so that the client,
+        // still sending, gets the 413; a far larger one is refused at once.
+        const std::string length = request.header("content-length");
+        if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > 4 * server->limits().maxBodyBytes)
+            return send(connection, failure(413, "The request is too large."));
+        if (lowerCase(request.header("content-type")).rfind("multipart/form-data", 0) == 0) {
+            request.multipart = true;
+            exchange->form = MHD_create_post_processor(connection, 64 * 1024, collectPart, exchange);
+            if (!exchange->form)
+                return send(connection, failure(400, "The multipart body cannot be read."));
+        }
+        return MHD_YES;
+    }
+    if (*uploadSize != 0) {
+        exchange->received += *uploadSize;
+        exchange->tooLarge = exchange->tooLarge || exchange->received > server->limits().maxBodyBytes;
+        if (exchange->received > 4 * server->limits().maxBodyBytes)
+            return MHD_NO;  // an endless body: drop the connection
+        if (!exchange->tooLarge && !exchange->malformed) {
+            if (exchange->form)
+                exchange->malformed = MHD_post_process(exchange->form, upload, *uploadSize) != MHD_YES;
+            else
+                exchange->request.body.append(upload, *uploadSize);
+        }
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    if (exchange->tooLarge)
+        return send(connection, failure(413, "The request is too large."));
+    if (exchange->malformed)
+        return send(connection, failure(400, "The multipart body cannot be read."));
+    HttpResponse response;
+    server->dispatch(exchange->request, response);
+    return send(connection, response);
+}
+
+void onCompleted(void*, MHD_Connection*, void** slot, MHD_RequestTerminationCode)
+{
+    delete static_cast<Exchange*>(*slot);
+    *slot = nullptr;
+}
+
 }  // namespace
 
-namespace {
-std::atomic<int> listeningSocket{-1};
+std::string HttpRequest::header(const std::string& name) const
+{
+    const auto it = headers.find(lowerCase(name));
+    return it == headers.end() ? std::string() : it->second;
 }
 
-void configureTransport(httplib::Server& server, bool tuned)
+std::string HttpRequest::queryValue(const std::string& key) const
 {
-    // Replaces cpp-httplib's default options, which add SO_REUSEPORT: with it a
-    // second server on the same port would start "successfully" and share the
-    // traffic instead of reporting the busy port.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listeningSocket = sock;
-    });
-    if (tuned) {
-        // Without TCP_NODELAY small replies wait on delayed ACKs (~40 ms each); with
-        // the default limit of 5 requests per connection, clients reconnect often.
-        server.set_tcp_nodelay(true);
-        server.set_keep_alive_max_count(100000);
-    } else {
-        useCompressibleJsonType();
+    const auto it = query.find(key);
+    return it == query.end() ? std::string() : it->second;
+}
+
+const FormPart* HttpRequest::part(const std::string& name) const
+{
+    const auto it = parts.find(name);
+    return it == parts.end() ? nullptr : &it->second;
+}
+
+HttpServer::HttpServer(HttpLimits limits)
+    : m_limits(limits)
+{
+    m_fallback = [](HttpRequest&, HttpResponse& response) { response = failure(404, "Not found."); };
+}
+
+HttpServer::~HttpServer()
+{
+    stop();
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+void HttpServer::route(const std::string& method, const std::string& pattern, HttpHandler handler)
+{
+    m_routes.push_back({method, std::regex(pattern), std::move(handler)});
+}
+
+void HttpServer::dispatch(HttpRequest& request, HttpResponse& response) const
+{
+    for (const Route& route : m_routes) {
+        std::smatch match;
+        if (route.method != request.method || !std::regex_match(request.path, match, route.pattern))
+            continue;
+        request.captures.assign(match.begin(), match.end());
+        route.handler(request, response);
+        return;
     }
-    server.set_payload_max_length(maxRequestBytes);
-    server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
+    m_fallback(request, response);
 }
 
-void widenListenBacklog()
+int HttpServer::bind(const std::string& host, int port)
 {
-    if (const int sock = listeningSocket.load(); sock >= 0)
-        ::listen(sock, listenBacklog);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+        return -1;
+    int result = -1;
+    for (addrinfo* at = found; at && result < 0; at = at->ai_next) {
+        const int fd = ::socket(at->ai_family, at->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, at->ai_protocol);
+        if (fd < 0)
+            continue;
+        // SO_REUSEADDR only: with SO_REUSEPORT a second server on the same port
+        // would start "successfully" and share the traffic instead of failing.
+        int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (::bind(fd, at->ai_addr, at->ai_addrlen) != 0 || ::listen(fd, m_limits.listenBacklog) != 0) {
+            ::close(fd);
+            continue;
+        }
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+        result = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                             : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+        m_socket = fd;
+    }
+    ::freeaddrinfo(found);
+    return result;
 }
 
-void configureServer(httplib::Server& server, ServerState& state)
+void HttpServer::start()
 {
-    // A request without Content-Length or Transfer-Encoding has no body, and the
-    // client sends sign-out, returns and deletes that way. cpp-httplib 0.11 instead
-    // waits for a body until its read time-out and answers 400, so such requests
-    // are given the explicit length 0 before routing. (The request object is the
-    // server's own, not const; the handler only sees it as const.)
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-        if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding"))
-            const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    if (m_socket < 0)
+        throw std::logic_error("HttpServer::start() before bind()");
+    m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, onRequest, this,
+        MHD_OPTION_LISTEN_SOCKET, m_socket, MHD_OPTION_THREAD_POOL_SIZE, m_limits.threads, MHD_OPTION_CONNECTION_LIMIT,
+        m_limits.connections, MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeoutSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.memoryPerConnection, MHD_OPTION_NOTIFY_COMPLETED, onCompleted,
+        nullptr, MHD_OPTION_END);
+    if (!m_daemon)
+        throw std::runtime_error("cannot start the HTTP server");
+    m_socket = -1;  // the daemon closes it when it stops
+}
 
-    // Every failure reply is JSON with "meta": {"message"}, also those that
-    // cpp-httplib makes itself (unknown path, body too large).
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty())
-            sendMessage(res, res.status, defaultMessage(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        sendMessage(res, 500, defaultMessage(500));
-    });
+void HttpServer::stop()
+{
+    if (!m_daemon)
+        return;
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+}
 
-    Router router(server, state);
-    addAuthRoutes(router);
-    addBookRoutes(router);
-    addCatalogRoutes(router);
-    addUserRoutes(router);
-    addLendRoutes(router);
-
-    server.set_file_extension_and_mimetype_mapping("webp", "image/webp");
-    server.set_mount_point("/storage", state.data.storage().string());
+unsigned long raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur;
 }
 
 }  // namespace sb

@@ -1,35 +1,71 @@
-// Puts the pieces together: the data folder, the HTTP server's settings, its
-// routes and the static cover files.
+// The HTTP transport: libmicrohttpd with a small pool of event-driven threads.
+// A connection costs a thread only while its request is being handled, so idle
+// and slow peers cannot starve the others; headers and bodies are bounded, and
+// a connection that stays silent is closed.
 #pragma once
 
-#include <httplib.h>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
 
-#include "server_state.h"
+#include "http_types.h"
+
+struct MHD_Daemon;
 
 namespace sb {
 
-// Creates the folder layout and the schema; throws with a message for the
-// user when the folder cannot be used.
-void prepareDataFolder(const DataFolder& folder);
+using HttpHandler = std::function<void(HttpRequest&, HttpResponse&)>;
 
-// Socket and connection settings. Must run before binding: the listening
-// socket is made then, and accepted sockets inherit its options.
-// `tuned` false keeps cpp-httplib's defaults (Nagle, 5 requests per connection,
-// compressed JSON): the benchmark's baseline, never for normal use.
-void configureTransport(httplib::Server& server, bool tuned = true);
+struct HttpLimits {
+    unsigned threads = 4;  // event loops; each handles many connections
+    unsigned connections = 10000;  // lowered to what the open-file limit allows
+    unsigned idleTimeoutSeconds = 30;  // a connection silent this long is closed
+    std::size_t memoryPerConnection = 64 * 1024;  // caps the request line and headers
+    std::size_t maxBodyBytes = 6 * 1024 * 1024;  // a cover of 5 MiB plus the form's other fields
+    int listenBacklog = 1024;
+};
 
-// cpp-httplib 0.11 listens with a backlog of 5: bursts of new connections
-// overflow it and the kernel resets some of them. Call right after binding to
-// raise the backlog on the socket configureTransport() saw being made.
-void widenListenBacklog();
+class HttpServer {
+public:
+    explicit HttpServer(HttpLimits limits = {});
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
 
-// Routes, error replies and the cover files.
-void configureServer(httplib::Server& server, ServerState& state);
+    // Routes are tried in the order added; `pattern` must match the whole path.
+    void route(const std::string& method, const std::string& pattern, HttpHandler handler);
+    // Answers requests that no route takes (unknown path or method).
+    void setFallback(HttpHandler handler) { m_fallback = std::move(handler); }
 
-// Worker threads. A kept-alive connection holds its worker until it closes.
-inline constexpr std::size_t workerThreads = 32;
-// Largest request body; a cover may be 5 MiB plus the form's other fields.
-inline constexpr std::size_t maxRequestBytes = 6u * 1024u * 1024u;
-inline constexpr int listenBacklog = 1024;
+    // Binds the listening socket; port 0 picks a free one. Returns the port,
+    // or throws with a message for the user when the address cannot be used.
+    int bind(const std::string& host, int port);
+    // Starts serving on the bound socket; returns at once.
+    void start();
+    // Stops accepting, finishes the requests in hand and closes every connection.
+    void stop();
+
+    // Runs the matching handler (or the fallback) for a complete request.
+    void dispatch(HttpRequest& request, HttpResponse& response) const;
+    const HttpLimits& limits() const { return m_limits; }
+
+private:
+    struct Route {
+        std::string method;
+        std::regex pattern;
+        HttpHandler handler;
+    };
+    HttpLimits m_limits;
+    std::vector<Route> m_routes;
+    HttpHandler m_fallback;
+    int m_socket = -1;
+    MHD_Daemon* m_daemon = nullptr;
+};
+
+// Raises the soft limit of open files to the hard one, so that a thousand idle
+// peers do not run the process out of descriptors; returns the new soft limit.
+unsigned long raiseOpenFileLimit();
 
 }  // namespace sb

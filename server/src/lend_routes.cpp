@@ -66,7 +66,16 @@ std::int64_t lendIdFromPath(RequestContext& ctx)
 
 void sendLend(RequestContext& ctx, int status, std::int64_t id)
 {
-    sendData(ctx.res, status, *loadLend(ctx.db, id, ctx.baseUrl()));
+    sendData(ctx.res, status, orNotFound(loadLend(ctx.db, id, ctx.baseUrl())));
+}
+
+// Commits a change to the lend and answers with it as committed: the reply is
+// read inside the transaction, so a delete right after cannot empty it.
+void commitAndSendLend(RequestContext& ctx, WriteTransaction& tx, int status, std::int64_t id)
+{
+    Json reply = orNotFound(loadLend(ctx.db, id, ctx.baseUrl()));
+    tx.commit();
+    sendData(ctx.res, status, std::move(reply));
 }
 
 // POST /lends/{slug}: the lend is always the caller's own and starts unreturned,
@@ -75,6 +84,9 @@ void borrow(RequestContext& ctx)
 {
     const Json body = ctx.jsonBody();
     WriteTransaction tx(ctx.db);
+    // The account may have been deleted since its token was checked.
+    if (!recordExists(ctx.db, "users", ctx.caller().id))
+        throw ApiError(401, "Unauthenticated.");
     const auto bookId = bookIdBySlug(ctx.db, ctx.capture(1));
     if (!bookId)
         throw notFound();
@@ -83,8 +95,7 @@ void borrow(RequestContext& ctx)
     requireFreeCopy(check, ctx.db, *bookId, 0);
     check.throwIfAny();
     const auto id = insertLend(ctx.db, ctx.caller().id, *bookId, *dates, false);
-    tx.commit();
-    sendLend(ctx, 201, id);
+    commitAndSendLend(ctx, tx, 201, id);
 }
 
 void adminCreate(RequestContext& ctx)
@@ -105,8 +116,7 @@ void adminCreate(RequestContext& ctx)
         requireFreeCopy(check, ctx.db, bookId, 0);
     check.throwIfAny();
     const auto id = insertLend(ctx.db, *userId, bookId, *dates, returned);
-    tx.commit();
-    sendLend(ctx, 201, id);
+    commitAndSendLend(ctx, tx, 201, id);
 }
 
 void adminUpdate(RequestContext& ctx)
@@ -132,8 +142,7 @@ void adminUpdate(RequestContext& ctx)
             "WHERE id = ?")
         .bindAll(*userId, *bookId, dates->start, dates->finish, returned, nowText(), id)
         .run();
-    tx.commit();
-    sendLend(ctx, 200, id);
+    commitAndSendLend(ctx, tx, 200, id);
 }
 
 void adminReturn(RequestContext& ctx)
@@ -141,8 +150,7 @@ void adminReturn(RequestContext& ctx)
     WriteTransaction tx(ctx.db);
     const auto id = lendIdFromPath(ctx);
     ctx.db.prepare("UPDATE lends SET returned = 1, updated_at = ? WHERE id = ?").bindAll(nowText(), id).run();
-    tx.commit();
-    sendLend(ctx, 200, id);
+    commitAndSendLend(ctx, tx, 200, id);
 }
 
 }  // namespace

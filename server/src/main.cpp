@@ -2,6 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "http_server.h"
 #include "options.h"
 #include "seed.h"
+#include "service.h"
 
 int main(int argc, char** argv)
 {
@@ -27,8 +29,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Block the stop signals before any thread starts, so that only the waiting
-    // thread below receives them and can stop the server outside a signal handler.
+    // Block the stop signals before any thread starts, so that they reach only
+    // the sigwait() below, which stops the server outside a signal handler.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -41,24 +43,16 @@ int main(int argc, char** argv)
         const sb::DataFolder folder{options.dataDir};
         sb::prepareDataFolder(folder);
 
+        // Every idle peer holds a descriptor: take all the process may have,
+        // and accept no more connections than that leaves room for.
+        const unsigned long openFiles = sb::raiseOpenFileLimit();
+        sb::HttpLimits limits;
+        limits.connections
+            = static_cast<unsigned>(std::min<unsigned long>(limits.connections, openFiles > 128 ? openFiles - 64 : 64));
+        sb::HttpServer server(limits);
         const std::string hostInUrl
             = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
-        httplib::Server server;
-        // SILVERBROOK_SERVER_BASELINE=1 serves with cpp-httplib's defaults so that
-        // the benchmark can show what the tuning is worth.
-        const char* baseline = std::getenv("SILVERBROOK_SERVER_BASELINE");
-        const bool tuned = !(baseline && std::string(baseline) == "1");
-        if (!tuned)
-            std::cout << "Benchmark baseline: cpp-httplib defaults, not for normal use.\n";
-        sb::configureTransport(server, tuned);
-        int port = options.port;
-        if (port == 0) {
-            port = server.bind_to_any_port(options.host);
-        } else if (!server.bind_to_port(options.host, port)) {
-            port = -1;
-        }
-        if (port > 0)
-            sb::widenListenBacklog();
+        const int port = server.bind(options.host, options.port);
         if (port <= 0) {
             std::cerr << "silverbrook-server: cannot listen on " << options.host << ":" << options.port
                       << " (the port is in use or the address is not available here)\n";
@@ -69,21 +63,15 @@ int main(int argc, char** argv)
         if (options.demo && sb::seedDemo(state, std::cout))
             std::cout << "Demo library created.\n";
         sb::configureServer(server, state);
-
-        std::thread([&server, stopSignals] {
-            int received = 0;
-            sigwait(&stopSignals, &received);
-            // stop() before the accept loop runs would leave accept() blocked for good.
-            while (!server.is_running())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            server.stop();
-        }).detach();
-
+        server.start();
         std::cout << "Silverbrook server listening on " << state.listenUrl << "/api/ (data in " << folder.root.string()
                   << ")" << std::endl;
-        const bool clean = server.listen_after_bind();
+
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.stop();
         std::cout << "Silverbrook server stopped." << std::endl;
-        return clean ? 0 : 1;
+        return 0;
     } catch (const std::exception& e) {
         std::cerr << "silverbrook-server: " << e.what() << "\n";
         return 1;

@@ -7,15 +7,17 @@
 
 namespace sb {
 
-PageRequest readPage(const httplib::Request& req, std::int64_t defaultLimit)
+PageRequest readPage(const HttpRequest& req, std::int64_t defaultLimit)
 {
     Json query = Json::object();
     for (const char* key : {"page", "limit"})
-        if (req.has_param(key))
-            query[key] = req.get_param_value(key);
+        if (req.hasQuery(key))
+            query[key] = req.queryValue(key);
     Validator check(query);
-    const auto page = check.integer("page", false, std::numeric_limits<std::int64_t>::min());
-    const auto limit = check.integer("limit", false, std::numeric_limits<std::int64_t>::min());
+    const auto page = check.integer(
+        "page", false, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
+    const auto limit = check.integer(
+        "limit", false, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
     check.throwIfAny();
     PageRequest result;
     result.page = std::clamp<std::int64_t>(page.value_or(1), 1, 1'000'000'000);

@@ -21,7 +21,7 @@ struct PageRequest {
 // A missing key or a bare one ("?page&limit") means the default; a page below 1
 // reads as 1 and a size above the cap reads as the cap. Text that is not a
 // number is refused with 422.
-PageRequest readPage(const httplib::Request& req, std::int64_t defaultLimit = defaultPageSize);
+PageRequest readPage(const HttpRequest& req, std::int64_t defaultLimit = defaultPageSize);
 
 Json pageEnvelope(const PageRequest& page, std::int64_t totalRecords, Json records);
 

@@ -84,8 +84,8 @@ bool seedDemo(ServerState& state, std::ostream& out)
         for (auto name : publisherNames)
             publisherIds.push_back(insertNamed(*db, "publishers", name, now));
 
-        constexpr unsigned demoBooks = 64;
-        for (unsigned i = 0; i < demoBooks; ++i) {
+        constexpr unsigned books = 64;
+        for (unsigned i = 0; i < books; ++i) {
             const std::string title = std::string("The ") + adjectives[i % 12] + " " + nouns[(i * 5 + i / 12) % 12];
             coverNames.push_back(storeCover(coverFolder, drawCover(i), "png"));
             char published[16];

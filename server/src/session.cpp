@@ -36,9 +36,9 @@ void revokeAllTokens(Connection& db, std::int64_t userId)
     db.prepare("DELETE FROM access_tokens WHERE user_id = ?").bindAll(userId).run();
 }
 
-std::string bearerToken(const httplib::Request& req)
+std::string bearerToken(const HttpRequest& req)
 {
-    const std::string header = req.get_header_value("Authorization");
+    const std::string header = req.header("Authorization");
     constexpr std::string_view prefix = "Bearer ";
     if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0)
         return {};

@@ -15,6 +15,6 @@ void revokeToken(Connection& db, const std::string& token);
 void revokeAllTokens(Connection& db, std::int64_t userId);
 
 // The token of an "Authorization: Bearer ..." header, or empty.
-std::string bearerToken(const httplib::Request& req);
+std::string bearerToken(const HttpRequest& req);
 
 }  // namespace sb

@@ -36,7 +36,7 @@ UserInput readUserInput(RequestContext& ctx, std::int64_t exceptId, bool passwor
     const auto email = check.email("email");
     if (email && emailTaken(ctx.db, *email, exceptId))
         check.fail("email", "The email has already been taken.");
-    in.address = check.text("address", false, 1000);
+    in.address = check.text("address", false, 1000, TextLines::Many);
     in.password = check.password("password", passwordRequired);
     const auto roleId = check.integer("role_id", true, 1);
     if (roleId && !recordExists(ctx.db, "roles", *roleId))
@@ -82,8 +82,9 @@ void createUser(RequestContext& ctx)
         .bindAll(in.name, in.email, in.address, hash, in.roleId, now, now)
         .run();
     const auto id = ctx.db.lastInsertId();
+    Json reply = orNotFound(loadUser(ctx.db, id));
     tx.commit();
-    sendData(ctx.res, 201, *loadUser(ctx.db, id));
+    sendData(ctx.res, 201, std::move(reply));
 }
 
 void updateUser(RequestContext& ctx)
@@ -104,8 +105,9 @@ void updateUser(RequestContext& ctx)
     // A new password ends the user's other sessions.
     if (hash)
         revokeAllTokens(ctx.db, id);
+    Json reply = orNotFound(loadUser(ctx.db, id));
     tx.commit();
-    sendData(ctx.res, 200, *loadUser(ctx.db, id));
+    sendData(ctx.res, 200, std::move(reply));
 }
 
 void listRoles(RequestContext& ctx)
@@ -127,7 +129,7 @@ void addUserRoutes(Router& router)
     router.get(
         "/api/admin/users/search/(.+)", Access::Admin, [](RequestContext& ctx) { listUsers(ctx, ctx.capture(1)); });
     router.get("/api/admin/users/([^/]+)", Access::Admin,
-        [](RequestContext& ctx) { sendData(ctx.res, 200, *loadUser(ctx.db, userIdFromPath(ctx))); });
+        [](RequestContext& ctx) { sendData(ctx.res, 200, orNotFound(loadUser(ctx.db, userIdFromPath(ctx)))); });
     router.post("/api/admin/users", Access::Admin, createUser);
     router.put("/api/admin/users/([^/]+)", Access::Admin, updateUser);
     router.del("/api/admin/users/([^/]+)", Access::Admin,

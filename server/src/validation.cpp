@@ -24,6 +24,56 @@ std::string trim(std::string_view text)
     return std::string(text);
 }
 
+std::optional<std::size_t> characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        char32_t point = 0;
+        if (lead < 0x80) {
+            length = 1;
+            point = lead;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            length = 2;
+            point = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            length = 3;
+            point = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead < 0xF5) {
+            length = 4;
+            point = lead & 0x07;
+        } else {
+            return std::nullopt;
+        }
+        if (i + length > text.size())
+            return std::nullopt;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            point = (point << 6) | (next & 0x3F);
+        }
+        // Overlong forms, UTF-16 surrogates and points beyond Unicode.
+        const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+        if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return std::nullopt;
+        i += length;
+    }
+    return count;
+}
+
+bool hasControlCharacter(std::string_view text, TextLines lines)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool lineBreakOrTab = c == '\t' || c == '\n' || c == '\r';
+        if ((byte < 0x20 || byte == 0x7F) && !(lines == TextLines::Many && lineBreakOrTab))
+            return true;
+    }
+    return false;
+}
+
 const Json* Validator::find(const std::string& field) const
 {
     const auto it = m_body.find(field);
@@ -43,7 +93,8 @@ void Validator::throwIfAny() const
         throw ValidationFailed(m_errors);
 }
 
-std::optional<std::string> Validator::text(const std::string& field, bool required, std::size_t maxLength)
+std::optional<std::string> Validator::text(
+    const std::string& field, bool required, std::size_t maxLength, TextLines lines)
 {
     const Json* value = find(field);
     if (value && !value->is_string()) {
@@ -56,7 +107,16 @@ std::optional<std::string> Validator::text(const std::string& field, bool requir
             fail(field, "The " + fieldLabel(field) + " field is required.");
         return std::nullopt;
     }
-    if (result.size() > maxLength) {
+    const auto characters = characterCount(result);
+    if (!characters) {
+        fail(field, "The " + fieldLabel(field) + " must be valid UTF-8 text.");
+        return std::nullopt;
+    }
+    if (hasControlCharacter(result, lines)) {
+        fail(field, "The " + fieldLabel(field) + " must not contain control characters.");
+        return std::nullopt;
+    }
+    if (*characters > maxLength) {
         fail(field,
             "The " + fieldLabel(field) + " must not be greater than " + std::to_string(maxLength) + " characters.");
         return std::nullopt;
@@ -81,7 +141,8 @@ std::optional<std::string> Validator::email(const std::string& field)
     return value;
 }
 
-std::optional<std::int64_t> Validator::integer(const std::string& field, bool required, std::int64_t minimum)
+std::optional<std::int64_t> Validator::integer(
+    const std::string& field, bool required, std::int64_t minimum, std::int64_t maximum)
 {
     const Json* value = find(field);
     std::optional<std::int64_t> result;
@@ -109,6 +170,10 @@ std::optional<std::int64_t> Validator::integer(const std::string& field, bool re
     }
     if (*result < minimum) {
         fail(field, "The " + fieldLabel(field) + " must be at least " + std::to_string(minimum) + ".");
+        return std::nullopt;
+    }
+    if (*result > maximum) {
+        fail(field, "The " + fieldLabel(field) + " must not be greater than " + std::to_string(maximum) + ".");
         return std::nullopt;
     }
     return result;
@@ -168,7 +233,7 @@ std::vector<std::int64_t> Validator::idList(const std::string& field, const std:
             const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
             ok = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
         }
-        if (!ok || id < 1) {
+        if (!ok || id < 1 || id > largestClientInteger) {
             fail(label, "The " + fieldLabel(label) + " must hold record ids.");
             return {};
         }
@@ -192,11 +257,20 @@ std::optional<std::string> Validator::password(const std::string& field, bool re
             fail(field, "The " + fieldLabel(field) + " field is required.");
         return std::nullopt;
     }
-    if (secret.size() < 8) {
+    const auto characters = characterCount(secret);
+    if (!characters) {
+        fail(field, "The " + fieldLabel(field) + " must be valid UTF-8 text.");
+        return std::nullopt;
+    }
+    if (hasControlCharacter(secret, TextLines::One)) {
+        fail(field, "The " + fieldLabel(field) + " must not contain control characters.");
+        return std::nullopt;
+    }
+    if (*characters < 8) {
         fail(field, "The " + fieldLabel(field) + " must be at least 8 characters.");
         return std::nullopt;
     }
-    if (secret.size() > 1024) {
+    if (*characters > 1024) {
         fail(field, "The " + fieldLabel(field) + " must not be greater than 1024 characters.");
         return std::nullopt;
     }

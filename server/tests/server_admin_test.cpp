@@ -1,5 +1,7 @@
 // The administration API: access rules, every family's create/update/delete,
 // and the book form with its cover upload.
+#include <doctest/doctest.h>
+
 #include "test_support.h"
 
 using namespace sbtest;
@@ -53,7 +55,7 @@ std::string coverPath(const Json& book)
 }
 }  // namespace
 
-TEST(every_admin_route_refuses_readers_and_visitors)
+TEST_CASE("every_admin_route_refuses_readers_and_visitors")
 {
     const std::pair<const char*, const char*> routes[] = {
         {"GET", "/api/admin/books"},
@@ -101,9 +103,8 @@ TEST(every_admin_route_refuses_readers_and_visitors)
         const Reply asVisitor = api().send(method, path, body, "");
         const Reply forged = api().send(method, path, body, "not-a-token");
         if (asReader.status != 403 || asVisitor.status != 401 || forged.status != 401)
-            reportFailure(__FILE__, __LINE__,
-                std::string(method) + " " + path + ": reader " + std::to_string(asReader.status) + ", visitor "
-                    + std::to_string(asVisitor.status) + ", forged " + std::to_string(forged.status));
+            FAIL_CHECK((std::string(method) + " " + path + ": reader " + std::to_string(asReader.status) + ", visitor "
+                + std::to_string(asVisitor.status) + ", forged " + std::to_string(forged.status)));
         CHECK(asReader.body["meta"]["message"].is_string());
     }
     // Nothing was changed by the refused requests.
@@ -111,7 +112,7 @@ TEST(every_admin_route_refuses_readers_and_visitors)
     CHECK_EQ(api().get("/api/categories/fiction?page=1").status, 200);
 }
 
-TEST(categories_authors_and_publishers_are_managed_alike)
+TEST_CASE("categories_authors_and_publishers_are_managed_alike")
 {
     for (const std::string family : {"categories", "authors", "publishers"}) {
         const std::string base = "/api/admin/" + family;
@@ -152,7 +153,7 @@ TEST(categories_authors_and_publishers_are_managed_alike)
     }
 }
 
-TEST(record_with_books_pages_its_books)
+TEST_CASE("record_with_books_pages_its_books")
 {
     const Reply author = api().get("/api/admin/authors/amelia-hart?page=1", adminToken());
     REQUIRE(author.status == 200);
@@ -165,7 +166,7 @@ TEST(record_with_books_pages_its_books)
         CHECK_EQ(book["publisher"]["slug"], "juniper-house");
 }
 
-TEST(users_are_created_updated_and_deleted)
+TEST_CASE("users_are_created_updated_and_deleted")
 {
     const Reply roles = api().get("/api/admin/roles?page=1&limit=1000", adminToken());
     REQUIRE(roles.status == 200);
@@ -220,7 +221,7 @@ TEST(users_are_created_updated_and_deleted)
         CHECK_EQ(api().get("/api/admin/users/" + missing, adminToken()).status, 404);
 }
 
-TEST(book_is_created_and_updated_from_multipart_with_a_cover)
+TEST_CASE("book_is_created_and_updated_from_multipart_with_a_cover")
 {
     const auto author1 = firstId("/api/admin/authors");
     const auto author2 = author1 - 1;
@@ -242,7 +243,7 @@ TEST(book_is_created_and_updated_from_multipart_with_a_cover)
     const std::string thumbnail = book["thumbnail"];
     const std::string fileName = thumbnail.substr(thumbnail.rfind('/') + 1);
     CHECK(fileName.find("cover") == std::string::npos);  // the server names the file
-    CHECK(fileName.size() > 20 && fileName.ends_with(".png"));
+    CHECK((fileName.size() > 20 && fileName.ends_with(".png")));
     const Reply cover = api().get(coverPath(book));
     CHECK_EQ(cover.status, 200);
     CHECK(cover.raw == png);
@@ -272,7 +273,7 @@ TEST(book_is_created_and_updated_from_multipart_with_a_cover)
     CHECK_EQ(coverCount(), covers - 1);
 }
 
-TEST(bad_book_forms_are_refused_and_leave_no_files)
+TEST_CASE("bad_book_forms_are_refused_and_leave_no_files")
 {
     const auto author = firstId("/api/admin/authors");
     const auto category = firstId("/api/admin/categories");
@@ -306,8 +307,7 @@ TEST(bad_book_forms_are_refused_and_leave_no_files)
     for (const auto& c : cases) {
         const Reply reply = api().postForm("/api/admin/books", c.form, adminToken());
         if (reply.status != 422 || reply.firstErrorField() != c.field)
-            reportFailure(__FILE__, __LINE__,
-                std::string(c.what) + ": " + std::to_string(reply.status) + " " + reply.firstErrorField());
+            FAIL_CHECK((std::string(c.what) + ": " + std::to_string(reply.status) + " " + reply.firstErrorField()));
     }
     // Bodies beyond the request limit are cut off before they are read.
     const Reply huge
@@ -319,7 +319,7 @@ TEST(bad_book_forms_are_refused_and_leave_no_files)
     CHECK_EQ(api().postForm("/api/admin/books/the-silent-river", good, adminToken()).status, 405);
 }
 
-TEST(fields_with_sql_metacharacters_are_stored_as_written)
+TEST_CASE("fields_with_sql_metacharacters_are_stored_as_written")
 {
     const std::string name = "O'Brien\"; DROP TABLE authors; --";
     const Reply created = api().post("/api/admin/authors", {{"name", name}}, adminToken());
@@ -334,4 +334,106 @@ TEST(fields_with_sql_metacharacters_are_stored_as_written)
     CHECK(
         api().get("/api/admin/authors?page=1&limit=1000", adminToken()).body["data"]["total_records"].get<int>() >= 12);
     CHECK_EQ(api().del("/api/admin/authors/" + segment(slug), adminToken()).status, 200);
+}
+
+TEST_CASE("ambiguous_or_mistyped_fields_are_refused_with_a_field_message")
+{
+    const auto author = firstId("/api/admin/authors");
+    const auto category = firstId("/api/admin/categories");
+    const auto publisher = firstId("/api/admin/publishers");
+    const auto good = withCover(bookForm("Ambiguous", {author}, {category}, publisher), tinyPng());
+    auto plus = [&](httplib::MultipartFormDataItems extra) {
+        auto items = good;
+        items.insert(items.end(), extra.begin(), extra.end());
+        return items;
+    };
+    struct Case {
+        const char* what;
+        httplib::MultipartFormDataItems form;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"list and single author", plus({{"authors_id", std::to_string(author), "", ""}}), "authors_id"},
+        {"single and list title", plus({{"title[]", "Other", "", ""}}), "title"},
+        {"title twice", plus({{"title", "Other", "", ""}}), "title"},
+    };
+    for (const auto& c : cases) {
+        const Reply reply = api().postForm("/api/admin/books", c.form, adminToken());
+        INFO(std::string(c.what) << ": " << reply.raw);
+        CHECK_EQ(reply.status, 422);
+        CHECK_EQ(reply.firstErrorField(), c.field);
+        CHECK(!reply.firstError().empty());
+    }
+    CHECK_EQ(api().get("/api/books/ambiguous").status, 404);
+
+    for (const Json& method : {Json(5), Json(nullptr), Json::array({"PUT"})}) {
+        const Reply reply
+            = api().post("/api/admin/books/the-silent-river", {{"_method", method}, {"title", "X"}}, adminToken());
+        INFO("_method " << method.dump() << ": " << reply.raw);
+        CHECK_EQ(reply.status, 422);
+        CHECK_EQ(reply.firstErrorField(), std::string("_method"));
+    }
+    CHECK_EQ(api().get("/api/books/the-silent-river").body["data"]["title"], "The Silent River");
+}
+
+TEST_CASE("a_refused_request_has_written_nothing")
+{
+    // The page of the record's books is judged too; a bad one refuses the
+    // whole request before the record is stored or renamed.
+    const Reply created = api().post("/api/admin/categories?page=abc", {{"name", "Never Stored"}}, adminToken());
+    CHECK_EQ(created.status, 422);
+    CHECK_EQ(api()
+                 .get("/api/admin/categories/search/never%20stored?page=1&limit=1000", adminToken())
+                 .body["data"]["total_records"],
+        0);
+    const Reply renamed = api().put("/api/admin/categories/fiction?page=abc", {{"name", "Renamed"}}, adminToken());
+    CHECK_EQ(renamed.status, 422);
+    CHECK_EQ(api().get("/api/admin/categories/fiction", adminToken()).status, 200);
+    CHECK_EQ(api().get("/api/admin/categories/renamed", adminToken()).status, 404);
+}
+
+TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
+{
+    const auto author = firstId("/api/admin/authors");
+    const auto category = firstId("/api/admin/categories");
+    const auto publisher = firstId("/api/admin/publishers");
+    struct Case {
+        const char* field;
+        std::string value;
+        int status;
+    };
+    const Case cases[] = {
+        {"quantity", "2147483647", 201},
+        {"quantity", "2147483648", 422},
+        {"quantity", "3000000000", 422},
+        {"quantity", "99999999999999999999", 422},
+        {"published_at", "0001-01-01", 201},
+        {"published_at", "9999-12-31 23:59:59.999", 201},
+        {"published_at", "0000-01-01", 422},
+        {"published_at", "0001-01-01T00:30+01:00", 422},  // year 0 in UTC
+        {"published_at", "9999-12-31T23:30-01:00", 422},  // year 10000 in UTC
+        {"publisher_id", "2147483648", 422},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto form = withCover(bookForm("Extreme " + std::to_string(++n), {author}, {category}, publisher), tinyPng());
+        for (auto& item : form)
+            if (item.name == c.field)
+                item.content = c.value;
+        const Reply reply = api().postForm("/api/admin/books", form, adminToken());
+        INFO(std::string(c.field) << " = " << c.value << ": " << reply.raw.substr(0, 300));
+        CHECK_EQ(reply.status, c.status);
+        if (c.status == 422)
+            CHECK_EQ(reply.firstErrorField(), std::string(c.field));
+    }
+    // The JSON form of a lend has the same limits.
+    const Reply lend = api().post("/api/admin/lends/" + std::to_string(firstId("/api/admin/books")),
+        {{"start_date", "0000-12-31"}, {"finish_date", "2024-01-01"}, {"user_id", 2}, {"returned", true}},
+        adminToken());
+    CHECK_EQ(lend.status, 422);
+    CHECK_EQ(lend.firstErrorField(), std::string("start_date"));
+    const Reply user = api().post("/api/admin/lends/" + std::to_string(firstId("/api/admin/books")),
+        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-01"}, {"user_id", 4294967298LL}, {"returned", true}},
+        adminToken());
+    CHECK_EQ(user.firstErrorField(), std::string("user_id"));
 }

@@ -3,6 +3,8 @@
 #include <regex>
 #include <thread>
 
+#include <doctest/doctest.h>
+
 #include "test_support.h"
 
 using namespace sbtest;
@@ -49,9 +51,9 @@ std::size_t outboxSize()
 }
 }  // namespace
 
-TEST(sign_in_gives_user_with_role_and_a_working_token)
+TEST_CASE("sign_in_gives_user_with_role_and_a_working_token")
 {
-    const Reply reply = api().post("/api/auth/login", {{"email", testAdminEmail}, {"password", testAdminPassword}});
+    const Reply reply = api().post("/api/auth/login", {{"email", adminEmail}, {"password", adminPassword}});
     REQUIRE(reply.status == 200);
     const Json& user = reply.body["data"]["user"];
     std::vector<std::string> keys;
@@ -68,9 +70,9 @@ TEST(sign_in_gives_user_with_role_and_a_working_token)
     CHECK(bytes.find(token) == std::string::npos);
 }
 
-TEST(wrong_sign_in_is_401_with_a_message)
+TEST_CASE("wrong_sign_in_is_401_with_a_message")
 {
-    for (const auto& [email, password] : {std::pair{testReaderEmail, std::string("wrong-password")},
+    for (const auto& [email, password] : {std::pair{readerEmail, std::string("wrong-password")},
              std::pair{std::string("nobody@example.test"), std::string("whatever-1")}}) {
         const Reply reply = api().post("/api/auth/login", {{"email", email}, {"password", password}});
         CHECK_EQ(reply.status, 401);
@@ -81,7 +83,7 @@ TEST(wrong_sign_in_is_401_with_a_message)
     CHECK_EQ(missing.firstErrorField(), std::string("email"));
 }
 
-TEST(registration_is_validated_in_field_order)
+TEST_CASE("registration_is_validated_in_field_order")
 {
     struct Case {
         Json body;
@@ -93,7 +95,7 @@ TEST(registration_is_validated_in_field_order)
     shortPassword["password"] = shortPassword["password_confirmation"] = "1234567";
     Json mismatch = registration("mismatch@example.test");
     mismatch["password_confirmation"] = "password-124";
-    Json taken = registration(testReaderEmail);
+    Json taken = registration(readerEmail);
     const Case cases[] = {
         {blank, "name", "The name field is required."},
         {badEmail, "email", "The email must be a valid email address."},
@@ -116,7 +118,7 @@ TEST(registration_is_validated_in_field_order)
     CHECK(fields == (std::vector<std::string>{"name", "email", "password"}));
 }
 
-TEST(registration_cannot_grant_a_role)
+TEST_CASE("registration_cannot_grant_a_role")
 {
     Json body = registration("climber@example.test");
     body["role_id"] = 1;
@@ -131,7 +133,7 @@ TEST(registration_cannot_grant_a_role)
     CHECK_EQ(api().get("/api/admin/users", token).status, 403);
 }
 
-TEST(logout_revokes_the_token)
+TEST_CASE("logout_revokes_the_token")
 {
     const auto [token, id] = api().newReader();
     CHECK_EQ(api().get("/api/lends?page=1&limit=20", token).status, 200);
@@ -142,11 +144,11 @@ TEST(logout_revokes_the_token)
     CHECK_EQ(api().post("/api/auth/logout", Json::object()).status, 401);
 }
 
-TEST(requests_without_a_body_need_no_content_length)
+TEST_CASE("requests_without_a_body_need_no_content_length")
 {
     // As the desktop client sends sign-out, returns and deletes: no body, no length.
     const std::string token = api().newReader().first;
-    const std::string admin = api().login(testAdminEmail, testAdminPassword);
+    const std::string admin = api().login(adminEmail, adminPassword);
     const std::pair<std::string, int> cases[] = {
         {"DELETE /api/admin/categories/no-such-category HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + admin
                 + "\r\n\r\n",
@@ -159,7 +161,7 @@ TEST(requests_without_a_body_need_no_content_length)
     CHECK_EQ(api().get("/api/lends", token).status, 401);
 }
 
-TEST(reset_by_mailed_code_works_once)
+TEST_CASE("reset_by_mailed_code_works_once")
 {
     const std::string email = "forgetful@example.test";
     REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
@@ -183,7 +185,7 @@ TEST(reset_by_mailed_code_works_once)
     CHECK(server().output().find(code) == std::string::npos);
 }
 
-TEST(wrong_codes_use_up_the_attempts)
+TEST_CASE("wrong_codes_use_up_the_attempts")
 {
     const std::string email = "guesser@example.test";
     REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
@@ -205,7 +207,7 @@ TEST(wrong_codes_use_up_the_attempts)
     CHECK_EQ(api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}}).status, 200);
 }
 
-TEST(code_request_answers_alike_for_unknown_addresses)
+TEST_CASE("code_request_answers_alike_for_unknown_addresses")
 {
     const std::size_t before = outboxSize();
     const Reply unknown = api().post("/api/auth/forgot-password/send-otp", {{"email", "ghost@example.test"}});
@@ -218,7 +220,7 @@ TEST(code_request_answers_alike_for_unknown_addresses)
     CHECK_EQ(unknown.raw, known.raw);
 }
 
-TEST(repeated_failures_are_throttled)
+TEST_CASE("repeated_failures_are_throttled")
 {
     const std::string email = "target@example.test";
     REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
@@ -231,9 +233,74 @@ TEST(repeated_failures_are_throttled)
     CHECK_EQ(locked.status, 429);
     CHECK(locked.body["meta"]["message"].get<std::string>().find("Try again") != std::string::npos);
     // Another account is not affected.
-    CHECK_EQ(api().post("/api/auth/login", {{"email", testReaderEmail}, {"password", testReaderPassword}}).status, 200);
+    CHECK_EQ(api().post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
 
     for (int i = 0; i < 3; ++i)
         CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 200);
     CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 429);
+}
+
+TEST_CASE("bodies_with_a_flood_of_keys_or_deep_nesting_are_refused_quickly")
+{
+    // Each case would take an unbounded parse (minutes of a core) or a deep
+    // recursion if the body were taken as sent; a client that waits 20 s
+    // must get the refusal.
+    std::string manyKeys = R"({"email": "nobody@example.test", "password": "whatever-1")";
+    for (int i = 0; i < 200000; ++i)
+        manyKeys += ",\"k" + std::to_string(i) + "\":0";
+    manyKeys += "}";
+    const std::string deep = "{\"email\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::pair<const std::string*, int> cases[] = {{&manyKeys, 413}, {&deep, 400}};
+    for (const auto& [body, status] : cases) {
+        httplib::Client client("127.0.0.1", server().port());
+        client.set_read_timeout(20, 0);
+        const auto reply = client.Post("/api/auth/login", *body, "application/json");
+        REQUIRE_MESSAGE(reply, "no answer: " << httplib::to_string(reply.error()));
+        CHECK_EQ(reply->status, status);
+        CHECK(Json::parse(reply->body)["meta"]["message"].is_string());
+    }
+    // A body of the usual size still signs in.
+    CHECK_EQ(api().post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
+}
+
+TEST_CASE("text_limits_count_characters_and_refuse_control_characters")
+{
+    std::string emoji100, emoji256;
+    for (int i = 0; i < 100; ++i)
+        emoji100 += "\xF0\x9F\x93\x9A";  // 📚: one character, four bytes
+    emoji256 = emoji100 + emoji100 + emoji100.substr(0, 56 * 4);
+    struct Case {
+        const char* what;
+        std::string field;
+        std::string value;
+        int status;
+    };
+    const Case cases[] = {
+        {"100 emoji name", "name", emoji100, 201},
+        {"256 emoji name", "name", emoji256, 422},
+        {"name with NUL", "name", std::string("Ada\0Lovelace", 12), 422},
+        {"name with a tab", "name", "Ada\tLovelace", 422},
+        {"name with escape", "name", "Ada\x1B[31m", 422},
+        {"name with DEL", "name", "Ada\x7F", 422},
+        {"email with a control character", "email", "ada\x01@example.test", 422},
+        {"password with NUL", "password", std::string("password\0-123", 13), 422},
+        {"password of 8 emoji", "password", emoji100.substr(0, 8 * 4), 201},
+        {"password of 7 emoji", "password", emoji100.substr(0, 7 * 4), 422},
+        {"address over lines", "address", "Main Street 1\r\nFlat 2\tleft", 201},
+        {"address with NUL", "address", std::string("Main\0Street", 11), 422},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Json body = registration("chars" + std::to_string(++n) + "@example.test");
+        body[c.field] = c.value;
+        if (c.field == "password")
+            body["password_confirmation"] = c.value;
+        const Reply reply = api().post("/api/auth/register", body);
+        INFO(std::string(c.what) << ": " << reply.raw.substr(0, 300));
+        CHECK_EQ(reply.status, c.status);
+        if (c.status == 422)
+            CHECK_EQ(reply.firstErrorField(), c.field);
+        if (c.status == 201 && c.field != "password")
+            CHECK_EQ(reply.body["data"][c.field], c.value);
+    }
 }

@@ -1,4 +1,6 @@
 // The reader's catalogue: pages, search, categories and the reply shapes.
+#include <doctest/doctest.h>
+
 #include "test_support.h"
 
 using namespace sbtest;
@@ -22,7 +24,7 @@ std::vector<std::string> titles(const Json& page)
 }
 }  // namespace
 
-TEST(book_pages_have_the_envelope_and_cover_the_whole_list)
+TEST_CASE("book_pages_have_the_envelope_and_cover_the_whole_list")
 {
     struct Case {
         std::string query;
@@ -50,7 +52,7 @@ TEST(book_pages_have_the_envelope_and_cover_the_whole_list)
     CHECK_EQ(bad.status, 422);
 }
 
-TEST(book_json_has_the_fields_the_client_reads)
+TEST_CASE("book_json_has_the_fields_the_client_reads")
 {
     const Reply reply = api().get("/api/books?page=1&limit=1");
     const Json book = reply.body["data"]["data"][0];
@@ -58,7 +60,7 @@ TEST(book_json_has_the_fields_the_client_reads)
              "quantity", "publisher"})
         CHECK(book.contains(key));
     CHECK(book["quantity"].is_number_integer());
-    CHECK(book["authors"].is_array() && !book["authors"].empty());
+    CHECK((book["authors"].is_array() && !book["authors"].empty()));
     CHECK(book["publisher"]["name"].is_string());
     const std::string url = book["thumbnail"];
     const std::string prefix = "http://127.0.0.1:" + std::to_string(server().port()) + "/storage/covers/";
@@ -74,7 +76,7 @@ TEST(book_json_has_the_fields_the_client_reads)
     CHECK_EQ(detail.body["data"], book);
 }
 
-TEST(unknown_slug_is_404_with_a_message)
+TEST_CASE("unknown_slug_is_404_with_a_message")
 {
     for (const char* path : {"/api/books/no-such-book", "/api/categories/no-such-category", "/api/no/such/route"}) {
         const Reply reply = api().get(path);
@@ -83,7 +85,7 @@ TEST(unknown_slug_is_404_with_a_message)
     }
 }
 
-TEST(replies_are_uncompressed_json_even_when_brotli_is_offered)
+TEST_CASE("replies_are_uncompressed_json_even_when_brotli_is_offered")
 {
     // Qt asks for these encodings on every request.
     const Reply reply
@@ -94,7 +96,7 @@ TEST(replies_are_uncompressed_json_even_when_brotli_is_offered)
     CHECK(reply.body.is_object());
 }
 
-TEST(search_matches_titles_and_authors_ignoring_case)
+TEST_CASE("search_matches_titles_and_authors_ignoring_case")
 {
     const Reply byTitle = api().get("/api/books/search/" + segment("silent RIVER") + "?page&limit");
     REQUIRE(byTitle.status == 200);
@@ -115,7 +117,7 @@ TEST(search_matches_titles_and_authors_ignoring_case)
     CHECK_EQ(paged.body["data"]["data"].size(), 10u);
 }
 
-TEST(search_keywords_are_data_not_sql_or_paths)
+TEST_CASE("search_keywords_are_data_not_sql_or_paths")
 {
     const std::string keywords[]
         = {"%", "_", "\\", "' OR 1=1 --", "\"; DROP TABLE books; --", "a/b", "50% off", "?page=1", "#x"};
@@ -128,7 +130,7 @@ TEST(search_keywords_are_data_not_sql_or_paths)
     CHECK_EQ(api().get("/api/books?page=1&limit=1").body["data"]["total_records"], 64);
 }
 
-TEST(category_list_carries_up_to_five_books_each)
+TEST_CASE("category_list_carries_up_to_five_books_each")
 {
     const Reply reply = api().get("/api/categories?page=1");
     REQUIRE(reply.status == 200);
@@ -136,13 +138,13 @@ TEST(category_list_carries_up_to_five_books_each)
     CHECK_EQ(page["total_records"], 8);
     CHECK_EQ(page["data"].size(), 8u);
     for (const auto& category : page["data"]) {
-        CHECK(category["name"].is_string() && category["slug"].is_string());
+        CHECK((category["name"].is_string() && category["slug"].is_string()));
         REQUIRE(category["books"].is_array());
-        CHECK(!category["books"].empty() && category["books"].size() <= 5);
+        CHECK((!category["books"].empty() && category["books"].size() <= 5));
     }
 }
 
-TEST(category_show_has_a_page_of_its_books)
+TEST_CASE("category_show_has_a_page_of_its_books")
 {
     const Reply list = api().get("/api/categories?page=1");
     const std::string slug = list.body["data"]["data"][0]["slug"];

@@ -5,11 +5,13 @@
 
 #include <fstream>
 
+#include <doctest/doctest.h>
+
 #include "test_support.h"
 
 using namespace sbtest;
 
-TEST(bad_command_lines_fail_with_a_message)
+TEST_CASE("bad_command_lines_fail_with_a_message")
 {
     struct Case {
         std::vector<std::string> args;
@@ -26,11 +28,11 @@ TEST(bad_command_lines_fail_with_a_message)
         const auto [status, output] = runServerToEnd(c.args);
         CHECK_EQ(status, 2);
         if (output.find(c.mentions) == std::string::npos)
-            reportFailure(__FILE__, __LINE__, "output lacks \"" + std::string(c.mentions) + "\": " + output);
+            FAIL_CHECK(("output lacks \"" + std::string(c.mentions) + "\": " + output));
     }
 }
 
-TEST(busy_port_is_reported)
+TEST_CASE("busy_port_is_reported")
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -49,7 +51,7 @@ TEST(busy_port_is_reported)
     CHECK(output.find("cannot listen on") != std::string::npos);
 }
 
-TEST(second_server_on_the_same_port_is_refused)
+TEST_CASE("second_server_on_the_same_port_is_refused")
 {
     ServerProcess first;
     const auto dir = makeTempDir("sb-cli");
@@ -60,7 +62,7 @@ TEST(second_server_on_the_same_port_is_refused)
     CHECK(output.find("cannot listen on") != std::string::npos);
 }
 
-TEST(unusable_data_folder_is_reported)
+TEST_CASE("unusable_data_folder_is_reported")
 {
     const auto dir = makeTempDir("sb-cli");
     const auto file = dir / "not-a-folder";
@@ -71,7 +73,7 @@ TEST(unusable_data_folder_is_reported)
     CHECK(output.find("cannot use data folder") != std::string::npos);
 }
 
-TEST(stops_cleanly_on_sigterm_and_keeps_its_data)
+TEST_CASE("stops_cleanly_on_sigterm_and_keeps_its_data")
 {
     ServerProcess server;
     CHECK_EQ(server.stop(), 0);
@@ -79,26 +81,26 @@ TEST(stops_cleanly_on_sigterm_and_keeps_its_data)
     CHECK(std::filesystem::exists(server.dataDir() / "library.sqlite3"));
 }
 
-TEST(demo_without_passwords_generates_and_prints_them_once)
+TEST_CASE("demo_without_passwords_generates_and_prints_them_once")
 {
     const auto dir = makeTempDir("sb-cli-demo");
     const std::map<std::string, std::string> noPasswords{
         {"SILVERBROOK_ADMIN_PASSWORD", ""}, {"SILVERBROOK_READER_PASSWORD", ""}};
-    std::string adminPassword;
+    std::string printedPassword;
     {
         ServerProcess first({.demo = true, .extraArgs = {"--data", dir.string()}, .env = noPasswords});
         const std::string out = first.output();
         const std::string marker = "admin@silverbrook.test password: ";
         const auto at = out.find(marker);
         REQUIRE(at != std::string::npos);
-        adminPassword
+        printedPassword
             = out.substr(at + marker.size(), out.find_first_of(" \n", at + marker.size()) - at - marker.size());
-        CHECK(adminPassword.size() >= 12);
+        CHECK(printedPassword.size() >= 12);
         CHECK(out.find("reader@silverbrook.test password: ") != std::string::npos);
         Api api(first.port());
-        CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", adminPassword}}).status, 200);
+        CHECK_EQ(api.post("/api/auth/login", {{"email", adminEmail}, {"password", printedPassword}}).status, 200);
         // No built-in password: the one from the tests' environment does not work here.
-        CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", testAdminPassword}}).status, 401);
+        CHECK_EQ(api.post("/api/auth/login", {{"email", adminEmail}, {"password", sbtest::adminPassword}}).status, 401);
     }
     {
         // The second start with --demo finds data and neither seeds nor prints again.
@@ -106,7 +108,7 @@ TEST(demo_without_passwords_generates_and_prints_them_once)
         CHECK(second.output().find("password:") == std::string::npos);
         Api api(second.port());
         CHECK_EQ(api.get("/api/books?page=1&limit=1").body["data"]["total_records"], 64);
-        CHECK_EQ(api.post("/api/auth/login", {{"email", testAdminEmail}, {"password", adminPassword}}).status, 200);
+        CHECK_EQ(api.post("/api/auth/login", {{"email", adminEmail}, {"password", printedPassword}}).status, 200);
     }
     std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include <doctest/doctest.h>
+
 #include "test_support.h"
 
 using namespace sbtest;
@@ -33,20 +35,19 @@ std::pair<std::string, std::int64_t> newBook(const std::string& title, int copie
             {"thumbnail", tinyPng(), "c.png", "application/octet-stream"}},
         adminToken());
     if (reply.status != 201) {
-        reportFailure(__FILE__, __LINE__, "book create answered " + std::to_string(reply.status) + reply.raw);
-        throw RequireFailed{};
+        FAIL("book create answered " << reply.status << " " << reply.raw);
     }
     return {reply.body["data"]["slug"], reply.body["data"]["id"].get<std::int64_t>()};
 }
 }  // namespace
 
-TEST(reader_borrows_for_themselves_only)
+TEST_CASE("reader_borrows_for_themselves_only")
 {
     const auto [token, userId] = api().newReader("Borrower");
     const auto [slug, bookId] = newBook("Borrowed Book", 2);
     Json body = borrowBody("2024-03-01 00:00:00.000", "2024-03-08 00:00:00.000");
     // Whatever the body claims about user, id or state is not taken.
-    body["user"] = {{"id", 1}, {"name", "Silverbrook Admin"}, {"email", testAdminEmail}};
+    body["user"] = {{"id", 1}, {"name", "Silverbrook Admin"}, {"email", adminEmail}};
     body["returned"] = true;
     body["id"] = 77;
     const Reply created = api().post("/api/lends/" + slug, body, token);
@@ -68,7 +69,7 @@ TEST(reader_borrows_for_themselves_only)
     CHECK_EQ(api().post("/api/lends/" + slug, body, "").status, 401);
 }
 
-TEST(borrowing_is_refused_with_a_field_message)
+TEST_CASE("borrowing_is_refused_with_a_field_message")
 {
     const auto [token, userId] = api().newReader();
     const auto [slug, bookId] = newBook("Single Copy", 1);
@@ -94,7 +95,7 @@ TEST(borrowing_is_refused_with_a_field_message)
     CHECK_EQ(api().post("/api/lends/no-such-book", ok, token).status, 404);
 }
 
-TEST(admin_records_changes_returns_and_deletes_lends)
+TEST_CASE("admin_records_changes_returns_and_deletes_lends")
 {
     const auto [token, userId] = api().newReader("Lend Owner");
     const auto [slug, bookId] = newBook("Admin Lent Book", 1);
@@ -134,10 +135,10 @@ TEST(admin_records_changes_returns_and_deletes_lends)
         std::string("user_id"));
 }
 
-TEST(concurrent_requests_lose_nothing_and_never_overlend)
+TEST_CASE("concurrent_requests_lose_nothing_and_never_overlend")
 {
-    constexpr int copyCount = 25, threadCount = 16, perThread = 15;  // 240 borrow attempts
-    const auto [slug, bookId] = newBook("Popular Book", copyCount);
+    constexpr int copies = 25, threadCount = 16, perThread = 15;  // 240 borrow attempts
+    const auto [slug, bookId] = newBook("Popular Book", copies);
     std::vector<std::string> tokens;
     for (int i = 0; i < 4; ++i)
         tokens.push_back(api().newReader("Crowd").first);
@@ -150,27 +151,25 @@ TEST(concurrent_requests_lose_nothing_and_never_overlend)
                     "/api/lends/" + slug, borrowBody("2024-05-01", "2024-05-09"), tokens[(t + i) % tokens.size()]);
                 (borrow.status == 201 ? lent : borrow.status == 422 ? refused : other)++;
                 if (borrow.status != 201 && borrow.status != 422)
-                    reportFailure(
-                        __FILE__, __LINE__, "borrow answered " + std::to_string(borrow.status) + " " + borrow.raw);
+                    FAIL_CHECK(("borrow answered " + std::to_string(borrow.status) + " " + borrow.raw));
                 const Reply created = api().post("/api/admin/categories",
                     {{"name", "Crowd " + std::to_string(t) + "-" + std::to_string(i)}}, adminToken());
                 if (created.status == 201)
                     categories++;
                 else
-                    reportFailure(
-                        __FILE__, __LINE__, "category answered " + std::to_string(created.status) + " " + created.raw);
+                    FAIL_CHECK(("category answered " + std::to_string(created.status) + " " + created.raw));
             }
         });
     }
     for (auto& thread : threads)
         thread.join();
-    CHECK_EQ(lent.load(), copyCount);
-    CHECK_EQ(refused.load(), threadCount * perThread - copyCount);
+    CHECK_EQ(lent.load(), copies);
+    CHECK_EQ(refused.load(), threadCount * perThread - copies);
     CHECK_EQ(other.load(), 0);
     CHECK_EQ(categories.load(), threadCount * perThread);
     const Reply all
         = api().get("/api/admin/lends/search/" + segment("popular book") + "?page=1&limit=1000", adminToken());
-    CHECK_EQ(all.body["data"]["total_records"], copyCount);
+    CHECK_EQ(all.body["data"]["total_records"], copies);
     const Reply crowd = api().get("/api/admin/categories/search/crowd?page=1&limit=1000", adminToken());
     CHECK_EQ(crowd.body["data"]["total_records"], threadCount * perThread);
 }

@@ -3,11 +3,13 @@
 #include "date_text.h"
 #include "images.h"
 #include "slug.h"
+#include <doctest/doctest.h>
+
 #include "test_support.h"
 
 using namespace sbtest;
 
-TEST(date_texts_the_client_sends_are_read_and_normalised)
+TEST_CASE("date_texts_the_client_sends_are_read_and_normalised")
 {
     struct Case {
         const char* input;
@@ -31,27 +33,27 @@ TEST(date_texts_the_client_sends_are_read_and_normalised)
         const auto parsed = sb::parseDateTime(c.input);
         if (!c.expected) {
             if (parsed)
-                reportFailure(__FILE__, __LINE__, std::string("accepted ") + c.input);
+                FAIL_CHECK((std::string("accepted ") + c.input));
             continue;
         }
         if (!parsed) {
-            reportFailure(__FILE__, __LINE__, std::string("refused ") + c.input);
+            FAIL_CHECK((std::string("refused ") + c.input));
             continue;
         }
         CHECK_EQ(parsed->text(), std::string(c.expected));
     }
 }
 
-TEST(date_order_respects_zones)
+TEST_CASE("date_order_respects_zones")
 {
     const auto early = sb::parseDateTime("2024-03-01T10:00:00+02:00");  // 08:00 UTC
     const auto late = sb::parseDateTime("2024-03-01T09:00:00Z");
-    REQUIRE(early && late);
+    REQUIRE((early && late));
     CHECK(early->orderKey() < late->orderKey());
     CHECK(sb::parseDateTime("2024-03-08")->orderKey() > sb::parseDateTime("2024-03-01 23:59:59.999")->orderKey());
 }
 
-TEST(pictures_are_judged_by_their_bytes)
+TEST_CASE("pictures_are_judged_by_their_bytes")
 {
     CHECK_EQ(sb::imageExtension(tinyPng()).value_or("none"), std::string("png"));
     CHECK_EQ(sb::imageExtension(std::string("\xFF\xD8\xFF\xE0rest", 8)).value_or("none"), std::string("jpg"));
@@ -62,7 +64,7 @@ TEST(pictures_are_judged_by_their_bytes)
     CHECK(!sb::imageExtension(""));
 }
 
-TEST(slugs_keep_only_plain_words)
+TEST_CASE("slugs_keep_only_plain_words")
 {
     CHECK_EQ(sb::slugify("The Silent River", "book"), std::string("the-silent-river"));
     CHECK_EQ(sb::slugify("  C++ -- for  Everyone! ", "book"), std::string("c-for-everyone"));

@@ -20,7 +20,6 @@
 namespace sbtest {
 
 namespace {
-int failuresInTest = 0;
 int pidOf()
 {
     return static_cast<int>(::getpid());
@@ -87,18 +86,6 @@ int waitExit(pid_t pid)
 }
 }  // namespace
 
-std::vector<TestCase>& registry()
-{
-    static std::vector<TestCase> tests;
-    return tests;
-}
-
-void reportFailure(const char* file, int line, const std::string& what)
-{
-    ++failuresInTest;
-    std::cerr << "  FAILED " << file << ":" << line << ": " << what << "\n";
-}
-
 std::string serverBinary()
 {
     return SILVERBROOK_SERVER_BINARY;
@@ -116,7 +103,7 @@ ServerProcess::ServerProcess(ServerOptions options)
     : m_dataDir(makeTempDir("sb-server-test"))
 {
     std::map<std::string, std::string> env{
-        {"SILVERBROOK_ADMIN_PASSWORD", testAdminPassword}, {"SILVERBROOK_READER_PASSWORD", testReaderPassword}};
+        {"SILVERBROOK_ADMIN_PASSWORD", adminPassword}, {"SILVERBROOK_READER_PASSWORD", readerPassword}};
     for (const auto& [key, value] : options.env)
         env[key] = value;
     std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", m_dataDir.string()};
@@ -275,8 +262,7 @@ std::string Api::login(const std::string& email, const std::string& password) co
 {
     const Reply reply = post("/api/auth/login", {{"email", email}, {"password", password}});
     if (reply.status != 200) {
-        reportFailure(__FILE__, __LINE__, "sign-in of " + email + " answered " + std::to_string(reply.status));
-        throw RequireFailed{};
+        throw std::runtime_error("sign-in of " + email + " answered " + std::to_string(reply.status));
     }
     return reply.body["data"]["token"].get<std::string>();
 }
@@ -289,8 +275,7 @@ std::pair<std::string, std::int64_t> Api::newReader(const std::string& name) con
         {{"name", name}, {"email", email}, {"address", "Somewhere 1"}, {"password", "password-123"},
             {"password_confirmation", "password-123"}});
     if (reply.status != 201) {
-        reportFailure(__FILE__, __LINE__, "registration answered " + std::to_string(reply.status) + ": " + reply.raw);
-        throw RequireFailed{};
+        throw std::runtime_error("registration answered " + std::to_string(reply.status) + ": " + reply.raw);
     }
     return {login(email, "password-123"), reply.body["data"]["id"].get<std::int64_t>()};
 }
@@ -308,13 +293,13 @@ Api sharedApi()
 
 const std::string& adminToken()
 {
-    static const std::string token = sharedApi().login(testAdminEmail, testAdminPassword);
+    static const std::string token = sharedApi().login(adminEmail, adminPassword);
     return token;
 }
 
 const std::string& readerToken()
 {
-    static const std::string token = sharedApi().login(testReaderEmail, testReaderPassword);
+    static const std::string token = sharedApi().login(readerEmail, readerPassword);
     return token;
 }
 
@@ -354,30 +339,6 @@ std::string segment(const std::string& text)
 std::string tinyPng()
 {
     return sb::encodePng(2, 2, std::string(12, '\x7f'));
-}
-
-int runAll(int argc, char** argv)
-{
-    const std::string filter = argc > 1 ? argv[1] : "";
-    int failedTests = 0, ran = 0;
-    for (const auto& test : registry()) {
-        if (!filter.empty() && std::string(test.name).find(filter) == std::string::npos)
-            continue;
-        ++ran;
-        failuresInTest = 0;
-        std::cerr << "RUN  " << test.name << "\n";
-        try {
-            test.run();
-        } catch (const RequireFailed&) {
-        } catch (const std::exception& e) {
-            reportFailure(test.name, 0, std::string("exception: ") + e.what());
-        }
-        std::cerr << (failuresInTest ? "FAIL " : "PASS ") << test.name << "\n";
-        if (failuresInTest)
-            ++failedTests;
-    }
-    std::cerr << ran - failedTests << " of " << ran << " tests passed\n";
-    return failedTests == 0 && ran > 0 ? 0 : 1;
 }
 
 }  // namespace sbtest

@@ -1,75 +1,20 @@
-// A small test frame for the service's tests: registered test functions with
-// checks that report and carry on, a real server process on 127.0.0.1 with a
-// throw-away data folder, and a JSON client for it.
+// What the service's tests share: a real server process on 127.0.0.1 with a
+// throw-away data folder, and a JSON client for it. The checks themselves come
+// from doctest (the plain tests) or QtTest (the contract test).
 #pragma once
 
 #include <httplib.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace sbtest {
 
 using Json = nlohmann::ordered_json;
-
-// ---- test registration and checks ----
-
-struct TestCase {
-    const char* name;
-    std::function<void()> run;
-};
-std::vector<TestCase>& registry();
-struct Registrar {
-    Registrar(const char* name, std::function<void()> run) { registry().push_back({name, std::move(run)}); }
-};
-void reportFailure(const char* file, int line, const std::string& what);
-// Thrown by REQUIRE to end the current test.
-struct RequireFailed { };
-
-template <typename T> std::string show(const T& value)
-{
-    if constexpr (requires(std::ostream & o) { o << value; }) {
-        std::ostringstream out;
-        out << value;
-        return out.str();
-    } else {
-        return "(value)";
-    }
-}
-
-#define SB_CAT2(a, b) a##b
-#define SB_CAT(a, b) SB_CAT2(a, b)
-#define TEST(name)                                                                                                     \
-    static void SB_CAT(test_, name)();                                                                                 \
-    static ::sbtest::Registrar SB_CAT(m_registrar, name)(#name, &SB_CAT(test_, name));                                 \
-    static void SB_CAT(test_, name)()
-
-#define CHECK(cond)                                                                                                    \
-    do {                                                                                                               \
-        if (!(cond))                                                                                                   \
-            ::sbtest::reportFailure(__FILE__, __LINE__, "CHECK(" #cond ")");                                           \
-    } while (0)
-#define CHECK_EQ(actual, expected)                                                                                     \
-    do {                                                                                                               \
-        const auto a_ = (actual); /* a copy: `actual` may point into a temporary */                                    \
-        const auto e_ = (expected);                                                                                    \
-        if (!(a_ == e_))                                                                                               \
-            ::sbtest::reportFailure(__FILE__, __LINE__,                                                                \
-                #actual " == " #expected ": got " + ::sbtest::show(a_) + ", want " + ::sbtest::show(e_));              \
-    } while (0)
-#define REQUIRE(cond)                                                                                                  \
-    do {                                                                                                               \
-        if (!(cond)) {                                                                                                 \
-            ::sbtest::reportFailure(__FILE__, __LINE__, "REQUIRE(" #cond ")");                                         \
-            throw ::sbtest::RequireFailed{};                                                                           \
-        }                                                                                                              \
-    } while (0)
 
 // ---- the server under test ----
 
@@ -79,10 +24,10 @@ struct ServerOptions {
     std::map<std::string, std::string> env;
 };
 
-inline const std::string testAdminEmail = "admin@silverbrook.test";
-inline const std::string testAdminPassword = "admin-secret-1";
-inline const std::string testReaderEmail = "reader@silverbrook.test";
-inline const std::string testReaderPassword = "reader-secret-1";
+inline const std::string adminEmail = "admin@silverbrook.test";
+inline const std::string adminPassword = "admin-secret-1";
+inline const std::string readerEmail = "reader@silverbrook.test";
+inline const std::string readerPassword = "reader-secret-1";
 
 class ServerProcess {
 public:
@@ -172,7 +117,5 @@ int rawStatus(int port, const std::string& request);
 std::string segment(const std::string& text);
 // A tiny valid PNG.
 std::string tinyPng();
-
-int runAll(int argc, char** argv);
 
 }  // namespace sbtest

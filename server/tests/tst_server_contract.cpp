@@ -77,7 +77,7 @@ private Q_SLOTS:
 
     void signInStoresTheSessionAndSignOutEndsIt()
     {
-        const User admin = signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
+        const User admin = signIn(sbtest::adminEmail, sbtest::adminPassword);
         QCOMPARE(admin.role->name, QStringLiteral("admin"));
         QVERIFY(storedToken().has_value());
         QCOMPARE(awaitTask(SharedKeyValue().getUser()), std::optional<User>(admin));
@@ -88,9 +88,8 @@ private Q_SLOTS:
 
     void wrongPasswordIsTheSignInMessageAndStoresNothing()
     {
-        QCOMPARE(
-            failureText(AuthService(settings())
-                            .login(QString::fromStdString(sbtest::testAdminEmail), QStringLiteral("wrong-password"))),
+        QCOMPARE(failureText(AuthService(settings())
+                                 .login(QString::fromStdString(sbtest::adminEmail), QStringLiteral("wrong-password"))),
             QStringLiteral("Email atau Password Salah!"));
         QVERIFY(!storedToken().has_value());
     }
@@ -150,7 +149,7 @@ private Q_SLOTS:
     {
         QCOMPARE(failureText(BookService(settings()).show(QStringLiteral("no-such-book"))),
             QStringLiteral("Tidak ditemukan"));
-        signIn(sbtest::testReaderEmail, sbtest::testReaderPassword);
+        signIn(sbtest::readerEmail, sbtest::readerPassword);
         QCOMPARE(failureText(AdminUserService(settings()).fetch(20, 1)),
             QStringLiteral("This action is for administrators only."));
         Lend backwards;
@@ -167,7 +166,7 @@ private Q_SLOTS:
 
     void readerBorrowsAndSeesOwnLends()
     {
-        const User reader = signIn(sbtest::testReaderEmail, sbtest::testReaderPassword);
+        const User reader = signIn(sbtest::readerEmail, sbtest::readerPassword);
         Lend lend;
         lend.startDate = DateTime::localMidnight(QDate(2024, 3, 1)).toText();
         lend.finishDate = DateTime::localMidnight(QDate(2024, 3, 8)).toText();
@@ -181,7 +180,7 @@ private Q_SLOTS:
 
     void adminManagesCategoriesAuthorsAndPublishers()
     {
-        signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
+        signIn(sbtest::adminEmail, sbtest::adminPassword);
         CategoryModel category;
         category.name = QStringLiteral("Poetry");
         const CategoryModel made = awaitTask(AdminCategoryService(settings()).create(category));
@@ -215,7 +214,7 @@ private Q_SLOTS:
 
     void adminManagesUsers()
     {
-        signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
+        signIn(sbtest::adminEmail, sbtest::adminPassword);
         const auto roles = awaitTask(AdminRoleService(settings()).fetch());
         QCOMPARE(roles.records.size(), std::size_t(2));
         User user;
@@ -236,7 +235,7 @@ private Q_SLOTS:
 
     void adminCreatesAndEditsABookWithACover()
     {
-        signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
+        signIn(sbtest::adminEmail, sbtest::adminPassword);
         const int author = firstId(AdminAuthorService(settings()));
         const int category = firstId(AdminCategoryService(settings()));
         const int publisher = firstId(AdminPublisherService(settings()));
@@ -280,9 +279,36 @@ private Q_SLOTS:
         QCOMPARE(failureText(AdminBookService(settings()).show(*edited.slug)), QStringLiteral("Tidak ditemukan"));
     }
 
+    // The largest and the earliest values the service accepts are ones the
+    // client's own readers can read back, in a page and on their own.
+    void extremeAcceptedValuesAreReadByTheClient()
+    {
+        const sbtest::Api api(server->port());
+        const std::string token = api.login(sbtest::adminEmail, sbtest::adminPassword);
+        const std::pair<const char*, const char*> extremes[] = {
+            {"Latest Possible", "9999-12-31 23:59:59.999"},
+            {"Earliest Possible", "0001-01-01 00:00:00.000"},
+        };
+        for (const auto& [title, publishedAt] : extremes) {
+            const sbtest::Reply made = api.postForm("/api/admin/books",
+                {{"title", title, "", ""}, {"description", "At the edge.", "", ""},
+                    {"published_at", publishedAt, "", ""}, {"quantity", "2147483647", "", ""},
+                    {"thumbnail", sbtest::tinyPng(), "c.png", "application/octet-stream"}},
+                token);
+            QCOMPARE(made.status, 201);
+            const Book book
+                = awaitTask(BookService(settings()).show(QString::fromStdString(made.body["data"]["slug"])));
+            QCOMPARE(*book.quantity, 2147483647);
+            QCOMPARE(book.publishedAt->toText().left(10), QString::fromLatin1(publishedAt).left(10));
+        }
+        const auto page = awaitTask(BookService(settings()).fetch(1));
+        QCOMPARE(*page.records.at(0).quantity, 2147483647);
+        QCOMPARE(*page.records.at(1).quantity, 2147483647);
+    }
+
     void adminRecordsAndReturnsALend()
     {
-        signIn(sbtest::testAdminEmail, sbtest::testAdminPassword);
+        signIn(sbtest::adminEmail, sbtest::adminPassword);
         const auto users = awaitTask(AdminUserService(settings()).fetch(1000, 1));
         const auto books = awaitTask(AdminBookService(settings()).fetch(1000, 1));
         Lend lend;

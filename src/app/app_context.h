@@ -4,6 +4,7 @@ class AccountSession;
 class BusyOverlay;
 class CustomFormControl;
 class HolderScope;
+class ImageStore;
 class MessageHost;
 class Router;
 
@@ -14,13 +15,14 @@ class Router;
 class AppContext {
 public:
     AppContext(HolderScope& holders, Router& router, BusyOverlay& busyOverlay, MessageHost& messages,
-        AccountSession& account, CustomFormControl& forms)
+        AccountSession& account, CustomFormControl& forms, ImageStore& images)
         : m_holders(holders)
         , m_router(router)
         , m_busyOverlay(busyOverlay)
         , m_messages(messages)
         , m_account(account)
         , m_forms(forms)
+        , m_images(images)
     {
     }
 
@@ -30,6 +32,8 @@ public:
     MessageHost& messages() const { return m_messages; }
     AccountSession& account() const { return m_account; }
     CustomFormControl& forms() const { return m_forms; }
+    // Pictures from the network (book covers), cached on disk and in memory.
+    ImageStore& images() const { return m_images; }
 
 private:
     HolderScope& m_holders;
@@ -38,4 +42,5 @@ private:
     MessageHost& m_messages;
     AccountSession& m_account;
     CustomFormControl& m_forms;
+    ImageStore& m_images;
 };

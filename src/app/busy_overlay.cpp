@@ -3,6 +3,8 @@
 #include "app/theme.h"
 
 #include "ui/widgets/support/circular_progress.h"
+#include "ui/widgets/support/input_events.h"
+#include "ui/widgets/support/stay_on_top.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -18,32 +20,6 @@ const QColor scrim = [] {
     return c;
 }();
 constexpr int spinnerSize = 40;
-
-bool isInputEvent(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A plain dimming layer laid over another window of the program.
 class DimLayer : public QWidget {
@@ -70,6 +46,8 @@ BusyOverlay::BusyOverlay(QWidget* window)
     layout->addWidget(
         new CircularProgress(spinnerSize, 4, palette().color(QPalette::Highlight), this), 0, Qt::AlignCenter);
     window->installEventFilter(this);
+    // Above the screens and cards, also those added while it is shown.
+    new StayOnTop(this);
     QWidget::setVisible(false);
 }
 
@@ -121,7 +99,7 @@ bool BusyOverlay::eventFilter(QObject* watched, QEvent* event)
             event->accept();  // an accepted override keeps shortcuts from firing
             return true;
         }
-        if (isInputEvent(event->type()))
+        if (InputEvents::isInput(event->type()))
             return true;
     }
     return false;

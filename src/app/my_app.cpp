@@ -9,6 +9,7 @@
 #include "cubit/holder_scope.h"
 #include "routes/app_route.h"
 #include "routes/router.h"
+#include "ui/widgets/image/image_store.h"
 #include "ui/widgets/snackbar/message_host.h"
 
 #include <QApplication>
@@ -23,7 +24,8 @@ static void initAssets()
 
 namespace {
 const QSize initialSize(1280, 800);
-const QSize minimumWindowSize(640, 480);
+// Every title bar fits whole at this size; the window system is held to it too.
+const QSize smallestSize(Theme::size::windowMinimumWidth, Theme::size::windowMinimumHeight);
 
 // Nobody awaits the sign-out, so nothing may escape it.
 QCoro::Task<> signOut(AuthenticationCubit& authentication)
@@ -66,7 +68,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         Theme::applyDark(*app);
     setWindowTitle(QString::fromUtf8(title));
-    setMinimumSize(minimumWindowSize);
+    setMinimumSize(smallestSize);
     setAutoFillBackground(true);
 
     auto* outlet = new QWidget(this);
@@ -83,7 +85,10 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
 
     // The form controls are shared by every form for the whole run.
     m_forms = std::make_unique<CustomFormControl>();
-    m_context = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms);
+    // Covers: one store for the run, its disk cache in the user's cache folder.
+    m_images = new ImageStore(ImageStore::defaults(), this);
+    m_context
+        = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images);
     m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
     m_router->start(QStringLiteral("/"));
 }
@@ -102,7 +107,7 @@ Router& MyApp::router() const
 void MyApp::showCentred()
 {
     const QRect available = screen()->availableGeometry();
-    resize(initialSize.boundedTo(available.size() * 0.9).expandedTo(minimumWindowSize));
+    resize(initialSize.boundedTo(available.size() * 0.9).expandedTo(smallestSize));
     move(available.center() - rect().center());
     show();
 }

@@ -8,6 +8,7 @@
 class AccountSession;
 class CustomFormControl;
 class HolderScope;
+class ImageStore;
 class AppContext;
 class BusyOverlay;
 class MessageHost;
@@ -36,11 +37,13 @@ public:
     Router& router() const;
     BusyOverlay& busyOverlay() const { return *m_busy; }
     MessageHost& messages() const { return *m_messages; }
+    ImageStore& images() const { return *m_images; }
 
 private:
     std::unique_ptr<HolderScope> m_holders;
     std::unique_ptr<AccountSession> m_account;
     std::unique_ptr<CustomFormControl> m_forms;
+    ImageStore* m_images;
     MessageHost* m_messages;
     BusyOverlay* m_busy;
     Router* m_router;

@@ -17,3 +17,8 @@ void StoredAccountSession::startLogout()
     if (m_startLogout)
         m_startLogout();
 }
+
+QMetaObject::Connection StoredAccountSession::whenUserChanges(QObject* receiver, std::function<void()> reaction)
+{
+    return QObject::connect(&SharedKeyValue::changes(), &SessionChanges::userChanged, receiver, std::move(reaction));
+}

@@ -12,6 +12,7 @@ public:
 
     QCoro::Task<std::optional<User>> storedUser() override;
     void startLogout() override;
+    QMetaObject::Connection whenUserChanges(QObject* receiver, std::function<void()> reaction) override;
 
 private:
     std::function<void()> m_startLogout;

@@ -42,6 +42,25 @@ void applyDark(QApplication& app)
     QFont font(QString::fromLatin1(font::family));
     font.setPixelSize(font::body);
     app.setFont(font);
+
+    // Fusion draws the scroll-bar handle barely lighter than its groove on this
+    // palette: a handle that can be told from its track, wherever a list scrolls.
+    app.setStyleSheet(QStringLiteral("QScrollBar { background: %1; border: none; margin: 0; }"
+                                     "QScrollBar:vertical { width: %2px; }"
+                                     "QScrollBar:horizontal { height: %2px; }"
+                                     "QScrollBar::handle { background: %3; border-radius: %4px; margin: %5px; }"
+                                     "QScrollBar::handle:vertical { min-height: %6px; }"
+                                     "QScrollBar::handle:horizontal { min-width: %6px; }"
+                                     "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %7; }"
+                                     "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+                                     "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                          .arg(color::css(color::scrollBarTrack))
+                          .arg(size::scrollBar)
+                          .arg(color::css(color::scrollBarHandle))
+                          .arg(radius::small)
+                          .arg(space::hairline)
+                          .arg(size::scrollBarHandleMinimum)
+                          .arg(color::css(color::scrollBarHandleHover)));
 }
 
 }  // namespace Theme

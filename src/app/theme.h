@@ -86,6 +86,22 @@ inline constexpr QRgb tableBorder = 0xFF334155;
 inline constexpr QRgb card = 0xFF1F2937;
 inline constexpr QRgb coverPlaceholder = 0xFF334155;
 inline constexpr QRgb titleStrip = 0xB3000000;  // title strip over a cover
+inline constexpr QRgb cardHover = 0x14FFFFFF;  // a book card under the pointer
+inline constexpr QRgb cardPressed = 0x29FFFFFF;
+inline constexpr QRgb coverTrack = 0x33FFFFFF;  // unfilled part of a cover's byte progress
+inline constexpr QRgb noCoverIcon = 0xFF64748B;
+inline constexpr QRgb searchField = 0xFF1F2937;
+inline constexpr QRgb searchButton = 0xFF1D4ED8;
+inline constexpr QRgb dialogBarrier = 0x8C000000;  // dims the window behind a dialog
+inline constexpr QRgb dialog = 0xFF1F2937;
+inline constexpr QRgb dialogBadge = 0xFF3282B8;  // the round "question" badge
+inline constexpr QRgb divider = 0xFF334155;
+
+// Account menu and scroll bars
+inline constexpr QRgb menuEntryHighlight = 0xFF1D4ED8;  // entry under the pointer or picked with the arrow keys
+inline constexpr QRgb scrollBarTrack = 0xFF1E293B;
+inline constexpr QRgb scrollBarHandle = 0xFF94A3B8;  // about 5:1 against the track
+inline constexpr QRgb scrollBarHandleHover = 0xFFCBD5E1;
 
 // The colour of a token, for APIs that take a QColor.
 inline QColor of(QRgb token)
@@ -107,6 +123,11 @@ inline constexpr int appBar = 10;  // admin app bar, carousel slides, selected s
 inline constexpr int sidebarNarrow = 20;
 inline constexpr int table = 10;
 inline constexpr int round = 17;  // round icon buttons of 34
+
+// Catalogue
+inline constexpr int cover = 10;  // book cards, covers, title strips, category cards
+inline constexpr int dialog = 12;
+inline constexpr int searchBar = 8;
 }  // namespace radius
 
 namespace space {
@@ -117,6 +138,13 @@ inline constexpr int medium = 12;
 inline constexpr int large = 16;
 inline constexpr int card = 20;  // card padding
 inline constexpr int screen = 10;  // admin inner-area margins
+
+// Catalogue
+inline constexpr int cardGap = 4;  // around each book card in a grid cell
+inline constexpr int coverText = 8;  // title below a cover
+inline constexpr int detailGap = 8;  // between the parts of a book's view
+inline constexpr int dialogPadding = 24;
+inline constexpr int headingGap = 20;  // above a category's heading
 }  // namespace space
 
 namespace font {
@@ -128,9 +156,98 @@ inline constexpr int heading = 20;  // app-bar titles, subtitles
 inline constexpr int title = 22;
 inline constexpr int display = 26;  // "Silverbrook Library" on the account cards
 inline constexpr const char* family = "Open Sans";
+
+// Catalogue
+inline constexpr int cardTitle = 14;
+inline constexpr int categoryName = 18;
+inline constexpr int detailTitle = 24;
+inline constexpr int detailFact = 16;
+inline constexpr int detailDescription = 15;
+inline constexpr int dialogHeading = 18;
+inline constexpr int noCover = 13;
+inline constexpr int searchIcon = 24;
+}  // namespace font
+
+// Scroll bars and the window's smallest size
+namespace size {
+inline constexpr int scrollBar = 12;  // thickness
+inline constexpr int scrollBarHandleMinimum = 32;  // length
+inline constexpr int accountLabelMaximum = 120;  // longer names are elided
+// Small enough for a half-screen window, large enough for every title bar whole.
+inline constexpr int windowMinimumWidth = 740;
+inline constexpr int windowMinimumHeight = 480;
+}  // namespace size
+
+// The dark palette, the type face and the application style sheet.
+void applyDark(QApplication& app);
+
+// Data table and lend list
+namespace color {
+inline constexpr QRgb tableButtonDisabled = 0x1FFFFFFF;  // white at 12 %
+inline constexpr QRgb tableLoadingCover = 0xB3111827;  // the background at 70 %
+inline constexpr QRgb tableFilter = 0xFF111827;  // filter-row text boxes
+inline constexpr QRgb tableHeaderText = 0xFFE2E8F0;
+inline constexpr QRgb tableSelection = 0x333B82F6;  // accent at 20 %
+}  // namespace color
+namespace radius {
+inline constexpr int tableCorner = 15;  // the table's outer corners
+}  // namespace radius
+namespace space {
+inline constexpr int tableScrollBar = 10;  // thickness of the table's scroll bars
+}  // namespace space
+namespace font {
+inline constexpr int pageHeading = 24;  // "Lend List"
 }  // namespace font
 
 // The dark palette, the type face and the application style sheet.
 void applyDark(QApplication& app);
 
+// Administration forms
+namespace adminForm {
+inline constexpr int buttonHeight = 50;  // "Back" and "Save"
+inline constexpr int backButtonWidth = 120;
+inline constexpr int spacerHeight = 20;  // the empty grid cell beside "Save"
+inline constexpr int fieldGap = 10;  // between cells of a row and between rows
+inline constexpr int leaveBlankFont = font::small;
+inline constexpr QRgb leaveBlankColor = color::textMuted;  // the grey "leave it blank" line
+}  // namespace adminForm
+
+// The dark palette, the type face and the application style sheet.
+void applyDark(QApplication& app);
+
 }  // namespace Theme
+
+// Administration shell and list pages: the sidebar rail, its drawer and the list pages.
+namespace Theme::adminShell {
+inline constexpr QRgb selectedBorder = 0x5E5F5FA7;  // the sidebar's action colour at 37 %
+inline constexpr QRgb drawerScrim = 0x8A000000;  // black at 54 % over the screen behind a drawer
+inline constexpr QRgb drawerPanel = 0xFF111827;
+inline constexpr int railExtendedWidth = 200;
+inline constexpr int railNarrowWidth = 70;
+inline constexpr int railMargin = 10;
+inline constexpr int railItemHeight = 44;
+inline constexpr int railItemSpacing = 6;
+inline constexpr int railItemInset = 10;  // between the rail's edge and its items
+inline constexpr int railIconSize = 20;
+inline constexpr int railLabelInset = 30;  // from the item's content edge (the icon's start)
+inline constexpr int railToggleHeight = 44;
+inline constexpr int selectedShadowBlur = 30;
+inline constexpr int railAnimationMs = 300;
+inline constexpr int drawerSlideMs = 250;
+inline constexpr int dashboardTextSize = 20;
+}  // namespace Theme::adminShell
+namespace Theme::adminShell {
+inline constexpr QRgb dialogScrim = 0x8A000000;
+inline constexpr QRgb dialogCard = 0xFF1F2937;
+inline constexpr QRgb questionBadge = 0xFF3282B8;  // the question mark over the dialog
+inline constexpr QRgb cancelButton = 0xFF475569;
+inline constexpr int dialogWidth = 400;  // scaled by the window's size class
+inline constexpr int dialogPadding = 20;
+inline constexpr int dialogBadgeSize = 56;
+inline constexpr int dialogButtonHeight = 38;
+inline constexpr int dialogSlideMs = 250;
+}  // namespace Theme::adminShell
+namespace Theme::adminShell {
+inline constexpr int listControlHeight = 44;  // the search box and the add button
+inline constexpr int listIconSize = 20;
+}  // namespace Theme::adminShell

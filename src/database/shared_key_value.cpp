@@ -86,6 +86,7 @@ QCoro::Task<void> SharedKeyValue::setUser(User user)
 {
     const Json json = user.toJson();
     store().settings.setValue(userKey, QString::fromStdString(json.dump()));
+    Q_EMIT changes().userChanged();
     co_return;
 }
 
@@ -111,9 +112,16 @@ QCoro::Task<void> SharedKeyValue::deleteToken()
     s.settings.remove(userKey);
     s.settings.remove(tokenKey);
     s.settings.sync();
+    Q_EMIT changes().userChanged();
     auto backend = s.secrets;
     auto removing = backend->remove(tokenKey);
     co_await std::move(removing);
+}
+
+SessionChanges& SharedKeyValue::changes()
+{
+    static SessionChanges instance;
+    return instance;
 }
 
 bool SharedKeyValue::tokenIsPersistent()

@@ -3,11 +3,20 @@
 #include "models/records.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
 
 class SecretBackend;
+
+// Announces changes of the stored session to whoever shows it (the title bars).
+class SessionChanges : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    // "USER" was written or removed: signing in, signing out, an ended session.
+    void userChanged();
+};
 
 // The session: the bearer token under "TOKEN" and the signed-in user under "USER".
 // A SharedKeyValue holds nothing itself; every instance works on the one store of
@@ -25,6 +34,9 @@ public:
     QCoro::Task<std::optional<User>> getUser();
     // Ends the whole session: removes every key, "TOKEN" and "USER" included.
     QCoro::Task<void> deleteToken();
+
+    // The process's one announcer of session changes.
+    static SessionChanges& changes();
 
     // Whether the last stored token could be protected at rest (false: it is kept
     // for this run only).

@@ -221,7 +221,7 @@ private Q_SLOTS:
         AdminBookCubit cubit(s);
         server.enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
         awaitTask(cubit.show(QStringLiteral("dune")));
-        QVERIFY(std::holds_alternative<AdminBookFailure>(cubit.state()));
+        QVERIFY(std::holds_alternative<AdminBookInitial>(cubit.state()));
         QCOMPARE(navigations, 1);
     }
 };

@@ -226,7 +226,7 @@ private Q_SLOTS:
         cubit.setStatePaginate();
         server.enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
         awaitTask(cubit.fetch());
-        QCOMPARE(cubit.current().status, StatusWidget::FAILURE);
+        QVERIFY(std::holds_alternative<BookInitial>(cubit.state()));
         QCOMPARE(sessionEnded, 1);
         QVERIFY(!awaitTask(SharedKeyValue().getToken()));
     }

@@ -253,8 +253,20 @@ void FakeServer::serve(int fd)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
         out += "Content-Type: " + reply.contentType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
+    if (!reply.omitLength)
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    const QByteArray body = reply.truncateAt >= 0 ? reply.body.left(reply.truncateAt) : reply.body;
+    if (reply.pauseAfter >= 0 && reply.pauseAfter < body.size()) {
+        writeAll(fd, out + body.left(reply.pauseAfter));
+        if (!sleepUnlessStopping(reply.pauseMs)) {
+            ::close(fd);
+            return;
+        }
+        out = body.mid(reply.pauseAfter);
+    } else {
+        out += body;
+    }
     writeAll(fd, out);
     ::shutdown(fd, SHUT_WR);
     ::close(fd);

@@ -35,6 +35,11 @@ struct ScriptedReply {
     int delayMs = 0;
     // Announce the full length but send only this many body bytes, then close.
     int truncateAt = -1;
+    // Send no Content-Length: the body ends when the connection closes.
+    bool omitLength = false;
+    // Send this many body bytes, wait pauseMs, then send the rest.
+    int pauseAfter = -1;
+    int pauseMs = 0;
 
     static ScriptedReply json(int status, const QByteArray& body);
     static ScriptedReply dropped();

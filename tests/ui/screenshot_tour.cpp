@@ -2,15 +2,34 @@
 // person to look at. Run by scripts/screenshots under Xvfb; not a test.
 #include "app/busy_overlay.h"
 #include "app/my_app.h"
+#include "core/form/form_group.h"
+#include "cubit/holder_scope.h"
+#include "fake_server.h"
 #include "routes/router.h"
+#include "ui/pages/admin/admin_inner_screen.h"
+#include "ui/pages/admin/list/admin_list_page.h"
+#include "ui/pages/admin/list/confirm_dialog.h"
+#include "ui/pages/user/book/book_detail.h"
+#include "ui/pages/user/category/category_page.h"
+#include "ui/pages/user/home/home.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/card/book_grid_view.h"
+#include "ui/widgets/card/category_card.h"
+#include "ui/widgets/card/search_bar.h"
+#include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/dialog/question_dialog.h"
+#include "ui/widgets/sidebar/sidebar.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/titlebar/right_side.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -18,6 +37,124 @@ void save(QWidget* widget, const QDir& dir, const QString& name)
 {
     QTest::qWait(400);  // let entrance animations finish
     widget->grab().save(dir.filePath(name + QStringLiteral(".png")));
+}
+// The administration shell and a list page, fed by a fake service on 127.0.0.1.
+int adminTour(const QDir& out)
+{
+    QByteArray books;
+    for (int n = 1; n <= 20; ++n)
+        books += (n > 1 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(n)
+            + R"(,"title":"The Quiet Archive, volume )" + QByteArray::number(n) + R"(","slug":"the-quiet-archive-)"
+            + QByteArray::number(n) + R"(","published_at":"2019-04-)" + QByteArray::number(10 + n) + R"("})";
+    FakeServer server;
+    server.setDefaultReply(ScriptedReply::json(
+        200, R"({"data":{"current_page":1,"total_page":3,"total_records":45,"data":[)" + books + "]}}"));
+    ServiceSettings settings;
+    settings.baseUrl = server.apiRoot();
+    MyApp app(settings);
+    app.resize(1280, 800);
+    app.show();
+    if (!QTest::qWaitForWindowExposed(&app))
+        return 1;
+
+    app.router().replaceWith(QStringLiteral("/admin/dashboard"));
+    save(&app, out, QStringLiteral("admin-shell-extended"));
+    app.router().sidebarController()->setExtended(false);
+    save(&app, out, QStringLiteral("admin-shell-narrow"));
+    app.router().sidebarController()->setExtended(true);
+
+    app.router().navigateTo(QStringLiteral("/admin/books"));
+    QTest::qWait(800);
+    save(&app, out, QStringLiteral("admin-list-wide"));
+
+    auto* page = qobject_cast<AdminListPage*>(app.router().currentInnerScreen());
+    const QRect del = page->table()->buttonRect(1, QStringLiteral("action"), 1);
+    QTest::mouseClick(page->table()->view()->viewport(), Qt::LeftButton, {}, del.center());
+    save(&app, out, QStringLiteral("admin-delete-dialog"));
+    if (auto* dialog = app.findChild<ConfirmDialog*>())
+        dialog->cancelButton()->click();
+
+    app.resize(700, 800);
+    QTest::qWait(200);
+    save(&app, out, QStringLiteral("admin-list-narrow"));
+    page->openDrawer();
+    save(&app, out, QStringLiteral("admin-list-drawer"));
+    return 0;
+}
+
+// Waits until the screen on top has drawn what its loads brought, covers included.
+void settle(int ms = 1500)
+{
+    QTest::qWait(ms);
+}
+
+// The catalogue screens against a running library service, wide and narrow.
+void catalogueTour(MyApp& app, const QDir& out)
+{
+    const QString readerPassword = qEnvironmentVariable("SILVERBROOK_READER_PASSWORD");
+    if (!readerPassword.isEmpty()) {
+        app.holders().get<AuthenticationCubit>().login(QStringLiteral("reader@silverbrook.test"), readerPassword);
+        settle(2500);
+    }
+    for (const QSize size : {QSize(1280, 800), QSize(700, 800)}) {
+        const QString suffix = size.width() < 768 ? QStringLiteral("-narrow") : QStringLiteral("-wide");
+        app.resize(size);
+        app.router().navigateTo(QStringLiteral("/"));
+        app.router().replaceWith(QStringLiteral("/"));
+        settle();
+        save(&app, out, QStringLiteral("catalogue-home") + suffix);
+        if (auto* home = qobject_cast<Home*>(app.router().currentScreen())) {
+            QScrollBar* bar = home->grid()->verticalScrollBar();
+            bar->setValue(bar->maximum() / 2);
+            settle();
+            save(&app, out, QStringLiteral("catalogue-home-scrolled") + suffix);
+            bar->setValue(0);
+            home->searchBar()->field()->setText(QStringLiteral("the"));
+            settle();
+            save(&app, out, QStringLiteral("catalogue-home-search") + suffix);
+        }
+        app.router().replaceWith(QStringLiteral("/category"));
+        settle();
+        save(&app, out, QStringLiteral("catalogue-categories") + suffix);
+        QString category;
+        if (auto* list = qobject_cast<CategoryPage*>(app.router().currentScreen()); list && !list->cards().isEmpty())
+            category = list->cards().first()->category().slug.value_or(QString());
+        app.router().replaceWith(QStringLiteral("/category/") + category);
+        settle();
+        save(&app, out, QStringLiteral("catalogue-category") + suffix);
+        app.router().replaceWith(QStringLiteral("/category/no-such-category"));
+        settle();
+        save(&app, out, QStringLiteral("catalogue-category-missing") + suffix);
+
+        // The first book of the list.
+        app.router().replaceWith(QStringLiteral("/"));
+        settle();
+        QString slug;
+        if (auto* home = qobject_cast<Home*>(app.router().currentScreen()); home && !home->grid()->books().empty())
+            slug = home->grid()->books().front().slug.value_or(QString());
+        app.router().replaceWith(QStringLiteral("/book/") + slug);
+        settle();
+        save(&app, out, QStringLiteral("catalogue-book") + suffix);
+        if (auto* detail = qobject_cast<BookDetail*>(app.router().currentScreen())) {
+            detail->openBorrowDialog();
+            settle(600);
+            save(&app, out, QStringLiteral("catalogue-borrow") + suffix);
+            const QDate start = QDate::currentDate().addDays(1);
+            detail->form().control(QStringLiteral("start_date"))->setValue(DateTime::localMidnight(start));
+            detail->form().control(QStringLiteral("finish_date"))->setValue(DateTime::localMidnight(start.addDays(2)));
+            if (detail->borrowDialog())
+                detail->borrowDialog()->okButton()->click();
+            settle(1200);
+            save(&app, out, QStringLiteral("catalogue-borrowed") + suffix);
+            for (QWidget* card : app.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (QLatin1String(card->metaObject()->className()) == QLatin1String("AwesomeSnackbarContent"))
+                    card->hide();
+        }
+        app.router().replaceWith(QStringLiteral("/book/no-such-book"));
+        settle();
+        save(&app, out, QStringLiteral("catalogue-book-missing") + suffix);
+    }
+    app.resize(1280, 800);
 }
 }  // namespace
 
@@ -27,12 +164,18 @@ int main(int argc, char* argv[])
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
     QDir().mkpath(out.path());
 
-    MyApp app;
+    // An API root as the second argument points the window at a running service.
+    ServiceSettings settings = ServiceSettings::defaults();
+    if (argc > 2)
+        settings.baseUrl = QUrl(QString::fromLocal8Bit(argv[2]));
+    MyApp app(settings);
     app.showCentred();
     if (!QTest::qWaitForWindowExposed(&app))
         return 1;
 
     save(&app, out, QStringLiteral("home"));
+    if (argc > 2)
+        catalogueTour(app, out);
     save(app.findChild<AppBarWidget*>(), out, QStringLiteral("titlebar"));
     auto* right = app.findChild<RightSide*>();
     QTest::mouseClick(right->accountButton(), Qt::LeftButton);
@@ -65,13 +208,56 @@ int main(int argc, char* argv[])
     app.router().replaceWith(QStringLiteral("/auth/register"));
     QTest::qWait(400);
     save(&app, out, QStringLiteral("register-narrow"));
+    // The smallest window: the reset form with every message scrolls, the title bar fits.
+    app.resize(1, 1);
+    app.router().replaceWith(QStringLiteral("/auth/forgot"));
+    QTest::qWait(400);
+    for (auto* button : app.router().currentScreen()->findChildren<QPushButton*>())
+        if (button->text() == "Reset Password")
+            button->click();
+    save(&app, out, QStringLiteral("forgot-smallest-invalid"));
+    app.router().replaceWith(QStringLiteral("/category"));
+    save(&app, out, QStringLiteral("category-smallest"));
     app.resize(1280, 800);
 
     app.router().replaceWith(QStringLiteral("/admin/books"));
     save(&app, out, QStringLiteral("admin"));
     app.resize(700, 600);
     save(&app, out, QStringLiteral("admin-narrow"));
+
+    // Every administration form, wide and narrow, once as opened and once after an
+    // empty save (every field's message showing). Edit screens find no service here
+    // and show their failure card.
+    app.router().replaceWith(QStringLiteral("/"));
+    for (const char* path :
+        {"/admin/books/create", "/admin/books/some-book", "/admin/categories/create", "/admin/categories/poetry",
+            "/admin/authors/create", "/admin/authors/ann", "/admin/publishers/create", "/admin/publishers/harbour",
+            "/admin/users/create", "/admin/users/3", "/admin/lends/create", "/admin/lends/9"}) {
+        const QString name
+            = QStringLiteral("form") + QString::fromLatin1(path).mid(6).replace(QLatin1Char('/'), QLatin1Char('-'));
+        for (const int width : {1280, 700}) {
+            app.resize(width, 800);
+            app.router().replaceWith(QString::fromLatin1(path));
+            QTest::qWait(1500);  // the slide-in and, on edit screens, the failed load
+            const QString suffix = width < 768 ? QStringLiteral("-narrow") : QString();
+            save(&app, out, name + suffix);
+            if (auto* saveButton = app.router().currentInnerScreen()->findChild<QPushButton*>(QStringLiteral("Save")))
+                saveButton->click();
+            save(&app, out, name + suffix + QStringLiteral("-invalid"));
+        }
+    }
+    app.resize(1280, 800);
     app.router().navigateTo(QStringLiteral("/no/such/page"));
     save(&app, out, QStringLiteral("not-found"));
+
+    // The reader's lend list (what it shows depends on the service it reaches).
+    app.resize(1280, 800);
+    app.router().replaceWith(QStringLiteral("/lend"));
+    QTest::qWait(1500);
+    save(&app, out, QStringLiteral("lend-list"));
+    app.resize(700, 600);
+    save(&app, out, QStringLiteral("lend-list-narrow"));
     return 0;
+    app.close();
+    return adminTour(out);
 }

@@ -2,6 +2,7 @@
 // administration module's sidebar controller, and the title bars' account menu and
 // back button, all through the real MyApp.
 #include "app/my_app.h"
+#include "app/theme.h"
 #include "cubit/holder_scope.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
@@ -12,8 +13,10 @@
 #include "ui/pages/placeholder_page.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/titlebar/back_button.h"
+#include "ui/widgets/titlebar/drag_area.h"
 #include "ui/widgets/titlebar/left_side.h"
 #include "ui/widgets/titlebar/right_side.h"
+#include "ui/widgets/titlebar/window_buttons.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using OptionalUser = std::optional<User>;
 Q_DECLARE_METATYPE(OptionalUser)
@@ -127,6 +131,13 @@ private Q_SLOTS:
     void backButtonOnlyWhenHistoryCanGoBack();
     void adminHeaderOffersDrawerOnlyOnMobile_data();
     void adminHeaderOffersDrawerOnlyOnMobile();
+    void accountMenuHighlightsTheActiveEntry_data();
+    void accountMenuHighlightsTheActiveEntry();
+    void accountButtonOpensFromTheKeyboard_data();
+    void accountButtonOpensFromTheKeyboard();
+    void accountButtonFocusRingSurroundsIt();
+    void titleBarsFitTheSmallestWindow_data();
+    void titleBarsFitTheSmallestWindow();
 };
 
 void TestAppFrame::pathsResolveToTheirScreens_data()
@@ -489,6 +500,131 @@ void TestAppFrame::adminHeaderOffersDrawerOnlyOnMobile()
     auto* header = frame.router().currentInnerScreen()->findChild<AdminAppbar*>();
     QVERIFY(header->isVisible());
     QCOMPARE(header->drawerButton()->isVisible(), drawerButton);
+}
+
+void TestAppFrame::accountMenuHighlightsTheActiveEntry_data()
+{
+    QTest::addColumn<QString>("by");
+    QTest::newRow("arrow key") << "key";
+    QTest::newRow("pointer") << "pointer";
+}
+
+void TestAppFrame::accountMenuHighlightsTheActiveEntry()
+{
+    QFETCH(QString, by);
+    Frame frame = makeFrame(user("ann", "member"));
+    QMenu* menu = openAccountMenu(frame.router());
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    const QList<QAction*> entries = menu->actions();
+    QCOMPARE(entries.size(), 2);
+    if (by == QLatin1String("key"))
+        QTest::keyClick(menu, Qt::Key_Down);
+    else
+        QTest::mouseMove(menu, menu->actionGeometry(entries[0]).center());
+    QTRY_COMPARE(menu->activeAction(), entries[0]);
+
+    const QImage shot = menu->grab().toImage();
+    auto background = [&](QAction* entry) {
+        const QRect r = menu->actionGeometry(entry);
+        return QColor(shot.pixel(r.left() + 4, r.top() + 4));
+    };
+    QCOMPARE(background(entries[0]), Theme::color::of(Theme::color::menuEntryHighlight));
+    QCOMPARE(background(entries[1]), Theme::color::of(Theme::color::menuBackground));
+}
+
+void TestAppFrame::accountButtonOpensFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestAppFrame::accountButtonOpensFromTheKeyboard()
+{
+    QFETCH(int, key);
+    Frame frame = makeFrame(user("ann", "member"));
+    RightSide* right = titleBarRight(frame.router());
+    QTRY_VERIFY(right->userLoaded());
+    right->accountButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(right->accountButton(), Qt::Key(key));
+    QTRY_VERIFY(right->accountMenu() && right->accountMenu()->isVisible());
+    // The arrow keys and Enter go on from there.
+    QCOMPARE(right->accountMenu()->activeAction(), right->accountMenu()->actions().constFirst());
+}
+
+void TestAppFrame::accountButtonFocusRingSurroundsIt()
+{
+    Frame frame = makeFrame(user("ann", "member"));
+    frame.app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.app.get()));
+    RightSide* right = titleBarRight(frame.router());
+    QPushButton* button = right->accountButton();
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(button->hasFocus());
+    QVERIFY(right->rect().contains(button->geometry()));
+
+    const QImage shot = button->grab().toImage();
+    const QColor ring = Theme::color::of(Theme::color::accent);
+    const int midX = button->width() / 2;
+    const int midY = button->height() / 2;
+    for (const QPoint edge :
+        {QPoint(0, midY), QPoint(button->width() - 1, midY), QPoint(midX, 0), QPoint(midX, button->height() - 1)})
+        QVERIFY2(QColor(shot.pixel(edge)) == ring,
+            qPrintable(QStringLiteral("%1,%2 is %3").arg(edge.x()).arg(edge.y()).arg(QColor(shot.pixel(edge)).name())));
+}
+
+void TestAppFrame::titleBarsFitTheSmallestWindow_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<OptionalUser>("stored");
+    const OptionalUser longName
+        = user(QStringLiteral("maximiliana-alexandrina von hohenzollern-sigmaringen"), QStringLiteral("admin"));
+    QTest::newRow("reader screen, visitor") << "/category" << OptionalUser();
+    QTest::newRow("reader screen, long name") << "/category" << longName;
+    QTest::newRow("administration, long name") << "/admin/dashboard" << longName;
+    QTest::newRow("sign-in, long name") << "/auth/login" << longName;
+}
+
+// Made as small as it can be, the window still shows every piece of its title bars
+// whole and apart: logo, links, back button, account button, window buttons.
+void TestAppFrame::titleBarsFitTheSmallestWindow()
+{
+    QFETCH(QString, path);
+    QFETCH(OptionalUser, stored);
+    Frame frame = makeFrame(stored, {1, 1});
+    frame.router().open(path);  // over "/", so the back buttons show too
+    QTest::qWait(350);  // entrance animations
+    MyApp& app = *frame.app;
+    QCOMPARE(app.size(), app.minimumSize());
+    // The window system is told the same minimum.
+    QCOMPARE(app.windowHandle()->minimumSize(), app.minimumSize());
+    RightSide* right = titleBarRight(frame.router());
+    QTRY_VERIFY(right->userLoaded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QList<QWidget*> pieces{
+        static_cast<QWidget*>(right->accountButton()), static_cast<QWidget*>(right->windowButtons())};
+    for (LeftSide* left : frame.router().currentScreen()->findChildren<LeftSide*>())
+        for (QWidget* child : left->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<DragArea*>(child) && child->isVisible())
+                pieces.append(child);
+    QVERIFY(pieces.size() >= 2);
+    for (int i = 0; i < pieces.size(); ++i) {
+        QWidget* piece = pieces[i];
+        const QString name = piece->metaObject()->className() + QStringLiteral(" ") + piece->objectName();
+        QVERIFY2(
+            piece->visibleRegion().boundingRect() == piece->rect(), qPrintable(name + QStringLiteral(" is cut off")));
+        const QRect inWindow(piece->mapTo(&app, QPoint(0, 0)), piece->size());
+        for (int j = 0; j < i; ++j) {
+            const QRect other(pieces[j]->mapTo(&app, QPoint(0, 0)), pieces[j]->size());
+            QVERIFY2(!inWindow.intersects(other),
+                qPrintable(name + QStringLiteral(" overlaps ") + pieces[j]->metaObject()->className()));
+        }
+    }
+    auto* label = right->findChild<QLabel*>(QStringLiteral("accountLabel"));
+    QVERIFY(label->width() >= label->sizeHint().width());
 }
 
 QTEST_MAIN(TestAppFrame)

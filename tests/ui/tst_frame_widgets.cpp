@@ -18,10 +18,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void busyOverlaySwallowsPointerAndKeys();
     void busyOverlayCoversCardsAndDialogs();
     void maximiseButtonFollowsTheWindowState();
+    void scrollBarHandleStandsOutFromItsTrack_data();
+    void scrollBarHandleStandsOutFromItsTrack();
 };
 
 void TestFrameWidgets::capitalizes_data()
@@ -390,6 +395,51 @@ void TestFrameWidgets::maximiseButtonFollowsTheWindowState()
 
     QTest::mouseClick(buttons->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!app->isVisible());
+}
+
+namespace {
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double luminance(QColor c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+}  // namespace
+
+void TestFrameWidgets::scrollBarHandleStandsOutFromItsTrack_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("vertical") << int(Qt::Vertical);
+    QTest::newRow("horizontal") << int(Qt::Horizontal);
+}
+
+void TestFrameWidgets::scrollBarHandleStandsOutFromItsTrack()
+{
+    QFETCH(int, orientation);
+    auto app = shownApp();  // the program's theme
+    QScrollArea area(app.get());
+    auto* content = new QWidget;
+    content->setFixedSize(2000, 2000);
+    area.setWidget(content);
+    area.setGeometry(0, 0, 300, 300);
+    area.show();
+    QScrollBar* bar = orientation == Qt::Vertical ? area.verticalScrollBar() : area.horizontalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    bar->setValue(0);  // the handle at the start, the bare track at the end
+    const QImage shot = bar->grab().toImage();
+    const QPoint handle = orientation == Qt::Vertical ? QPoint(bar->width() / 2, 12) : QPoint(12, bar->height() / 2);
+    const QPoint track = orientation == Qt::Vertical ? QPoint(bar->width() / 2, bar->height() - 24)
+                                                     : QPoint(bar->width() - 24, bar->height() / 2);
+    const double ratio = contrast(QColor(shot.pixel(handle)), QColor(shot.pixel(track)));
+    QVERIFY2(ratio >= 3.0,
+        qPrintable(QStringLiteral("handle %1 on track %2: %3:1")
+                       .arg(QColor(shot.pixel(handle)).name(), QColor(shot.pixel(track)).name())
+                       .arg(ratio, 0, 'f', 2)));
 }
 
 QTEST_MAIN(TestFrameWidgets)

@@ -14,6 +14,15 @@ QString validationMessage(const FormError& error, const QString& title)
             + error.detail.value(QStringLiteral("requiredLength")).toString() + QStringLiteral(" characters long");
     if (error.key == QLatin1String("mustMatch"))
         return subject + QStringLiteral(" do not match");
+    // Refused when a form is saved, beyond the catalogue's rules.
+    if (error.key == QLatin1String("wholeNumber"))
+        return subject + QStringLiteral(" must be a whole number");
+    if (error.key == QLatin1String("unreadableFile"))
+        return subject + QStringLiteral(": the picked file can no longer be read");
+    if (error.key == QLatin1String("notAnImage"))
+        return subject + QStringLiteral(": the picked file is not an image");
+    if (error.key == QLatin1String("fileTooLarge"))
+        return subject + QStringLiteral(": the picked file is larger than 5 MiB");
     return error.key;
 }
 

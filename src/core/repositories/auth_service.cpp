@@ -23,7 +23,7 @@ QCoro::Task<User> AuthService::login(QString email, QString password)
         reply = co_await std::move(pending);
     } catch (const FailedRequest& failure) {
         if (failure.status == 401)
-            throw ServiceError(QStringLiteral("Email atau Password Salah!"));
+            throw ServiceError(wrongCredentialsMessage);
         throw ServiceError(RequestErrorMessage(failure));
     }
 

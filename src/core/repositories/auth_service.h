@@ -8,8 +8,11 @@ class AuthService : public Services {
 public:
     using Services::Services;
 
+    // What a refused sign-in (a 401) fails with.
+    static inline const QString wrongCredentialsMessage = QStringLiteral("Email atau Password Salah!");
+
     // Stores the token and then the user, and completes with the user. A 401 fails
-    // with "Email atau Password Salah!"; on any failure nothing is stored.
+    // with wrongCredentialsMessage; on any failure nothing is stored.
     QCoro::Task<User> login(QString email, QString password);
     QCoro::Task<void> registerUser(Json body);
     QCoro::Task<void> sendOtp(Json body);

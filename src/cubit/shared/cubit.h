@@ -55,6 +55,11 @@ protected:
     // outcome makes of its result (no argument for a request without one), or
     // what failure makes of the failure's text. Both run only while the holder
     // still exists, so they may read the state held when the reply arrives.
+    //
+    // When the service ended the session the sign-in screen is already on its
+    // way and the operation has no outcome to show: the holder goes back to rest
+    // (its first record, the initial one), so nothing stays loading and no screen
+    // shows a failure for it.
     template <class Pending, class Outcome, class Failure>
     QCoro::Task<void> settle(Pending pending, Outcome outcome, Failure failure)
     {
@@ -71,6 +76,8 @@ protected:
                 if (alive)
                     next = outcome(std::move(result));
             }
+        } catch (const SessionEndedError&) {
+            next = State{};
         } catch (const std::exception& e) {
             message = messageOf(e);
         }

@@ -5,7 +5,9 @@
 #include "app/app_context.h"
 #include "core/helper/responsive.h"
 #include "cubit/holder_scope.h"
+#include "ui/widgets/custom_field/field_shell.h"
 #include "ui/widgets/support/circular_progress.h"
+#include "ui/widgets/support/cover_layer.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/titlebar/right_side.h"
 
@@ -13,11 +15,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int coverHeight = 500;
 
 QLabel* heading(const QString& text, int pixelSize, QFont::Weight weight, qreal spacing, QWidget* parent)
 {
@@ -79,18 +80,15 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     rows->addStretch();
     rows->addWidget(m_card, 0, Qt::AlignHCenter);
     rows->addStretch();
-    if (m_layout.scrollable) {
-        m_scroll = new QScrollArea(this);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidget(centring);
-        column->addWidget(m_scroll, 1);
-    } else {
-        centring->setParent(this);
-        column->addWidget(centring, 1);
-    }
+    // A window too small for the card scrolls instead of cutting the form off.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("authScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(centring);
+    column->addWidget(m_scroll, 1);
 
-    m_cover = new QWidget(m_card);
+    m_cover = new CoverLayer(m_card);
     m_cover->setObjectName(QStringLiteral("busyCover"));
     m_cover->setAttribute(Qt::WA_StyledBackground);
     m_cover->setStyleSheet(QStringLiteral("#busyCover { background: %1; border-radius: %2px; }")
@@ -118,6 +116,19 @@ void AuthScreen::resizeEvent(QResizeEvent* event)
     fitCard();
 }
 
+void AuthScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;  // the window came back, the screen did not open
+    const QList<FieldShell*> fields = m_card->findChildren<FieldShell*>();  // in form order
+    for (FieldShell* field : fields)
+        field->reserveMessageLine();
+    // The first field takes the typing.
+    if (!fields.isEmpty())
+        fields.first()->setFocus(Qt::OtherFocusReason);
+}
+
 void AuthScreen::gapRightFromTablet(QWidget* cell, int gap)
 {
     m_gappedCells.emplace_back(cell, gap);
@@ -129,14 +140,14 @@ void AuthScreen::fitCard()
     const Responsive responsive(this);
     for (const auto& [cell, gap] : m_gappedCells)
         cell->setContentsMargins(0, 0, responsive.isMobile() ? 0 : gap, 0);
-    m_card->setFixedSize(int(responsive.scale(m_layout.cardWidth)), m_layout.cardHeight(responsive.width()));
-    m_cover->setGeometry(0, 0, m_card->width(), qMin(coverHeight, m_card->height()));
+    // The height is a minimum: a form that needs more (validation messages, a
+    // narrow window stacking the fields) makes the card taller, never clips it.
+    m_card->setFixedWidth(int(responsive.scale(m_layout.cardWidth)));
+    m_card->setMinimumHeight(m_layout.cardHeight(responsive.width()));
 }
 
 void AuthScreen::coverWhileBusy()
 {
     const bool busy = std::holds_alternative<AuthenticationLoadDialog>(m_auth.state());
     m_cover->setVisible(busy);
-    if (busy)
-        m_cover->raise();
 }

@@ -15,16 +15,18 @@ class QScrollArea;
 class QVBoxLayout;
 
 // What the sign-in, registration and password-reset screens share: the right half
-// of the title bar, the card (its width scaled to the window) with a back button,
-// the title and the screen's subtitle, and a busy cover over the card while the
-// account holder is running an operation, also one started elsewhere.
+// of the title bar, the card (its width scaled to the window, its height at least
+// the screen's and more when the form needs it, in an area that scrolls when the
+// window is too small) with a back button, the title and the screen's subtitle,
+// and a busy cover over the card while the account holder is running an
+// operation, also one started elsewhere. The first field has the focus when the
+// screen opens.
 class AuthScreen : public QWidget {
     Q_OBJECT
 public:
     struct Layout {
         int cardWidth = 0;  // before scaling to the window
         std::function<int(double windowWidth)> cardHeight;
-        bool scrollable = false;  // the card lies in a vertically scrollable area
         QString backLabel;
         QString subtitle;
     };
@@ -34,6 +36,7 @@ public:
     QPushButton* backButton() const { return m_back; }
     QWidget* busyCover() const { return m_cover; }
     QFrame* card() const { return m_card; }
+    QScrollArea* scrollArea() const { return m_scroll; }
 
 protected:
     // Where the screen puts its form, below the subtitle.
@@ -44,6 +47,7 @@ protected:
     // Called once for every state published while the screen exists.
     virtual void react(const AuthenticationState& state) = 0;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     const AppContext& m_context;
     AuthenticationCubit& m_auth;
@@ -54,7 +58,7 @@ private:
 
     Layout m_layout;
     std::vector<std::pair<QWidget*, int>> m_gappedCells;
-    QScrollArea* m_scroll = nullptr;
+    QScrollArea* m_scroll;
     QFrame* m_card;
     QVBoxLayout* m_body;
     QPushButton* m_back;

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/form/custom_form_control.h"
+#include "core/repositories/auth_service.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"
@@ -69,9 +70,14 @@ void LoginPage::signIn()
 void LoginPage::react(const AuthenticationState& state)
 {
     CustomSnackbar cards(&m_context.messages());
-    if (std::holds_alternative<AuthenticationFailure>(state)) {
-        cards.showMaterial(
-            QStringLiteral("Wrong Credentials"), ContentType::failure, QStringLiteral("Incorrect email or password"));
+    if (const auto* failure = std::get_if<AuthenticationFailure>(&state)) {
+        // Only a refused sign-in is a matter of the credentials; a service that is
+        // down or broken says so in its own words, or the user hunts for a typo.
+        if (failure->message == AuthService::wrongCredentialsMessage)
+            cards.showMaterial(QStringLiteral("Wrong Credentials"), ContentType::failure,
+                QStringLiteral("Incorrect email or password"));
+        else
+            cards.showMaterial(QStringLiteral("Oh No!"), ContentType::failure, failure->message);
     } else if (const auto* signedIn = std::get_if<AuthenticationLoggedIn>(&state)) {
         const bool admin = signedIn->user.isAdmin();
         m_form->reset();

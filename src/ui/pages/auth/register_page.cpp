@@ -32,7 +32,6 @@ RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
     : AuthScreen(context,
         {.cardWidth = 600,
             .cardHeight = &registrationCardHeight,
-            .scrollable = true,
             .backLabel = QStringLiteral("Home"),
             .subtitle = QStringLiteral("Register")},
         parent)

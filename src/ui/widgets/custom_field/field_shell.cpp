@@ -112,10 +112,18 @@ bool FieldShell::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void FieldShell::reserveMessageLine()
+{
+    m_messageLineReserved = true;
+    m_message->ensurePolished();
+    m_message->setMinimumHeight(m_message->fontMetrics().height());
+    refreshLook();
+}
+
 void FieldShell::refreshLook()
 {
     const QString text = message();
     m_message->setText(text);
-    m_message->setVisible(!text.isEmpty());
+    m_message->setVisible(m_messageLineReserved || !text.isEmpty());
     m_frame->setLook(m_editor && m_editor->hasFocus(), !text.isEmpty());
 }

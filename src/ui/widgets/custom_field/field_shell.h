@@ -51,6 +51,10 @@ public:
     // The validation message shown now; empty when none.
     QString message() const;
     FieldFrame* frame() const { return m_frame; }
+    // Keeps one line free below the box even while there is no message, so that
+    // nothing below the field moves when a message comes or goes (a click aimed at
+    // a button must land on it).
+    void reserveMessageLine();
 
 protected:
     // Puts the editor into the box; focus on it draws the focused outline.
@@ -68,4 +72,5 @@ private:
     QHBoxLayout* m_row;
     QLabel* m_message;
     QWidget* m_editor = nullptr;
+    bool m_messageLineReserved = false;
 };

@@ -17,6 +17,11 @@ inline constexpr char16_t menu = 0xe5d2;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t clear = 0xe14c;
 inline constexpr char16_t calendarToday = 0xe935;
+// Catalogue.
+inline constexpr char16_t search = 0xe8b6;
+inline constexpr char16_t menuBook = 0xea19;
+inline constexpr char16_t arrowForward = 0xe5c8;
+inline constexpr char16_t helpOutline = 0xe8fd;
 // Field icons.
 inline constexpr char16_t mailOutline = 0xe0e1;
 inline constexpr char16_t mail = 0xe0be;
@@ -24,6 +29,16 @@ inline constexpr char16_t key = 0xe73c;
 inline constexpr char16_t lock = 0xe897;
 inline constexpr char16_t person = 0xe7fd;
 inline constexpr char16_t locationPin = 0xe0c8;
+// Administration sidebar and list pages.
+inline constexpr char16_t menuBook = 0xea19;
+inline constexpr char16_t category = 0xe574;
+inline constexpr char16_t editNote = 0xe745;
+inline constexpr char16_t peopleOutline = 0xe7fc;
+inline constexpr char16_t newspaper = 0xeb81;
+inline constexpr char16_t arrowForward = 0xe5c8;
+inline constexpr char16_t search = 0xe8b6;
+inline constexpr char16_t add = 0xe145;
+inline constexpr char16_t help = 0xe887;
 }  // namespace MaterialIcon
 
 // Registers the icon font with the application (once); returns its font at a pixel size.

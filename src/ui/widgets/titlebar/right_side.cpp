@@ -10,6 +10,7 @@
 #include "ui/widgets/titlebar/window_buttons.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -32,10 +33,21 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     m_accountButton->setObjectName(QStringLiteral("accountButton"));
     m_accountButton->setFixedHeight(accountButtonHeight);
     m_accountButton->setCursor(Qt::PointingHandCursor);
-    m_accountButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
-                                                  " border-radius: %3px; padding: 0 6px 0 12px; }")
-                                       .arg(colors.accountButton.name(), Theme::color::css(Theme::color::text))
-                                       .arg(Theme::radius::accountButton));
+    // The focus ring is the button's own border (transparent until focused), so it
+    // lies exactly around the button instead of the style's dotted frame, which the
+    // padding shifted and the bar clipped.
+    m_accountButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid transparent;"
+                       " border-radius: %4px; padding: 0 6px 0 12px; outline: none; }"
+                       "QPushButton:focus { border-color: %5; }")
+            .arg(colors.accountButton.name(), Theme::color::css(Theme::color::text))
+            .arg(Theme::space::hairline)
+            .arg(Theme::radius::accountButton)
+            .arg(Theme::color::css(Theme::color::accent)));
+    // Reached with Tab, not by a click, so a focused button means the keyboard is
+    // in use; Enter opens the menu too (Space already clicks a button).
+    m_accountButton->setFocusPolicy(Qt::TabFocus);
+    m_accountButton->installEventFilter(this);
     auto* buttonRow = new QHBoxLayout(m_accountButton);
     buttonRow->setContentsMargins(12, 0, 6, 0);
     buttonRow->setSpacing(4);
@@ -53,6 +65,18 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     m_windowButtons = new WindowButtons(colors.windowButtons, colors.windowButtonsHover, this);
     row->addWidget(m_windowButtons, 0, Qt::AlignTop);
     redraw();
+    // Signing in or out, or the service ending the session, may happen while this
+    // bar stays on screen: it must never show a user who is no longer signed in.
+    context.account().whenUserChanges(this, [this] { reloadUser(); });
+}
+
+void RightSide::reloadUser()
+{
+    if (!m_loadStarted)
+        return;  // not shown yet: the first showing loads the user
+    if (m_menu)
+        m_menu->close();  // its entries were made for the user before
+    loadUser();
 }
 
 void RightSide::showEvent(QShowEvent* event)
@@ -67,6 +91,7 @@ void RightSide::showEvent(QShowEvent* event)
 QCoro::Task<> RightSide::loadUser()
 {
     QPointer<RightSide> self(this);
+    const quint64 generation = ++m_loadGeneration;
     AccountSession& account = m_context.account();
     std::optional<User> user;
     try {
@@ -74,8 +99,8 @@ QCoro::Task<> RightSide::loadUser()
     } catch (...) {
         // An unreadable store is shown like an empty one: the visitor's menu.
     }
-    if (!self)
-        co_return;
+    if (!self || generation != m_loadGeneration)
+        co_return;  // gone, or a newer load is on its way
     m_user = std::move(user);
     m_loaded = true;
     redraw();
@@ -84,7 +109,13 @@ QCoro::Task<> RightSide::loadUser()
 
 void RightSide::redraw()
 {
-    m_accountLabel->setText(m_user ? toCapitalized(m_user->name.value_or(QString())) : tr("Account"));
+    const QString label = m_user ? toCapitalized(m_user->name.value_or(QString())) : tr("Account");
+    // A long name is shortened with an ellipsis (the whole name in the tooltip), so
+    // the bar keeps its size and the window buttons stay in reach on small windows.
+    const QString shown
+        = m_accountLabel->fontMetrics().elidedText(label, Qt::ElideRight, Theme::size::accountLabelMaximum);
+    m_accountLabel->setText(shown);
+    m_accountButton->setToolTip(shown == label ? QString() : label);
     m_accountButton->setMinimumWidth(m_accountButton->layout()->sizeHint().width());
 }
 
@@ -94,7 +125,15 @@ void RightSide::openMenu()
         m_menu->deleteLater();
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("accountMenu"));
-    m_menu->setStyleSheet(QStringLiteral("QMenu::item { height: %1px; padding: 0 24px; }").arg(menuEntryHeight));
+    // The entry under the pointer or picked with the arrow keys is highlighted.
+    m_menu->setStyleSheet(
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; }"
+                       "QMenu::item { height: %3px; padding: 0 24px; color: %4; background: transparent; }"
+                       "QMenu::item:selected { background: %5; color: %6; }")
+            .arg(Theme::color::css(Theme::color::menuBackground), Theme::color::css(Theme::color::menuBorder))
+            .arg(menuEntryHeight)
+            .arg(Theme::color::css(Theme::color::text), Theme::color::css(Theme::color::menuEntryHighlight),
+                Theme::color::css(Theme::color::white)));
     Router& router = m_context.router();
     AccountSession& account = m_context.account();
     auto add = [this](const QString& text, std::function<void()> action) {
@@ -113,4 +152,19 @@ void RightSide::openMenu()
         });
     }
     m_menu->popup(m_accountButton->mapToGlobal(QPoint(0, m_accountButton->height())));
+    // Opened from the keyboard, the first entry is ready for the arrow keys and Enter.
+    if (m_accountButton->hasFocus() && !m_menu->actions().isEmpty())
+        m_menu->setActiveAction(m_menu->actions().constFirst());
+}
+
+bool RightSide::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_accountButton && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openMenu();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

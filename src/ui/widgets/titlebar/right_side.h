@@ -14,8 +14,9 @@ class QPushButton;
 class WindowButtons;
 
 // The right half of a title bar: a drag area, the account button with its menu, a
-// drag strip and the window buttons. The stored user is loaded once, the first time
-// the bar is shown; until then the bar shows the visitor's label and menu.
+// drag strip and the window buttons. The stored user is loaded the first time the
+// bar is shown (until then the bar shows the visitor's label and menu), and again
+// whenever the session changes while the bar is there.
 class RightSide : public QWidget {
     Q_OBJECT
 public:
@@ -40,9 +41,11 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<> loadUser();
+    void reloadUser();
     void redraw();
     void openMenu();
 
@@ -54,4 +57,5 @@ private:
     std::optional<User> m_user;
     bool m_loadStarted = false;
     bool m_loaded = false;
+    quint64 m_loadGeneration = 0;
 };

@@ -1,7 +1,11 @@
 #include "ui/pages/admin/dashboard/main_dashboard.h"
 
+#include "app/app_context.h"
+#include "app/theme.h"
 #include "core/helper/responsive.h"
+#include "routes/router.h"
 #include "ui/widgets/appbar/admin_titlebar.h"
+#include "ui/widgets/sidebar/sidebar.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -15,9 +19,18 @@ MainDashboard::MainDashboard(const AppContext& context, QWidget* parent)
     column->setSpacing(0);
     m_titlebar = new AdminTitlebar(context, this);
     column->addWidget(m_titlebar);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (SidebarController* controller = context.router().sidebarController()) {
+        m_sidebar = new Sidebar(*controller, context.router(), this);
+        row->addWidget(m_sidebar);
+    }
     m_innerArea = new QHBoxLayout;
-    column->addLayout(m_innerArea, 1);
-    applyMargins();
+    row->addLayout(m_innerArea, 1);
+    column->addLayout(row, 1);
+    applyWidth();
 }
 
 void MainDashboard::setInnerScreen(QWidget* screen)
@@ -34,13 +47,17 @@ void MainDashboard::setInnerScreen(QWidget* screen)
     }
 }
 
-void MainDashboard::applyMargins()
+void MainDashboard::applyWidth()
 {
-    m_innerArea->setContentsMargins(Responsive(this).isMobile() ? 10 : 0, 0, 10, 0);
+    // Below 768 the rail leaves the shell; each inner screen offers it as a drawer.
+    const bool mobile = Responsive(this).isMobile();
+    if (m_sidebar)
+        m_sidebar->setVisible(!mobile);
+    m_innerArea->setContentsMargins(mobile ? Theme::space::screen : 0, 0, Theme::space::screen, 0);
 }
 
 void MainDashboard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    applyMargins();
+    applyWidth();
 }

@@ -8,9 +8,11 @@
 class AppContext;
 class AdminTitlebar;
 class QHBoxLayout;
+class Sidebar;
 
-// The administration shell: its title bar on top and the inner area that shows the
-// child route's screen. The shell stays while the inner screen changes.
+// The administration shell: its title bar on top, the sidebar at the left from 768
+// pixels up, and the inner area that shows the child route's screen. The shell stays
+// while the inner screen changes.
 class MainDashboard : public QWidget, public InnerScreenHost {
     Q_OBJECT
 public:
@@ -19,14 +21,17 @@ public:
     void setInnerScreen(QWidget* screen) override;
     QWidget* innerScreen() const { return m_inner; }
     AdminTitlebar* titlebar() const { return m_titlebar; }
+    // Null when the shell was made outside the administration module.
+    Sidebar* sidebar() const { return m_sidebar; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyMargins();
+    void applyWidth();
 
     AdminTitlebar* m_titlebar;
+    Sidebar* m_sidebar = nullptr;
     QHBoxLayout* m_innerArea;
     QPointer<QWidget> m_inner;
 };

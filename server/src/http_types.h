@@ -1,0 +1,42 @@
+// The service's own view of an HTTP exchange. Handlers see only these types,
+// never the HTTP library underneath, so the transport can change without them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sb {
+
+// One part of a multipart/form-data body: a text field or an uploaded file.
+struct FormPart {
+    std::string content;
+    std::string fileName;
+    std::string contentType;
+};
+
+struct HttpRequest {
+    std::string method;
+    std::string path;  // percent-decoded, without the query
+    std::multimap<std::string, std::string> query;  // a bare key ("?page") has the empty value
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;  // the raw body, unless it was multipart
+    bool multipart = false;
+    std::multimap<std::string, FormPart> parts;  // in the order sent, for multipart bodies
+    std::vector<std::string> captures;  // the route pattern's groups, [0] the whole path
+
+    // The header's value (name in any case), or the empty text.
+    std::string header(const std::string& name) const;
+    bool hasQuery(const std::string& key) const { return query.contains(key); }
+    std::string queryValue(const std::string& key) const;
+    // The first part of that name, or nullptr.
+    const FormPart* part(const std::string& name) const;
+};
+
+struct HttpResponse {
+    int status = 200;
+    std::string contentType = "application/json; charset=utf-8";
+    std::string body;
+};
+
+}  // namespace sb

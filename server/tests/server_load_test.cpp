@@ -1,0 +1,130 @@
+// Many peers at once: idle kept-alive connections, connections that send their
+// headers a line at a time, and oversized headers must not keep a fresh client
+// from being served.
+#include <doctest/doctest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "test_support.h"
+
+using namespace sbtest;
+
+namespace {
+
+int connectTo(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const std::string& text)
+{
+    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+}
+
+// A fresh client's request, with every wait capped at a few seconds: a reply
+// at all means the server was not starved.
+int freshStatus(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(5, 0);
+    client.set_write_timeout(5, 0);
+    const auto reply = client.Get("/api/books?page=1&limit=20", {{"Accept", "application/json"}});
+    return reply ? reply->status : 0;
+}
+
+void allowManyFiles()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+}  // namespace
+
+TEST_CASE("idle_and_trickling_connections_do_not_starve_a_fresh_client")
+{
+    allowManyFiles();
+    const int port = sharedServer().port();
+    constexpr int keptAlive = 300, silent = 200, trickling = 100;
+    std::vector<int> sockets;
+    // Kept-alive peers that asked once and then say nothing more.
+    for (int i = 0; i < keptAlive; ++i) {
+        const int fd = connectTo(port);
+        REQUIRE(fd >= 0);
+        CHECK(sendAll(fd, "GET /api/books?page=1&limit=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
+        sockets.push_back(fd);
+    }
+    // Peers that connect and never send a byte.
+    for (int i = 0; i < silent; ++i) {
+        const int fd = connectTo(port);
+        REQUIRE(fd >= 0);
+        sockets.push_back(fd);
+    }
+    // Peers that send their headers one line a second, for as long as the test lasts.
+    std::vector<int> tricklers;
+    for (int i = 0; i < trickling; ++i) {
+        const int fd = connectTo(port);
+        REQUIRE(fd >= 0);
+        CHECK(sendAll(fd, "GET /api/books HTTP/1.1\r\nHost: x\r\n"));
+        tricklers.push_back(fd);
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        for (int line = 0; !done; ++line) {
+            for (const int fd : tricklers)
+                sendAll(fd, "X-Line-" + std::to_string(line) + ": a\r\n");
+            for (int i = 0; i < 10 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+
+    // Fresh clients keep being served while all of the above hold on.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    int served = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        const int status = freshStatus(port);
+        CHECK_EQ(status, 200);
+        if (status != 200)
+            break;
+        ++served;
+    }
+    MESSAGE(served << " fresh requests served beside " << keptAlive + silent << " idle and " << trickling
+                   << " trickling connections");
+
+    // A request whose headers never end within a sane size is refused, not buffered.
+    const int big = connectTo(port);
+    REQUIRE(big >= 0);
+    sendAll(big, "GET /api/books HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(1024 * 1024, 'a') + "\r\n\r\n");
+    std::string answer(64, '\0');
+    const ssize_t n = ::recv(big, answer.data(), answer.size(), 0);
+    answer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    INFO("answer to a 1 MiB header: " << answer);
+    CHECK(answer.rfind("HTTP/1.1 200", 0) == std::string::npos);
+    ::close(big);
+
+    done = true;
+    trickle.join();
+    for (const int fd : sockets)
+        ::close(fd);
+    for (const int fd : tricklers)
+        ::close(fd);
+    CHECK_EQ(freshStatus(port), 200);
+}

@@ -1,0 +1,186 @@
+#include "ui/pages/admin/books/book_form_screen.h"
+
+#include "app/app_context.h"
+#include "core/form/custom_form_control.h"
+#include "cubit/holder_scope.h"
+#include "ui/pages/admin/books/book_body.h"
+#include "ui/pages/admin/books/cover_file.h"
+#include "ui/pages/admin/form/holder_link.h"
+#include "ui/pages/admin/form/item_loaders.h"
+#include "ui/pages/admin/form/item_text.h"
+#include "ui/widgets/custom_field/custom_date_field.h"
+#include "ui/widgets/custom_field/custom_search_field.h"
+#include "ui/widgets/custom_field/custom_text_field.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace {
+
+const QString wholeNumberError = QStringLiteral("wholeNumber");
+
+// Full width on small windows, `span` twelfths from medium windows up.
+GridSpan fromMedium(int span)
+{
+    return GridSpan{12, std::nullopt, span};
+}
+
+QStringList itemTexts(const auto& records)
+{
+    QStringList items;
+    for (const auto& record : records)
+        items.append(ItemText::of(record.id, record.name));
+    return items;
+}
+
+}  // namespace
+
+BookFormScreen::BookFormScreen(
+    const AppContext& context, FormMode mode, QString slug, FilePicker picker, QWidget* parent)
+    : AdminFormScreen(context,
+        {.title
+            = mode == FormMode::Create ? QStringLiteral("Add Book to Library") : QStringLiteral("Edit Existing Book"),
+            .listPath = QStringLiteral("/admin/books"),
+            .successText = mode == FormMode::Create ? QStringLiteral("Book Added Successfully")
+                                                    : QStringLiteral("Book Updated Successfully")},
+        parent)
+    , m_mode(mode)
+    , m_slug(std::move(slug))
+{
+    CustomFormControl& catalogue = context.forms();
+    const bool create = mode == FormMode::Create;
+    setForm(new FormGroup({catalogue.bookTitle(), catalogue.bookDescripiton(),
+                              create ? catalogue.bookThumbnail() : catalogue.bookUpdateThumbnail(),
+                              catalogue.bookQuantity(), catalogue.bookPublishedAt(), catalogue.bookAuthors(),
+                              catalogue.bookCategories(), catalogue.bookPublishers()},
+        {}, this));
+
+    const ServiceSettings& settings = context.holders().settings();
+    QWidget* area = fieldArea();
+    auto* title = new CustomTextField(
+        *form(), {.label = QStringLiteral("Title"), .controlName = QStringLiteral("book_title")}, area);
+    auto* quantity = new CustomTextField(
+        *form(), {.label = QStringLiteral("Quantity"), .controlName = QStringLiteral("book_quantity")}, area);
+    auto* description = new CustomTextField(*form(),
+        {.label = QStringLiteral("Description"),
+            .controlName = QStringLiteral("book_description"),
+            .minLines = 3,
+            .maxLines = 5},
+        area);
+    auto* authors = new CustomSearchField(*form(),
+        {.label = QStringLiteral("Authors"),
+            .controlName = QStringLiteral("book_authors"),
+            .hint = QStringLiteral("Select Authors"),
+            .loader = ItemLoaders::authors(settings),
+            .single = false},
+        area);
+    auto* categories = new CustomSearchField(*form(),
+        {.label = QStringLiteral("Category"),
+            .controlName = QStringLiteral("book_categories"),
+            .hint = QStringLiteral("Select Categories"),
+            .loader = ItemLoaders::categories(settings),
+            .single = false},
+        area);
+    auto* publishedAt = new CustomDateField(
+        *form(), {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")}, area);
+    auto* publisher = new CustomSearchField(*form(),
+        {.label = QStringLiteral("Publisher"),
+            .controlName = QStringLiteral("book_publishers"),
+            .hint = QStringLiteral("Select Publishers"),
+            .loader = ItemLoaders::publishers(settings),
+            .single = true},
+        area);
+    auto* thumbnail = new CustomFileField(*form(),
+        {.label = create ? QStringLiteral("Thumbnail") : QStringLiteral("Thumbnail*"),
+            .controlName = QStringLiteral("book_thumbnail"),
+            .picker = std::move(picker)},
+        area);
+    for (auto* line : {title, quantity})
+        connect(line, &CustomTextField::submitted, this, &AdminFormScreen::store);
+
+    addCell(title, fromMedium(6));
+    addCell(quantity, fromMedium(6));
+    addCell(description, fromMedium(12));
+    addCell(authors, fromMedium(6));
+    addCell(categories, fromMedium(6));
+    addCell(publishedAt, fromMedium(6));
+    addCell(publisher, fromMedium(6));
+    addCell(thumbnail, fromMedium(9));
+    addSaveButton(fromMedium(3));
+    if (!create)
+        addNote(QStringLiteral("* Leave it blank if you don't want to change"), fromMedium(12));
+
+    AdminBookCubit& holder = context.holders().get<AdminBookCubit>();
+    followHolder(this, holder, [this](const Book& book) { fill(book); });
+    if (!create) {
+        showBusy();
+        holder.show(m_slug);
+    }
+}
+
+void BookFormScreen::fill(const Book& book)
+{
+    hideBusy();
+    // A field the book does not carry keeps what its control held.
+    auto set = [this](const char* name, const auto& value) {
+        if (value)
+            form()->control(QString::fromLatin1(name))->setValue(*value);
+    };
+    set("book_title", book.title);
+    set("book_description", book.description);
+    set("book_quantity", book.quantity ? std::optional(QString::number(*book.quantity)) : std::nullopt);
+    set("book_published_at", book.publishedAt);
+    set("book_authors", book.authors ? std::optional(itemTexts(*book.authors)) : std::nullopt);
+    set("book_categories", book.categories ? std::optional(itemTexts(*book.categories)) : std::nullopt);
+    set("book_publishers",
+        book.publisher ? std::optional(ItemText::of(book.publisher->id, book.publisher->name)) : std::nullopt);
+}
+
+void BookFormScreen::checkBeforeSubmit()
+{
+    // A quantity that is not a whole number is refused next to the field.
+    FormControl* quantity = form()->control(QStringLiteral("book_quantity"));
+    const QString text = quantity->text().trimmed();
+    if (!text.isEmpty() && !wholeNumber(text))
+        quantity->setErrors({FormError{wholeNumberError, {}}});
+    else
+        quantity->removeError(wholeNumberError);
+    // A cover refused at the last save is read again.
+    FormControl* thumbnail = form()->control(QStringLiteral("book_thumbnail"));
+    for (const QString& key : {CoverFile::unreadable, CoverFile::notAnImage, CoverFile::tooLarge})
+        thumbnail->removeError(key);
+}
+
+void BookFormScreen::submit()
+{
+    send();
+}
+
+QCoro::Task<void> BookFormScreen::send()
+{
+    QPointer<BookFormScreen> alive(this);
+    FormControl* thumbnail = form()->control(QStringLiteral("book_thumbnail"));
+    std::optional<FilePart> cover;
+    const auto* picked = std::get_if<PickedFiles>(&thumbnail->value());
+    if (picked && !picked->empty()) {
+        const PickedFile file = picked->front();
+        auto reading = QtConcurrent::run(&CoverFile::read, file);
+        const std::variant<FilePart, QString> read = co_await std::move(reading);
+        if (!alive)
+            co_return;
+        if (const auto* error = std::get_if<QString>(&read)) {
+            thumbnail->setErrors({FormError{*error, {}}});
+            thumbnail->markAsTouched();
+            hideBusy();
+            co_return;
+        }
+        cover = std::get<FilePart>(read);
+    }
+    MultipartForm body = bookBody(*form(), m_mode, cover);
+    AdminBookCubit& holder = context().holders().get<AdminBookCubit>();
+    if (m_mode == FormMode::Create)
+        holder.store(std::move(body));
+    else
+        holder.update(std::move(body), m_slug);
+}

@@ -1,0 +1,53 @@
+#include "ui/pages/admin/category/name_form_screen.h"
+
+#include "app/app_context.h"
+#include "core/form/custom_form_control.h"
+#include "cubit/holder_scope.h"
+#include "ui/widgets/custom_field/custom_text_field.h"
+
+namespace {
+
+AdminFormScreen::Options optionsFor(const NameFormKind& kind, FormMode mode)
+{
+    const bool create = mode == FormMode::Create;
+    return {.title = create ? kind.createTitle : kind.editTitle,
+        .listPath = kind.listPath,
+        .successText = create ? kind.createdText : kind.updatedText};
+}
+
+}  // namespace
+
+NameFormScreen::NameFormScreen(const AppContext& context, NameKind kind, FormMode mode, QString slug, QWidget* parent)
+    : AdminFormScreen(context, optionsFor(nameFormKind(kind), mode), parent)
+    , m_kind(nameFormKind(kind))
+    , m_mode(mode)
+    , m_slug(std::move(slug))
+{
+    setForm(new FormGroup({(context.forms().*m_kind.entry)()}, {}, this));
+    auto* name = new CustomTextField(
+        *form(), {.label = QStringLiteral("Name"), .controlName = m_kind.controlName}, fieldArea());
+    connect(name, &CustomTextField::submitted, this, &AdminFormScreen::store);
+    addCell(name, GridSpan{12, std::nullopt, 9});
+    addSaveButton(GridSpan{12, std::nullopt, 3});
+
+    HolderScope& holders = context.holders();
+    m_kind.follow(this, holders, [this](const std::optional<QString>& loaded) {
+        hideBusy();
+        // A record without a name leaves the field as it was.
+        if (loaded)
+            form()->control(m_kind.controlName)->setValue(*loaded);
+    });
+    if (m_mode == FormMode::Edit) {
+        showBusy();
+        m_kind.show(holders, m_slug);
+    }
+}
+
+void NameFormScreen::submit()
+{
+    const QString name = form()->control(m_kind.controlName)->text().trimmed();
+    if (m_mode == FormMode::Create)
+        m_kind.store(context().holders(), name);
+    else
+        m_kind.update(context().holders(), name, m_slug);
+}

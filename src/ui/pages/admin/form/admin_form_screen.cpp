@@ -1,0 +1,167 @@
+#include "ui/pages/admin/form/admin_form_screen.h"
+
+#include "app/app_context.h"
+#include "app/busy_overlay.h"
+#include "app/theme.h"
+#include "core/form/form_group.h"
+#include "routes/router.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/responsive_grid_row.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* formButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(text);
+    button->setFixedHeight(Theme::adminForm::buttonHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; "
+                                         "font-size: %4px; padding: 0 %5px; }"
+                                         "QPushButton:hover { background: %6; }")
+                              .arg(Theme::color::css(Theme::color::primary), Theme::color::css(Theme::color::white))
+                              .arg(Theme::radius::button)
+                              .arg(Theme::font::field)
+                              .arg(Theme::space::large)
+                              .arg(Theme::color::css(Theme::color::primaryHover)));
+    return button;
+}
+
+}  // namespace
+
+AdminFormScreen::AdminFormScreen(const AppContext& context, Options options, QWidget* parent)
+    : AdminInnerScreen(context, options.title, parent)
+    , m_options(std::move(options))
+    , m_overlay(&context.busyOverlay())
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, Theme::space::small, 0, Theme::space::large);
+    column->setSpacing(Theme::space::large);
+
+    m_back = formButton(QStringLiteral("Back"), content);
+    m_back->setFixedWidth(Theme::adminForm::backButtonWidth);
+    column->addWidget(m_back, 0, Qt::AlignLeft);
+
+    m_fields = new QWidget(content);
+    m_grid = new ResponsiveGridRow(m_fields);
+    m_grid->setCellAlignment(Qt::AlignTop);
+    column->addWidget(m_fields);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    body()->addWidget(scroll, 1);
+
+    m_save = formButton(QStringLiteral("Save"), m_fields);
+    m_save->hide();  // until the screen places it
+    connect(m_back, &QPushButton::clicked, this, [this] { this->context().router().navigateTo(m_options.listPath); });
+    connect(m_save, &QPushButton::clicked, this, &AdminFormScreen::store);
+}
+
+AdminFormScreen::~AdminFormScreen()
+{
+    // A screen that goes while its request runs must not leave the window blocked.
+    if (m_busyRaised && m_overlay)
+        m_overlay->hide();
+}
+
+void AdminFormScreen::addCell(QWidget* cell, GridSpan span)
+{
+    // Each cell keeps a gap at its right and below, so neighbours do not touch.
+    cell->setContentsMargins(0, 0, Theme::adminForm::fieldGap, Theme::adminForm::fieldGap);
+    m_grid->addWidget(cell, span);
+}
+
+void AdminFormScreen::addSaveButton(GridSpan span)
+{
+    m_save->show();
+    auto* cell = new QWidget(m_fields);
+    auto* layout = new QVBoxLayout(cell);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_save);
+    addCell(cell, span);
+}
+
+void AdminFormScreen::addSpacer(GridSpan span)
+{
+    auto* spacer = new QWidget(m_fields);
+    spacer->setObjectName(QStringLiteral("spacer"));
+    spacer->setFixedHeight(Theme::adminForm::spacerHeight);
+    m_grid->addWidget(spacer, span);
+    m_spacers.append({spacer, span});
+    showSpacers();
+}
+
+void AdminFormScreen::showSpacers()
+{
+    // A spacer whose span is 0 in the window's size class is left out.
+    const SizeClass sizeClass = sizeClassForWidth(Responsive(this).width());
+    for (const auto& [spacer, span] : m_spacers)
+        spacer->setVisible(span.at(sizeClass) > 0);
+}
+
+void AdminFormScreen::resizeEvent(QResizeEvent* event)
+{
+    AdminInnerScreen::resizeEvent(event);
+    showSpacers();
+}
+
+QLabel* AdminFormScreen::addNote(const QString& text, GridSpan span)
+{
+    auto* note = new QLabel(text, m_fields);
+    note->setObjectName(QStringLiteral("leaveBlankNote"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                            .arg(Theme::color::css(Theme::adminForm::leaveBlankColor))
+                            .arg(Theme::adminForm::leaveBlankFont));
+    addCell(note, span);
+    return note;
+}
+
+void AdminFormScreen::showBusy()
+{
+    m_busyRaised = true;
+    if (m_overlay)
+        m_overlay->show();
+}
+
+void AdminFormScreen::hideBusy()
+{
+    m_busyRaised = false;
+    if (m_overlay)
+        m_overlay->hide();
+}
+
+void AdminFormScreen::store()
+{
+    showBusy();
+    checkBeforeSubmit();
+    m_form->markAllAsTouched();
+    if (!m_form->valid()) {
+        hideBusy();
+        return;
+    }
+    submit();
+}
+
+void AdminFormScreen::showFailure(const QString& message)
+{
+    hideBusy();
+    CustomSnackbar(&context().messages()).showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
+}
+
+void AdminFormScreen::finishSaved()
+{
+    hideBusy();
+    context().router().navigateTo(m_options.listPath);
+    CustomSnackbar(&context().messages()).showSnackbar(QStringLiteral("Hooray!"), m_options.successText);
+}

@@ -1,0 +1,106 @@
+#include "ui/pages/admin/form/item_loaders.h"
+
+#include "core/helper/string_extension.h"
+#include "core/repositories/admin_author_service.h"
+#include "core/repositories/admin_book_service.h"
+#include "core/repositories/admin_category_service.h"
+#include "core/repositories/admin_publisher_service.h"
+#include "core/repositories/admin_role_service.h"
+#include "core/repositories/admin_user_service.h"
+#include "ui/pages/admin/form/item_text.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+namespace ItemLoaders {
+
+namespace {
+
+constexpr int selectPageSize = 1000;
+
+template <class Record> QStringList itemTexts(const Pagination<Record>& page, bool capitalized)
+{
+    QStringList items;
+    for (const Record& record : page.records) {
+        std::optional<QString> name;
+        if constexpr (requires { record.title; })
+            name = record.title;
+        else
+            name = record.name;
+        if (name && capitalized)
+            name = toCapitalized(*name);
+        items.append(ItemText::of(record.id, name));
+    }
+    return items;
+}
+
+// A free coroutine: its arguments live in its own frame, whatever happens to the
+// loader that started it.
+template <class Service> QCoro::Task<QStringList> firstPage(ServiceSettings settings, bool capitalized)
+{
+    Service service(settings);
+    auto pending = service.fetch(selectPageSize, 1);
+    const auto page = co_await std::move(pending);
+    co_return itemTexts(page, capitalized);
+}
+
+QCoro::Task<QStringList> allRoles(ServiceSettings settings)
+{
+    AdminRoleService service(settings);
+    auto pending = service.fetch();
+    const auto page = co_await std::move(pending);
+    co_return itemTexts(page, true);
+}
+
+QCoro::Task<QStringList> yesAndNo()
+{
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+    co_return QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+}
+
+template <class Service> ItemLoader pageLoader(const ServiceSettings& settings, bool capitalized)
+{
+    return [settings, capitalized](const QString&) { return firstPage<Service>(settings, capitalized); };
+}
+
+}  // namespace
+
+ItemLoader authors(const ServiceSettings& settings)
+{
+    return pageLoader<AdminAuthorService>(settings, false);
+}
+
+ItemLoader categories(const ServiceSettings& settings)
+{
+    return pageLoader<AdminCategoryService>(settings, false);
+}
+
+ItemLoader publishers(const ServiceSettings& settings)
+{
+    return pageLoader<AdminPublisherService>(settings, false);
+}
+
+ItemLoader roles(const ServiceSettings& settings)
+{
+    return [settings](const QString&) { return allRoles(settings); };
+}
+
+ItemLoader users(const ServiceSettings& settings)
+{
+    return pageLoader<AdminUserService>(settings, true);
+}
+
+ItemLoader books(const ServiceSettings& settings)
+{
+    return pageLoader<AdminBookService>(settings, true);
+}
+
+ItemLoader yesNo()
+{
+    return [](const QString&) { return yesAndNo(); };
+}
+
+}  // namespace ItemLoaders

@@ -1,0 +1,277 @@
+#include "ui/pages/admin/list/admin_list_page.h"
+
+#include "app/app_context.h"
+#include "app/theme.h"
+#include "core/repositories/admin_lend_service.h"
+#include "cubit/holder_scope.h"
+#include "routes/router.h"
+#include "ui/pages/admin/list/confirm_dialog.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace shell = Theme::adminShell;
+
+namespace {
+
+QString failureText(const std::exception& failure)
+{
+    const QString text = QString::fromUtf8(failure.what());
+    return text.isEmpty() ? QStringLiteral("The request failed.") : text;
+}
+
+QWidget* makeSearchFrame(QLineEdit* editor, QWidget* parent)
+{
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("listSearch"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setStyleSheet(
+        QStringLiteral("#listSearch { background: %1; border: 1px solid %2; border-radius: %3px; }"
+                       "#listSearch QLineEdit { background: transparent; border: none; color: %4;"
+                       " font-size: %5px; }")
+            .arg(Theme::color::css(Theme::color::surface), Theme::color::css(Theme::color::fieldBorder))
+            .arg(Theme::radius::field)
+            .arg(Theme::color::css(Theme::color::fieldText))
+            .arg(Theme::font::field));
+    frame->setFixedHeight(shell::listControlHeight);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(Theme::space::medium, 0, Theme::space::medium, 0);
+    row->setSpacing(Theme::space::small);
+    row->addWidget(
+        new IconLabel(MaterialIcon::search, shell::listIconSize, Theme::color::of(Theme::color::fieldIcon), frame));
+    editor->setParent(frame);
+    row->addWidget(editor, 1);
+    return frame;
+}
+
+}  // namespace
+
+AdminListPage::AdminListPage(const AppContext& context, const AdminListDefinition& definition, QWidget* parent)
+    : AdminInnerScreen(context, definition.title, parent)
+    , m_definition(definition)
+    , m_settings(context.holders().settings())
+{
+    setObjectName(screenName(definition.screen));
+
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("searchBox"));
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
+    connect(m_search, &QLineEdit::textChanged, this, &AdminListPage::searchChanged);
+
+    m_add = new QPushButton(definition.addLabel, this);
+    m_add->setObjectName(QStringLiteral("addButton"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setFixedHeight(shell::listControlHeight);
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                                        " padding: 0 %4px; font-size: %5px; font-weight: 600; }"
+                                        "QPushButton:hover { background: %6; }")
+                             .arg(Theme::color::css(Theme::color::primary), Theme::color::css(Theme::color::white))
+                             .arg(Theme::radius::button)
+                             .arg(Theme::space::large)
+                             .arg(Theme::font::body)
+                             .arg(Theme::color::css(Theme::color::primaryHover)));
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        this->context().router().navigateTo(
+            QStringLiteral("/admin") + m_definition.childPath + QStringLiteral("/create"));
+    });
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(0, 0, 0, 0);
+    controls->setSpacing(Theme::space::medium);
+    controls->addWidget(makeSearchFrame(m_search, this), 1);
+    controls->addWidget(m_add);
+    body()->addLayout(controls);
+
+    m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
+                                      .fetch = [this](DatatableRequest) { return fetchPage(); },
+                                      .columns = columns()},
+        this);
+    body()->addWidget(m_table, 1);
+}
+
+QList<DatatableColumn> AdminListPage::columns()
+{
+    QList<DatatableColumn> all = m_definition.columns;
+    all.append({.title = QStringLiteral("Action"),
+        .field = QStringLiteral("action"),
+        .type = ColumnType::Select,
+        .options = {QStringLiteral("Edit"), QStringLiteral("Delete")},
+        .width = m_definition.actionWidth,
+        .renderer = [this](const DatatableCellContext& cell) { return rowButtons(cell); }});
+    return all;
+}
+
+QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cell)
+{
+    // The buttons run after the table has finished handling the press, since an action
+    // may empty the table.
+    const int at = cell.rowPosition;
+    const auto later = [this, at](void (AdminListPage::*action)(int)) {
+        return [this, at, action] { QTimer::singleShot(0, this, [this, at, action] { (this->*action)(at); }); };
+    };
+    QList<DatatableButton> buttons;
+    if (m_definition.returnsLends) {
+        const bool returned = cell.row.cell(QStringLiteral("returned")).toString() == QStringLiteral("Yes");
+        buttons.append({returned ? std::function<void()>() : later(&AdminListPage::returnLend),
+            QStringLiteral("Return"), ButtonType::DETAIL});
+    }
+    buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
+    buttons.append({later(&AdminListPage::askDelete), QStringLiteral("Delete"), ButtonType::DELETE});
+    return buttons;
+}
+
+QCoro::Task<DatatableResponse> AdminListPage::fetchPage()
+{
+    QPointer<AdminListPage> self(this);
+    DatatableResponse response = co_await m_definition.fetch(m_settings, m_pageCounter);
+    // Only a page that came in counts: after a failure the same page is asked again.
+    if (self)
+        ++self->m_pageCounter;
+    co_return response;
+}
+
+void AdminListPage::searchChanged(const QString& text)
+{
+    if (text.isEmpty())
+        runEmpty();
+    else if (text.size() > 2)
+        runSearch(text);
+}
+
+QCoro::Task<void> AdminListPage::runSearch(QString keyword)
+{
+    QPointer<AdminListPage> self(this);
+    const quint64 generation = ++m_replaceGeneration;
+    m_handle.showLoading();
+    QList<DatatableRow> rows;
+    try {
+        rows = co_await m_definition.search(m_settings, keyword);
+    } catch (const std::exception& failure) {
+        if (self && generation == m_replaceGeneration) {
+            m_handle.hideLoading();
+            m_table->showRequestFailure(failureText(failure), [this, keyword] { runSearch(keyword); });
+        }
+        co_return;
+    }
+    if (!self || generation != m_replaceGeneration)
+        co_return;
+    m_handle.removeAllRows();
+    m_handle.insertRows(0, rows);
+    m_handle.hideLoading();
+}
+
+QCoro::Task<void> AdminListPage::runEmpty()
+{
+    QPointer<AdminListPage> self(this);
+    const quint64 generation = ++m_replaceGeneration;
+    m_handle.removeAllRows();
+    m_pageCounter = 1;
+    m_handle.showLoading();
+    DatatableResponse page;
+    try {
+        page = co_await fetchPage();
+    } catch (const std::exception& failure) {
+        if (self && generation == m_replaceGeneration) {
+            m_handle.hideLoading();
+            m_table->showRequestFailure(failureText(failure), [this] { runEmpty(); });
+        }
+        co_return;
+    }
+    if (!self || generation != m_replaceGeneration)
+        co_return;
+    // The reply's last-page flag is not passed on: the table keeps what it knew.
+    m_handle.insertRows(0, page.rows);
+    m_handle.hideLoading();
+}
+
+void AdminListPage::reloadFirstPage()
+{
+    // With a search in the box the reload would contradict it: clearing the box reloads.
+    if (m_search->text().isEmpty())
+        runEmpty();
+    else
+        m_search->clear();
+}
+
+void AdminListPage::editRow(int position)
+{
+    const std::optional<DatatableRow> row = m_handle.rowAt(position);
+    if (!row)
+        return;
+    const QString key = row->cell(m_definition.keyField).toString();
+    context().router().navigateTo(QStringLiteral("/admin") + m_definition.childPath + QLatin1Char('/') + key);
+}
+
+void AdminListPage::askDelete(int position)
+{
+    const std::optional<DatatableRow> row = m_handle.rowAt(position);
+    if (!row)
+        return;
+    auto* dialog = new ConfirmDialog(QStringLiteral("Are you sure?"),
+        QStringLiteral("Do you want to delete ") + row->cell(m_definition.nameField).toString()
+            + m_definition.deleteSuffix,
+        window());
+    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    connect(dialog, &ConfirmDialog::confirmed, this, [this, row = *row] { deleteRow(row); });
+    dialog->open();
+}
+
+void AdminListPage::deleteRow(const DatatableRow& row)
+{
+    sendDelete(row.cell(m_definition.keyField));
+    m_handle.removeRows({row});
+}
+
+QCoro::Task<void> AdminListPage::sendDelete(QVariant key)
+{
+    QPointer<AdminListPage> self(this);
+    try {
+        co_await m_definition.destroy(m_settings, key);
+    } catch (const std::exception& failure) {
+        if (self)
+            showRefusal(failureText(failure));
+    }
+}
+
+void AdminListPage::returnLend(int position)
+{
+    const std::optional<DatatableRow> row = m_handle.rowAt(position);
+    if (!row)
+        return;
+    bool ok = false;
+    const int id = row->cell(QStringLiteral("id")).toInt(&ok);
+    if (ok)
+        sendReturn(id);
+    else
+        showFailureCard(QStringLiteral("The lend has no id."));
+    reloadFirstPage();
+}
+
+QCoro::Task<void> AdminListPage::sendReturn(int id)
+{
+    QPointer<AdminListPage> self(this);
+    try {
+        co_await AdminLendService(m_settings).returnBook(id);
+    } catch (const std::exception& failure) {
+        if (self)
+            showRefusal(failureText(failure));
+    }
+}
+
+void AdminListPage::showFailureCard(const QString& message)
+{
+    CustomSnackbar(&context().messages()).showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
+}
+
+void AdminListPage::showRefusal(const QString& message)
+{
+    showFailureCard(message);
+    reloadFirstPage();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/service/service_settings.h"
+#include "ui/pages/admin/admin_inner_screen.h"
+#include "ui/pages/admin/list/admin_list_definition.h"
+
+#include <QCoroTask>
+
+class CustomDatatable;
+class QLineEdit;
+class QPushButton;
+
+// The list page of one kind of record (books, categories, authors, publishers, users or
+// lends, as its definition says): a search box, the add button and the data table with
+// Edit and Delete (and for lends Return) on every row.
+//
+// The table loads page after page through the page counter. Typing three or more
+// characters searches, clearing the box reloads page 1. Delete asks first and removes
+// the row at once; Return reloads page 1 at once. Neither waits for the service, but a
+// refusal is shown in a failure card and page 1 is reloaded, so the table never keeps
+// showing what the service did not do. A failed load or search shows in the table's
+// failure row, whose "Try again" repeats it.
+class AdminListPage : public AdminInnerScreen {
+    Q_OBJECT
+public:
+    AdminListPage(const AppContext& context, const AdminListDefinition& definition, QWidget* parent = nullptr);
+
+    const AdminListDefinition& definition() const { return m_definition; }
+    CustomDatatable* table() const { return m_table; }
+    QLineEdit* searchBox() const { return m_search; }
+    QPushButton* addButton() const { return m_add; }
+    int pageCounter() const { return m_pageCounter; }
+
+    // The row buttons' actions, for the row shown at `position`.
+    void editRow(int position);
+    void askDelete(int position);
+    void returnLend(int position);
+
+private:
+    QList<DatatableColumn> columns();
+    QList<DatatableButton> rowButtons(const DatatableCellContext& cell);
+    QCoro::Task<DatatableResponse> fetchPage();
+    void searchChanged(const QString& text);
+    QCoro::Task<void> runSearch(QString keyword);
+    QCoro::Task<void> runEmpty();
+    void reloadFirstPage();
+    void deleteRow(const DatatableRow& row);
+    QCoro::Task<void> sendDelete(QVariant key);
+    QCoro::Task<void> sendReturn(int id);
+    void showFailureCard(const QString& message);
+    // The service refused a delete or a return: say so and show what it really holds.
+    void showRefusal(const QString& message);
+
+    const AdminListDefinition& m_definition;
+    ServiceSettings m_settings;
+    CustomDatatable* m_table;
+    DatatableHandle m_handle;
+    QLineEdit* m_search;
+    QPushButton* m_add;
+    int m_pageCounter = 1;
+    // Searches and reloads are not coordinated with each other: only the newest one
+    // may fill the table, whatever order their replies come in.
+    quint64 m_replaceGeneration = 0;
+};

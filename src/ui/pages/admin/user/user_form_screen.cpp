@@ -1,0 +1,132 @@
+#include "ui/pages/admin/user/user_form_screen.h"
+
+#include "app/app_context.h"
+#include "core/form/custom_form_control.h"
+#include "core/helper/string_extension.h"
+#include "cubit/holder_scope.h"
+#include "ui/pages/admin/form/holder_link.h"
+#include "ui/pages/admin/form/item_loaders.h"
+#include "ui/pages/admin/form/item_text.h"
+#include "ui/widgets/custom_field/custom_search_field.h"
+#include "ui/widgets/custom_field/custom_text_field.h"
+
+namespace {
+
+GridSpan fromMedium(int span)
+{
+    return GridSpan{12, std::nullopt, span};
+}
+
+// A value the user typed, or nothing when the field was never filled.
+std::optional<QString> typed(const FormControl& control)
+{
+    if (const auto* text = std::get_if<QString>(&control.value()))
+        return *text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString id, QWidget* parent)
+    : AdminFormScreen(context,
+        {.title = QStringLiteral("Add User to Library"),
+            .listPath = QStringLiteral("/admin/users"),
+            .successText = mode == FormMode::Create ? QStringLiteral("User Added Successfully")
+                                                    : QStringLiteral("User Updated Successfully")},
+        parent)
+    , m_mode(mode)
+    , m_id(std::move(id))
+{
+    CustomFormControl& catalogue = context.forms();
+    const bool create = mode == FormMode::Create;
+    setForm(
+        new FormGroup({catalogue.name(), catalogue.email(), create ? catalogue.password() : catalogue.updatePassword(),
+                          create ? catalogue.passwordConfirmation() : catalogue.updatePasswordConfirmation(),
+                          catalogue.address(), catalogue.role()},
+            {FormGroup::mustMatch()}, this));
+
+    const QString star = create ? QString() : QStringLiteral("*");
+    QWidget* area = fieldArea();
+    auto* name
+        = new CustomTextField(*form(), {.label = QStringLiteral("Name"), .controlName = QStringLiteral("name")}, area);
+    auto* email = new CustomTextField(
+        *form(), {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email")}, area);
+    auto* role = new CustomSearchField(*form(),
+        {.label = QStringLiteral("Role"),
+            .controlName = QStringLiteral("role"),
+            .hint = QStringLiteral("Select Role"),
+            .loader = ItemLoaders::roles(context.holders().settings()),
+            .single = true},
+        area);
+    auto* address = new CustomTextField(*form(),
+        {.label = QStringLiteral("Address"), .controlName = QStringLiteral("address"), .minLines = 3, .maxLines = 5},
+        area);
+    auto* password = new CustomTextField(*form(),
+        {.label = QStringLiteral("Password") + star, .controlName = QStringLiteral("password"), .obscure = true}, area);
+    auto* confirmation = new CustomTextField(*form(),
+        {.label = QStringLiteral("Password Confirmation") + star,
+            .controlName = QStringLiteral("password_confirmation"),
+            .obscure = true},
+        area);
+    for (auto* line : {name, email, password, confirmation})
+        connect(line, &CustomTextField::submitted, this, &AdminFormScreen::store);
+
+    addCell(name, fromMedium(5));
+    addCell(email, fromMedium(5));
+    addCell(role, fromMedium(2));
+    addCell(address, fromMedium(12));
+    addCell(password, fromMedium(6));
+    addCell(confirmation, fromMedium(6));
+    if (create)
+        addSpacer(GridSpan{0, std::nullopt, 9});
+    else
+        addNote(QStringLiteral("*Leave blank if you don't want to change password"), fromMedium(9));
+    addSaveButton(fromMedium(3));
+
+    AdminUserCubit& holder = context.holders().get<AdminUserCubit>();
+    followHolder(this, holder, [this](const User& user) { fill(user); });
+    // No busy overlay while the user loads.
+    if (!create)
+        holder.show(m_id.toInt());
+}
+
+void UserFormScreen::fill(const User& user)
+{
+    hideBusy();
+    // A field the user record does not carry keeps what its control held.
+    auto set = [this](const char* name, const std::optional<QString>& value) {
+        if (value)
+            form()->control(QString::fromLatin1(name))->setValue(*value);
+    };
+    set("name", user.name);
+    set("email", user.email);
+    set("address", user.address);
+    if (user.role)
+        set("role",
+            ItemText::of(
+                user.role->id, user.role->name ? std::optional(toCapitalized(*user.role->name)) : std::nullopt));
+}
+
+void UserFormScreen::submit()
+{
+    auto text = [this](const char* name) { return form()->control(QString::fromLatin1(name))->text(); };
+    const QString roleItem = text("role");
+    Role role;
+    role.id = ItemText::id(roleItem);
+    role.name = ItemText::name(roleItem);
+    User user;
+    user.name = text("name").trimmed();
+    user.email = text("email").trimmed();
+    user.address = text("address").trimmed();
+    user.role = role;
+
+    AdminUserCubit& holder = context().holders().get<AdminUserCubit>();
+    if (m_mode == FormMode::Create) {
+        // The form is valid only when the confirmation equals the password.
+        const QString password = text("password");
+        holder.store(password, password, user);
+    } else {
+        holder.update(m_id.toInt(), typed(*form()->control(QStringLiteral("password"))),
+            typed(*form()->control(QStringLiteral("password_confirmation"))), user);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/pages/admin/form/admin_form_screen.h"
+
+struct User;
+
+// The create and edit screens of a user account (CreateUser, EditUser): name,
+// e-mail, role, address and the password twice. On the edit screen the password may
+// stay empty, and then none is sent.
+class UserFormScreen : public AdminFormScreen {
+    Q_OBJECT
+public:
+    // `id`: the user's id as the route gave it (edit only).
+    UserFormScreen(const AppContext& context, FormMode mode, QString id = {}, QWidget* parent = nullptr);
+
+protected:
+    void submit() override;
+
+private:
+    void fill(const User& user);
+
+    FormMode m_mode;
+    QString m_id;
+};

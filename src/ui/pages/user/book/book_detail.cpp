@@ -1,0 +1,320 @@
+#include "ui/pages/user/book/book_detail.h"
+
+#include "app/app_context.h"
+#include "app/busy_overlay.h"
+#include "app/theme.h"
+#include "core/form/custom_form_control.h"
+#include "core/helper/responsive.h"
+#include "cubit/holder_scope.h"
+#include "routes/router.h"
+#include "ui/pages/user/centred_states.h"
+#include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/custom_field/custom_date_field.h"
+#include "ui/widgets/dialog/question_dialog.h"
+#include "ui/widgets/image/cover_painter.h"
+#include "ui/widgets/image/network_image.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/notfound.h"
+#include "ui/widgets/support/responsive_grid_row.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScroller>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::color::css(Theme::color::divider)));
+    return line;
+}
+
+QLabel* text(const QString& content, int fontSize, QWidget* parent)
+{
+    auto* label = new QLabel(content, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(fontSize);
+    label->setFont(font);
+    return label;
+}
+
+template <class Named> QString names(const std::vector<Named>& records)
+{
+    QStringList list;
+    for (const Named& record : records)
+        list.append(record.name.value_or(QString()));
+    return list.join(QStringLiteral(", "));
+}
+
+// A session that ended (or never began) sends the reader to sign in; that move is
+// the answer, so no card repeats it.
+bool endsSession(const QString& message)
+{
+    return message == messageOf(SessionEndedError());
+}
+
+}  // namespace
+
+BookDetail::BookDetail(const AppContext& context, QString slug, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_slug(std::move(slug))
+    , m_books(context.holders().get<BookCubit>())
+    , m_lends(context.holders().get<LendCubit>())
+{
+    setObjectName(QStringLiteral("BookDetail"));
+    CustomFormControl& catalogue = context.forms();
+    m_form = new FormGroup({catalogue.startBorrowDate(), catalogue.returnBorrowDate()}, {}, this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarWidget(context, this));
+    m_area = new QStackedWidget(this);
+    column->addWidget(m_area, 1);
+    m_progress = CentredStates::progress(m_area);
+    m_notFound = new Notfound(
+        [this] {
+            Router& router = m_context.router();
+            // Cards reach this screen by replacing theirs: with nothing beneath, go home.
+            if (router.canGoBack())
+                router.goBack();
+            else
+                router.replaceWith(QStringLiteral("/"));
+        },
+        m_area);
+    m_bookPage = new QWidget(m_area);
+    m_area->addWidget(m_progress);
+    m_area->addWidget(m_notFound);
+    m_area->addWidget(m_bookPage);
+
+    connect(&m_books, &CubitBase::stateChanged, this, &BookDetail::redraw);
+    connect(&m_lends, &CubitBase::stateChanged, this, &BookDetail::reactToLend);
+    redraw();
+    m_books.show(m_slug);
+}
+
+BookDetail::Area BookDetail::area() const
+{
+    if (m_area->currentWidget() == m_progress)
+        return Area::Progress;
+    if (m_area->currentWidget() == m_bookPage)
+        return Area::Book;
+    return Area::NotFound;
+}
+
+QString BookDetail::publishedText(const QDate& date)
+{
+    return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date, QStringLiteral("dd MMMM yyyy"));
+}
+
+void BookDetail::redraw()
+{
+    const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
+    if (data && data->status == StatusWidget::LOAD) {
+        m_area->setCurrentWidget(m_progress);
+    } else if (data && data->status == StatusWidget::SUCCESS && !data->books().empty()) {
+        showBook(data->books().front());
+        m_area->setCurrentWidget(m_bookPage);
+    } else {
+        m_area->setCurrentWidget(m_notFound);
+    }
+}
+
+void BookDetail::showBook(const Book& book)
+{
+    // A fresh page for each book published.
+    auto* page = new QWidget(m_area);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    pageLayout->addWidget(scroll);
+
+    auto* canvas = new QWidget;
+    auto* centre = new QHBoxLayout(canvas);
+    centre->setContentsMargins(Theme::space::large, Theme::space::large, Theme::space::large, Theme::space::large);
+    m_view = new QWidget(canvas);
+    centre->addWidget(m_view, 0, Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(canvas);
+
+    auto* row = new ResponsiveGridRow(m_view);
+    row->setCellAlignment(Qt::AlignTop);
+
+    auto* coverCell = new QWidget(m_view);
+    auto* coverColumn = new QVBoxLayout(coverCell);
+    coverColumn->setContentsMargins(0, 0, Theme::space::large, Theme::space::large);
+    coverColumn->setSpacing(Theme::space::detailGap);
+    auto* cover = new NetworkImage(m_context.images(),
+        {.url = QUrl(book.thumbnail.value_or(QString())),
+            .placeholderHeight = coverPlaceholderHeight,
+            .radius = Theme::radius::cover,
+            .corners = CoverPainter::All},
+        coverCell);
+    cover->setObjectName(QStringLiteral("bookCover"));
+    coverColumn->addWidget(cover);
+    m_borrow = new QPushButton(tr("Borrow Book"), coverCell);
+    m_borrow->setObjectName(QStringLiteral("borrowButton"));
+    QFont buttonFont = m_borrow->font();
+    buttonFont.setPixelSize(Theme::font::detailFact);
+    m_borrow->setFont(buttonFont);
+    // An unknown quantity leaves the decision to the service.
+    m_borrow->setEnabled(book.quantity.value_or(1) != 0);
+    connect(m_borrow, &QPushButton::clicked, this, &BookDetail::openBorrowDialog);
+    coverColumn->addWidget(m_borrow);
+    coverColumn->addStretch();
+    row->addWidget(coverCell, GridSpan{.xs = 12, .sm = 12, .md = 3});
+
+    auto* infoCell = new QWidget(m_view);
+    auto* info = new QVBoxLayout(infoCell);
+    info->setContentsMargins(0, 0, 0, 0);
+    info->setSpacing(Theme::space::detailGap);
+    info->addWidget(divider(infoCell));
+    m_title = text(book.title.value_or(QString()), Theme::font::detailTitle, infoCell);
+    m_title->setObjectName(QStringLiteral("bookTitle"));
+    QFont titleFont = m_title->font();
+    titleFont.setWeight(QFont::Medium);
+    m_title->setFont(titleFont);
+    info->addWidget(m_title);
+    info->addWidget(divider(infoCell));
+
+    m_factsBox = new QWidget(infoCell);
+    m_factsBox->setObjectName(QStringLiteral("bookFacts"));
+    auto* facts = new QGridLayout(m_factsBox);
+    facts->setContentsMargins(0, 0, 0, 0);
+    facts->setHorizontalSpacing(Theme::space::large);
+    facts->setVerticalSpacing(Theme::space::small);
+    facts->setColumnStretch(1, 1);
+    const auto addFact = [&](const QString& label, const QString& value) {
+        const int at = facts->rowCount();
+        auto* name = text(label, Theme::font::detailFact, m_factsBox);
+        name->setWordWrap(false);
+        facts->addWidget(name, at, 0, Qt::AlignTop);
+        facts->addWidget(text(value, Theme::font::detailFact, m_factsBox), at, 1, Qt::AlignTop);
+    };
+    if (book.authors)
+        addFact(tr("Authors "), names(*book.authors));
+    if (book.categories)
+        addFact(tr("Categories "), names(*book.categories));
+    if (book.publisher)
+        addFact(tr("Publisher "), book.publisher->name.value_or(QString()));
+    if (book.publishedAt)
+        addFact(tr("Published Date "), publishedText(book.publishedAt->date()));
+    addFact(tr("Available in library "), book.quantity ? QString::number(*book.quantity) : tr("Unknown"));
+    info->addWidget(m_factsBox);
+    info->addWidget(divider(infoCell));
+
+    const QString description = book.description.value_or(QString());
+    m_description
+        = text(description.isEmpty() ? tr("No description") : description, Theme::font::detailDescription, infoCell);
+    m_description->setObjectName(QStringLiteral("bookDescription"));
+    m_description->setAlignment(Qt::AlignJustify | Qt::AlignTop);
+    info->addWidget(m_description);
+    info->addStretch();
+    row->addWidget(infoCell, GridSpan{.xs = 12, .sm = 12, .md = 9});
+
+    m_area->removeWidget(m_bookPage);
+    m_bookPage->deleteLater();
+    m_bookPage = page;
+    m_area->addWidget(m_bookPage);
+    fitToWindow();
+}
+
+QList<QPair<QString, QString>> BookDetail::facts() const
+{
+    QList<QPair<QString, QString>> rows;
+    if (!m_factsBox)
+        return rows;
+    auto* grid = static_cast<QGridLayout*>(m_factsBox->layout());
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        auto* label = grid->itemAtPosition(r, 0);
+        auto* value = grid->itemAtPosition(r, 1);
+        if (label && value)
+            rows.append({static_cast<QLabel*>(label->widget())->text(), static_cast<QLabel*>(value->widget())->text()});
+    }
+    return rows;
+}
+
+void BookDetail::fitToWindow()
+{
+    if (m_view)
+        m_view->setFixedWidth(int(Responsive(this).scale(viewWidth)) - 2 * Theme::space::large);
+}
+
+void BookDetail::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitToWindow();
+}
+
+void BookDetail::openBorrowDialog()
+{
+    if (m_dialog)
+        return;
+    m_dialog = new QuestionDialog(window(), {});
+    QVBoxLayout* body = m_dialog->body();
+    auto* heading = text(tr("Borrow this book?"), Theme::font::dialogHeading, m_dialog->panel());
+    QFont headingFont = heading->font();
+    headingFont.setWeight(QFont::DemiBold);
+    heading->setFont(headingFont);
+    heading->setAlignment(Qt::AlignCenter);
+    body->addWidget(heading);
+    auto* line = text(tr("Please fill the form below to borrow this book"), Theme::font::body, m_dialog->panel());
+    line->setAlignment(Qt::AlignCenter);
+    body->addWidget(line);
+    // No day before today can be picked.
+    const QDateTime now = QDateTime::currentDateTime();
+    const DateTime earliest(now.date(), now.time().hour(), now.time().minute(), now.time().second(), 0, false);
+    body->addWidget(new CustomDateField(*m_form,
+        {.label = tr("Start From"), .controlName = QStringLiteral("start_date"), .earliest = earliest},
+        m_dialog->panel()));
+    body->addWidget(new CustomDateField(*m_form,
+        {.label = tr("Return At"), .controlName = QStringLiteral("finish_date"), .earliest = earliest},
+        m_dialog->panel()));
+    connect(m_dialog, &QuestionDialog::rejected, this, [this] { m_form->reset(); });
+    connect(m_dialog, &QuestionDialog::accepted, this, &BookDetail::borrow);
+    m_dialog->open();
+}
+
+void BookDetail::borrow()
+{
+    const auto* start = std::get_if<DateTime>(&m_form->control(QStringLiteral("start_date"))->value());
+    const auto* finish = std::get_if<DateTime>(&m_form->control(QStringLiteral("finish_date"))->value());
+    if (!start || !finish)
+        return;
+    Lend lend;
+    lend.startDate = start->toText();
+    lend.finishDate = finish->toText();
+    m_lends.store(lend, m_slug);
+    m_form->reset();
+}
+
+void BookDetail::reactToLend()
+{
+    const LendState& state = m_lends.state();
+    // The lend request is a wait like any other: the window shows it.
+    if (std::holds_alternative<LendLoading>(state))
+        m_context.busyOverlay().show();
+    else
+        m_context.busyOverlay().hide();
+    CustomSnackbar cards(&m_context.messages());
+    if (std::holds_alternative<LendSuccess>(state)) {
+        cards.showSnackbar(tr("Success!"), tr("Book successfully borrowed"));
+    } else if (const auto* refused = std::get_if<LendError>(&state)) {
+        if (!endsSession(refused->message))
+            cards.showMaterial(tr("Oh No!"), ContentType::failure, refused->message);
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "cubit/book/book_state.h"
+#include "cubit/lend/lend_state.h"
+#include "ui/widgets/dialog/question_dialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class AppContext;
+class BookCubit;
+class FormGroup;
+class LendCubit;
+class QPushButton;
+class QStackedWidget;
+
+class QLabel;
+
+// One book: its cover, its facts and description, and "Borrow Book", which asks for
+// a start and a return date and then for a lend. Only a lend that succeeds while
+// the screen is open is announced with a snackbar; a refused one shows why.
+class BookDetail : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int viewWidth = 900;  // before scaling to the window
+    static constexpr int coverPlaceholderHeight = 250;
+
+    enum class Area { Progress, Book, NotFound };
+
+    BookDetail(const AppContext& context, QString slug, QWidget* parent = nullptr);
+
+    Area area() const;
+    const QString& slug() const { return m_slug; }
+    QPushButton* borrowButton() const { return m_borrow; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* descriptionLabel() const { return m_description; }
+    // The facts table: label and value of each row, in order.
+    QList<QPair<QString, QString>> facts() const;
+    FormGroup& form() const { return *m_form; }
+    // Present while the borrow dialog is open.
+    QuestionDialog* borrowDialog() const { return m_dialog; }
+    void openBorrowDialog();
+
+    // "05 March 2021", in English whatever the system's language.
+    static QString publishedText(const QDate& date);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void redraw();
+    void reactToLend();
+    void showBook(const Book& book);
+    void borrow();
+    void fitToWindow();
+
+    const AppContext& m_context;
+    QString m_slug;
+    BookCubit& m_books;
+    LendCubit& m_lends;
+    FormGroup* m_form;
+    QStackedWidget* m_area;
+    QWidget* m_progress;
+    QWidget* m_notFound;
+    QWidget* m_bookPage;  // rebuilt for every book shown
+    QWidget* m_view = nullptr;  // the centred column inside the book page
+    QPushButton* m_borrow = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_description = nullptr;
+    QWidget* m_factsBox = nullptr;
+    QPointer<QuestionDialog> m_dialog;
+};

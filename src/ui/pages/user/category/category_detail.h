@@ -1,0 +1,41 @@
+#pragma once
+
+#include "cubit/category/category_state.h"
+
+#include <QWidget>
+
+class AppContext;
+class BookGridView;
+class CategoryCubit;
+class QLabel;
+class QStackedWidget;
+
+// One category: a heading with its name and book count, and the grid of its books,
+// which grows by a page when scrolled to its end. Any failure shows the placeholder,
+// whose button leads home.
+class CategoryDetail : public QWidget {
+    Q_OBJECT
+public:
+    enum class Area { Empty, Progress, NotFound, Books };
+
+    CategoryDetail(const AppContext& context, QString slug, QWidget* parent = nullptr);
+
+    Area area() const;
+    QLabel* heading() const { return m_heading; }
+    BookGridView* grid() const { return m_grid; }
+    QWidget* notFound() const { return m_notFound; }
+
+private:
+    void redraw();
+    void reachedEnd();
+
+    const AppContext& m_context;
+    QString m_slug;
+    CategoryCubit& m_categories;
+    QStackedWidget* m_area;
+    QWidget* m_empty;
+    QWidget* m_progress;
+    QWidget* m_notFound;
+    BookGridView* m_grid;
+    QLabel* m_heading;
+};

@@ -1,0 +1,148 @@
+#include "ui/pages/user/category/category_page.h"
+
+#include "app/app_context.h"
+#include "app/theme.h"
+#include "core/helper/responsive.h"
+#include "cubit/holder_scope.h"
+#include "routes/router.h"
+#include "ui/pages/user/centred_states.h"
+#include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/card/category_card.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/circular_progress.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+CategoryPage::CategoryPage(const AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_categories(context.holders().get<CategoryCubit>())
+{
+    setObjectName(QStringLiteral("CategoryPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarWidget(context, this));
+    m_area = new QStackedWidget(this);
+    column->addWidget(m_area, 1);
+    m_progress = CentredStates::progress(m_area);
+    m_message = CentredStates::message(m_area);
+
+    m_scroll = new QScrollArea(m_area);
+    m_scroll->setObjectName(QStringLiteral("categoryList"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* canvas = new QWidget;
+    auto* centre = new QHBoxLayout(canvas);
+    centre->setContentsMargins(0, Theme::space::large, 0, Theme::space::large);
+    m_column = new QWidget(canvas);
+    centre->addWidget(m_column, 0, Qt::AlignHCenter | Qt::AlignTop);
+    m_items = new QVBoxLayout(m_column);
+    m_items->setContentsMargins(0, 0, 0, 0);
+    m_items->setSpacing(Theme::space::large);
+    m_loadMore = new QWidget(m_column);
+    auto* progressRow = new QHBoxLayout(m_loadMore);
+    progressRow->addWidget(new CircularProgress(CentredStates::progressDiameter, CentredStates::progressStroke,
+                               Theme::color::of(Theme::color::accent), m_loadMore),
+        0, Qt::AlignCenter);
+    m_items->addWidget(m_loadMore);
+    m_items->addStretch();
+    m_scroll->setWidget(canvas);
+
+    m_area->addWidget(m_progress);
+    m_area->addWidget(m_message);
+    m_area->addWidget(m_scroll);
+
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CategoryPage::reachedEnd);
+    connect(&m_categories, &CubitBase::stateChanged, this, &CategoryPage::redraw);
+    m_column->setFixedWidth(int(Responsive(this).scale(listWidth)));
+    redraw();
+    m_categories.setStatePaginate();
+    m_categories.fetch();
+}
+
+CategoryPage::Area CategoryPage::area() const
+{
+    if (m_area->currentWidget() == m_message)
+        return Area::Message;
+    if (m_area->currentWidget() == m_scroll)
+        return Area::List;
+    return Area::Progress;
+}
+
+QList<CategoryCard*> CategoryPage::cards() const
+{
+    QList<CategoryCard*> found;
+    for (int i = 0; i < m_items->count(); ++i)
+        if (auto* card = qobject_cast<CategoryCard*>(m_items->itemAt(i)->widget()))
+            found.append(card);
+    return found;
+}
+
+void CategoryPage::redraw()
+{
+    const auto* data = std::get_if<CategoryDataLoaded>(&m_categories.state());
+    if (!data || data->status == StatusWidget::INITIAL) {
+        m_area->setCurrentWidget(m_progress);
+        return;
+    }
+    if (data->status == StatusWidget::FAILURE && data->categories().empty()) {
+        m_message->setText(data->err.value_or(QString()));
+        m_area->setCurrentWidget(m_message);
+        return;
+    }
+    showCategories(data->categories());
+    m_loadMore->setVisible(data->loadMore);
+    m_area->setCurrentWidget(m_scroll);
+    if (data->status == StatusWidget::FAILURE) {
+        const QString err = data->err.value_or(QString());
+        QPointer<CategoryPage> self(this);
+        QTimer::singleShot(0, this, [self, err] {
+            if (self)
+                CustomSnackbar(&self->m_context.messages()).showMaterial(tr("Whoops!"), ContentType::failure, err);
+        });
+    }
+}
+
+void CategoryPage::showCategories(const std::vector<CategoryModel>& categories)
+{
+    if (categories == m_shown)
+        return;
+    // Cards already shown stay when a page is appended; anything else rebuilds the list.
+    const bool appended
+        = categories.size() >= m_shown.size() && std::equal(m_shown.begin(), m_shown.end(), categories.begin());
+    if (!appended) {
+        for (CategoryCard* card : cards())
+            delete card;
+        m_shown.clear();
+    }
+    for (size_t i = m_shown.size(); i < categories.size(); ++i) {
+        auto* card = new CategoryCard(m_context.images(), categories[i], m_column);
+        connect(card, &CategoryCard::seeAll, this,
+            [this](const QString& slug) { m_context.router().replaceWith(QStringLiteral("/category/") + slug); });
+        m_items->insertWidget(m_items->indexOf(m_loadMore), card);
+    }
+    m_shown = categories;
+}
+
+void CategoryPage::reachedEnd(int offset)
+{
+    if (offset != m_scroll->verticalScrollBar()->maximum())
+        return;
+    const auto* data = std::get_if<CategoryDataLoaded>(&m_categories.state());
+    if (data && data->status == StatusWidget::SUCCESS && data->loadMore)
+        m_categories.fetch();
+}
+
+void CategoryPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_column->setFixedWidth(int(Responsive(this).scale(listWidth)));
+}

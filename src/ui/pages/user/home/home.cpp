@@ -1,0 +1,140 @@
+#include "ui/pages/user/home/home.h"
+
+#include "app/app_context.h"
+#include "app/theme.h"
+#include "cubit/holder_scope.h"
+#include "routes/router.h"
+#include "ui/pages/user/centred_states.h"
+#include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/card/banner_carousel.h"
+#include "ui/widgets/card/book_grid_view.h"
+#include "ui/widgets/card/search_bar.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/circular_progress.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+Home::Home(const AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_books(context.holders().get<BookCubit>())
+{
+    setObjectName(QStringLiteral("Home"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarWidget(context, this));
+
+    m_area = new QStackedWidget(this);
+    column->addWidget(m_area, 1);
+    m_empty = new QWidget(m_area);
+    m_progress = CentredStates::progress(m_area);
+    m_message = CentredStates::message(m_area);
+    m_grid = new BookGridView(context.images(), m_area);
+    for (QWidget* page : {m_empty, m_progress, static_cast<QWidget*>(m_message), static_cast<QWidget*>(m_grid)})
+        m_area->addWidget(page);
+
+    // The top of the scrolling column: banners, search bar, and the first load's indicator.
+    auto* header = new QWidget;
+    auto* top = new QVBoxLayout(header);
+    top->setContentsMargins(Theme::space::large, Theme::space::large, Theme::space::large, Theme::space::small);
+    top->setSpacing(Theme::space::large);
+    m_carousel = new BannerCarousel(BannerCarousel::bundledBanners(), header);
+    top->addWidget(m_carousel);
+    m_search = new SearchBar(header);
+    top->addWidget(m_search, 0, Qt::AlignHCenter);
+    m_loading = new CircularProgress(
+        CentredStates::progressDiameter, CentredStates::progressStroke, Theme::color::of(Theme::color::accent), header);
+    m_loading->setObjectName(QStringLiteral("loadIndicator"));
+    top->addWidget(m_loading, 0, Qt::AlignHCenter);
+    m_grid->setHeader(header);
+
+    connect(m_search, &SearchBar::changed, this, &Home::searchChanged);
+    connect(m_grid, &BookGridView::scrolledToEnd, this, &Home::reachedEnd);
+    connect(m_grid, &BookGridView::bookActivated, this, [this](int index) {
+        const Book& book = m_grid->books().at(size_t(index));
+        m_context.router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
+    });
+    connect(&m_books, &CubitBase::stateChanged, this, &Home::redraw);
+
+    fitToWindow();
+    redraw();
+    // Each visit starts the list afresh.
+    m_books.setStatePaginate();
+    m_books.fetch();
+}
+
+Home::Area Home::area() const
+{
+    QWidget* shown = m_area->currentWidget();
+    if (shown == m_progress)
+        return Area::Progress;
+    if (shown == m_message)
+        return Area::Message;
+    if (shown == m_grid)
+        return Area::Page;
+    return Area::Empty;
+}
+
+void Home::redraw()
+{
+    const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
+    if (!data) {
+        m_area->setCurrentWidget(m_empty);
+        return;
+    }
+    if (data->status == StatusWidget::INITIAL) {
+        m_area->setCurrentWidget(m_progress);
+        return;
+    }
+    if (data->status == StatusWidget::FAILURE && data->books().empty()) {
+        m_message->setText(data->err.value_or(QString()));
+        m_area->setCurrentWidget(m_message);
+        return;
+    }
+    m_loading->setVisible(data->status == StatusWidget::LOAD);
+    m_grid->setLoadingMore(data->status == StatusWidget::LOADMORE);
+    m_grid->setBooks(data->books());
+    m_area->setCurrentWidget(m_grid);
+    if (data->status == StatusWidget::FAILURE) {
+        const QString err = data->err.value_or(QString());
+        QPointer<Home> self(this);
+        QTimer::singleShot(0, this, [self, err] {
+            if (self)
+                CustomSnackbar(&self->m_context.messages()).showMaterial(tr("Whoops!"), ContentType::failure, err);
+        });
+    }
+}
+
+void Home::searchChanged(const QString& text)
+{
+    if (text.isEmpty()) {
+        m_books.setStatePaginate();
+        m_books.fetch();
+    } else if (text.size() > 2) {
+        m_books.search(text);
+    }
+}
+
+void Home::reachedEnd()
+{
+    const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
+    if (data && data->status == StatusWidget::SUCCESS && data->loadMore)
+        m_books.fetch();
+}
+
+void Home::fitToWindow()
+{
+    m_carousel->setFixedHeight(int(Responsive(this).scale(carouselHeight)));
+    m_search->fitToWindow();
+}
+
+void Home::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitToWindow();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cubit/book/book_state.h"
+
+#include <QWidget>
+
+class AppContext;
+class BannerCarousel;
+class BookCubit;
+class BookGridView;
+class QLabel;
+class QStackedWidget;
+class SearchBar;
+
+// The reader's start screen: banners, the search bar and the endless grid of books,
+// all drawn from the shared book holder. Opening it starts the list afresh.
+class Home : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int carouselHeight = 400;  // before scaling to the window
+
+    // What the area under the title bar shows.
+    enum class Area { Empty, Progress, Message, Page };
+
+    explicit Home(const AppContext& context, QWidget* parent = nullptr);
+
+    Area area() const;
+    BannerCarousel* carousel() const { return m_carousel; }
+    SearchBar* searchBar() const { return m_search; }
+    BookGridView* grid() const { return m_grid; }
+    QWidget* loadIndicator() const { return m_loading; }  // below the search bar during LOAD
+    QLabel* message() const { return m_message; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void redraw();
+    void searchChanged(const QString& text);
+    void reachedEnd();
+    void fitToWindow();
+
+    const AppContext& m_context;
+    BookCubit& m_books;
+    QStackedWidget* m_area;
+    QWidget* m_empty;
+    QWidget* m_progress;
+    QLabel* m_message;
+    BookGridView* m_grid;
+    BannerCarousel* m_carousel;
+    SearchBar* m_search;
+    QWidget* m_loading;
+};

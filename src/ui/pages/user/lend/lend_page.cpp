@@ -1,0 +1,102 @@
+#include "ui/pages/user/lend/lend_page.h"
+
+#include "app/app_context.h"
+#include "app/theme.h"
+#include "core/helper/responsive.h"
+#include "core/repositories/lend_service.h"
+#include "core/service/failures.h"
+#include "cubit/holder_scope.h"
+#include "ui/widgets/appbar/app_bar_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+LendPage::LendPage(const AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_settings(context.holders().settings())
+{
+    setObjectName(QStringLiteral("LendPage"));
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new AppBarWidget(context, this));
+
+    auto* centring = new QHBoxLayout;
+    centring->setContentsMargins(Theme::space::screen, Theme::space::card, Theme::space::screen, 0);
+    page->addLayout(centring, 1);
+    m_column = new QWidget(this);
+    centring->addStretch(1);
+    centring->addWidget(m_column, 100);
+    centring->addStretch(1);
+
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_heading = new QLabel(QStringLiteral("Lend List"), m_column);
+    m_heading->setObjectName(QStringLiteral("lendHeading"));
+    m_heading->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: %2;")
+                                 .arg(Theme::font::pageHeading)
+                                 .arg(Theme::color::css(Theme::color::text)));
+    column->addWidget(m_heading);
+    column->addSpacing(headingGap);
+
+    m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
+                                      .fetch = [this](DatatableRequest) { return fetchPage(); },
+                                      .columns = columns()},
+        m_column);
+    column->addWidget(m_table, 1);
+    fitColumn();
+}
+
+QList<DatatableColumn> LendPage::columns()
+{
+    return {
+        {.title = QStringLiteral("ID"), .field = QStringLiteral("id"), .type = ColumnType::Number},
+        {.title = QStringLiteral("Book"), .field = QStringLiteral("book"), .type = ColumnType::Text},
+        {.title = QStringLiteral("Start Date"), .field = QStringLiteral("start"), .type = ColumnType::Date},
+        {.title = QStringLiteral("Finish Date"), .field = QStringLiteral("finish"), .type = ColumnType::Date},
+        {.title = QStringLiteral("Returned"), .field = QStringLiteral("returned"), .type = ColumnType::Text},
+    };
+}
+
+DatatableRow LendPage::rowOf(const Lend& lend)
+{
+    if (!lend.book)
+        throw ServiceError(QStringLiteral("The service sent a lend without its book."));
+    const auto cell = [](const auto& value) { return value ? QVariant(*value) : QVariant(); };
+    return DatatableRow{
+        {QStringLiteral("id"), cell(lend.id)},
+        {QStringLiteral("book"), cell(lend.book->title)},
+        {QStringLiteral("start"), cell(lend.startDate)},
+        {QStringLiteral("finish"), cell(lend.finishDate)},
+        {QStringLiteral("returned"), cell(lend.returned)},
+    };
+}
+
+QCoro::Task<DatatableResponse> LendPage::fetchPage()
+{
+    QPointer<LendPage> self(this);
+    const Pagination<Lend> reply = co_await LendService(m_settings).fetch(m_pageCounter);
+    DatatableResponse response;
+    response.rows.reserve(static_cast<qsizetype>(reply.records.size()));
+    for (const Lend& lend : reply.records)
+        response.rows.append(rowOf(lend));
+    response.isLastPage = reply.currentPage == reply.totalPage;
+    // Only a page that came in counts: after a failure the same page is asked again.
+    if (self)
+        ++self->m_pageCounter;
+    co_return response;
+}
+
+void LendPage::fitColumn()
+{
+    m_column->setMaximumWidth(static_cast<int>(Responsive(this).scale(contentWidth)));
+}
+
+void LendPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitColumn();
+}

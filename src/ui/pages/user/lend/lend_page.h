@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/service/service_settings.h"
+#include "models/records.h"
+#include "ui/widgets/custom_datatable/custom_datatable.h"
+
+#include <QWidget>
+
+class AppContext;
+class QLabel;
+
+// "/lend": the signed-in reader's own lends in one endlessly scrolling table, page by
+// page from the service.
+class LendPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int contentWidth = 900;  // before scaling to the window's size class
+    static constexpr int headingGap = 20;
+
+    explicit LendPage(const AppContext& context, QWidget* parent = nullptr);
+
+    // The five columns: ID, Book, Start Date, Finish Date, Returned.
+    static QList<DatatableColumn> columns();
+    // One lend as a row; throws when the lend has no book to name.
+    static DatatableRow rowOf(const Lend& lend);
+
+    CustomDatatable* table() const { return m_table; }
+    int pageCounter() const { return m_pageCounter; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<DatatableResponse> fetchPage();
+    void fitColumn();
+
+    ServiceSettings m_settings;
+    int m_pageCounter = 1;  // the next page to ask for
+    DatatableHandle m_handle;
+    QWidget* m_column;
+    QLabel* m_heading;
+    CustomDatatable* m_table;
+};

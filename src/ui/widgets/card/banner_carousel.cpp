@@ -1,0 +1,190 @@
+#include "ui/widgets/card/banner_carousel.h"
+
+#include "app/theme.h"
+#include "ui/widgets/image/cover_painter.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <cmath>
+
+BannerCarousel::BannerCarousel(std::vector<QPixmap> slides, QWidget* parent)
+    : QWidget(parent)
+    , m_slides(std::move(slides))
+    , m_scaled(m_slides.size())
+    , m_autoPlay(new QTimer(this))
+    , m_slide(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("bannerCarousel"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::OpenHandCursor);
+    m_autoPlay->setInterval(autoPlayInterval);
+    connect(m_autoPlay, &QTimer::timeout, this, &BannerCarousel::next);
+    connect(m_slide, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { setPosition(value.toDouble()); });
+}
+
+std::vector<QPixmap> BannerCarousel::bundledBanners()
+{
+    std::vector<QPixmap> banners;
+    for (int i = 0; i < 5; ++i)
+        banners.emplace_back(QStringLiteral(":/lib/assets/banner/%1.png").arg(i + 1));
+    return banners;
+}
+
+QEasingCurve BannerCarousel::enlargeCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+QEasingCurve BannerCarousel::slideCurve()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.4, 0.0), QPointF(0.2, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
+double BannerCarousel::slideScale(double distance)
+{
+    const double linear = std::clamp(1.0 - enlargeStep * std::abs(distance), 0.0, 1.0);
+    return enlargeCurve().valueForProgress(linear);
+}
+
+int BannerCarousel::currentSlide() const
+{
+    if (m_slides.empty())
+        return 0;
+    const int n = count();
+    return ((int(std::lround(m_position)) % n) + n) % n;
+}
+
+bool BannerCarousel::autoPlaying() const
+{
+    return m_autoPlay->isActive();
+}
+
+void BannerCarousel::next()
+{
+    const double from = m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toDouble() : m_position;
+    slideTo(std::round(from) + 1, slideDuration, slideCurve());
+}
+
+void BannerCarousel::slideTo(double target, std::chrono::milliseconds duration, const QEasingCurve& curve)
+{
+    m_slide->stop();
+    m_slide->setStartValue(m_position);
+    m_slide->setEndValue(target);
+    m_slide->setDuration(int(duration.count()));
+    m_slide->setEasingCurve(curve);
+    m_slide->start();
+}
+
+void BannerCarousel::setPosition(double position)
+{
+    m_position = position;
+    update();
+}
+
+QSize BannerCarousel::sizeHint() const
+{
+    return QSize(800, minimumHeight());
+}
+
+void BannerCarousel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    std::fill(m_scaled.begin(), m_scaled.end(), QPixmap());
+}
+
+const QPixmap& BannerCarousel::scaled(int index)
+{
+    QPixmap& held = m_scaled[size_t(index)];
+    const QSize size = (QSizeF(slideWidth(), height()) * devicePixelRatioF()).toSize();
+    if (held.size() != size && !m_slides[size_t(index)].isNull() && !size.isEmpty()) {
+        held = m_slides[size_t(index)].scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        held = held.copy(QRect(QPoint((held.width() - size.width()) / 2, (held.height() - size.height()) / 2), size));
+        held.setDevicePixelRatio(devicePixelRatioF());
+    }
+    return held;
+}
+
+void BannerCarousel::paintEvent(QPaintEvent*)
+{
+    if (m_slides.empty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const double w = slideWidth();
+    const double h = height();
+    const double centreLeft = (width() - w) / 2;
+    const int first = int(std::floor(m_position)) - 2;
+    const int last = int(std::ceil(m_position)) + 2;
+    for (int k = first; k <= last; ++k) {
+        const double distance = k - m_position;
+        const double scale = slideScale(distance);
+        if (scale <= 0)
+            continue;
+        const QRectF home(centreLeft + distance * w, 0, w, h);
+        if (home.right() < 0 || home.left() > width())
+            continue;
+        const QSizeF size(w * scale, h * scale);
+        const QRectF box(home.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        const int n = count();
+        const int index = ((k % n) + n) % n;
+        painter.save();
+        painter.setClipPath(CoverPainter::roundedPath(box, Theme::radius::cover, CoverPainter::All));
+        painter.drawPixmap(box, scaled(index), QRectF(QPointF(0, 0), scaled(index).size()));
+        painter.restore();
+    }
+}
+
+void BannerCarousel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_autoPlay->start();
+}
+
+void BannerCarousel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_autoPlay->stop();
+}
+
+void BannerCarousel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_slide->stop();
+    m_autoPlay->stop();
+    m_dragging = true;
+    m_dragStartX = event->position().x();
+    m_dragStartPosition = m_position;
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void BannerCarousel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || slideWidth() <= 0)
+        return QWidget::mouseMoveEvent(event);
+    setPosition(m_dragStartPosition - (event->position().x() - m_dragStartX) / slideWidth());
+}
+
+void BannerCarousel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragging)
+        return QWidget::mouseReleaseEvent(event);
+    m_dragging = false;
+    setCursor(Qt::OpenHandCursor);
+    // A drag of a fifth of a slide is enough to move on to the neighbour.
+    const double moved = m_position - m_dragStartPosition;
+    double target = std::round(m_position);
+    if (std::abs(moved) > 0.2 && target == std::round(m_dragStartPosition))
+        target += moved > 0 ? 1 : -1;
+    slideTo(target, settleDuration, slideCurve());
+    if (isVisible())
+        m_autoPlay->start();
+}

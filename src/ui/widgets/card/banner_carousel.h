@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QEasingCurve>
+#include <QPixmap>
+#include <QWidget>
+#include <chrono>
+#include <vector>
+
+class QTimer;
+class QVariantAnimation;
+
+// The home screen's banners: each slide is 0.8 of the width with its neighbours
+// peeking in, the centre one enlarged, corners rounded. The slides wrap around in
+// both directions; every five seconds the next one slides in (while the carousel
+// is shown), and the reader can drag them with the mouse.
+class BannerCarousel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double viewportFraction = 0.8;
+    static constexpr double enlargeStep = 0.3;  // scale lost per slide of distance
+    static constexpr std::chrono::milliseconds autoPlayInterval{5000};
+    static constexpr std::chrono::milliseconds slideDuration{800};
+    static constexpr std::chrono::milliseconds settleDuration{300};  // after a drag
+
+    explicit BannerCarousel(std::vector<QPixmap> slides, QWidget* parent = nullptr);
+    // The five banners shipped with the program.
+    static std::vector<QPixmap> bundledBanners();
+
+    int count() const { return int(m_slides.size()); }
+    // The slide at the centre (0 .. count-1), and the continuous position behind it.
+    int currentSlide() const;
+    double position() const { return m_position; }
+    // Slides to the next banner, as auto-play does.
+    void next();
+    bool autoPlaying() const;
+
+    // The scale of a slide that lies `distance` slides from the centre.
+    static double slideScale(double distance);
+    static QEasingCurve enlargeCurve();  // ease-out
+    static QEasingCurve slideCurve();  // fast out, slow in
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void slideTo(double target, std::chrono::milliseconds duration, const QEasingCurve& curve);
+    void setPosition(double position);
+    double slideWidth() const { return width() * viewportFraction; }
+    const QPixmap& scaled(int index);
+
+    std::vector<QPixmap> m_slides;
+    std::vector<QPixmap> m_scaled;  // each slide at the slide's size, made on demand
+    double m_position = 0;
+    QTimer* m_autoPlay;
+    QVariantAnimation* m_slide;
+    bool m_dragging = false;
+    double m_dragStartX = 0;
+    double m_dragStartPosition = 0;
+};

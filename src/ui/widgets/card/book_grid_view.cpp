@@ -1,0 +1,295 @@
+#include "ui/widgets/card/book_grid_view.h"
+
+#include "app/theme.h"
+#include "ui/widgets/image/cover_painter.h"
+#include "ui/widgets/support/circular_progress.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTimer>
+
+namespace {
+constexpr int ringTickMs = 33;
+constexpr int progressDiameter = 36;
+constexpr int progressStroke = 4;
+
+// The title in at most two lines, the second cut with an ellipsis.
+void drawTitle(QPainter& painter, const QRectF& box, const QString& title)
+{
+    const QFontMetricsF metrics(painter.font());
+    QTextLayout layout(title, painter.font());
+    layout.beginLayout();
+    QStringList lines;
+    for (int n = 0; n < 2; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        QString text = title.mid(line.textStart(), n == 1 ? -1 : line.textLength());
+        if (n == 1)
+            text = metrics.elidedText(text.simplified(), Qt::ElideRight, box.width());
+        lines.append(text.trimmed());
+    }
+    layout.endLayout();
+    double y = box.top() + metrics.ascent();
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(box.left(), y), line);
+        y += metrics.lineSpacing();
+    }
+}
+}  // namespace
+
+BookGridView::BookGridView(ImageStore& images, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_images(images)
+    , m_loadMore(
+          new CircularProgress(progressDiameter, progressStroke, Theme::color::of(Theme::color::accent), viewport()))
+    , m_ringTick(new QTimer(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(scrollStep);
+    m_loadMore->hide();
+    m_ringTick->setSingleShot(true);
+    m_ringTick->setInterval(ringTickMs);
+    connect(m_ringTick, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    connect(&m_images, &ImageStore::changed, viewport(), qOverload<>(&QWidget::update));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == verticalScrollBar()->maximum())
+            Q_EMIT scrolledToEnd();
+    });
+}
+
+GridSpan BookGridView::cardSpan()
+{
+    return GridSpan{.xs = 3, .sm = 3, .md = 4, .lg = 3, .xl = 2};
+}
+
+void BookGridView::setHeader(QWidget* header)
+{
+    if (m_header)
+        m_header->removeEventFilter(this);
+    m_header = header;
+    if (m_header) {
+        m_header->setParent(viewport());
+        m_header->installEventFilter(this);
+        m_header->show();
+    }
+    relayout();
+}
+
+void BookGridView::setBooks(std::vector<Book> books)
+{
+    m_books = std::move(books);
+    m_hovered = m_pressed = -1;
+    relayout();
+}
+
+void BookGridView::setLoadingMore(bool loading)
+{
+    if (loading == m_loadingMore)
+        return;
+    m_loadingMore = loading;
+    relayout();
+}
+
+int BookGridView::cardsPerRow() const
+{
+    return std::max(1, 12 / cardSpan().at(sizeClassForWidth(Responsive(this).width())));
+}
+
+double BookGridView::cellWidth() const
+{
+    return double(viewport()->width()) / cardsPerRow();
+}
+
+int BookGridView::headerHeight() const
+{
+    if (!m_header || m_header->isHidden())
+        return 0;
+    const int width = viewport()->width();
+    return m_header->hasHeightForWidth() ? m_header->heightForWidth(width) : m_header->sizeHint().height();
+}
+
+int BookGridView::contentHeight() const
+{
+    const int rows = (int(m_books.size()) + cardsPerRow() - 1) / cardsPerRow();
+    return headerHeight() + rows * (cardHeight + 2 * Theme::space::cardGap) + (m_loadingMore ? progressCellHeight : 0);
+}
+
+QRect BookGridView::cardRect(int index) const
+{
+    const int perRow = cardsPerRow();
+    const int row = index / perRow;
+    const int column = index % perRow;
+    const double cell = cellWidth();
+    const int top = headerHeight() + row * (cardHeight + 2 * Theme::space::cardGap) - verticalScrollBar()->value();
+    const int left = int(std::lround(column * cell));
+    const int right = int(std::lround((column + 1) * cell));
+    return QRect(left, top, right - left, cardHeight + 2 * Theme::space::cardGap)
+        .adjusted(Theme::space::cardGap, Theme::space::cardGap, -Theme::space::cardGap, -Theme::space::cardGap);
+}
+
+QRect BookGridView::loadMoreRect() const
+{
+    if (!m_loadingMore)
+        return {};
+    const int top = contentHeight() - progressCellHeight - verticalScrollBar()->value();
+    return QRect(0, top, viewport()->width(), progressCellHeight);
+}
+
+int BookGridView::cardAt(const QPoint& point) const
+{
+    const int gridTop = headerHeight() - verticalScrollBar()->value();
+    if (point.y() < gridTop || m_books.empty())
+        return -1;
+    const int row = (point.y() - gridTop) / (cardHeight + 2 * Theme::space::cardGap);
+    const int column = std::clamp(int(point.x() / cellWidth()), 0, cardsPerRow() - 1);
+    const int index = row * cardsPerRow() + column;
+    if (index >= int(m_books.size()) || !cardRect(index).contains(point))
+        return -1;
+    return index;
+}
+
+void BookGridView::relayout()
+{
+    const int viewHeight = viewport()->height();
+    verticalScrollBar()->setPageStep(viewHeight);
+    verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewHeight));
+    const int offset = verticalScrollBar()->value();
+    if (m_header)
+        m_header->setGeometry(0, -offset, viewport()->width(), headerHeight());
+    if (m_loadingMore) {
+        const QRect cell = loadMoreRect();
+        m_loadMore->move(cell.center() - QPoint(progressDiameter / 2, progressDiameter / 2));
+        m_loadMore->show();
+    } else {
+        m_loadMore->hide();
+    }
+    viewport()->update();
+}
+
+void BookGridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void BookGridView::scrollContentsBy(int, int)
+{
+    const int offset = verticalScrollBar()->value();
+    if (m_header)
+        m_header->move(0, -offset);
+    if (m_loadingMore)
+        m_loadMore->move(loadMoreRect().center() - QPoint(progressDiameter / 2, progressDiameter / 2));
+    viewport()->update();
+}
+
+bool BookGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_header
+        && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ShowToParent
+            || event->type() == QEvent::HideToParent))
+        QTimer::singleShot(0, this, &BookGridView::relayout);
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool BookGridView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave && m_hovered >= 0) {
+        m_hovered = -1;
+        viewport()->unsetCursor();
+        viewport()->update();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void BookGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const int index = cardAt(event->position().toPoint());
+    if (index != m_hovered) {
+        m_hovered = index;
+        if (index >= 0)
+            viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            viewport()->unsetCursor();
+        viewport()->update();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void BookGridView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton ? cardAt(event->position().toPoint()) : -1;
+    viewport()->update();
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void BookGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int pressed = std::exchange(m_pressed, -1);
+    viewport()->update();
+    if (event->button() == Qt::LeftButton && pressed >= 0 && cardAt(event->position().toPoint()) == pressed)
+        Q_EMIT bookActivated(pressed);
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void BookGridView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect visible = event->rect();
+    const int perRow = cardsPerRow();
+    const int rowHeight = cardHeight + 2 * Theme::space::cardGap;
+    const int gridTop = headerHeight() - verticalScrollBar()->value();
+    const int firstRow = std::max(0, (visible.top() - gridTop) / rowHeight);
+    const int lastRow = (visible.bottom() - gridTop) / rowHeight;
+    bool animating = false;
+    QFont titleFont = font();
+    titleFont.setPixelSize(Theme::font::cardTitle);
+    painter.setFont(titleFont);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = 0; column < perRow; ++column) {
+            const int index = row * perRow + column;
+            if (index >= int(m_books.size()))
+                break;
+            const QRect rect = cardRect(index);
+            if (rect.intersects(visible))
+                paintCard(painter, index, rect, animating);
+        }
+    }
+    if (animating)
+        m_ringTick->start();
+}
+
+void BookGridView::paintCard(QPainter& painter, int index, const QRect& rect, bool& animating)
+{
+    const Book& book = m_books[size_t(index)];
+    const double radius = Theme::radius::cover;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = CoverPainter::roundedPath(rect, radius, CoverPainter::All);
+    painter.fillPath(outline, Theme::color::of(Theme::color::card));
+
+    const QRect coverBox(rect.left(), rect.top(), rect.width(), coverHeight);
+    ImageStore::Entry cover;
+    cover.phase = ImageStore::Phase::Failed;
+    if (book.thumbnail && !book.thumbnail->isEmpty())
+        cover = m_images.request(QUrl(*book.thumbnail), coverBox.size() * devicePixelRatioF());
+    CoverPainter::paint(painter, coverBox, cover, radius, CoverPainter::Top);
+    animating = animating || CoverPainter::animates(cover);
+
+    const int pad = Theme::space::coverText;
+    const QRectF titleBox(rect.left() + pad, coverBox.bottom() + 1 + Theme::space::tiny, rect.width() - 2 * pad,
+        rect.bottom() - coverBox.bottom() - Theme::space::tiny);
+    painter.setPen(Theme::color::of(Theme::color::text));
+    drawTitle(painter, titleBox, book.title.value_or(QString()));
+
+    if (index == m_pressed)
+        painter.fillPath(outline, Theme::color::of(Theme::color::cardPressed));
+    else if (index == m_hovered)
+        painter.fillPath(outline, Theme::color::of(Theme::color::cardHover));
+}

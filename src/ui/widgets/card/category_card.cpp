@@ -1,0 +1,67 @@
+#include "ui/widgets/card/category_card.h"
+
+#include "app/theme.h"
+#include "ui/widgets/card/cover_strip.h"
+#include "ui/widgets/support/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CategoryCard::CategoryCard(ImageStore& images, const CategoryModel& category, QWidget* parent)
+    : QFrame(parent)
+    , m_category(category)
+{
+    setObjectName(QStringLiteral("CategoryCard"));
+    setFixedHeight(cardHeight);
+    setStyleSheet(QStringLiteral("#CategoryCard { background: %1; border-radius: %2px; }")
+                      .arg(Theme::color::css(Theme::color::card))
+                      .arg(Theme::radius::cover));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(Theme::space::medium, Theme::space::tiny, Theme::space::medium, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    m_name = new QLabel(category.name.value_or(QString()), this);
+    m_name->setObjectName(QStringLiteral("categoryName"));
+    m_name->setTextFormat(Qt::PlainText);
+    QFont nameFont = m_name->font();
+    nameFont.setPixelSize(Theme::font::categoryName);
+    m_name->setFont(nameFont);
+    // At most two lines: the label is as tall as two, and a longer name is cut.
+    const QFontMetrics metrics(nameFont);
+    m_name->setWordWrap(true);
+    m_name->setMaximumHeight(2 * metrics.lineSpacing());
+    header->addWidget(m_name, 1);
+
+    m_seeAll = new QPushButton(tr("See All"), this);
+    m_seeAll->setObjectName(QStringLiteral("seeAll"));
+    m_seeAll->setCursor(Qt::PointingHandCursor);
+    m_seeAll->setLayoutDirection(Qt::RightToLeft);  // the arrow after the text
+    m_seeAll->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
+                                           " padding: %2px; } QPushButton:hover { background: %3; }")
+                                .arg(Theme::color::css(Theme::color::link))
+                                .arg(Theme::space::small)
+                                .arg(Theme::color::css(Theme::color::linkHover)));
+    QPixmap arrow(Theme::font::large * 2, Theme::font::large * 2);
+    arrow.fill(Qt::transparent);
+    {
+        QPainter painter(&arrow);
+        painter.setFont(materialIconFont(Theme::font::large * 2));
+        painter.setPen(Theme::color::of(Theme::color::link));
+        painter.drawText(arrow.rect(), Qt::AlignCenter, QString(QChar(MaterialIcon::arrowForward)));
+    }
+    m_seeAll->setIcon(QIcon(arrow));
+    header->addWidget(m_seeAll, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    std::vector<Book> books;
+    if (category.books)
+        books = category.books->records;
+    m_strip = new CoverStrip(images, std::move(books), this);
+    column->addWidget(m_strip);
+    column->addStretch();
+    connect(m_seeAll, &QPushButton::clicked, this, [this] { Q_EMIT seeAll(m_category.slug.value_or(QString())); });
+}

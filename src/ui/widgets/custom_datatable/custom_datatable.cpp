@@ -1,0 +1,430 @@
+#include "ui/widgets/custom_datatable/custom_datatable.h"
+
+#include "app/theme.h"
+#include "ui/widgets/custom_datatable/datatable_delegate.h"
+#include "ui/widgets/custom_datatable/datatable_filter_model.h"
+#include "ui/widgets/custom_datatable/datatable_header.h"
+#include "ui/widgets/custom_datatable/datatable_model.h"
+#include "ui/widgets/custom_datatable/rounded_corners.h"
+#include "ui/widgets/support/circular_progress.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <utility>
+
+namespace {
+
+QString viewStyle()
+{
+    using namespace Theme;
+    return QStringLiteral("QTableView { background: %1; alternate-background-color: %2; color: %3; border: none;"
+                          " selection-background-color: %4; selection-color: %3; outline: 0; }"
+                          "QTableView::item { padding: 0 %5px; border: none; }"
+                          "QHeaderView { background: %6; border: none; }"
+                          "QHeaderView::section { background: %6; color: %7; border: none; padding: 0 %5px;"
+                          " font-weight: bold; }")
+               .arg(color::css(color::tableRow), color::css(color::tableRowAlternate), color::css(color::text),
+                   color::css(color::tableSelection))
+               .arg(space::small)
+               .arg(color::css(color::tableHeader), color::css(color::tableHeaderText))
+        + QStringLiteral("QScrollBar { background: %1; border: none; }"
+                         "QScrollBar:vertical { width: %3px; }"
+                         "QScrollBar:horizontal { height: %3px; }"
+                         "QScrollBar::handle { background: %2; border-radius: %4px; }"
+                         "QScrollBar::handle:vertical { min-height: %5px; }"
+                         "QScrollBar::handle:horizontal { min-width: %5px; }"
+                         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+              .arg(color::css(color::scrollTrack), color::css(color::scrollHandle))
+              .arg(space::tableScrollBar)
+              .arg(radius::small)
+              .arg(CustomDatatable::rowHeight);
+}
+
+QString failureStyle()
+{
+    using namespace Theme;
+    return QStringLiteral("#datatableFailure { background: %1; border-top: 1px solid %2; }"
+                          "#datatableFailureText { color: %3; font-size: %4px; }"
+                          "#datatableTryAgain { background: %5; color: %6; border: none; border-radius: %7px;"
+                          " padding: %8px %9px; }"
+                          "#datatableTryAgain:hover { background: %10; }")
+        .arg(color::css(color::tableHeader), color::css(color::tableBorder), color::css(color::danger))
+        .arg(font::body)
+        .arg(color::css(color::primary), color::css(color::white))
+        .arg(radius::small)
+        .arg(space::tiny)
+        .arg(space::medium)
+        .arg(color::css(color::primaryHover));
+}
+
+// Keeps the table's rows and header at fixed heights and its columns at their widths.
+void shapeView(QTableView& view, DatatableHeader& header, const QList<DatatableColumn>& columns)
+{
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setShowGrid(false);
+    view.setAlternatingRowColors(true);
+    view.setWordWrap(false);
+    view.setCornerButtonEnabled(false);
+    view.setIconSize(QSize(CustomDatatable::iconSize, CustomDatatable::iconSize));
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setMouseTracking(true);
+    view.viewport()->setAttribute(Qt::WA_Hover);
+
+    QHeaderView* rows = view.verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(CustomDatatable::rowHeight);
+    rows->setDefaultSectionSize(CustomDatatable::rowHeight);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+
+    header.setMinimumSectionSize(DatatableColumn::minimumWidth);
+    header.setSectionResizeMode(QHeaderView::Interactive);
+    header.setStretchLastSection(false);
+    bool anySortable = false;
+    for (int i = 0; i < columns.size(); ++i) {
+        header.resizeSection(i, columns[i].effectiveWidth());
+        view.setColumnHidden(i, columns[i].hidden);
+        anySortable = anySortable || columns[i].sortable;
+    }
+    header.setSectionsClickable(anySortable);
+    header.placeEditors();
+}
+
+}  // namespace
+
+CustomDatatable::CustomDatatable(Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_columns(std::move(options.columns))
+    , m_fetch(std::move(options.fetch))
+{
+    setObjectName(QStringLiteral("CustomDatatable"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, bottomGap);
+    outer->setSpacing(0);
+
+    m_frame = new QWidget(this);
+    m_frame->setObjectName(QStringLiteral("datatableFrame"));
+    outer->addWidget(m_frame, 1);
+    auto* inner = new QVBoxLayout(m_frame);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+
+    m_model = new DatatableModel(m_columns, this);
+    m_shown = new DatatableFilterModel(this);
+    m_shown->setSourceModel(m_model);
+    m_shown->setDynamicSortFilter(false);  // the service sorts; the filter alone narrows
+
+    m_view = new QTableView(m_frame);
+    m_view->setObjectName(QStringLiteral("datatableView"));
+    m_header = new DatatableHeader(m_view);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_shown);
+    m_delegate = new DatatableDelegate(*m_model, *m_shown, m_view);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setStyleSheet(viewStyle());
+    shapeView(*m_view, *m_header, m_columns);
+    inner->addWidget(m_view, 1);
+
+    m_failure = new QWidget(m_frame);
+    m_failure->setObjectName(QStringLiteral("datatableFailure"));
+    m_failure->setAttribute(Qt::WA_StyledBackground);
+    m_failure->setStyleSheet(failureStyle());
+    auto* failureRow = new QHBoxLayout(m_failure);
+    failureRow->setContentsMargins(Theme::space::large, Theme::space::small, Theme::space::large, Theme::space::small);
+    failureRow->setSpacing(Theme::space::medium);
+    m_failureText = new QLabel(m_failure);
+    m_failureText->setObjectName(QStringLiteral("datatableFailureText"));
+    m_failureText->setWordWrap(true);
+    m_failureText->setTextFormat(Qt::PlainText);
+    failureRow->addWidget(m_failureText, 1);
+    m_tryAgain = new QPushButton(QString::fromLatin1(tryAgainText), m_failure);
+    m_tryAgain->setObjectName(QStringLiteral("datatableTryAgain"));
+    m_tryAgain->setCursor(Qt::PointingHandCursor);
+    connect(m_tryAgain, &QPushButton::clicked, this, &CustomDatatable::tryAgain);
+    failureRow->addWidget(m_tryAgain);
+    m_failure->hide();
+    inner->addWidget(m_failure);
+
+    m_loadingCover = new QWidget(m_frame);
+    m_loadingCover->setObjectName(QStringLiteral("datatableLoading"));
+    m_loadingCover->setAttribute(Qt::WA_StyledBackground);
+    m_loadingCover->setStyleSheet(
+        QStringLiteral("#datatableLoading { background: %1; } QLabel { color: %2; font-size: %3px; }")
+            .arg(Theme::color::css(Theme::color::tableLoadingCover), Theme::color::css(Theme::color::text))
+            .arg(Theme::font::large));
+    auto* loadingRow = new QHBoxLayout(m_loadingCover);
+    loadingRow->addStretch(1);
+    loadingRow->addWidget(new CircularProgress(
+        iconSize + Theme::space::tiny, Theme::space::hairline, Theme::color::of(Theme::color::accent), m_loadingCover));
+    auto* loadingLabel = new QLabel(QString::fromLatin1(loadingText), m_loadingCover);
+    loadingLabel->setObjectName(QStringLiteral("datatableLoadingText"));
+    loadingRow->addWidget(loadingLabel);
+    loadingRow->addStretch(1);
+    m_loadingCover->hide();
+
+    m_corners = new RoundedCorners(Theme::radius::tableCorner, Theme::color::of(Theme::color::tableBorder), m_frame);
+
+    connect(m_header, &DatatableHeader::filterChanged, this,
+        [this](int column, const QString& text) { m_shown->setColumnFilter(column, text); });
+    connect(m_header, &QHeaderView::sectionClicked, this, &CustomDatatable::onHeaderClicked);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &DatatableHeader::placeEditors);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomDatatable::onScrolled);
+    m_view->viewport()->installEventFilter(this);
+
+    if (options.onReady)
+        options.onReady(handle());
+}
+
+CustomDatatable::~CustomDatatable() = default;
+
+const QList<DatatableColumn>& CustomDatatable::columns() const
+{
+    return m_columns;
+}
+
+int CustomDatatable::sourceRowFor(int shownPosition) const
+{
+    if (shownPosition < 0)
+        return 0;
+    if (shownPosition >= m_shown->rowCount())
+        return m_model->rowCount();
+    return m_shown->mapToSource(m_shown->index(shownPosition, 0)).row();
+}
+
+void CustomDatatable::removeAllRows()
+{
+    m_model->removeAllRows();
+    m_lastScrollValue = m_view->verticalScrollBar()->value();
+}
+
+void CustomDatatable::insertRows(int position, const QList<DatatableRow>& rows)
+{
+    m_model->insertRowsAt(sourceRowFor(position), rows);
+}
+
+std::optional<DatatableRow> CustomDatatable::rowAt(int position) const
+{
+    if (position < 0 || position >= m_shown->rowCount())
+        return std::nullopt;
+    return m_model->rowAt(sourceRowFor(position));
+}
+
+void CustomDatatable::removeRows(const QList<DatatableRow>& rows)
+{
+    m_model->removeRows(rows);
+}
+
+void CustomDatatable::setLoadingShown(bool shown)
+{
+    m_loadingRequested = shown;
+    updateLoading();
+}
+
+int CustomDatatable::rowCount() const
+{
+    return m_shown->rowCount();
+}
+
+int CustomDatatable::heldRowCount() const
+{
+    return m_model->rowCount();
+}
+
+bool CustomDatatable::isLoadingShown() const
+{
+    return m_fetchRunning || m_loadingRequested;
+}
+
+QString CustomDatatable::failureText() const
+{
+    return m_failure->isHidden() ? QString() : m_failureText->text();
+}
+
+void CustomDatatable::fetchMore()
+{
+    if (m_fetchRunning || m_isLastPage)
+        return;
+    runFetch(m_request);
+}
+
+void CustomDatatable::tryAgain()
+{
+    if (m_failure->isHidden())
+        return;
+    if (m_retry) {
+        const std::function<void()> retry = std::exchange(m_retry, {});
+        clearFailure();
+        retry();
+        return;
+    }
+    if (m_fetchRunning)
+        return;
+    runFetch(m_request);
+}
+
+void CustomDatatable::showRequestFailure(const QString& message, std::function<void()> retry)
+{
+    showFailure(message);
+    m_retry = std::move(retry);
+}
+
+QCoro::Task<void> CustomDatatable::runFetch(DatatableRequest request)
+{
+    QPointer<CustomDatatable> self(this);
+    const quint64 generation = m_generation;
+    // A copy keeps the operation (and a lambda's captures) alive for the whole call,
+    // even if this table goes first.
+    const DatatableFetch fetch = m_fetch;
+    m_fetchRunning = true;
+    m_request = request;
+    clearFailure();
+    updateLoading();
+    Q_EMIT fetchStarted();
+
+    std::optional<DatatableResponse> response;
+    QString failure;
+    try {
+        if (!fetch) {
+            response = DatatableResponse{{}, true};
+        } else {
+            response = co_await fetch(request);
+        }
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("The rows could not be loaded.");
+    }
+    if (!self)
+        co_return;
+
+    m_fetchRunning = false;
+    if (generation != m_generation) {
+        // The sort changed while this call ran: its rows belong to the old order.
+        updateLoading();
+        fetchMore();
+        co_return;
+    }
+    if (!response) {
+        showFailure(failure.isEmpty() ? QStringLiteral("The rows could not be loaded.") : failure);
+        updateLoading();
+        Q_EMIT fetchFinished(false);
+        co_return;
+    }
+    if (response->isLastPage)
+        m_isLastPage = true;
+    m_model->insertRowsAt(m_model->rowCount(), response->rows);
+    updateLoading();
+    Q_EMIT fetchFinished(true);
+    // Rows that do not fill the view cannot be scrolled to their end: they are there already.
+    if (self && !response->rows.isEmpty() && rowsFitInView())
+        fetchMore();
+}
+
+bool CustomDatatable::rowsFitInView() const
+{
+    return isVisible() && m_model->rowCount() * rowHeight <= m_view->viewport()->height();
+}
+
+void CustomDatatable::onScrolled(int value)
+{
+    // Only a move towards the end counts: the bar also moves back when rows go.
+    const bool forward = value > m_lastScrollValue;
+    m_lastScrollValue = value;
+    if (forward && value >= m_view->verticalScrollBar()->maximum())
+        fetchMore();
+}
+
+void CustomDatatable::onHeaderClicked(int column)
+{
+    if (column < 0 || column >= m_columns.size() || !m_columns[column].sortable)
+        return;
+    const DatatableColumn& sorted = m_columns[column];
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (m_request.sortField == sorted.field && m_request.sortOrder == Qt::AscendingOrder)
+        order = Qt::DescendingOrder;
+    m_header->setSortIndicatorShown(true);
+    m_header->setSortIndicator(column, order);
+    m_request = DatatableRequest{sorted.field, order};
+    // A new order starts over: empty rows, a new first call.
+    ++m_generation;
+    m_isLastPage = false;
+    removeAllRows();
+    clearFailure();
+    if (!m_fetchRunning)
+        fetchMore();
+}
+
+void CustomDatatable::showFailure(const QString& message)
+{
+    m_failureText->setText(message);
+    m_failure->show();
+}
+
+void CustomDatatable::clearFailure()
+{
+    m_retry = {};
+    m_failure->hide();
+    m_failureText->clear();
+}
+
+void CustomDatatable::updateLoading()
+{
+    const bool shown = isLoadingShown();
+    if (shown) {
+        m_loadingCover->setGeometry(m_frame->rect());
+        m_loadingCover->raise();
+        m_corners->raise();
+    }
+    m_loadingCover->setVisible(shown);
+}
+
+QRect CustomDatatable::buttonRect(int shownRow, const QString& field, int buttonIndex) const
+{
+    const int column = m_model->columnOf(field);
+    if (column < 0)
+        return {};
+    const QModelIndex index = m_shown->index(shownRow, column);
+    if (!index.isValid())
+        return {};
+    const QList<QRect> rects = m_delegate->buttonRects(index, m_view->visualRect(index), m_view->fontMetrics());
+    return buttonIndex >= 0 && buttonIndex < rects.size() ? rects[buttonIndex] : QRect();
+}
+
+void CustomDatatable::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        fetchMore();
+    }
+}
+
+void CustomDatatable::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_loadingCover->setGeometry(m_frame->rect());
+    m_corners->setGeometry(m_frame->rect());
+    m_corners->raise();
+}
+
+bool CustomDatatable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+        // Scrolling on at the very end asks again (after a failure, or when all rows fit).
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QScrollBar* bar = m_view->verticalScrollBar();
+        if (wheel->angleDelta().y() < 0 && bar->value() >= bar->maximum())
+            fetchMore();
+    }
+    return QWidget::eventFilter(watched, event);
+}

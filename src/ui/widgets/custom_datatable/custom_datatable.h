@@ -1,0 +1,159 @@
+#pragma once
+
+// The program's one table: a read-only grid that fills itself page by page.
+//
+// Usage (a screen with its own fetch operation):
+//
+//     m_table = new CustomDatatable(
+//         {.onReady = [this](DatatableHandle handle) { m_handle = handle; },
+//          .fetch = [this](DatatableRequest) { return fetchPage(); },  // QCoro::Task<DatatableResponse>
+//          .columns = {{.title = u"ID"_s, .field = u"id"_s, .type = ColumnType::Number, .width = 70},
+//                      {.title = u"Title"_s, .field = u"title"_s},
+//                      {.title = u"Slug"_s, .field = u"slug"_s, .hidden = true},
+//                      {.title = u"Action"_s, .field = u"action"_s, .type = ColumnType::Select,
+//                       .options = {u"Edit"_s, u"Delete"_s},
+//                       .renderer = [this](const DatatableCellContext& cell) {
+//                           return QList<DatatableButton>{
+//                               {[this, at = cell.rowPosition] { edit(at); }, u"Edit"_s, ButtonType::EDIT},
+//                               {{}, u"Delete"_s, ButtonType::DELETE}};  // no action: disabled
+//                       }}}},
+//         this);
+//
+// The fetch operation completes with rows and whether that was the last page, or
+// throws (any std::exception; its what() is shown in the table with "Try again").
+// The table calls it once right after it is first shown, then each time the rows are
+// scrolled to their very end (or still fit the view after a page came in), never while
+// a call is running and never after a reply said it was the last page.
+// Rows are DatatableRow values: field key → cell value, hidden columns included.
+// The ready action gets the handle at once, inside the constructor.
+// A fetch operation that is a lambda coroutine may use its captures throughout: the
+// table keeps the operation alive until the call ends. Guard `this` of a screen with
+// a QPointer after waiting, since the screen may have gone.
+
+#include "ui/widgets/custom_datatable/datatable_button.h"
+#include "ui/widgets/custom_datatable/datatable_column.h"
+#include "ui/widgets/custom_datatable/datatable_handle.h"
+#include "ui/widgets/custom_datatable/datatable_row.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class DatatableDelegate;
+class DatatableFilterModel;
+class DatatableHeader;
+class DatatableModel;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+// What the table asks its fetch operation for. No screen of the program reads it;
+// it names the sort the user chose, if any.
+struct DatatableRequest {
+    QString sortField;  // empty: unsorted
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+};
+
+// What a fetch operation completes with: rows to append, in order.
+struct DatatableResponse {
+    QList<DatatableRow> rows;
+    bool isLastPage = false;
+};
+
+using DatatableFetch = std::function<QCoro::Task<DatatableResponse>(DatatableRequest)>;
+
+class CustomDatatable : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 45;
+    static constexpr int iconSize = 18;
+    static constexpr int bottomGap = 10;  // kept free below the table
+    static constexpr const char* loadingText = "Loading";
+    static constexpr const char* tryAgainText = "Try again";
+
+    struct Options {
+        std::function<void(DatatableHandle)> onReady = {};
+        DatatableFetch fetch = {};
+        QList<DatatableColumn> columns = {};
+    };
+
+    explicit CustomDatatable(Options options, QWidget* parent = nullptr);
+    ~CustomDatatable() override;
+
+    DatatableHandle handle() { return DatatableHandle(this); }
+    const QList<DatatableColumn>& columns() const;
+
+    // The grid handle's operations (positions count shown rows).
+    void removeAllRows();
+    void insertRows(int position, const QList<DatatableRow>& rows);
+    std::optional<DatatableRow> rowAt(int position) const;
+    void removeRows(const QList<DatatableRow>& rows);
+    void setLoadingShown(bool shown);  // the screen's own loading indication
+    int rowCount() const;  // rows shown
+    int heldRowCount() const;  // rows held, filtered out or not
+
+    // Endless-scrolling state.
+    bool isFetching() const { return m_fetchRunning; }
+    bool hasReachedLastPage() const { return m_isLastPage; }
+    bool isLoadingShown() const;
+    // The failure of the last fetch while it stands; empty otherwise.
+    QString failureText() const;
+
+    // Asks for the next page unless a call is running or the last page came.
+    void fetchMore();
+    // Repeats the call that failed.
+    void tryAgain();
+    // Shows the failure of a request the screen made itself (a search, a reload) in the
+    // failure row; "Try again" then runs `retry` instead of the table's own call.
+    void showRequestFailure(const QString& message, std::function<void()> retry);
+
+    QTableView* view() const { return m_view; }
+    DatatableHeader* header() const { return m_header; }
+    QPushButton* tryAgainButton() const { return m_tryAgain; }
+    QWidget* loadingCover() const { return m_loadingCover; }
+    // Where a row button is, in the view's viewport; empty when there is none.
+    QRect buttonRect(int shownRow, const QString& field, int buttonIndex) const;
+
+Q_SIGNALS:
+    void fetchStarted();
+    void fetchFinished(bool succeeded);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QCoro::Task<void> runFetch(DatatableRequest request);
+    void onScrolled(int value);
+    void onHeaderClicked(int column);
+    void showFailure(const QString& message);
+    void clearFailure();
+    void updateLoading();
+    bool rowsFitInView() const;
+    int sourceRowFor(int shownPosition) const;
+
+    QList<DatatableColumn> m_columns;
+    DatatableFetch m_fetch;
+    DatatableModel* m_model;
+    DatatableFilterModel* m_shown;
+    DatatableDelegate* m_delegate;
+    QWidget* m_frame;
+    QTableView* m_view;
+    DatatableHeader* m_header;
+    QWidget* m_failure;
+    QLabel* m_failureText;
+    QPushButton* m_tryAgain;
+    QWidget* m_loadingCover;
+    QWidget* m_corners;
+
+    bool m_started = false;
+    bool m_fetchRunning = false;
+    bool m_isLastPage = false;
+    bool m_loadingRequested = false;
+    int m_lastScrollValue = 0;
+    quint64 m_generation = 0;  // bumped when a new sort starts the rows over
+    DatatableRequest m_request;  // what the next or the failed call asks for
+    std::function<void()> m_retry;  // the screen's own request that failed, if that is shown
+};

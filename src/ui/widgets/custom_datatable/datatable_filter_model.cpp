@@ -1,0 +1,32 @@
+#include "ui/widgets/custom_datatable/datatable_filter_model.h"
+
+#include "ui/widgets/custom_datatable/datatable_model.h"
+
+void DatatableFilterModel::setColumnFilter(int column, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (m_filters.value(column) == trimmed)
+        return;
+    if (trimmed.isEmpty())
+        m_filters.remove(column);
+    else
+        m_filters.insert(column, trimmed);
+    invalidateRowsFilter();
+}
+
+bool DatatableFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (m_filters.isEmpty())
+        return true;
+    const auto* model = qobject_cast<const DatatableModel*>(sourceModel());
+    if (!model)
+        return true;
+    for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
+        const QModelIndex index = model->index(sourceRow, it.key(), sourceParent);
+        const ColumnType type = model->columns().at(it.key()).type;
+        const QString shown = DatatableModel::displayText(type, index.data(DatatableModel::rawRole));
+        if (!shown.contains(it.value(), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,93 @@
+#include "ui/widgets/image/cover_painter.h"
+
+#include "app/theme.h"
+#include "ui/widgets/support/material_icons.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace CoverPainter {
+
+QPainterPath roundedPath(const QRectF& r, double radius, int corners)
+{
+    const auto rounded = [corners, radius](int c) { return (corners & c) ? radius : 0.0; };
+    QPainterPath path;
+    path.moveTo(r.left() + rounded(TopLeft), r.top());
+    path.lineTo(r.right() - rounded(TopRight), r.top());
+    if (rounded(TopRight) > 0)
+        path.arcTo(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius, 90, -90);
+    path.lineTo(r.right(), r.bottom() - rounded(BottomRight));
+    if (rounded(BottomRight) > 0)
+        path.arcTo(r.right() - 2 * radius, r.bottom() - 2 * radius, 2 * radius, 2 * radius, 0, -90);
+    path.lineTo(r.left() + rounded(BottomLeft), r.bottom());
+    if (rounded(BottomLeft) > 0)
+        path.arcTo(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius, 270, -90);
+    path.lineTo(r.left(), r.top() + rounded(TopLeft));
+    if (rounded(TopLeft) > 0)
+        path.arcTo(r.left(), r.top(), 2 * radius, 2 * radius, 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+void paint(QPainter& painter, const QRectF& rect, const ImageStore::Entry& entry, double radius, int corners)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(roundedPath(rect, radius, corners), Qt::IntersectClip);
+    switch (entry.phase) {
+    case ImageStore::Phase::Ready:
+        painter.drawPixmap(rect, entry.pixmap, QRectF(entry.pixmap.rect()));
+        break;
+    case ImageStore::Phase::Loading:
+        paintProgress(painter, rect, entry.fraction());
+        break;
+    case ImageStore::Phase::Failed:
+        paintNoCover(painter, rect);
+        break;
+    }
+    painter.restore();
+}
+
+void paintProgress(QPainter& painter, const QRectF& rect, std::optional<double> fraction)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = ringStroke / 2.0;
+    const QRectF ring(rect.center().x() - ringDiameter / 2.0 + inset, rect.center().y() - ringDiameter / 2.0 + inset,
+        ringDiameter - ringStroke, ringDiameter - ringStroke);
+    painter.setPen(QPen(Theme::color::of(Theme::color::coverTrack), ringStroke));
+    painter.drawEllipse(ring);
+    painter.setPen(QPen(Theme::color::of(Theme::color::accent), ringStroke, Qt::SolidLine, Qt::RoundCap));
+    if (fraction) {
+        painter.drawArc(ring, 90 * 16, -int(*fraction * 360 * 16));
+    } else {
+        const int angle = int(QDateTime::currentMSecsSinceEpoch() % turnMs * 360 / turnMs);
+        painter.drawArc(ring, -angle * 16, 90 * 16);
+    }
+    painter.restore();
+}
+
+void paintNoCover(QPainter& painter, const QRectF& rect)
+{
+    painter.save();
+    painter.fillRect(rect, Theme::color::of(Theme::color::coverPlaceholder));
+    const int iconSize = int(std::min(rect.width(), rect.height()) * 0.35);
+    painter.setPen(Theme::color::of(Theme::color::noCoverIcon));
+    if (iconSize >= 8) {
+        painter.setFont(materialIconFont(iconSize));
+        QRectF iconBox = rect;
+        iconBox.setHeight(rect.height() * 0.6);
+        painter.drawText(iconBox, Qt::AlignHCenter | Qt::AlignBottom, QString(QChar(MaterialIcon::menuBook)));
+    }
+    QFont font = painter.font();
+    font.setFamily(QString::fromLatin1(Theme::font::family));
+    font.setPixelSize(Theme::font::noCover);
+    painter.setFont(font);
+    QRectF textBox = rect;
+    textBox.setTop(rect.top() + rect.height() * 0.62);
+    painter.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop, QObject::tr("No cover"));
+    painter.restore();
+}
+
+}  // namespace CoverPainter

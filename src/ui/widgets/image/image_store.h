@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+class QNetworkReply;
+
+// The one way the program shows pictures from the network (book covers). A picture
+// is downloaded once and kept in a disk cache that lasts across runs, decoded and scaled
+// to the size it is drawn at on a worker thread, and kept decoded in a bounded memory
+// cache, so scrolling back shows it at once and a thousand covers never hold a
+// thousand decoded images. Views ask for what to draw and repaint on changed().
+class ImageStore : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString diskCacheDir;  // empty: no disk cache
+        qint64 diskCacheBytes = 200LL * 1024 * 1024;
+        qint64 memoryBytes = 48LL * 1024 * 1024;  // decoded pictures
+        qint64 maxPictureBytes = 16LL * 1024 * 1024;  // larger downloads fail
+    };
+
+    // How a picture is fitted to the size asked for.
+    enum class Fit {
+        Cover,  // fills the size, cropping the longer side
+        Width,  // as wide as asked, its height from its own proportions
+    };
+
+    enum class Phase { Loading, Ready, Failed };
+    struct Entry {
+        Phase phase = Phase::Loading;
+        qint64 received = 0;
+        qint64 total = -1;  // not known: the reply gave no size
+        QPixmap pixmap;
+
+        // Share of the bytes received, or nothing while the total is unknown.
+        std::optional<double> fraction() const;
+    };
+
+    explicit ImageStore(Options options, QObject* parent = nullptr);
+    ~ImageStore() override;
+
+    // The program's options: the disk cache in the user's cache folder ("covers").
+    static Options defaults();
+
+    // What to draw for the picture at `url` in `pixelSize` (device pixels); starts
+    // loading it when it is neither held nor on its way. A failed picture stays failed.
+    Entry request(const QUrl& url, QSize pixelSize, Fit fit = Fit::Cover);
+    // The same without starting anything.
+    Entry peek(const QUrl& url, QSize pixelSize, Fit fit = Fit::Cover) const;
+    static QString keyOf(const QUrl& url, QSize pixelSize, Fit fit);
+
+    int loadsRunning() const { return int(m_loads.size()); }
+    int picturesHeld() const { return m_memory.count(); }
+    qint64 memoryBytesHeld() const;
+    const Options& options() const { return m_options; }
+
+    // Decodes bytes to a picture of the size asked for; a null image when they
+    // are no picture. Runs on worker threads.
+    static QImage decode(const QByteArray& bytes, QSize pixelSize, Fit fit);
+
+Q_SIGNALS:
+    // A picture's progress or outcome changed; views repaint what shows it.
+    void changed(const QString& key);
+
+private:
+    struct Load {
+        QPointer<QNetworkReply> reply;
+        qint64 received = 0;
+        qint64 total = -1;
+    };
+    void start(const QString& key, const QUrl& url, QSize pixelSize, Fit fit);
+    void finishDownload(const QString& key, const QUrl& url, QNetworkReply* reply, QSize pixelSize, Fit fit);
+    void decodeLater(
+        const QString& key, const QUrl& url, const QByteArray& bytes, QSize pixelSize, Fit fit, bool fromDisk);
+    // Writes a picture that decoded to the disk cache.
+    void keep(const QUrl& url, const QByteArray& bytes);
+    void fail(const QString& key);
+
+    Options m_options;
+    QNetworkAccessManager* m_network;
+    QNetworkDiskCache* m_diskCache = nullptr;
+    QCache<QString, QPixmap> m_memory;  // cost in KiB
+    QHash<QString, Load> m_loads;  // downloading or decoding
+    QSet<QString> m_failed;
+};

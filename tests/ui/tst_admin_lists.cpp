@@ -1,0 +1,521 @@
+// The six administration list pages, one family: paging through the table, the search
+// rule, clearing the search, add and edit, the delete dialog with the service's answer,
+// the lend page's "Return", and the cells built from the records. Every kind runs
+// against the scriptable fake server on 127.0.0.1.
+#include "app/my_app.h"
+#include "database/memory_secret_backend.h"
+#include "database/shared_key_value.h"
+#include "fake_server.h"
+#include "routes/router.h"
+#include "ui/pages/admin/list/admin_list_page.h"
+#include "ui/pages/admin/list/confirm_dialog.h"
+#include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/snackbar/awesome_snackbar_content.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocumentFragment>
+
+Q_DECLARE_METATYPE(Screen)
+
+namespace {
+
+struct Kind {
+    const char* path;  // of the page
+    const char* api;  // of its collection, without "/api"
+    const char* searchApi;  // of its search, without the keyword
+};
+
+Kind kindOf(Screen screen)
+{
+    switch (screen) {
+    case Screen::AdminBook:
+        return {"/admin/books", "/api/admin/books", "/api/books/search/"};
+    case Screen::AdminCategory:
+        return {"/admin/categories", "/api/admin/categories", "/api/admin/categories/search/"};
+    case Screen::AdminAuthor:
+        return {"/admin/authors", "/api/admin/authors", "/api/admin/authors/search/"};
+    case Screen::AdminPublisher:
+        return {"/admin/publishers", "/api/admin/publishers", "/api/admin/publishers/search/"};
+    case Screen::AdminUser:
+        return {"/admin/users", "/api/admin/users", "/api/admin/users/search/"};
+    default:
+        return {"/admin/lends", "/api/admin/lends", "/api/admin/lends/search/"};
+    }
+}
+
+// Record n of a kind, named "Record n" in the cell the delete question names.
+QByteArray recordJson(Screen screen, int n)
+{
+    const QByteArray id = QByteArray::number(n);
+    switch (screen) {
+    case Screen::AdminBook:
+        return R"({"id":)" + id + R"(,"title":"Record )" + id + R"(","slug":"record-)" + id
+            + R"(","published_at":"2020-01-02T00:00:00.000000Z"})";
+    case Screen::AdminUser:
+        return R"({"id":)" + id + R"(,"name":"Record )" + id + R"(","email":"r)" + id
+            + R"(@example.org","role":{"id":2,"name":"reader"}})";
+    case Screen::AdminLend:
+        return R"({"id":)" + id + R"(,"returned":false,"user":{"id":7,"name":"Record )" + id
+            + R"(","email":"u@example.org"},"book":{"id":3,"title":"Book )" + id + R"("}})";
+    default:
+        return R"({"id":)" + id + R"(,"name":"Record )" + id + R"(","slug":"record-)" + id + R"("})";
+    }
+}
+
+QByteArray pageJson(const QList<QByteArray>& records, int current, int total, int count)
+{
+    return R"({"data":{"current_page":)" + QByteArray::number(current) + R"(,"total_page":)" + QByteArray::number(total)
+        + R"(,"total_records":)" + QByteArray::number(count) + R"(,"data":[)" + records.join(',') + "]}}";
+}
+
+// Page `page` of `count` records of a kind, 20 to a page.
+QByteArray recordsPage(Screen screen, int page, int count)
+{
+    QList<QByteArray> records;
+    for (int n = (page - 1) * 20 + 1; n <= qMin(count, page * 20); ++n)
+        records.append(recordJson(screen, n));
+    return pageJson(records, page, (count + 19) / 20, count);
+}
+
+ScriptedReply ok(const QByteArray& body)
+{
+    return ScriptedReply::json(200, body);
+}
+
+struct ListScreen {
+    std::unique_ptr<MyApp> app;
+    AdminListPage* page() const { return qobject_cast<AdminListPage*>(app->router().currentInnerScreen()); }
+    CustomDatatable* table() const { return page()->table(); }
+};
+
+// The page of a kind, open and showing its first reply.
+ListScreen openList(FakeServer& server, Screen screen)
+{
+    ServiceSettings settings;
+    settings.baseUrl = server.apiRoot();
+    ListScreen list{std::make_unique<MyApp>(settings)};
+    list.app->resize(1600, 800);
+    list.app->show();
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(list.app.get());
+    list.app->router().replaceWith(QString::fromLatin1(kindOf(screen).path));
+    return list;
+}
+
+bool waitIdle(CustomDatatable* table)
+{
+    return QTest::qWaitFor([table] { return !table->isFetching() && !table->isLoadingShown(); });
+}
+
+void scrollToEnd(CustomDatatable* table)
+{
+    QScrollBar* bar = table->view()->verticalScrollBar();
+    // New rows reach the scroll bar once the view has laid them out.
+    [[maybe_unused]] const bool scrollable = QTest::qWaitFor([bar] { return bar->maximum() > 0; });
+    bar->setValue(bar->maximum());
+}
+
+QStringList cells(CustomDatatable* table, const QString& field)
+{
+    QStringList values;
+    for (int i = 0; i < table->rowCount(); ++i)
+        values.append(table->rowAt(i)->cell(field).toString());
+    return values;
+}
+
+// Presses the row button with this label in the row shown at `row`.
+bool pressRowButton(AdminListPage* page, int row, const QString& label)
+{
+    QStringList labels{QStringLiteral("Edit"), QStringLiteral("Delete")};
+    if (page->definition().returnsLends)
+        labels.prepend(QStringLiteral("Return"));
+    const QRect at = page->table()->buttonRect(row, QStringLiteral("action"), int(labels.indexOf(label)));
+    if (at.isEmpty())
+        return false;
+    QTest::mouseClick(page->table()->view()->viewport(), Qt::LeftButton, {}, at.center());
+    return true;
+}
+
+ConfirmDialog* openDialog(QWidget* window)
+{
+    for (auto* dialog : window->findChildren<ConfirmDialog*>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+QStringList cardTexts(QWidget* window)
+{
+    QStringList texts;
+    for (auto* card : window->findChildren<AwesomeSnackbarContent*>()) {
+        if (!card->isVisible())
+            continue;
+        QStringList labels;
+        for (auto* label : card->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                labels.append(QTextDocumentFragment::fromHtml(label->text()).toPlainText());
+        texts.append(labels.join(QStringLiteral(" | ")));
+    }
+    return texts;
+}
+
+QStringList requestLines(const FakeServer& server)
+{
+    QStringList lines;
+    for (const RecordedRequest& request : server.requests())
+        lines.append(QString::fromLatin1(
+            request.method + ' ' + request.path + (request.hasQuery ? '?' + request.query : QByteArray())));
+    return lines;
+}
+
+QString pageQuery(const Kind& kind, int page)
+{
+    return QStringLiteral("GET %1?page=%2&limit=20").arg(QString::fromLatin1(kind.api)).arg(page);
+}
+
+}  // namespace
+
+class TestAdminLists : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>()); }
+    void pagesUntilTheLastPage_data() { kinds(); }
+    void pagesUntilTheLastPage();
+    void searchesFromThreeCharacters_data() { kinds(); }
+    void searchesFromThreeCharacters();
+    void clearingAfterTheLastPageReloadsPageOneOnly_data() { kinds(); }
+    void clearingAfterTheLastPageReloadsPageOneOnly();
+    void addAndEditOpenTheForms_data() { kinds(); }
+    void addAndEditOpenTheForms();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void failedLoadsShowInTheTable_data() { kinds(); }
+    void failedLoadsShowInTheTable();
+    void returnIsDisabledForReturnedLendsAndReloads();
+    void cellsFromTheRecords_data();
+    void cellsFromTheRecords();
+
+private:
+    static void kinds();
+};
+
+void TestAdminLists::kinds()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::newRow("books") << Screen::AdminBook;
+    QTest::newRow("categories") << Screen::AdminCategory;
+    QTest::newRow("authors") << Screen::AdminAuthor;
+    QTest::newRow("publishers") << Screen::AdminPublisher;
+    QTest::newRow("users") << Screen::AdminUser;
+    QTest::newRow("lends") << Screen::AdminLend;
+}
+
+void TestAdminLists::pagesUntilTheLastPage()
+{
+    QFETCH(Screen, screen);
+    FakeServer server;
+    for (int page = 1; page <= 3; ++page)
+        server.enqueue(ok(recordsPage(screen, page, 45)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 20);
+    QVERIFY(waitIdle(table));
+    scrollToEnd(table);
+    QTRY_COMPARE(table->rowCount(), 40);
+    QVERIFY(waitIdle(table));
+    scrollToEnd(table);
+    QTRY_COMPARE(table->rowCount(), 45);
+    QVERIFY(waitIdle(table));
+    scrollToEnd(table);
+    QTest::qWait(100);
+    const Kind kind = kindOf(screen);
+    QCOMPARE(requestLines(server), (QStringList{pageQuery(kind, 1), pageQuery(kind, 2), pageQuery(kind, 3)}));
+    QCOMPARE(cells(table, QStringLiteral("id")).last(), QStringLiteral("45"));
+    QCOMPARE(list.page()->pageCounter(), 4);
+}
+
+void TestAdminLists::searchesFromThreeCharacters()
+{
+    QFETCH(Screen, screen);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 45)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 20);
+    QVERIFY(waitIdle(table));
+
+    server.enqueue(ok(pageJson({recordJson(screen, 33), recordJson(screen, 34)}, 1, 1, 2)));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("ab"));
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), 1);  // one or two characters send nothing
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("c"));
+    QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"33", "34"}));
+    QVERIFY(waitIdle(table));
+    QCOMPARE(requestLines(server).last(), QStringLiteral("GET %1abc?page=1&limit=1000").arg(kind.searchApi));
+    QCOMPARE(list.page()->pageCounter(), 2);  // a search leaves the counter alone
+
+    // Clearing the box shows page 1 again; the next scroll asks for page 2.
+    server.enqueue(ok(recordsPage(screen, 1, 45)));
+    server.enqueue(ok(recordsPage(screen, 2, 45)));
+    list.page()->searchBox()->clear();
+    QTRY_COMPARE(table->rowCount(), 20);
+    QVERIFY(waitIdle(table));
+    QCOMPARE(cells(table, QStringLiteral("id")).first(), QStringLiteral("1"));
+    QCOMPARE(requestLines(server).last(), pageQuery(kind, 1));
+    scrollToEnd(table);
+    QTRY_COMPARE(table->rowCount(), 40);
+    QCOMPARE(requestLines(server).last(), pageQuery(kind, 2));
+}
+
+void TestAdminLists::clearingAfterTheLastPageReloadsPageOneOnly()
+{
+    QFETCH(Screen, screen);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 30)));
+    server.enqueue(ok(recordsPage(screen, 2, 30)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 20);
+    QVERIFY(waitIdle(table));
+    scrollToEnd(table);
+    QTRY_COMPARE(table->rowCount(), 30);
+    QVERIFY(waitIdle(table));
+
+    server.enqueue(ok(pageJson({recordJson(screen, 5)}, 1, 1, 1)));
+    server.enqueue(ok(recordsPage(screen, 1, 30)));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("rec"));
+    QTRY_COMPARE(table->rowCount(), 1);
+    QVERIFY(waitIdle(table));
+    list.page()->searchBox()->clear();
+    QTRY_COMPARE(table->rowCount(), 20);
+    QVERIFY(waitIdle(table));
+    scrollToEnd(table);
+    QTest::qWait(100);
+    QCOMPARE(table->rowCount(), 20);
+    QCOMPARE(requestLines(server).size(), 4);
+    QCOMPARE(requestLines(server).last(), pageQuery(kind, 1));
+}
+
+void TestAdminLists::addAndEditOpenTheForms()
+{
+    QFETCH(Screen, screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list = openList(server, screen);
+    QTRY_COMPARE(list.table()->rowCount(), 3);
+    QVERIFY(waitIdle(list.table()));
+    const QString path = QString::fromLatin1(kindOf(screen).path);
+    const bool byId = screen == Screen::AdminUser || screen == Screen::AdminLend;
+    Router& router = list.app->router();
+
+    QVERIFY(pressRowButton(list.page(), 1, QStringLiteral("Edit")));
+    QTRY_COMPARE(router.currentPath(), path + (byId ? QStringLiteral("/2") : QStringLiteral("/record-2")));
+
+    router.replaceWith(path);
+    QTRY_VERIFY(list.page());
+    QTest::mouseClick(list.page()->addButton(), Qt::LeftButton);
+    QTRY_COMPARE(router.currentPath(), path + QStringLiteral("/create"));
+}
+
+void TestAdminLists::deleteAsksFirst_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QString>("answer");  // "Cancel", "Yes" (accepted) or "refused"
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("deletePath");
+    for (const char* answer : {"Cancel", "Yes", "refused"}) {
+        const auto row = [answer](const char* name, Screen screen, const char* question, const char* path) {
+            QTest::addRow("%s %s", name, answer)
+                << screen << QString::fromLatin1(answer) << QString::fromLatin1(question) << QString::fromLatin1(path);
+        };
+        row("books", Screen::AdminBook, "Do you want to delete Record 2?", "/api/admin/books/record-2");
+        row("categories", Screen::AdminCategory, "Do you want to delete Record 2?", "/api/admin/categories/record-2");
+        row("authors", Screen::AdminAuthor, "Do you want to delete Record 2?", "/api/admin/authors/record-2");
+        row("publishers", Screen::AdminPublisher, "Do you want to delete Record 2?", "/api/admin/publishers/record-2");
+        row("users", Screen::AdminUser, "Do you want to delete Record 2?", "/api/admin/users/2");
+        row("lends", Screen::AdminLend, "Do you want to delete Record 2's lend?", "/api/admin/lends/2");
+    }
+}
+
+void TestAdminLists::deleteAsksFirst()
+{
+    QFETCH(Screen, screen);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, deletePath);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+
+    const bool refused = answer == QLatin1String("refused");
+    // The service answers the delete slowly, so the row is seen leaving before it does.
+    ScriptedReply reply = refused ? ScriptedReply::json(403, R"({"meta":{"message":"This record is still in use."}})")
+                                  : ScriptedReply::json(200, R"({"data":null})");
+    reply.delayMs = 300;
+    server.enqueue(reply);
+    server.enqueue(ok(recordsPage(screen, 1, 3)));  // the reload after a refusal
+
+    QVERIFY(pressRowButton(list.page(), 1, QStringLiteral("Delete")));
+    ConfirmDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog(list.app.get())));
+    QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Are you sure?"));
+    QCOMPARE(dialog->descriptionLabel()->text(), question);
+    QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+    QCOMPARE(dialog->yesButton()->text(), QStringLiteral("Yes"));
+
+    if (answer == QLatin1String("Cancel")) {
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QVERIFY(!openDialog(list.app.get()));
+        QTest::qWait(100);
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(server.requestCount(), 1);
+        return;
+    }
+    QTest::mouseClick(dialog->yesButton(), Qt::LeftButton);
+    QVERIFY(!openDialog(list.app.get()));
+    QCOMPARE(cells(table, QStringLiteral("id")), (QStringList{"1", "3"}));  // at once
+    QTRY_COMPARE(server.requestCount(), 2);
+    QCOMPARE(requestLines(server).at(1), QStringLiteral("DELETE ") + deletePath);
+    if (!refused) {
+        QTest::qWait(500);
+        QCOMPARE(cells(table, QStringLiteral("id")), (QStringList{"1", "3"}));
+        QVERIFY(cardTexts(list.app.get()).isEmpty());
+        QCOMPARE(server.requestCount(), 2);
+        return;
+    }
+    // Refused: the failure card tells why and page 1 shows what the service still holds.
+    QTRY_COMPARE(cardTexts(list.app.get()).size(), 1);
+    QVERIFY(cardTexts(list.app.get()).first().contains(QStringLiteral("This record is still in use.")));
+    QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"1", "2", "3"}));
+    QCOMPARE(requestLines(server).at(2), pageQuery(kind, 1));
+}
+
+void TestAdminLists::failedLoadsShowInTheTable()
+{
+    QFETCH(Screen, screen);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    server.enqueue(ScriptedReply::json(500, R"({"meta":{"message":"The shelves are closed."}})"));
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->failureText(), QStringLiteral("The shelves are closed."));
+    QCOMPARE(list.page()->pageCounter(), 1);
+    QTest::mouseClick(table->tryAgainButton(), Qt::LeftButton);
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+    QVERIFY(table->failureText().isEmpty());
+
+    // A failed search shows there too, and "Try again" repeats the search.
+    server.enqueue(ScriptedReply::json(500, R"({"meta":{"message":"Search is down."}})"));
+    server.enqueue(ok(pageJson({recordJson(screen, 2)}, 1, 1, 1)));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("rec"));
+    QTRY_COMPARE(table->failureText(), QStringLiteral("Search is down."));
+    QVERIFY(waitIdle(table));
+    QTest::mouseClick(table->tryAgainButton(), Qt::LeftButton);
+    QTRY_COMPARE(cells(table, QStringLiteral("id")), QStringList{"2"});
+    QVERIFY(table->failureText().isEmpty());
+    QCOMPARE(requestLines(server).last(), QStringLiteral("GET %1rec?page=1&limit=1000").arg(kind.searchApi));
+
+    // So does a failed reload after clearing the box.
+    server.enqueue(ScriptedReply::json(500, R"({"meta":{"message":"Reload failed."}})"));
+    list.page()->searchBox()->clear();
+    QTRY_COMPARE(table->failureText(), QStringLiteral("Reload failed."));
+    QVERIFY(waitIdle(table));
+    QCOMPARE(table->rowCount(), 0);
+}
+
+void TestAdminLists::returnIsDisabledForReturnedLendsAndReloads()
+{
+    const QByteArray returned
+        = R"({"id":1,"returned":true,"user":{"id":7,"name":"Ann","email":"a@example.org"},"book":{"id":3,"title":"Dune"}})";
+    const QByteArray open
+        = R"({"id":2,"returned":false,"user":{"id":7,"name":"Ann","email":"a@example.org"},"book":{"id":4,"title":"Emma"}})";
+    const QByteArray nowReturned
+        = R"({"id":2,"returned":true,"user":{"id":7,"name":"Ann","email":"a@example.org"},"book":{"id":4,"title":"Emma"}})";
+    FakeServer server;
+    server.enqueue(ok(pageJson({returned, open}, 1, 1, 2)));
+    ListScreen list = openList(server, Screen::AdminLend);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 2);
+    QVERIFY(waitIdle(table));
+    QCOMPARE(cells(table, QStringLiteral("returned")), (QStringList{"Yes", "No"}));
+
+    QVERIFY(pressRowButton(list.page(), 0, QStringLiteral("Return")));  // disabled: nothing
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), 1);
+
+    // The return and the reload run side by side; the return's body is not read, so both
+    // get the page and either may come first.
+    const QByteArray after = pageJson({returned, nowReturned}, 1, 1, 2);
+    server.enqueue(ok(after));
+    server.enqueue(ok(after));
+    QVERIFY(pressRowButton(list.page(), 1, QStringLiteral("Return")));
+    QTRY_COMPARE(server.requestCount(), 3);
+    QStringList sent = requestLines(server).mid(1);
+    sent.sort();
+    QCOMPARE(sent, (QStringList{pageQuery(kindOf(Screen::AdminLend), 1), "POST /api/admin/lends/return/2"}));
+    QTRY_COMPARE(cells(table, QStringLiteral("returned")), (QStringList{"Yes", "Yes"}));
+    QVERIFY(waitIdle(table));
+    QCOMPARE(list.page()->pageCounter(), 2);
+}
+
+void TestAdminLists::cellsFromTheRecords_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("admin role capitalised")
+        << Screen::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org","role":{"id":1,"name":"aDMIN"}})")
+        << "role"
+        << "Admin";
+    QTest::newRow("no role, empty") << Screen::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org"})")
+                                    << "role"
+                                    << "";
+    QTest::newRow("lend user's name")
+        << Screen::AdminLend
+        << QByteArray(R"({"id":1,"returned":false,"user":{"id":7,"name":"Ann","email":"a@x.org"}})") << "name"
+        << "Ann";
+    QTest::newRow("lend without user") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "name"
+                                       << "";
+    QTest::newRow("lend book's title") << Screen::AdminLend
+                                       << QByteArray(R"({"id":1,"returned":true,"book":{"id":3,"title":"Dune"}})")
+                                       << "title"
+                                       << "Dune";
+    QTest::newRow("lend without book") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "title"
+                                       << "";
+    QTest::newRow("returned") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "returned"
+                              << "Yes";
+    QTest::newRow("not returned") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "returned"
+                                  << "No";
+    QTest::newRow("book's hidden slug") << Screen::AdminBook << QByteArray(R"({"id":1,"title":"Dune","slug":"dune-1"})")
+                                        << "slug"
+                                        << "dune-1";
+}
+
+void TestAdminLists::cellsFromTheRecords()
+{
+    QFETCH(Screen, screen);
+    QFETCH(QByteArray, record);
+    QFETCH(QString, field);
+    QFETCH(QString, shown);
+    FakeServer server;
+    server.enqueue(ok(pageJson({record}, 1, 1, 1)));
+    ListScreen list = openList(server, screen);
+    QTRY_COMPARE(list.table()->rowCount(), 1);
+    QCOMPARE(list.table()->rowAt(0)->cell(field).toString(), shown);
+}
+
+QTEST_MAIN(TestAdminLists)
+#include "tst_admin_lists.moc"

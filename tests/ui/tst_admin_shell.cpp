@@ -1,0 +1,205 @@
+// The administration shell: the sidebar in the shell from 768 pixels up and as each
+// inner screen's drawer below, switching live on resize; the selection that follows
+// only taps; the extended flag that survives moves and resets with the module.
+#include "app/my_app.h"
+#include "database/memory_secret_backend.h"
+#include "database/shared_key_value.h"
+#include "fake_account_session.h"
+#include "routes/router.h"
+#include "ui/pages/admin/admin_inner_screen.h"
+#include "ui/pages/admin/dashboard/main_dashboard.h"
+#include "ui/widgets/appbar/admin_appbar.h"
+#include "ui/widgets/appbar/admin_titlebar.h"
+#include "ui/widgets/sidebar/sidebar.h"
+#include "ui/widgets/sidebar/sidebar_drawer.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLayout>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+struct Shell {
+    std::unique_ptr<MyApp> app;
+    Router& router() const { return app->router(); }
+    MainDashboard* dashboard() const { return qobject_cast<MainDashboard*>(router().currentScreen()); }
+    AdminInnerScreen* inner() const { return qobject_cast<AdminInnerScreen*>(router().currentInnerScreen()); }
+    Sidebar* sidebar() const { return dashboard()->sidebar(); }
+};
+
+Shell openShell(const QString& path, int width)
+{
+    ServiceSettings offline;
+    offline.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/api/"));  // nothing is sent
+    Shell shell{std::make_unique<MyApp>(offline, std::make_unique<HeldLogoutSession>())};
+    shell.app->resize(width, 700);
+    shell.app->show();
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(shell.app.get());
+    shell.router().replaceWith(path);
+    return shell;
+}
+
+void resizeWindow(Shell& shell, int width)
+{
+    shell.app->resize(width, 700);
+    QTRY_COMPARE(shell.app->width(), width);
+    QCoreApplication::processEvents();
+}
+
+// Where the inner screen starts, relative to the shell.
+int innerLeft(const Shell& shell)
+{
+    return shell.router().currentInnerScreen()->mapTo(shell.dashboard(), QPoint(0, 0)).x();
+}
+
+}  // namespace
+
+class TestAdminShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>()); }
+    void sidebarOrDrawerByWidth_data();
+    void sidebarOrDrawerByWidth();
+    void resizingAcrossTheLimitSwitchesLive();
+    void landingOnTheModuleShowsBooksSelected();
+    void selectionFollowsOnlyTaps();
+    void drawerItemNavigatesAndCloses();
+    void narrowRailSurvivesMovesAndResetsWithTheModule();
+    void dashboardShowsItsTitleAndText();
+};
+
+void TestAdminShell::sidebarOrDrawerByWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("mobile");
+    QTest::newRow("767: drawer") << 767 << true;
+    QTest::newRow("768: shell sidebar") << 768 << false;
+    QTest::newRow("1280: shell sidebar") << 1280 << false;
+}
+
+void TestAdminShell::sidebarOrDrawerByWidth()
+{
+    QFETCH(int, width);
+    QFETCH(bool, mobile);
+    Shell shell = openShell(QStringLiteral("/admin/dashboard"), width);
+    QCOMPARE(shell.app->width(), width);
+
+    QCOMPARE(shell.sidebar()->isVisible(), !mobile);
+    QTRY_COMPARE(innerLeft(shell), mobile ? 10 : shell.sidebar()->width());
+    const int innerRight = shell.router().currentInnerScreen()->geometry().right();
+    QCOMPARE(shell.dashboard()->width() - 1 - innerRight, 10);
+
+    AdminInnerScreen* inner = shell.inner();
+    QCOMPARE(inner->appbar()->drawerButton()->isVisible(), mobile);
+    QCOMPARE(inner->hasDrawer(), mobile);
+    if (mobile) {
+        QTest::mouseClick(inner->appbar()->drawerButton(), Qt::LeftButton);
+        QVERIFY(inner->isDrawerOpen());
+        QTRY_COMPARE(inner->drawerSidebar()->mapTo(inner, QPoint(0, 0)).x(), 0);  // slid in from the left
+        QCOMPARE(inner->drawerSidebar()->controller().selectedIndex(), 0);
+    } else {
+        inner->openDrawer();  // nothing to open from 768 up
+        QVERIFY(!inner->isDrawerOpen());
+    }
+}
+
+void TestAdminShell::resizingAcrossTheLimitSwitchesLive()
+{
+    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 700);
+    QPointer<QWidget> screen = shell.router().currentInnerScreen();
+    AdminInnerScreen* inner = shell.inner();
+    inner->openDrawer();
+    QVERIFY(inner->isDrawerOpen());
+
+    resizeWindow(shell, 900);
+    QVERIFY(shell.sidebar()->isVisible());
+    QVERIFY(!inner->isDrawerOpen());
+    QTRY_VERIFY(!inner->findChild<SidebarDrawer*>()->isVisible());
+    QVERIFY(!inner->appbar()->drawerButton()->isVisible());
+
+    resizeWindow(shell, 700);
+    QVERIFY(!shell.sidebar()->isVisible());
+    QVERIFY(inner->appbar()->drawerButton()->isVisible());
+    QTest::mouseClick(inner->appbar()->drawerButton(), Qt::LeftButton);
+    QVERIFY(inner->isDrawerOpen());
+    QCOMPARE(shell.router().currentInnerScreen(), screen.data());  // the same screen throughout
+}
+
+void TestAdminShell::landingOnTheModuleShowsBooksSelected()
+{
+    Shell shell = openShell(QStringLiteral("/admin"), 1280);
+    QVERIFY(shell.dashboard()->titlebar()->isVisible());
+    QVERIFY(!shell.router().currentInnerScreen());
+    QVERIFY(shell.sidebar()->itemButton(0)->isChecked());
+    QCOMPARE(shell.sidebar()->itemButton(0)->text(), QStringLiteral("Books"));
+    for (int i = 1; i < 6; ++i)
+        QVERIFY(!shell.sidebar()->itemButton(i)->isChecked());
+}
+
+void TestAdminShell::selectionFollowsOnlyTaps()
+{
+    Shell shell = openShell(QStringLiteral("/admin"), 1280);
+    Router& router = shell.router();
+    QTest::mouseClick(shell.sidebar()->itemButton(4), Qt::LeftButton);
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/users"));
+    QCOMPARE(router.sidebarController()->selectedIndex(), 4);
+    QVERIFY(shell.sidebar()->itemButton(4)->isChecked());
+
+    // Any other way into an administration screen leaves the selection alone.
+    router.navigateTo(QStringLiteral("/admin/users/create"));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/users/create"));
+    router.replaceWith(QStringLiteral("/admin/lends"));
+    QCOMPARE(router.sidebarController()->selectedIndex(), 4);
+    QVERIFY(shell.sidebar()->itemButton(4)->isChecked());
+    QVERIFY(!shell.sidebar()->itemButton(5)->isChecked());
+}
+
+void TestAdminShell::drawerItemNavigatesAndCloses()
+{
+    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 700);
+    AdminInnerScreen* inner = shell.inner();
+    inner->openDrawer();
+    QTest::mouseClick(inner->drawerSidebar()->itemButton(2), Qt::LeftButton);
+    QVERIFY(!inner->isDrawerOpen());
+    QTRY_COMPARE(shell.router().currentPath(), QStringLiteral("/admin/authors"));
+    QCOMPARE(shell.router().sidebarController()->selectedIndex(), 2);
+    QVERIFY(shell.sidebar()->itemButton(2)->isChecked());  // the shell's rail shares the state
+}
+
+void TestAdminShell::narrowRailSurvivesMovesAndResetsWithTheModule()
+{
+    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 1280);
+    Router& router = shell.router();
+    QCOMPARE(shell.sidebar()->width(), Sidebar::outerWidth(true));
+    QTest::mouseClick(shell.sidebar()->toggleButton(), Qt::LeftButton);
+    QVERIFY(!router.sidebarController()->isExtended());
+    QTRY_COMPARE(shell.sidebar()->width(), Sidebar::outerWidth(false));  // animated
+
+    QTest::mouseClick(shell.sidebar()->itemButton(1), Qt::LeftButton);
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/categories"));
+    QCOMPARE(shell.sidebar()->width(), Sidebar::outerWidth(false));
+    // A drawer made by the next screen is narrow too.
+    QVERIFY(!router.sidebarController()->isExtended());
+
+    router.navigateTo(QStringLiteral("/"));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/"));
+    router.navigateTo(QStringLiteral("/admin/books"));
+    QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/books"));
+    QVERIFY(router.sidebarController()->isExtended());
+    QCOMPARE(router.sidebarController()->selectedIndex(), 0);
+    QCOMPARE(shell.sidebar()->width(), Sidebar::outerWidth(true));
+}
+
+void TestAdminShell::dashboardShowsItsTitleAndText()
+{
+    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 1280);
+    AdminInnerScreen* inner = shell.inner();
+    QCOMPARE(inner->objectName(), QStringLiteral("Dashboard"));
+    QCOMPARE(inner->appbar()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Dashboard"));
+    QCOMPARE(inner->findChild<QLabel*>(QStringLiteral("dashboardText"))->text(), QStringLiteral("Dashboard"));
+}
+
+QTEST_MAIN(TestAdminShell)
+#include "tst_admin_shell.moc"

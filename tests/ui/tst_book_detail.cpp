@@ -1,0 +1,282 @@
+// The book detail screen and borrowing in the real window against the fake service.
+#include "app/busy_overlay.h"
+#include "catalogue_app.h"
+#include "catalogue_fixtures.h"
+#include "core/form/custom_form_control.h"
+#include "cubit/holder_scope.h"
+#include "ui/pages/user/book/book_detail.h"
+#include "ui/pages/user/home/home.h"
+#include "ui/widgets/custom_field/custom_date_field.h"
+#include "ui/widgets/dialog/question_dialog.h"
+
+#include <QCalendarWidget>
+#include <QPushButton>
+
+using namespace catalogue;
+
+namespace {
+using Facts = QList<QPair<QString, QString>>;
+
+const QByteArray lendCreated
+    = R"({"data":{"id":7,"start_date":"2030-03-01T00:00:00.000000Z","finish_date":"2030-03-03T00:00:00.000000Z","returned":false}})";
+
+QByteArray bookReply(const QByteArray& extra)
+{
+    return R"({"data":)" + bookJson(1, {}, extra) + "}";
+}
+}  // namespace
+
+class BookDetailTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<MyApp> app;
+
+    BookDetail* detail() const { return current<BookDetail>(*app); }
+    FormControl* control(const char* name) const { return detail()->form().control(QString::fromLatin1(name)); }
+
+    // Opens the window on the home screen (whose first page is empty) and then the book.
+    void openBook(const QByteArray& reply = bookReply(R"("quantity":2)"), int delayMs = 0)
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
+        app = openApp(*server);
+        QTRY_COMPARE(server->requestCount(), 1);
+        ScriptedReply book = ScriptedReply::json(200, reply);
+        book.delayMs = delayMs;
+        server->enqueue(book);
+        app->router().replaceWith(QStringLiteral("/book/book-1"));
+        QVERIFY(detail());
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+    }
+
+    void pickDates(std::optional<QDate> start, std::optional<QDate> finish)
+    {
+        if (start)
+            control("start_date")->setValue(DateTime::localMidnight(*start));
+        if (finish)
+            control("finish_date")->setValue(DateTime::localMidnight(*finish));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Dates are written in English whatever the system's language.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void init()
+    {
+        useEmptySessionStore();
+        server = std::make_unique<FakeServer>();
+    }
+    void cleanup()
+    {
+        app.reset();
+        server.reset();
+    }
+
+    void showsTheFactsThatTheBookHas_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<Facts>("facts");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("canBorrow");
+        QTest::newRow("everything") << QByteArray(
+            R"("description":"A long story.","published_at":"2021-03-01T00:00:00.000000Z","quantity":3,)"
+            R"("categories":[{"name":"Novel","slug":"novel"},{"name":"Sea","slug":"sea"}],)"
+            R"("authors":[{"name":"Ann Lee","slug":"ann"},{"name":"Bo Ek","slug":"bo"}],)"
+            R"("publisher":{"name":"Harbour","slug":"harbour"})")
+                                    << Facts{{"Authors ", "Ann Lee, Bo Ek"}, {"Categories ", "Novel, Sea"},
+                                           {"Publisher ", "Harbour"}, {"Published Date ", "01 March 2021"},
+                                           {"Available in library ", "3"}}
+                                    << QStringLiteral("A long story.") << true;
+        QTest::newRow("nothing but none left") << QByteArray(R"("quantity":0)") << Facts{{"Available in library ", "0"}}
+                                               << QStringLiteral("No description") << false;
+        QTest::newRow("empty lists still show their rows")
+            << QByteArray(R"("quantity":1,"authors":[],"categories":[],"published_at":"2021-12-25")")
+            << Facts{{"Authors ", ""}, {"Categories ", ""}, {"Published Date ", "25 December 2021"},
+                   {"Available in library ", "1"}}
+            << QStringLiteral("No description") << true;
+    }
+    void showsTheFactsThatTheBookHas()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(Facts, facts);
+        QFETCH(QString, description);
+        QFETCH(bool, canBorrow);
+        openBook(bookReply(extra));
+        QCOMPARE(detail()->titleLabel()->text(), QStringLiteral("Book 1"));
+        QCOMPARE(detail()->facts(), facts);
+        QCOMPARE(detail()->descriptionLabel()->text(), description);
+        QCOMPARE(detail()->borrowButton()->isEnabled(), canBorrow);
+        QCOMPARE(server->lastRequest().path, QByteArray("/api/books/book-1"));
+    }
+
+    void loadsWithAProgressIndicator()
+    {
+        openBook(bookReply(R"("quantity":2)"), 0);
+        // A second visit shows the progress indicator while the book loads.
+        ScriptedReply slow = ScriptedReply::json(200, bookReply(R"("quantity":2)"));
+        slow.delayMs = 400;
+        server->enqueue(slow);
+        app->router().replaceWith(QStringLiteral("/book/book-1x"));
+        QTRY_VERIFY(detail() && detail()->slug() == QStringLiteral("book-1x"));
+        QCOMPARE(detail()->area(), BookDetail::Area::Progress);
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+    }
+
+    void anUnknownBookShowsThePlaceholderWhoseButtonLeaves_data()
+    {
+        QTest::addColumn<bool>("openedOnTop");
+        QTest::addColumn<QString>("landing");
+        QTest::newRow("alone in the history: home") << false << QStringLiteral("/");
+        QTest::newRow("over another screen: back to it") << true << QStringLiteral("/category");
+    }
+    void anUnknownBookShowsThePlaceholderWhoseButtonLeaves()
+    {
+        QFETCH(bool, openedOnTop);
+        QFETCH(QString, landing);
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
+        app = openApp(*server);
+        QTRY_COMPARE(server->requestCount(), 1);
+        server->setDefaultReply(ScriptedReply::json(404, R"({"meta":{"message":"Not found"}})"));
+        if (openedOnTop) {
+            app->router().replaceWith(QStringLiteral("/category"));
+            app->router().open(QStringLiteral("/book/nope"));
+        } else {
+            app->router().replaceWith(QStringLiteral("/book/nope"));
+        }
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::NotFound);
+        server->setDefaultReply(ScriptedReply::json(200, bookPage(1, 0)));
+        QPushButton* refresh = nullptr;
+        for (auto* b : detail()->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Refresh") && b->isVisible())
+                refresh = b;
+        QVERIFY(refresh);
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_COMPARE(app->router().currentPath(), landing);
+    }
+
+    void borrowingSendsTheDatesAndSaysSuccess()
+    {
+        openBook();
+        QTest::mouseClick(detail()->borrowButton(), Qt::LeftButton);
+        QuestionDialog* dialog = detail()->borrowDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->findChildren<CustomDateField*>().size(), 2);
+        pickDates(QDate(2030, 3, 1), QDate(2030, 3, 3));
+        ScriptedReply created = ScriptedReply::json(201, lendCreated);
+        created.delayMs = 300;
+        server->enqueue(created);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!detail()->borrowDialog());
+        QVERIFY(app->busyOverlay().isVisible());
+        QTRY_VERIFY(cardTexts(app.get()).contains(QStringLiteral("Success! | Book successfully borrowed")));
+        QVERIFY(!app->busyOverlay().isVisible());
+        const RecordedRequest sent = server->lastRequest();
+        QCOMPARE(sent.method, QByteArray("POST"));
+        QCOMPARE(sent.path, QByteArray("/api/lends/book-1"));
+        QVERIFY2(
+            sent.body.contains(R"("start_date":"2030-03-01 00:00:00.000","finish_date":"2030-03-03 00:00:00.000")"),
+            sent.body.constData());
+        // The next dialog starts empty.
+        QVERIFY(isAbsent(control("start_date")->value()));
+        QVERIFY(isAbsent(control("finish_date")->value()));
+    }
+
+    void theDialogEmptiesItsFormOrKeepsIt_data()
+    {
+        QTest::addColumn<QString>("closeBy");
+        QTest::addColumn<bool>("withFinish");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("cancel empties") << QStringLiteral("cancel") << true << false;
+        QTest::newRow("ok with a date missing sends nothing and keeps") << QStringLiteral("ok") << false << true;
+        QTest::newRow("a press outside keeps") << QStringLiteral("outside") << true << true;
+    }
+    void theDialogEmptiesItsFormOrKeepsIt()
+    {
+        QFETCH(QString, closeBy);
+        QFETCH(bool, withFinish);
+        QFETCH(bool, kept);
+        openBook();
+        const int sent = server->requestCount();
+        detail()->openBorrowDialog();
+        QuestionDialog* dialog = detail()->borrowDialog();
+        pickDates(QDate(2030, 3, 1), withFinish ? std::optional(QDate(2030, 3, 5)) : std::nullopt);
+        if (closeBy == QLatin1String("cancel"))
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        else if (closeBy == QLatin1String("ok"))
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        else
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!detail()->borrowDialog());
+        QTest::qWait(100);
+        QCOMPARE(server->requestCount(), sent);
+        QCOMPARE(!isAbsent(control("start_date")->value()), kept);
+        QVERIFY(!app->busyOverlay().isVisible());
+    }
+
+    void aRefusedBorrowingSaysWhy()
+    {
+        openBook();
+        detail()->openBorrowDialog();
+        pickDates(QDate(2030, 3, 5), QDate(2030, 3, 1));
+        server->enqueue(ScriptedReply::json(422,
+            R"({"meta":{"message":"Invalid"},"error":{"finish_date":["The finish date must be after the start date."]}})"));
+        QTest::mouseClick(detail()->borrowDialog()->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(cardTexts(app.get()),
+            QStringList{QStringLiteral("Oh No! | The finish date must be after the start date.")});
+        QVERIFY(!app->busyOverlay().isVisible());
+    }
+
+    void aVisitorWhoBorrowsIsSentToSignIn()
+    {
+        openBook();
+        detail()->openBorrowDialog();
+        pickDates(QDate(2030, 3, 1), QDate(2030, 3, 2));
+        server->enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
+        QTest::mouseClick(detail()->borrowDialog()->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/auth/login"));
+        QTRY_VERIFY(std::holds_alternative<LendError>(app->holders().get<LendCubit>().state()));
+        QTest::qWait(100);
+        QVERIFY(!app->busyOverlay().isVisible());
+        QVERIFY(app->findChildren<QuestionDialog*>().isEmpty());
+        QVERIFY(cardTexts(app.get()).isEmpty());
+    }
+
+    void onlyALendThatSucceedsWhileTheScreenIsOpenIsAnnounced()
+    {
+        openBook();
+        const int asked = server->requestCount();
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
+        app->router().replaceWith(QStringLiteral("/"));
+        QTRY_VERIFY(current<Home>(*app));
+        QTRY_COMPARE(server->requestCount(), asked + 1);
+        server->enqueue(ScriptedReply::json(201, lendCreated));
+        Lend lend;
+        lend.startDate = QStringLiteral("2030-03-01 00:00:00.000");
+        lend.finishDate = QStringLiteral("2030-03-02 00:00:00.000");
+        app->holders().get<LendCubit>().store(lend, QStringLiteral("book-1"));
+        QTRY_VERIFY(std::holds_alternative<LendSuccess>(app->holders().get<LendCubit>().state()));
+        QTest::qWait(100);
+        QVERIFY(cardTexts(app.get()).isEmpty());
+        // Opening a book afterwards shows no snackbar either.
+        server->enqueue(ScriptedReply::json(200, bookReply(R"("quantity":2)")));
+        app->router().replaceWith(QStringLiteral("/book/book-1"));
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+        QVERIFY(cardTexts(app.get()).isEmpty());
+    }
+
+    void theDateFieldsOfferNoDayBeforeToday()
+    {
+        openBook();
+        detail()->openBorrowDialog();
+        for (CustomDateField* field : detail()->borrowDialog()->findChildren<CustomDateField*>()) {
+            field->openPicker();
+            QCOMPARE(field->picker()->calendar()->minimumDate(), QDate::currentDate());
+            field->picker()->hide();
+        }
+    }
+};
+
+QTEST_MAIN(BookDetailTest)
+#include "tst_book_detail.moc"

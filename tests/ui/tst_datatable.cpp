@@ -1,0 +1,540 @@
+// The data table's contract: endless scrolling, the grid handle, hidden cells, row
+// buttons, failures with "Try again", and the filter row.
+#include "app/theme.h"
+#include "scripted_fetch.h"
+#include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/custom_datatable/datatable_header.h"
+#include "ui/widgets/custom_datatable/datatable_model.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QString idKey = QStringLiteral("id");
+const QString titleKey = QStringLiteral("title");
+const QString slugKey = QStringLiteral("slug");
+const QString actionKey = QStringLiteral("action");
+
+QList<DatatableColumn> bookColumns()
+{
+    return {{.title = QStringLiteral("ID"), .field = idKey, .type = ColumnType::Number, .width = 70},
+        {.title = QStringLiteral("Title"), .field = titleKey, .width = 300},
+        {.title = QStringLiteral("Slug"), .field = slugKey, .hidden = true}};
+}
+
+QList<int> idsOf(const CustomDatatable& table)
+{
+    QList<int> ids;
+    for (int i = 0; i < table.rowCount(); ++i)
+        ids.append(table.rowAt(i)->cell(idKey).toInt());
+    return ids;
+}
+
+QList<int> range(int from, int to)
+{
+    QList<int> ids;
+    for (int i = from; i <= to; ++i)
+        ids.append(i);
+    return ids;
+}
+
+// What a user does: drag the scroll bar to the very end (from the top when it is there already).
+void scrollToEnd(CustomDatatable& table)
+{
+    QApplication::processEvents();  // the view lays its rows out on a zero timer
+    QScrollBar* bar = table.view()->verticalScrollBar();
+    if (bar->value() == bar->maximum() && bar->maximum() > 0) {
+        bar->setValue(0);
+        QApplication::processEvents();
+    }
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+}
+
+void wheelDown(CustomDatatable& table)
+{
+    QWidget* viewport = table.view()->viewport();
+    const QPoint at = viewport->rect().center();
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+using Pages = std::vector<ScriptedFetch::Page>;
+Q_DECLARE_METATYPE(Pages)
+Q_DECLARE_METATYPE(ButtonType)
+
+class DatatableTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedFetch> fetch;
+    std::unique_ptr<CustomDatatable> table;
+    DatatableHandle handle;
+    int readyCalls = 0;
+
+    // A table 800 × 500: 20 rows of 45 pixels overflow it.
+    void makeTable(QList<DatatableColumn> columns = bookColumns(), QSize size = QSize(800, 500))
+    {
+        table = std::make_unique<CustomDatatable>(CustomDatatable::Options{.onReady =
+                                                                               [this](DatatableHandle h) {
+                                                                                   handle = h;
+                                                                                   ++readyCalls;
+                                                                               },
+            .fetch = fetch->operation(),
+            .columns = std::move(columns)});
+        table->resize(size);
+    }
+
+    void showTable()
+    {
+        table->show();
+        QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+        QApplication::processEvents();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fetch = std::make_unique<ScriptedFetch>();
+        readyCalls = 0;
+        handle = {};
+    }
+
+    void cleanup()
+    {
+        table.reset();
+        fetch.reset();
+    }
+
+    void endlessScrolling_data()
+    {
+        QTest::addColumn<Pages>("pages");
+        QTest::addColumn<int>("scrolls");
+        QTest::addColumn<int>("expectedCalls");
+        QTest::addColumn<int>("expectedRows");
+
+        QTest::newRow("first reply is the last page: one call however far the user scrolls")
+            << Pages{{20, true}} << 5 << 1 << 20;
+        QTest::newRow("45 rows in three pages: a call per scroll until the last")
+            << Pages{{20, false}, {20, false}, {5, true}} << 2 << 3 << 45;
+        QTest::newRow("no call after the last page, extra scrolls ignored")
+            << Pages{{20, false}, {20, false}, {5, true}, {20, false}} << 6 << 3 << 45;
+        QTest::newRow("not shown yet means not asked") << Pages{{20, false}} << -1 << 0 << 0;
+        QTest::newRow("shown: exactly one call before any scroll") << Pages{{20, false}, {20, false}} << 0 << 1 << 20;
+    }
+
+    void endlessScrolling()
+    {
+        QFETCH(Pages, pages);
+        QFETCH(int, scrolls);
+        fetch->answerWith(pages);
+        makeTable();
+        if (scrolls >= 0)
+            showTable();
+        for (int i = 0; i < scrolls; ++i)
+            scrollToEnd(*table);
+        QTEST(fetch->callCount(), "expectedCalls");
+        QTEST(table->rowCount(), "expectedRows");
+        QCOMPARE(idsOf(*table), range(1, table->rowCount()));  // appended in order
+        QCOMPARE(readyCalls, 1);
+        QVERIFY(handle.isValid());
+    }
+
+    void oneCallAtATime_data()
+    {
+        QTest::addColumn<QString>("nudge");
+        QTest::newRow("scroll bar dragged to the end again") << QStringLiteral("scroll");
+        QTest::newRow("wheel turned at the end") << QStringLiteral("wheel");
+        QTest::newRow("try again pressed") << QStringLiteral("tryAgain");
+    }
+
+    void oneCallAtATime()
+    {
+        QFETCH(QString, nudge);
+        makeTable();
+        showTable();
+        QCOMPARE(fetch->callCount(), 1);
+        fetch->succeed(0, 20, false);
+        QTRY_COMPARE(table->rowCount(), 20);
+        scrollToEnd(*table);
+        QCOMPARE(fetch->callCount(), 2);  // running, not settled
+        QVERIFY(table->isFetching());
+        for (int i = 0; i < 3; ++i) {
+            if (nudge == QLatin1String("scroll"))
+                scrollToEnd(*table);
+            if (nudge == QLatin1String("wheel"))
+                wheelDown(*table);
+            if (nudge == QLatin1String("tryAgain"))
+                table->tryAgain();
+        }
+        QCOMPARE(fetch->callCount(), 2);
+        fetch->succeed(1, 20, false);
+        QTRY_COMPARE(table->rowCount(), 40);
+        QVERIFY(!table->isFetching());
+        scrollToEnd(*table);
+        QCOMPARE(fetch->callCount(), 3);
+    }
+
+    void loadingShowsWhileACallRuns()
+    {
+        makeTable();
+        showTable();
+        QVERIFY(table->isLoadingShown());
+        QVERIFY(table->loadingCover()->isVisible());
+        QCOMPARE(table->loadingCover()->findChild<QLabel*>(QStringLiteral("datatableLoadingText"))->text(),
+            QStringLiteral("Loading"));
+        handle.showLoading();
+        handle.hideLoading();  // the screen's own indication off; the call still runs
+        QVERIFY(table->loadingCover()->isVisible());
+        fetch->succeed(0, 20, true);
+        QTRY_VERIFY(!table->loadingCover()->isVisible());
+        handle.showLoading();
+        QVERIFY(table->loadingCover()->isVisible());
+        handle.hideLoading();
+        QVERIFY(!table->loadingCover()->isVisible());
+    }
+
+    void handleOperations_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QList<int>>("expectedIds");
+
+        QTest::newRow("remove all") << QStringLiteral("removeAll") << QList<int>{};
+        QTest::newRow("insert at the top") << QStringLiteral("insertTop") << QList<int>{6, 7, 1, 2, 3, 4, 5};
+        QTest::newRow("insert in the middle") << QStringLiteral("insertMiddle") << QList<int>{1, 2, 6, 7, 3, 4, 5};
+        QTest::newRow("insert past the end appends")
+            << QStringLiteral("insertPastEnd") << QList<int>{1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("remove rows read back") << QStringLiteral("removeRead") << QList<int>{1, 3, 5};
+        QTest::newRow("remove a row no longer held removes nothing")
+            << QStringLiteral("removeStale") << QList<int>{6, 7};
+        QTest::newRow("remove all then insert") << QStringLiteral("replace") << QList<int>{6, 7};
+    }
+
+    void handleOperations()
+    {
+        QFETCH(QString, operation);
+        fetch->answerWith({{5, true}});
+        makeTable();
+        showTable();
+        QCOMPARE(idsOf(*table), range(1, 5));
+        const QList<DatatableRow> extra = fetch->rows(2);  // ids 6 and 7
+
+        if (operation == QLatin1String("removeAll"))
+            handle.removeAllRows();
+        if (operation == QLatin1String("insertTop"))
+            handle.insertRows(0, extra);
+        if (operation == QLatin1String("insertMiddle"))
+            handle.insertRows(2, extra);
+        if (operation == QLatin1String("insertPastEnd"))
+            handle.insertRows(99, extra);
+        if (operation == QLatin1String("removeRead"))
+            handle.removeRows({*handle.rowAt(1), *handle.rowAt(3)});
+        if (operation == QLatin1String("removeStale")) {
+            const DatatableRow first = *handle.rowAt(0);
+            handle.removeAllRows();
+            handle.insertRows(0, extra);
+            handle.removeRows({first});
+        }
+        if (operation == QLatin1String("replace")) {
+            handle.removeAllRows();
+            handle.insertRows(0, extra);
+        }
+        QTEST(idsOf(*table), "expectedIds");
+        QCOMPARE(handle.rowCount(), table->rowCount());
+    }
+
+    void rowAtOutsideTheRowsIsAbsent()
+    {
+        fetch->answerWith({{3, true}});
+        makeTable();
+        showTable();
+        QVERIFY(handle.rowAt(2).has_value());
+        QVERIFY(!handle.rowAt(3).has_value());
+        QVERIFY(!handle.rowAt(-1).has_value());
+    }
+
+    void handleLeavesTheLastPageMemoryAlone_data()
+    {
+        QTest::addColumn<bool>("lastPageReached");
+        QTest::addColumn<int>("expectedCalls");
+        QTest::newRow("after the last page: rows reloaded by hand, no more calls") << true << 1;
+        QTest::newRow("before the last page: scrolling still asks") << false << 2;
+    }
+
+    void handleLeavesTheLastPageMemoryAlone()
+    {
+        QFETCH(bool, lastPageReached);
+        fetch->answerWith({{20, lastPageReached}, {20, false}});
+        makeTable();
+        showTable();
+        handle.removeAllRows();
+        QApplication::processEvents();
+        handle.insertRows(0, fetch->rows(20));
+        scrollToEnd(*table);
+        QTEST(fetch->callCount(), "expectedCalls");
+        QCOMPARE(table->hasReachedLastPage(), lastPageReached);
+    }
+
+    void rowsRemovedAtTheEndAreNotAScroll()
+    {
+        fetch->answerWith({{20, false}, {0, false}});
+        makeTable();
+        showTable();
+        scrollToEnd(*table);  // the second call brings nothing: at the end, more pages to come
+        QCOMPARE(fetch->callCount(), 2);
+        QList<DatatableRow> lastRows;
+        for (int i = 15; i < 20; ++i)
+            lastRows.append(*handle.rowAt(i));
+        handle.removeRows(lastRows);  // the bar is pulled back, the user did not scroll
+        QTest::qWait(20);
+        QCOMPARE(table->rowCount(), 15);
+        QCOMPARE(fetch->callCount(), 2);
+    }
+
+    void hiddenCellsAreKeptAndReadable()
+    {
+        fetch->answerWith({{2, true}});
+        makeTable();
+        showTable();
+        const int slugColumn = 2;
+        QVERIFY(table->view()->isColumnHidden(slugColumn));
+        QVERIFY(!table->header()->filterEditor(slugColumn)->isVisible());
+        QCOMPARE(handle.rowAt(1)->cell(slugKey).toString(), QStringLiteral("book-2"));
+        // Not drawn anywhere in the view.
+        QVERIFY(table->view()->visualRect(table->view()->model()->index(0, slugColumn)).isEmpty());
+    }
+
+    void rowButtons_data()
+    {
+        QTest::addColumn<int>("buttonIndex");
+        QTest::addColumn<QStringList>("expectedPresses");
+        QTest::newRow("a button with a press action runs it with its row")
+            << 0 << QStringList{QStringLiteral("edit book-2")};
+        QTest::newRow("a button without one is disabled and does nothing") << 1 << QStringList{};
+    }
+
+    void rowButtons()
+    {
+        QFETCH(int, buttonIndex);
+        QStringList presses;
+        QList<DatatableColumn> columns = bookColumns();
+        columns.append({.title = QStringLiteral("Action"),
+            .field = actionKey,
+            .type = ColumnType::Select,
+            .options = {QStringLiteral("Edit"), QStringLiteral("Delete")},
+            .renderer = [&presses, this](const DatatableCellContext& cell) {
+                const int at = cell.rowPosition;
+                return QList<DatatableButton>{
+                    {[&presses, at, this] {
+                         presses.append(QStringLiteral("edit ") + handle.rowAt(at)->cell(slugKey).toString());
+                     },
+                        QStringLiteral("Edit"), ButtonType::EDIT},
+                    {{}, QStringLiteral("Delete"), ButtonType::DELETE}};
+            }});
+        fetch->answerWith({{3, true}});
+        makeTable(columns, QSize(900, 500));
+        showTable();
+        const QRect button = table->buttonRect(1, actionKey, buttonIndex);
+        QVERIFY(!button.isEmpty());
+        QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, button.center());
+        QTest::qWait(20);
+        QTEST(presses, "expectedPresses");
+    }
+
+    void buttonKinds_data()
+    {
+        QTest::addColumn<ButtonType>("type");
+        QTest::addColumn<QRgb>("fill");
+        QTest::newRow("detail is green") << ButtonType::DETAIL << Theme::color::buttonDetail;
+        QTest::newRow("edit is blue") << ButtonType::EDIT << Theme::color::buttonEdit;
+        QTest::newRow("delete is red") << ButtonType::DELETE << Theme::color::buttonDelete;
+    }
+
+    void buttonKinds()
+    {
+        QFETCH(ButtonType, type);
+        int pressed = 0;
+        const DatatableButton enabled([&pressed] { ++pressed; }, QStringLiteral("Go"), type);
+        QTEST(enabled.fillColor().rgba(), "fill");
+        QVERIFY(enabled.isEnabled());
+        enabled.press();
+        QCOMPARE(pressed, 1);
+        const DatatableButton disabled({}, QStringLiteral("Go"), type);
+        QVERIFY(!disabled.isEnabled());
+        disabled.press();  // nothing to run, nothing breaks
+        QCOMPARE(pressed, 1);
+    }
+
+    void failedFetchShowsItsTextAndTriesTheSameCallAgain_data()
+    {
+        QTest::addColumn<int>("rowsBefore");
+        QTest::newRow("first page fails") << 0;
+        QTest::newRow("a later page fails") << 20;
+    }
+
+    void failedFetchShowsItsTextAndTriesTheSameCallAgain()
+    {
+        QFETCH(int, rowsBefore);
+        makeTable();
+        showTable();
+        int failing = 0;
+        if (rowsBefore > 0) {
+            fetch->succeed(0, rowsBefore, false);
+            QTRY_COMPARE(table->rowCount(), rowsBefore);
+            scrollToEnd(*table);
+            failing = 1;
+        }
+        QCOMPARE(fetch->callCount(), failing + 1);
+        fetch->fail(failing, QStringLiteral("Server is down"));
+        QTRY_COMPARE(table->failureText(), QStringLiteral("Server is down"));
+        QCOMPARE(table->rowCount(), rowsBefore);  // nothing appended
+        QVERIFY(!table->isFetching());
+        QVERIFY(!table->loadingCover()->isVisible());
+        QVERIFY(table->tryAgainButton()->isVisible());
+        QCOMPARE(table->tryAgainButton()->text(), QStringLiteral("Try again"));
+
+        QTest::mouseClick(table->tryAgainButton(), Qt::LeftButton);
+        QCOMPARE(fetch->callCount(), failing + 2);
+        QCOMPARE(fetch->call(failing + 1).request.sortField, fetch->call(failing).request.sortField);
+        QVERIFY(table->failureText().isEmpty());
+        fetch->succeed(failing + 1, 20, true);
+        QTRY_COMPARE(table->rowCount(), rowsBefore + 20);
+        QVERIFY(!table->tryAgainButton()->isVisible());
+    }
+
+    void filterNarrowsHeldRowsWithoutFetching_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("expectedIds");
+        QTest::newRow("title contains, ignoring case")
+            << 1 << QStringLiteral("book 1") << QList<int>{1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+        QTest::newRow("number column") << 0 << QStringLiteral("7") << QList<int>{7, 17};
+        QTest::newRow("nothing matches") << 1 << QStringLiteral("zzz") << QList<int>{};
+        QTest::newRow("cleared filter shows all again") << 1 << QString() << range(1, 20);
+    }
+
+    void filterNarrowsHeldRowsWithoutFetching()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        fetch->answerWith({{20, false}});
+        makeTable();
+        showTable();
+        QLineEdit* filter = table->header()->filterEditor(column);
+        QVERIFY(filter && filter->isVisible());
+        QTest::keyClicks(filter, QStringLiteral("x"));
+        filter->clear();
+        QTest::keyClicks(filter, text);
+        QTest::qWait(20);
+        QTEST(idsOf(*table), "expectedIds");
+        QCOMPARE(fetch->callCount(), 1);
+        QCOMPARE(table->heldRowCount(), 20);
+    }
+
+    void dateCellsShowTheDayOnly_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("service text with time")
+            << QVariant(QStringLiteral("2021-03-01 00:00:00.000")) << QStringLiteral("2021-03-01");
+        QTest::newRow("ISO with zone") << QVariant(QStringLiteral("2023-05-17T10:20:30.123456Z"))
+                                       << QStringLiteral("2023-05-17");
+        QTest::newRow("plain day") << QVariant(QStringLiteral("2024-12-31")) << QStringLiteral("2024-12-31");
+        QTest::newRow("a date value") << QVariant(QDate(2022, 2, 3)) << QStringLiteral("2022-02-03");
+        QTest::newRow("not a date: shown as it came") << QVariant(QStringLiteral("soon")) << QStringLiteral("soon");
+        QTest::newRow("absent") << QVariant() << QString();
+    }
+
+    void dateCellsShowTheDayOnly()
+    {
+        QFETCH(QVariant, value);
+        QTEST(DatatableModel::displayText(ColumnType::Date, value), "shown");
+    }
+
+    void cellsAreReadOnlyAndSized()
+    {
+        fetch->answerWith({{2, true}});
+        QList<DatatableColumn> columns = bookColumns();
+        columns[1].width = 20;  // below the least
+        columns.append({.title = QStringLiteral("Note"), .field = QStringLiteral("note")});  // no width given
+        makeTable(columns);
+        showTable();
+        QTableView* view = table->view();
+        QCOMPARE(view->horizontalHeader()->sectionSize(0), 80);
+        QCOMPARE(view->horizontalHeader()->sectionSize(1), 80);
+        QCOMPARE(view->horizontalHeader()->sectionSize(3), 200);
+        QCOMPARE(view->rowHeight(0), 45);
+        QCOMPARE(view->horizontalHeader()->height(), 90);  // titles 45, filter row 45
+        QVERIFY(!view->showGrid());
+        QVERIFY(!(view->model()->flags(view->model()->index(0, 1)) & Qt::ItemIsEditable));
+        QCOMPARE(view->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+        // An absent text cell shows as empty text.
+        QCOMPARE(view->model()->index(0, 3).data().toString(), QString());
+    }
+
+    void rowsThatFitTheViewAskForMore_data()
+    {
+        QTest::addColumn<Pages>("pages");
+        QTest::addColumn<int>("expectedCalls");
+        QTest::newRow("short pages in a tall table fill it") << Pages{{3, false}, {3, false}, {3, true}} << 3;
+        QTest::newRow("an empty page stops the filling") << Pages{{0, false}, {3, false}} << 1;
+    }
+
+    void rowsThatFitTheViewAskForMore()
+    {
+        QFETCH(Pages, pages);
+        fetch->answerWith(pages);
+        makeTable(bookColumns(), QSize(800, 700));
+        showTable();
+        QTest::qWait(20);
+        QTEST(fetch->callCount(), "expectedCalls");
+    }
+
+    void sortingStartsOver()
+    {
+        QList<DatatableColumn> columns = bookColumns();
+        columns[1].sortable = true;
+        fetch->answerWith({{20, true}, {20, false}});
+        makeTable(columns);
+        showTable();
+        QVERIFY(table->hasReachedLastPage());
+        clickHeader(1);
+        QCOMPARE(fetch->callCount(), 2);
+        QCOMPARE(fetch->call(1).request.sortField, titleKey);
+        QCOMPARE(idsOf(*table), range(21, 40));
+        QVERIFY(!table->hasReachedLastPage());
+    }
+
+    void unsortableHeadersDoNothing()
+    {
+        fetch->answerWith({{20, true}});
+        makeTable();
+        showTable();
+        clickHeader(1);
+        QCOMPARE(fetch->callCount(), 1);
+        QCOMPARE(table->rowCount(), 20);
+    }
+
+private:
+    void clickHeader(int column)
+    {
+        QHeaderView* header = table->view()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + 10, 10);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(DatatableTest)
+#include "tst_datatable.moc"

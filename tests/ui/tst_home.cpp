@@ -1,0 +1,335 @@
+// The home screen in the real window against the fake service: loading states, the
+// end-of-scroll rule, the search rule, failures, the grid's columns, the carousel.
+#include "catalogue_app.h"
+#include "catalogue_fixtures.h"
+#include "ui/pages/user/home/home.h"
+#include "ui/widgets/card/banner_carousel.h"
+#include "ui/widgets/card/book_grid_view.h"
+#include "ui/widgets/card/search_bar.h"
+#include "ui/widgets/support/circular_progress.h"
+
+#include "app/theme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace catalogue;
+
+namespace {
+QList<int> idsOf(const std::vector<Book>& books)
+{
+    QList<int> ids;
+    for (const Book& b : books)
+        ids.append(b.id.value_or(-1));
+    return ids;
+}
+QList<int> range(int from, int to)
+{
+    QList<int> ids;
+    for (int i = from; i <= to; ++i)
+        ids.append(i);
+    return ids;
+}
+void scrollTo(BookGridView* grid, int offset)
+{
+    grid->verticalScrollBar()->setValue(offset);
+}
+}  // namespace
+
+class HomeTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<MyApp> app;
+
+    Home* home() const { return current<Home>(*app); }
+
+private Q_SLOTS:
+    void init()
+    {
+        useEmptySessionStore();
+        server = std::make_unique<FakeServer>();
+    }
+    void cleanup()
+    {
+        app.reset();
+        server.reset();
+    }
+
+    void opensWithCarouselSearchAndProgressThenTheFirstPage()
+    {
+        ScriptedReply first = ScriptedReply::json(200, bookPage(1, 45));
+        first.delayMs = 400;
+        server->enqueue(first);
+        app = openApp(*server);
+        QVERIFY(home());
+        QCOMPARE(home()->area(), Home::Area::Page);
+        QVERIFY(home()->carousel()->isVisible());
+        QVERIFY(home()->searchBar()->isVisible());
+        QVERIFY(home()->loadIndicator()->isVisible());
+        QCOMPARE(home()->grid()->books().size(), size_t(0));
+        QTRY_COMPARE(home()->grid()->books().size(), size_t(20));
+        QVERIFY(!home()->loadIndicator()->isVisible());
+        QCOMPARE(pathsOf(*server), QList<QByteArray>{"/api/books?page=1&limit=20"});
+    }
+
+    void scrollingToTheVeryEndAppendsPagesUntilTheLast()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 45)));
+        app = openApp(*server);
+        BookGridView* grid = home()->grid();
+        QTRY_COMPARE(grid->books().size(), size_t(20));
+        QScrollBar* bar = grid->verticalScrollBar();
+
+        // One pixel short of the end is not the end.
+        scrollTo(grid, bar->maximum() - 1);
+        QTest::qWait(100);
+        QCOMPARE(server->requestCount(), 1);
+
+        ScriptedReply second = ScriptedReply::json(200, bookPage(2, 45));
+        second.delayMs = 300;
+        server->enqueue(second);
+        scrollTo(grid, bar->maximum());
+        QVERIFY(grid->loadingMore());
+        QVERIFY(grid->loadMoreIndicator()->isVisible());
+        QTRY_COMPARE(idsOf(grid->books()), range(1, 40));
+        QVERIFY(!grid->loadingMore());
+
+        server->enqueue(ScriptedReply::json(200, bookPage(3, 45)));
+        scrollTo(grid, bar->maximum());
+        QTRY_COMPARE(idsOf(grid->books()), range(1, 45));
+        QCOMPARE(queriesTo(*server, "/api/books"),
+            (QList<QByteArray>{"page=1&limit=20", "page=2&limit=20", "page=3&limit=20"}));
+
+        // The last page: scrolling to the end sends nothing more.
+        scrollTo(grid, 0);
+        scrollTo(grid, bar->maximum());
+        QTest::qWait(150);
+        QCOMPARE(server->requestCount(), 3);
+    }
+
+    void searchFollowsTheLengthRuleWithoutDelay()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 45)));
+        app = openApp(*server);
+        QTRY_COMPARE(home()->grid()->books().size(), size_t(20));
+        QLineEdit* field = home()->searchBar()->field();
+
+        QTest::keyClicks(field, QStringLiteral("ab"));
+        QTest::qWait(100);
+        QCOMPARE(server->requestCount(), 1);
+
+        const QByteArray matches = R"({"data":)" + envelope(1, 1, 3, booksJson(101, 3)) + "}";
+        server->enqueue(ScriptedReply::json(200, matches));
+        QTest::keyClicks(field, QStringLiteral("c"));
+        QTRY_COMPARE(idsOf(home()->grid()->books()), (QList<int>{101, 102, 103}));
+        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 1, booksJson(101, 1)) + "}"));
+        QTest::keyClicks(field, QStringLiteral("d"));
+        QTRY_COMPARE(idsOf(home()->grid()->books()), (QList<int>{101}));
+        QCOMPARE(pathsOf(*server).mid(1),
+            (QList<QByteArray>{"/api/books/search/abc?page&limit", "/api/books/search/abcd?page&limit"}));
+
+        // Deleting back to two characters passes "abc" (a search of its own); "ab"
+        // sends nothing and leaves the results of "abc" shown.
+        server->enqueue(ScriptedReply::json(200, matches));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTRY_COMPARE(idsOf(home()->grid()->books()), (QList<int>{101, 102, 103}));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::qWait(100);
+        QCOMPARE(server->requestCount(), 4);
+        QCOMPARE(pathsOf(*server).last(), QByteArray("/api/books/search/abc?page&limit"));
+        QCOMPARE(idsOf(home()->grid()->books()), (QList<int>{101, 102, 103}));
+
+        // Emptied: the full list from page 1 again.
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 45)));
+        field->clear();
+        QTRY_COMPARE(idsOf(home()->grid()->books()), range(1, 20));
+        QCOMPARE(pathsOf(*server).last(), QByteArray("/api/books?page=1&limit=20"));
+    }
+
+    void anEmptySearchResultLeavesCarouselAndSearchBar()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 5)));
+        app = openApp(*server);
+        QTRY_COMPARE(home()->grid()->books().size(), size_t(5));
+        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 0, 0, {}) + "}"));
+        QTest::keyClicks(home()->searchBar()->field(), QStringLiteral("zzz"));
+        QTRY_COMPARE(home()->grid()->books().size(), size_t(0));
+        QCOMPARE(home()->area(), Home::Area::Page);
+        QVERIFY(home()->carousel()->isVisible());
+        QVERIFY(home()->searchBar()->isVisible());
+    }
+
+    void aFailedFirstPageShowsOnlyItsMessage()
+    {
+        server->enqueue(ScriptedReply::json(500, failure));
+        app = openApp(*server);
+        QTRY_COMPARE(home()->area(), Home::Area::Message);
+        QCOMPARE(home()->message()->text(), QStringLiteral("Service down"));
+        QVERIFY(!home()->carousel()->isVisible());
+        QVERIFY(cardTexts(app.get()).isEmpty());
+    }
+
+    void aLaterFailureKeepsTheBooksAndShowsWhoops_data()
+    {
+        QTest::addColumn<bool>("bySearch");
+        QTest::newRow("next page fails") << false;
+        QTest::newRow("search fails") << true;
+    }
+    void aLaterFailureKeepsTheBooksAndShowsWhoops()
+    {
+        QFETCH(bool, bySearch);
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 45)));
+        app = openApp(*server);
+        BookGridView* grid = home()->grid();
+        QTRY_COMPARE(grid->books().size(), size_t(20));
+        server->enqueue(ScriptedReply::json(500, failure));
+        if (bySearch)
+            QTest::keyClicks(home()->searchBar()->field(), QStringLiteral("abc"));
+        else
+            scrollTo(grid, grid->verticalScrollBar()->maximum());
+        QTRY_COMPARE(cardTexts(app.get()), QStringList{QStringLiteral("Whoops! | Service down")});
+        QCOMPARE(home()->area(), Home::Area::Page);
+        QCOMPARE(idsOf(grid->books()), range(1, 20));
+        // No more pages load from a failure.
+        const int sent = server->requestCount();
+        scrollTo(grid, 0);
+        scrollTo(grid, grid->verticalScrollBar()->maximum());
+        QTest::qWait(150);
+        QCOMPARE(server->requestCount(), sent);
+    }
+
+    void cardsPerRowFollowTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("perRow");
+        QTest::newRow("extra small") << 560 << 4;
+        QTest::newRow("small") << 700 << 4;
+        QTest::newRow("medium") << 900 << 3;
+        QTest::newRow("large") << 1100 << 4;
+        QTest::newRow("extra large") << 1200 << 6;
+    }
+    void cardsPerRowFollowTheWindowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, perRow);
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 20)));
+        app = openApp(*server, QSize(width, 800));
+        BookGridView* grid = home()->grid();
+        QTRY_COMPARE(grid->books().size(), size_t(20));
+        QCOMPARE(grid->cardsPerRow(), perRow);
+        // The row's cards side by side, the next one on a new line, all 300 high.
+        const QRect first = grid->cardRect(0);
+        QCOMPARE(grid->cardRect(perRow - 1).top(), first.top());
+        QVERIFY(grid->cardRect(perRow).top() > first.bottom());
+        QCOMPARE(first.height() + 2 * Theme::space::cardGap, BookGridView::cardHeight + 2 * Theme::space::cardGap);
+        QVERIFY(grid->cardRect(perRow - 1).right() <= grid->viewport()->width());
+    }
+
+    void aCardTapReplacesHomeWithTheBook()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 20)));
+        app = openApp(*server);
+        BookGridView* grid = home()->grid();
+        QTRY_COMPARE(grid->books().size(), size_t(20));
+        scrollTo(grid, grid->cardRect(2).top() + grid->verticalScrollBar()->value() - 10);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cardRect(2).center());
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/book/book-3"));
+        QCOMPARE(app->router().history(), QStringList{QStringLiteral("/book/book-3")});
+    }
+
+    void coversTakeTheirPlaceOrTheNoCoverDrawing_data()
+    {
+        QTest::addColumn<bool>("coverLoads");
+        QTest::newRow("cover loads") << true;
+        QTest::newRow("cover fails, the card keeps its size") << false;
+    }
+    void coversTakeTheirPlaceOrTheNoCoverDrawing()
+    {
+        QFETCH(bool, coverLoads);
+        FakeServer covers;
+        covers.setDefaultReply(coverLoads ? ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)}
+                                          : ScriptedReply::json(404, failure));
+        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
+        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 2, booksJson(1, 2, coverUrl)) + "}"));
+        app = openApp(*server);
+        BookGridView* grid = home()->grid();
+        QTRY_COMPARE(grid->books().size(), size_t(2));
+        scrollTo(grid, grid->verticalScrollBar()->maximum());
+        const QRect card = grid->cardRect(0);
+        QTRY_VERIFY(covers.requestCount() >= 1);
+        const QColor expected = coverLoads ? QColor(Qt::red) : Theme::color::of(Theme::color::coverPlaceholder);
+        const QPoint inCover = card.topLeft() + QPoint(card.width() / 2, 20);
+        QTRY_COMPARE(grid->viewport()->grab().toImage().pixelColor(inCover * grid->devicePixelRatioF()), expected);
+        QCOMPARE(grid->cardRect(0).height(), BookGridView::cardHeight);
+    }
+
+    void theCarouselWrapsAndPausesWhileTheScreenIsNotCurrent()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 5)));
+        app = openApp(*server);
+        BannerCarousel* carousel = home()->carousel();
+        QCOMPARE(carousel->count(), 5);
+        QCOMPARE(carousel->height(), 400);
+        QVERIFY(carousel->autoPlaying());
+        QCOMPARE(carousel->currentSlide(), 0);
+        for (int step = 1; step <= 5; ++step) {
+            carousel->next();
+            QTRY_COMPARE(carousel->position(), double(step));
+        }
+        QCOMPARE(carousel->currentSlide(), 0);
+
+        app->router().open(QStringLiteral("/lend"));
+        QTRY_VERIFY(!carousel->isVisible());
+        QVERIFY(!carousel->autoPlaying());
+        app->router().goBack();
+        QTRY_VERIFY(carousel->autoPlaying());
+    }
+
+    void theCarouselFollowsAMouseDrag_data()
+    {
+        QTest::addColumn<int>("dragBy");  // share of a slide, in percent, to the left
+        QTest::addColumn<int>("slide");
+        QTest::newRow("a short drag returns") << 10 << 0;
+        QTest::newRow("a third of a slide to the left shows the next") << 33 << 1;
+        QTest::newRow("to the right shows the previous, wrapping") << -33 << 4;
+    }
+    void theCarouselFollowsAMouseDrag()
+    {
+        QFETCH(int, dragBy);
+        QFETCH(int, slide);
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 5)));
+        app = openApp(*server);
+        BannerCarousel* carousel = home()->carousel();
+        const QPoint from = carousel->rect().center();
+        const QPoint to = from - QPoint(int(carousel->width() * 0.8 * dragBy / 100), 0);
+        QTest::mousePress(carousel, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, carousel->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(carousel, &move);
+        QTest::mouseRelease(carousel, Qt::LeftButton, {}, to);
+        QTRY_COMPARE(carousel->position(), std::round(carousel->position()));
+        QTRY_COMPARE(carousel->currentSlide(), slide);
+    }
+
+    void theCentreSlideIsEnlargedAlongTheEaseOutCurve_data()
+    {
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("centre") << 0.0 << 1.0;
+        QTest::newRow("neighbour") << 1.0 << BannerCarousel::enlargeCurve().valueForProgress(0.7);
+        QTest::newRow("neighbour on the left") << -1.0 << BannerCarousel::enlargeCurve().valueForProgress(0.7);
+        QTest::newRow("far away") << 4.0 << 0.0;
+    }
+    void theCentreSlideIsEnlargedAlongTheEaseOutCurve()
+    {
+        QFETCH(double, distance);
+        QFETCH(double, scale);
+        QCOMPARE(BannerCarousel::slideScale(distance), scale);
+        // Ease-out runs ahead of the straight line.
+        QVERIFY(BannerCarousel::enlargeCurve().valueForProgress(0.5) > 0.5);
+    }
+};
+
+QTEST_MAIN(HomeTest)
+#include "tst_home.moc"

@@ -1,0 +1,211 @@
+// The image facility against a real HTTP server on loopback: scaling, failures that
+// keep their place, byte progress, the disk cache across runs, the memory bound.
+#include "catalogue_fixtures.h"
+#include "fake_server.h"
+#include "ui/widgets/image/image_store.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ScriptedReply)
+
+using Phase = ImageStore::Phase;
+using Fit = ImageStore::Fit;
+
+class ImageStoreTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<QTemporaryDir> cacheDir;
+
+    ImageStore::Options options(qint64 memoryBytes = 48LL * 1024 * 1024)
+    {
+        return {.diskCacheDir = cacheDir->filePath(QStringLiteral("covers")), .memoryBytes = memoryBytes};
+    }
+    QUrl cover(const QString& name) const
+    {
+        return server->apiRoot().resolved(QUrl(QStringLiteral("/storage/") + name));
+    }
+
+    static void waitSettled(ImageStore& store, const QUrl& url, QSize size, Fit fit = Fit::Cover)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(store.peek(url, size, fit).phase != Phase::Loading, 10000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        cacheDir = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup() { server.reset(); }
+
+    void decodesToTheSizeItIsDrawnAt_data()
+    {
+        QTest::addColumn<QSize>("natural");
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("cover, taller picture is cropped")
+            << QSize(400, 800) << QSize(200, 250) << int(Fit::Cover) << QSize(200, 250);
+        QTest::newRow("cover, wider picture is cropped")
+            << QSize(900, 300) << QSize(170, 200) << int(Fit::Cover) << QSize(170, 200);
+        QTest::newRow("cover, small picture is enlarged")
+            << QSize(20, 30) << QSize(170, 200) << int(Fit::Cover) << QSize(170, 200);
+        QTest::newRow("width keeps the proportions")
+            << QSize(400, 600) << QSize(200, 0) << int(Fit::Width) << QSize(200, 300);
+    }
+    void decodesToTheSizeItIsDrawnAt()
+    {
+        QFETCH(QSize, natural);
+        QFETCH(QSize, asked);
+        QFETCH(int, fit);
+        QFETCH(QSize, expected);
+        server->enqueue(
+            ScriptedReply{.contentType = "image/png", .body = catalogue::png(natural.width(), natural.height())});
+        ImageStore store(options());
+        const QUrl url = cover(QStringLiteral("a.png"));
+        QCOMPARE(store.request(url, asked, Fit(fit)).phase, Phase::Loading);
+        waitSettled(store, url, asked, Fit(fit));
+        const ImageStore::Entry entry = store.peek(url, asked, Fit(fit));
+        QCOMPARE(entry.phase, Phase::Ready);
+        QCOMPARE(entry.pixmap.size(), expected);
+        QCOMPARE(server->requestCount(), 1);
+    }
+
+    void aFailedPictureStaysFailedAndIsNotAskedForAgain_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("not found") << ScriptedReply::json(404, catalogue::failure) << QString() << 1;
+        QTest::newRow("not a picture") << ScriptedReply{.contentType = "image/png", .body = "<html>no</html>"}
+                                       << QString() << 1;
+        QTest::newRow("connection dropped") << ScriptedReply::dropped() << QString() << 1;
+        QTest::newRow("body cut short") << ScriptedReply{.contentType = "image/png",
+            .body = catalogue::png(300, 300),
+            .truncateAt = 40} << QString()
+                                        << 1;
+        QTest::newRow("a local file is never read") << ScriptedReply{} << QStringLiteral("file:///etc/hostname") << 0;
+        QTest::newRow("no address") << ScriptedReply{} << QStringLiteral("not an address") << 0;
+    }
+    void aFailedPictureStaysFailedAndIsNotAskedForAgain()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, address);
+        QFETCH(int, requests);
+        server->enqueue(reply);
+        ImageStore store(options());
+        const QUrl url = address.isEmpty() ? cover(QStringLiteral("bad.png")) : QUrl(address);
+        store.request(url, QSize(100, 100));
+        waitSettled(store, url, QSize(100, 100));
+        // (The network layer may itself resend a GET once after a dropped connection.)
+        const int asked = server->requestCount();
+        QCOMPARE(asked > 0, requests > 0);
+        QCOMPARE(store.request(url, QSize(100, 100)).phase, Phase::Failed);
+        QTest::qWait(50);
+        QCOMPARE(server->requestCount(), asked);
+        QCOMPARE(store.loadsRunning(), 0);
+    }
+
+    void aPictureLargerThanTheLimitFails()
+    {
+        auto opts = options();
+        opts.maxPictureBytes = 1000;
+        server->enqueue(ScriptedReply{.contentType = "image/png", .body = QByteArray(5000, 'x')});
+        ImageStore store(opts);
+        const QUrl url = cover(QStringLiteral("huge.png"));
+        store.request(url, QSize(10, 10));
+        waitSettled(store, url, QSize(10, 10));
+        QCOMPARE(store.peek(url, QSize(10, 10)).phase, Phase::Failed);
+    }
+
+    void progressIsTheShareOfBytesOrUnknown_data()
+    {
+        QTest::addColumn<bool>("omitLength");
+        QTest::newRow("size announced: the share received") << false;
+        QTest::newRow("no size: unknown, the ring turns") << true;
+    }
+    void progressIsTheShareOfBytesOrUnknown()
+    {
+        QFETCH(bool, omitLength);
+        const QByteArray bytes = catalogue::png(600, 600, Qt::white) + QByteArray(20000, '\0');
+        // (Qt reports no progress in the first 100 ms of a request: the reply waits first.)
+        server->enqueue(ScriptedReply{.contentType = "image/png",
+            .body = bytes,
+            .delayMs = 300,
+            .omitLength = omitLength,
+            .pauseAfter = int(bytes.size() / 4),
+            .pauseMs = 1500});
+        ImageStore store(options());
+        const QUrl url = cover(QStringLiteral("slow.png"));
+        store.request(url, QSize(50, 50));
+        QTRY_VERIFY(store.peek(url, QSize(50, 50)).received > 0);
+        const ImageStore::Entry midway = store.peek(url, QSize(50, 50));
+        QCOMPARE(midway.phase, Phase::Loading);
+        if (omitLength) {
+            QVERIFY(!midway.fraction());
+        } else {
+            QVERIFY(midway.fraction());
+            QVERIFY2(
+                *midway.fraction() > 0.1 && *midway.fraction() < 0.5, qPrintable(QString::number(*midway.fraction())));
+        }
+        waitSettled(store, url, QSize(50, 50));
+        QCOMPARE(store.peek(url, QSize(50, 50)).phase, Phase::Ready);
+    }
+
+    void oneDownloadServesEveryoneAskingMeanwhile()
+    {
+        server->enqueue(ScriptedReply{.contentType = "image/png", .body = catalogue::png(100, 100), .delayMs = 200});
+        ImageStore store(options());
+        const QUrl url = cover(QStringLiteral("shared.png"));
+        for (int i = 0; i < 5; ++i)
+            store.request(url, QSize(40, 40));
+        waitSettled(store, url, QSize(40, 40));
+        QCOMPARE(server->requestCount(), 1);
+    }
+
+    void theDiskCacheServesTheNextRunWithoutTheNetwork()
+    {
+        server->enqueue(ScriptedReply{.contentType = "image/png", .body = catalogue::png(120, 160)});
+        const QUrl url = cover(QStringLiteral("kept.png"));
+        {
+            ImageStore first(options());
+            first.request(url, QSize(60, 80));
+            waitSettled(first, url, QSize(60, 80));
+            QCOMPARE(first.peek(url, QSize(60, 80)).phase, Phase::Ready);
+        }
+        QCOMPARE(server->requestCount(), 1);
+        ImageStore next(options());
+        next.request(url, QSize(30, 40));
+        waitSettled(next, url, QSize(30, 40));
+        QCOMPARE(next.peek(url, QSize(30, 40)).phase, Phase::Ready);
+        QCOMPARE(server->requestCount(), 1);
+    }
+
+    void decodedPicturesStayWithinTheMemoryBudget()
+    {
+        // Each 100 × 100 picture takes about 39 KiB decoded; the budget holds three.
+        const qint64 budget = 3 * 100 * 100 * 4 + 1024;
+        server->setDefaultReply(ScriptedReply{.contentType = "image/png", .body = catalogue::png(100, 100)});
+        ImageStore store(options(budget));
+        for (int i = 0; i < 10; ++i) {
+            const QUrl url = cover(QStringLiteral("m%1.png").arg(i));
+            store.request(url, QSize(100, 100));
+            waitSettled(store, url, QSize(100, 100));
+            QCOMPARE(store.peek(url, QSize(100, 100)).phase, Phase::Ready);
+        }
+        QVERIFY2(store.memoryBytesHeld() <= budget, qPrintable(QString::number(store.memoryBytesHeld())));
+        QCOMPARE(store.picturesHeld(), 3);
+        // The newest is held; the oldest comes back from the disk cache, not the network.
+        const int asked = server->requestCount();
+        const QUrl oldest = cover(QStringLiteral("m0.png"));
+        QCOMPARE(store.request(oldest, QSize(100, 100)).phase, Phase::Loading);
+        waitSettled(store, oldest, QSize(100, 100));
+        QCOMPARE(store.peek(oldest, QSize(100, 100)).phase, Phase::Ready);
+        QCOMPARE(server->requestCount(), asked);
+    }
+};
+
+QTEST_MAIN(ImageStoreTest)
+#include "tst_image_store.moc"
