@@ -47,7 +47,7 @@ MyApp::MyApp(ServiceSettings settings)
 {
 }
 
-MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
+MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const QString& startPath)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     // An expired session (a 401) shows the sign-in screen; a busy overlay raised
@@ -90,7 +90,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account)
     m_context
         = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images);
     m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
-    m_router->start(QStringLiteral("/"));
+    m_router->start(startPath);
 }
 
 MyApp::~MyApp()

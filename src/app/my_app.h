@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/account_session.h"
 #include "core/service/service_settings.h"
 
 #include <QWidget>
@@ -25,7 +26,10 @@ public:
     MyApp();  // the built-in API root
     explicit MyApp(ServiceSettings settings);
     // `account` backs the title bars' account menu (tests give their own).
-    MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account);
+    // `startPath` is the first screen; the program starts at "/" (tests open the screen
+    // under test directly, so the home screen's requests do not mix with theirs).
+    MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account,
+        const QString& startPath = QStringLiteral("/"));
     ~MyApp() override;
 
     // What the window-ready callback does: size, centre on the screen, show (the title

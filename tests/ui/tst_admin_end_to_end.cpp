@@ -86,7 +86,7 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     const sbtest::Api api(server.port());
 
     // A reader's lend to return, and a category made only to be deleted.
-    const std::string readerToken = api.login(sbtest::testReaderEmail, sbtest::testReaderPassword);
+    const std::string readerToken = api.login(sbtest::readerEmail, sbtest::readerPassword);
     const sbtest::Reply books = api.get("/api/books?page=1&limit=1");
     QCOMPARE(books.status, 200);
     const std::string slug = books.body["data"]["data"][0]["slug"];
@@ -94,7 +94,7 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
         {{"start_date", "2024-03-01 00:00:00.000"}, {"finish_date", "2024-03-08 00:00:00.000"}}, readerToken);
     QCOMPARE(lend.status, 201);
     const QString lendId = QString::number(lend.body["data"]["id"].get<int>());
-    const std::string adminToken = api.login(sbtest::testAdminEmail, sbtest::testAdminPassword);
+    const std::string adminToken = api.login(sbtest::adminEmail, sbtest::adminPassword);
     const sbtest::Reply category = api.post("/api/admin/categories", {{"name", "Shelf To Clear"}}, adminToken);
     QCOMPARE(category.status, 201);
 
@@ -108,8 +108,8 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     app.router().replaceWith(QStringLiteral("/auth/login"));
     auto* login = qobject_cast<LoginPage*>(app.router().currentScreen());
     QVERIFY(login);
-    type(login, QStringLiteral("email"), QString::fromStdString(sbtest::testAdminEmail));
-    type(login, QStringLiteral("password"), QString::fromStdString(sbtest::testAdminPassword));
+    type(login, QStringLiteral("email"), QString::fromStdString(sbtest::adminEmail));
+    type(login, QStringLiteral("password"), QString::fromStdString(sbtest::adminPassword));
     QTest::mouseClick(login->signInButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(app.router().currentPath(), QStringLiteral("/admin"), slow);
 
@@ -119,7 +119,7 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     QTest::keyClicks(users->searchBox(), QStringLiteral("Silverbrook Reader"));
     QTRY_COMPARE_WITH_TIMEOUT(users->table()->rowCount(), 1, slow);
     QCOMPARE(users->table()->rowAt(0)->cell(QStringLiteral("email")).toString(),
-        QString::fromStdString(sbtest::testReaderEmail));
+        QString::fromStdString(sbtest::readerEmail));
     QCOMPARE(users->table()->rowAt(0)->cell(QStringLiteral("role")).toString(), QStringLiteral("User"));
 
     // Lends: return the reader's lend (Return is the first row button).

@@ -110,9 +110,8 @@ private Q_SLOTS:
         auto* login = qobject_cast<LoginPage*>(window.router().currentScreen());
         QVERIFY(login);
         for (auto* field : login->findChildren<CustomTextField*>())
-            field->control()->setValue(
-                QString::fromStdString(field->control()->name() == QLatin1String("email") ? sbtest::testAdminEmail
-                                                                                          : sbtest::testAdminPassword));
+            field->control()->setValue(QString::fromStdString(
+                field->control()->name() == QLatin1String("email") ? sbtest::adminEmail : sbtest::adminPassword));
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(window.router().currentPath(), QStringLiteral("/admin"), 15000);
 

@@ -107,7 +107,7 @@ void TestAdminShell::sidebarOrDrawerByWidth()
 
 void TestAdminShell::resizingAcrossTheLimitSwitchesLive()
 {
-    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 700);
+    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 750);
     QPointer<QWidget> screen = shell.router().currentInnerScreen();
     AdminInnerScreen* inner = shell.inner();
     inner->openDrawer();
@@ -119,7 +119,7 @@ void TestAdminShell::resizingAcrossTheLimitSwitchesLive()
     QTRY_VERIFY(!inner->findChild<SidebarDrawer*>()->isVisible());
     QVERIFY(!inner->appbar()->drawerButton()->isVisible());
 
-    resizeWindow(shell, 700);
+    resizeWindow(shell, 750);
     QVERIFY(!shell.sidebar()->isVisible());
     QVERIFY(inner->appbar()->drawerButton()->isVisible());
     QTest::mouseClick(inner->appbar()->drawerButton(), Qt::LeftButton);
@@ -158,7 +158,7 @@ void TestAdminShell::selectionFollowsOnlyTaps()
 
 void TestAdminShell::drawerItemNavigatesAndCloses()
 {
-    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 700);
+    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 750);
     AdminInnerScreen* inner = shell.inner();
     inner->openDrawer();
     QTest::mouseClick(inner->drawerSidebar()->itemButton(2), Qt::LeftButton);

@@ -434,6 +434,8 @@ void TestAppFrame::logoutShowsSignInBeforeTheRequestEnds()
 void TestAppFrame::logoutSignsOutThroughTheSharedHolder()
 {
     FakeServer server;
+    server.enqueue(
+        ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})"));
     server.enqueue([] {
         ScriptedReply slow = ScriptedReply::json(200, R"({"message":"Logged out"})");
         slow.delayMs = 1500;
@@ -443,10 +445,14 @@ void TestAppFrame::logoutSignsOutThroughTheSharedHolder()
     awaitTask(SharedKeyValue().setUser(user("ann", "user")));
     ServiceSettings settings;
     settings.baseUrl = server.apiRoot();
-    MyApp app(settings);
+    // The lend list's title bar carries the same account menu; its one page request is
+    // answered first and left out of the count below.
+    MyApp app(settings, nullptr, QStringLiteral("/lend"));
     app.resize(1280, 800);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
+    QTRY_COMPARE(server.requestCount(), 1);
+    server.clearRequests();
 
     QMenu* menu = openAccountMenu(app.router());
     QVERIFY(menu);

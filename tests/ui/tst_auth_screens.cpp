@@ -95,11 +95,10 @@ class AuthScreensTest : public QObject {
 
     void openWith(const ServiceSettings& s, const QString& path)
     {
-        app = std::make_unique<MyApp>(s);
+        app = std::make_unique<MyApp>(s, nullptr, path);
         app->resize(1280, 800);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-        app->router().replaceWith(path);
     }
 
     void registerAnn(RegisterPage* reg) { registerAnnWith(*server, reg); }
@@ -150,7 +149,8 @@ private Q_SLOTS:
         type(login, "password", QStringLiteral("password1"));
         QTest::keyClick(field(login, "password")->editor(), Qt::Key_Return);
         QTRY_COMPARE(app->router().currentPath(), landing);
-        QCOMPARE(server->lastRequest().body, QByteArray(R"({"email":"someone@x.io","password":"password1"})"));
+        // The landing screen may ask for its own data after the sign-in request.
+        QCOMPARE(server->requests().front().body, QByteArray(R"({"email":"someone@x.io","password":"password1"})"));
         QTRY_VERIFY(cardTexts(app.get()).join("\n").contains(QStringLiteral("You have successfully logged in")));
         // The form was reset for the next visit.
         QVERIFY(isAbsent(app->context().forms().email().second->value()));
@@ -381,6 +381,10 @@ private Q_SLOTS:
         auto bar = [this] { return app->router().currentScreen()->findChild<RightSide*>(); };
         auto shownLabel = [&bar] { return bar()->findChild<QLabel*>(QStringLiteral("accountLabel"))->text(); };
         QTRY_VERIFY(bar()->userLoaded());
+        // The home screen asks for its first page at once; that request is served
+        // before the scripted replies below are queued.
+        if (change != QLatin1String("session ended"))
+            QTRY_VERIFY(server->requestCount() > 0);
         QCOMPARE(shownLabel(), signedIn ? QStringLiteral("Ann") : QStringLiteral("Account"));
 
         if (change == QLatin1String("sign in")) {

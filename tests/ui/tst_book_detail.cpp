@@ -236,7 +236,8 @@ private Q_SLOTS:
         server->enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
         QTest::mouseClick(detail()->borrowDialog()->okButton(), Qt::LeftButton);
         QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/auth/login"));
-        QTRY_VERIFY(std::holds_alternative<LendError>(app->holders().get<LendCubit>().state()));
+        // An ended session brings the holder back to rest without a failure to show.
+        QTRY_VERIFY(std::holds_alternative<LendInitial>(app->holders().get<LendCubit>().state()));
         QTest::qWait(100);
         QVERIFY(!app->busyOverlay().isVisible());
         QVERIFY(app->findChildren<QuestionDialog*>().isEmpty());

@@ -84,8 +84,8 @@ private Q_SLOTS:
         app.router().replaceWith(QStringLiteral("/auth/login"));
         auto* login = current<LoginPage>(app);
         QVERIFY(login);
-        type(login, "email", QString::fromStdString(sbtest::testReaderEmail));
-        type(login, "password", QString::fromStdString(sbtest::testReaderPassword));
+        type(login, "email", QString::fromStdString(sbtest::readerEmail));
+        type(login, "password", QString::fromStdString(sbtest::readerPassword));
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(current<Home>(app), 10000);
 

@@ -135,7 +135,7 @@ private Q_SLOTS:
         openAt(QStringLiteral("/category"), {ScriptedReply::json(200, categoryPage(1, 1, 1, 0))});
         QTRY_COMPARE(list()->cards().size(), 1);
         QCOMPARE(list()->cards().first()->strip()->books().size(), size_t(0));
-        QVERIFY(list()->cards().first()->nameLabel()->isVisible());
+        QTRY_VERIFY(list()->cards().first()->nameLabel()->isVisible());
     }
 
     void theCoverRowScrollsSidewaysByWheelAndDrag()

@@ -68,12 +68,13 @@ class LendPageTest : public QObject {
     {
         ServiceSettings settings;
         settings.baseUrl = server->apiRoot();
-        app = std::make_unique<MyApp>(settings);
+        // Opened straight at "/lend", so the home screen's requests do not take the
+        // scripted replies.
+        app = std::make_unique<MyApp>(settings, nullptr, QStringLiteral("/lend"));
         app->resize(1100, 700);  // 20 rows overflow the table
         app->show();
         if (!QTest::qWaitForWindowExposed(app.get()))
             return nullptr;
-        app->router().open(QStringLiteral("/lend"));
         return qobject_cast<LendPage*>(app->router().currentScreen());
     }
 

@@ -29,14 +29,11 @@ inline constexpr char16_t key = 0xe73c;
 inline constexpr char16_t lock = 0xe897;
 inline constexpr char16_t person = 0xe7fd;
 inline constexpr char16_t locationPin = 0xe0c8;
-// Administration sidebar and list pages.
-inline constexpr char16_t menuBook = 0xea19;
+// Administration sidebar and list pages (also menuBook, arrowForward and search above).
 inline constexpr char16_t category = 0xe574;
 inline constexpr char16_t editNote = 0xe745;
 inline constexpr char16_t peopleOutline = 0xe7fc;
 inline constexpr char16_t newspaper = 0xeb81;
-inline constexpr char16_t arrowForward = 0xe5c8;
-inline constexpr char16_t search = 0xe8b6;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t help = 0xe887;
 }  // namespace MaterialIcon
