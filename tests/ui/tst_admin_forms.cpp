@@ -96,11 +96,11 @@ class AdminFormsTest : public QObject {
     {
         ServiceSettings settings;
         settings.baseUrl = server->apiRoot();
-        app = std::make_unique<MyApp>(settings);
+        // Opened straight at the form, so the home screen's requests take no scripted reply.
+        app = std::make_unique<MyApp>(settings, nullptr, path);
         app->resize(width, 800);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-        app->router().replaceWith(path);
     }
 
     AdminFormScreen* screen() const { return qobject_cast<AdminFormScreen*>(app->router().currentInnerScreen()); }
@@ -121,8 +121,9 @@ class AdminFormsTest : public QObject {
         const int before = server->requestCount();
         server->enqueue(ScriptedReply::json(status, reply));
         QTest::mouseClick(screen()->saveButton(), Qt::LeftButton);
-        [&] { QTRY_COMPARE(server->requestCount(), before + 1); }();
-        return server->lastRequest();
+        // After a success the list page it returns to asks for its own first page too.
+        [&] { QTRY_VERIFY(server->requestCount() >= before + 1); }();
+        return server->requests().at(before);
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
@@ -369,10 +370,13 @@ private Q_SLOTS:
 
     void editBookFillsFromTheLoadedBook()
     {
-        server->enqueue(
-            ScriptedReply::json(200, R"({"data":{"id":2,"title":"Tide","slug":"tide","description":"Sea","quantity":4,
+        // Answered after a pause, so the busy overlay can be seen while the book loads.
+        ScriptedReply loaded
+            = ScriptedReply::json(200, R"({"data":{"id":2,"title":"Tide","slug":"tide","description":"Sea","quantity":4,
             "published_at":"2023-05-17T10:20:30.000000Z","authors":[{"id":3,"name":"J.R.R. Writer"},{"id":1,"name":"Bo"}],
-            "categories":[{"id":5,"name":"Poetry","slug":"poetry"}],"publisher":{"id":12,"name":"Harbour Press","slug":"hp"}}})"));
+            "categories":[{"id":5,"name":"Poetry","slug":"poetry"}],"publisher":{"id":12,"name":"Harbour Press","slug":"hp"}}})");
+        loaded.delayMs = 500;
+        server->enqueue(loaded);
         openAt(QStringLiteral("/admin/books/tide"));
         QVERIFY(busy());
         QTRY_COMPARE(control("book_title")->text(), QStringLiteral("Tide"));

@@ -98,11 +98,11 @@ ListScreen openList(FakeServer& server, Screen screen)
 {
     ServiceSettings settings;
     settings.baseUrl = server.apiRoot();
-    ListScreen list{std::make_unique<MyApp>(settings)};
+    // Opened straight at the list, so the home screen's requests take no scripted reply.
+    ListScreen list{std::make_unique<MyApp>(settings, nullptr, QString::fromLatin1(kindOf(screen).path))};
     list.app->resize(1600, 800);
     list.app->show();
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(list.app.get());
-    list.app->router().replaceWith(QString::fromLatin1(kindOf(screen).path));
     return list;
 }
 
