@@ -317,7 +317,9 @@ void TestAdminLists::addAndEditOpenTheForms()
     QVERIFY(pressRowButton(list.page(), 1, QStringLiteral("Edit")));
     QTRY_COMPARE(router.currentPath(), path + (byId ? QStringLiteral("/2") : QStringLiteral("/record-2")));
 
+    // The form is still loading its record; leaving it takes its busy cover away at once.
     router.replaceWith(path);
+    QVERIFY(!list.app->findChild<QWidget*>(QStringLiteral("busyOverlay"))->isVisible());
     QTRY_VERIFY(list.page());
     QTest::mouseClick(list.page()->addButton(), Qt::LeftButton);
     QTRY_COMPARE(router.currentPath(), path + QStringLiteral("/create"));

@@ -8,9 +8,11 @@
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,6 +115,22 @@ void AdminFormScreen::resizeEvent(QResizeEvent* event)
 {
     AdminInnerScreen::resizeEvent(event);
     showSpacers();
+}
+
+// The cover belongs to the screen on show: a screen that is left while its request runs takes it
+// down at once (its deletion comes later) and raises it again if it comes back still waiting.
+void AdminFormScreen::showEvent(QShowEvent* event)
+{
+    AdminInnerScreen::showEvent(event);
+    if (!event->spontaneous() && m_busyRaised && m_overlay)
+        m_overlay->show();
+}
+
+void AdminFormScreen::hideEvent(QHideEvent* event)
+{
+    AdminInnerScreen::hideEvent(event);
+    if (!event->spontaneous() && m_busyRaised && m_overlay)
+        m_overlay->hide();
 }
 
 QLabel* AdminFormScreen::addNote(const QString& text, GridSpan span)

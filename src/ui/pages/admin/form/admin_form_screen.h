@@ -65,6 +65,8 @@ protected:
     virtual void submit() = 0;
 
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showSpacers();
