@@ -111,6 +111,12 @@ FakeServer::~FakeServer()
     const char wake = 1;
     (void)!::write(m_wakePipe[1], &wake, 1);
     m_acceptThread.join();
+    {
+        // A client may hold a connection open without sending on it (a spare one it opened ahead).
+        std::lock_guard lock(m_mutex);
+        for (const int fd : m_openConnections)
+            ::shutdown(fd, SHUT_RDWR);
+    }
     for (auto& w : m_workers)
         w.join();
     ::close(m_listenFd);
@@ -194,7 +200,16 @@ void FakeServer::acceptLoop()
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        m_workers.emplace_back([this, fd] { serve(fd); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_openConnections.insert(fd);
+        }
+        m_workers.emplace_back([this, fd] {
+            serve(fd);
+            std::lock_guard lock(m_mutex);
+            m_openConnections.erase(fd);
+            ::close(fd);
+        });
     }
 }
 
@@ -204,7 +219,6 @@ void FakeServer::serve(int fd)
     qsizetype headerEnd = -1;
     while ((headerEnd = buffer.indexOf("\r\n\r\n")) < 0)
         if (!readMore(fd, buffer)) {
-            ::close(fd);
             return;
         }
 
@@ -236,17 +250,14 @@ void FakeServer::serve(int fd)
     }
 
     if (reply.delayMs > 0 && !sleepUnlessStopping(reply.delayMs)) {
-        ::close(fd);
         return;
     }
     if (reply.action == ScriptedReply::Action::NeverAnswer) {
         std::unique_lock lock(m_mutex);
         m_stopSignal.wait(lock, [this] { return m_stopping.load(); });
-        ::close(fd);
         return;
     }
     if (reply.action == ScriptedReply::Action::DropConnection) {
-        ::close(fd);
         return;
     }
 
@@ -260,7 +271,6 @@ void FakeServer::serve(int fd)
     if (reply.pauseAfter >= 0 && reply.pauseAfter < body.size()) {
         writeAll(fd, out + body.left(reply.pauseAfter));
         if (!sleepUnlessStopping(reply.pauseMs)) {
-            ::close(fd);
             return;
         }
         out = body.mid(reply.pauseAfter);
@@ -269,5 +279,4 @@ void FakeServer::serve(int fd)
     }
     writeAll(fd, out);
     ::shutdown(fd, SHUT_WR);
-    ::close(fd);
 }

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -81,6 +82,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptThread;
     std::vector<std::thread> m_workers;
+    std::set<int> m_openConnections;  // guarded by m_mutex; shut down on stop so no worker waits on a silent client
 
     mutable std::mutex m_mutex;
     std::condition_variable m_stopSignal;
