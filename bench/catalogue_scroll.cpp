@@ -7,6 +7,7 @@
 // The window talks to two fake services on 127.0.0.1: one serves 50 pages of 20
 // books, the other a 300 × 450 PNG for every cover address.
 #include "app/my_app.h"
+#include "app/picture_memory.h"
 #include "fake_server.h"
 #include "routes/router.h"
 #include "ui/pages/user/home/home.h"
@@ -115,6 +116,7 @@ int emptyWindow(int argc, char** argv)
 
 int grid(int argc, char** argv)
 {
+    keepLargeBlocksOutOfTheHeap();  // as the program's main() does
     QApplication app(argc, argv);
     QTemporaryDir cacheHome;
     qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "app/picture_memory.h"
 #include "app/session_bus.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 
 int main(int argc, char* argv[])
 {
+    keepLargeBlocksOutOfTheHeap();
     useOnlyAnExistingSessionBus();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("silverbrook"));

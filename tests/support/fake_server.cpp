@@ -117,8 +117,8 @@ FakeServer::~FakeServer()
         for (const int fd : m_openConnections)
             ::shutdown(fd, SHUT_RDWR);
     }
-    for (auto& w : m_workers)
-        w.join();
+    for (auto& [id, worker] : m_workers)
+        worker.join();
     ::close(m_listenFd);
     ::close(m_wakePipe[0]);
     ::close(m_wakePipe[1]);
@@ -200,16 +200,38 @@ void FakeServer::acceptLoop()
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        reapFinishedWorkers();
         {
             std::lock_guard lock(m_mutex);
             m_openConnections.insert(fd);
         }
-        m_workers.emplace_back([this, fd] {
+        std::thread worker([this, fd] {
             serve(fd);
             std::lock_guard lock(m_mutex);
             m_openConnections.erase(fd);
             ::close(fd);
+            m_finishedWorkers.push_back(std::this_thread::get_id());
         });
+        const std::thread::id id = worker.get_id();
+        m_workers.emplace(id, std::move(worker));
+    }
+}
+
+// A finished thread keeps its stack until it is joined; a benchmark that makes
+// thousands of requests would otherwise measure those stacks as the client's memory.
+void FakeServer::reapFinishedWorkers()
+{
+    std::vector<std::thread::id> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        finished.swap(m_finishedWorkers);
+    }
+    for (const std::thread::id id : finished) {
+        auto worker = m_workers.find(id);
+        if (worker != m_workers.end()) {
+            worker->second.join();
+            m_workers.erase(worker);
+        }
     }
 }
 

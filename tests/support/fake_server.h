@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -72,6 +73,7 @@ public:
 
 private:
     void acceptLoop();
+    void reapFinishedWorkers();
     void serve(int fd);
     ScriptedReply nextReply();
     bool sleepUnlessStopping(int ms);
@@ -81,7 +83,8 @@ private:
     quint16 m_port = 0;
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptThread;
-    std::vector<std::thread> m_workers;
+    std::map<std::thread::id, std::thread> m_workers;  // the accept thread's, then the destructor's
+    std::vector<std::thread::id> m_finishedWorkers;  // guarded by m_mutex; joined at the next accept
     std::set<int> m_openConnections;  // guarded by m_mutex; shut down on stop so no worker waits on a silent client
 
     mutable std::mutex m_mutex;

@@ -1,0 +1,8 @@
+#pragma once
+
+// Decoded covers are large (a 300 × 450 cover is 540 KB) and short-lived on the
+// decoding threads. glibc raises its mmap threshold after such a block is freed, so
+// later ones come from the heap arenas and their freed space stays resident: after a
+// thousand covers that was 20 MB more than the covers held. Keeping the threshold
+// fixed returns each large block to the system when it is freed. Call once, first thing.
+void keepLargeBlocksOutOfTheHeap();
