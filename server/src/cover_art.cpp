@@ -83,7 +83,10 @@ std::string encodePng(int width, int height, const std::string& rgb)
 
 std::string drawCover(unsigned seed)
 {
-    constexpr int width = 200, height = 300;
+    // Drawn on a 200 × 300 plan at twice that many pixels, so covers stay sharp on
+    // high-density screens.
+    constexpr int density = 2;
+    constexpr int width = 200 * density, height = 300 * density;
     const double hue = std::fmod(seed * 47.0, 360.0);
     const Rgb background = fromHsv(hue, 0.55, 0.45);
     const Rgb band = fromHsv(std::fmod(hue + 30, 360.0), 0.35, 0.85);
@@ -92,16 +95,18 @@ std::string drawCover(unsigned seed)
     std::string rgb(static_cast<std::size_t>(width) * height * 3, '\0');
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
+            const double u = (x + 0.5) / density, v = (y + 0.5) / density;  // the pixel's centre on the plan
             Rgb pixel = background;
-            if (y >= 40 && y < 90)
+            if (v >= 40 && v < 90)
                 pixel = band;  // the title band
-            const int dx = x - width / 2, dy = y - 190;
+            const double dx = u - 100, dy = v - 190;
             const bool inShape = shape == 0 ? dx * dx + dy * dy < 55 * 55
                 : shape == 1                ? std::abs(dx) + std::abs(dy) < 60
-                                            : (std::abs(dx) < 60 && std::abs(dy) < 45 && ((x / 12 + y / 12) % 2 == 0));
+                                            : (std::abs(dx) < 60 && std::abs(dy) < 45
+                                 && ((static_cast<int>(u) / 12 + static_cast<int>(v) / 12) % 2 == 0));
             if (inShape)
                 pixel = accent;
-            if (x < 12)
+            if (u < 12)
                 pixel = fromHsv(hue, 0.55, 0.3);  // the spine
             const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
             rgb[at] = static_cast<char>(pixel.r);
