@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/busy_overlay.h"
 #include "app/my_app.h"
+#include "app_under_test.h"
 #include "core/form/custom_form_control.h"
 #include "fake_server.h"
 #include "models/json.h"
@@ -33,15 +34,7 @@ QByteArray page(const QByteArray& records)
 // The texts of the message cards and snackbars on screen.
 QString messagesOn(QWidget* window)
 {
-    QStringList texts;
-    for (auto* card : window->findChildren<AwesomeSnackbarContent*>()) {
-        if (!card->isVisible())
-            continue;
-        for (auto* label : card->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts.append(QTextDocumentFragment::fromHtml(label->text()).toPlainText());
-    }
-    return texts.join(QStringLiteral(" | "));
+    return uitest::cardTexts(window).join(QStringLiteral(" | "));
 }
 
 // The body's parts as "name=value" (file parts as "name@filename=bytes"), in order,
@@ -94,13 +87,8 @@ class AdminFormsTest : public QObject {
 
     void openAt(const QString& path, int width = 1280)
     {
-        ServiceSettings settings;
-        settings.baseUrl = server->apiRoot();
-        // Opened straight at the form, so the home screen's requests take no scripted reply.
-        app = std::make_unique<MyApp>(settings, nullptr, path);
-        app->resize(width, 800);
-        app->show();
-        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        app = uitest::openApp(*server, path, QSize(width, 800));
+        QVERIFY(app);
     }
 
     AdminFormScreen* screen() const { return qobject_cast<AdminFormScreen*>(app->router().currentInnerScreen()); }

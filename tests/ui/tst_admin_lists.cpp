@@ -3,6 +3,7 @@
 // the lend page's "Return", and the cells built from the records. Every kind runs
 // against the scriptable fake server on 127.0.0.1.
 #include "app/my_app.h"
+#include "app_under_test.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "fake_server.h"
@@ -96,14 +97,7 @@ struct ListScreen {
 // The page of a kind, open and showing its first reply.
 ListScreen openList(FakeServer& server, Screen screen)
 {
-    ServiceSettings settings;
-    settings.baseUrl = server.apiRoot();
-    // Opened straight at the list, so the home screen's requests take no scripted reply.
-    ListScreen list{std::make_unique<MyApp>(settings, nullptr, QString::fromLatin1(kindOf(screen).path))};
-    list.app->resize(1600, 800);
-    list.app->show();
-    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(list.app.get());
-    return list;
+    return ListScreen{uitest::openApp(server, QString::fromLatin1(kindOf(screen).path), QSize(1600, 800))};
 }
 
 bool waitIdle(CustomDatatable* table)
@@ -146,21 +140,6 @@ ConfirmDialog* openDialog(QWidget* window)
         if (dialog->isVisible())
             return dialog;
     return nullptr;
-}
-
-QStringList cardTexts(QWidget* window)
-{
-    QStringList texts;
-    for (auto* card : window->findChildren<AwesomeSnackbarContent*>()) {
-        if (!card->isVisible())
-            continue;
-        QStringList labels;
-        for (auto* label : card->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                labels.append(QTextDocumentFragment::fromHtml(label->text()).toPlainText());
-        texts.append(labels.join(QStringLiteral(" | ")));
-    }
-    return texts;
 }
 
 QStringList requestLines(const FakeServer& server)
@@ -391,13 +370,13 @@ void TestAdminLists::deleteAsksFirst()
     if (!refused) {
         QTest::qWait(500);
         QCOMPARE(cells(table, QStringLiteral("id")), (QStringList{"1", "3"}));
-        QVERIFY(cardTexts(list.app.get()).isEmpty());
+        QVERIFY(uitest::cardTexts(list.app.get()).isEmpty());
         QCOMPARE(server.requestCount(), 2);
         return;
     }
     // Refused: the failure card tells why and page 1 shows what the service still holds.
-    QTRY_COMPARE(cardTexts(list.app.get()).size(), 1);
-    QVERIFY(cardTexts(list.app.get()).first().contains(QStringLiteral("This record is still in use.")));
+    QTRY_COMPARE(uitest::cardTexts(list.app.get()).size(), 1);
+    QVERIFY(uitest::cardTexts(list.app.get()).first().contains(QStringLiteral("This record is still in use.")));
     QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"1", "2", "3"}));
     QCOMPARE(requestLines(server).at(2), pageQuery(kind, 1));
 }

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/busy_overlay.h"
 #include "app/my_app.h"
+#include "app_under_test.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "database/memory_secret_backend.h"
@@ -27,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
+
+using uitest::cardTexts;
 
 namespace {
 
@@ -60,22 +63,6 @@ void registerAnnWith(FakeServer& server, RegisterPage* reg)
     type(reg, "address", QStringLiteral("Elm 1"));
     server.enqueue(ScriptedReply::json(201, R"({"data":null})"));
     QTest::mouseClick(reg->registerButton(), Qt::LeftButton);
-}
-
-// The texts of the message cards on screen, newest last.
-QStringList cardTexts(QWidget* window)
-{
-    QStringList texts;
-    for (auto* card : window->findChildren<AwesomeSnackbarContent*>()) {
-        if (!card->isVisible())
-            continue;
-        QStringList labels;
-        for (auto* label : card->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                labels.append(QTextDocumentFragment::fromHtml(label->text()).toPlainText());
-        texts.append(labels.join(QStringLiteral(" | ")));
-    }
-    return texts;
 }
 
 }  // namespace

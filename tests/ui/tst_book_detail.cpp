@@ -1,6 +1,6 @@
 // The book detail screen and borrowing in the real window against the fake service.
 #include "app/busy_overlay.h"
-#include "catalogue_app.h"
+#include "app_under_test.h"
 #include "catalogue_fixtures.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 using namespace catalogue;
+using namespace uitest;
 
 namespace {
 using Facts = QList<QPair<QString, QString>>;
@@ -35,16 +36,13 @@ class BookDetailTest : public QObject {
     BookDetail* detail() const { return current<BookDetail>(*app); }
     FormControl* control(const char* name) const { return detail()->form().control(QString::fromLatin1(name)); }
 
-    // Opens the window on the home screen (whose first page is empty) and then the book.
     void openBook(const QByteArray& reply = bookReply(R"("quantity":2)"), int delayMs = 0)
     {
-        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
-        app = openApp(*server);
-        QTRY_COMPARE(server->requestCount(), 1);
         ScriptedReply book = ScriptedReply::json(200, reply);
         book.delayMs = delayMs;
         server->enqueue(book);
-        app->router().replaceWith(QStringLiteral("/book/book-1"));
+        app = openApp(*server, QStringLiteral("/book/book-1"));
+        QVERIFY(app);
         QVERIFY(detail());
         QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
     }

@@ -1,7 +1,7 @@
 // A reader signs in, browses, searches, opens a book, borrows it and finds the lend
 // in their list, through the real window against the real library service.
 #include "app/my_app.h"
-#include "catalogue_app.h"
+#include "app_under_test.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
@@ -23,8 +23,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-using catalogue::cardTexts;
-using catalogue::current;
+using uitest::cardTexts;
+using uitest::current;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The category list and one category's screen in the real window against the fake
 // service: loading rules, the progress item, end-of-scroll loading, failures.
-#include "catalogue_app.h"
+#include "app_under_test.h"
 #include "catalogue_fixtures.h"
 #include "ui/pages/user/category/category_detail.h"
 #include "ui/pages/user/category/category_page.h"
@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 using namespace catalogue;
+using namespace uitest;
 
 namespace {
 // A page of categories, each with a short list of `books` books.
@@ -51,17 +52,13 @@ class CategoryScreensTest : public QObject {
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<MyApp> app;
 
-    // Opens the window (the home screen takes its own first reply), scripts the
-    // category screen's replies, then shows the path.
+    // Scripts the screen's replies, then opens the window at the path.
     void openAt(const QString& path, std::initializer_list<ScriptedReply> replies)
     {
-        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
-        app = openApp(*server);
-        QTRY_COMPARE(server->requestCount(), 1);
-        server->clearRequests();
         for (const ScriptedReply& reply : replies)
             server->enqueue(reply);
-        app->router().replaceWith(path);
+        app = openApp(*server, path);
+        QVERIFY(app);
     }
     CategoryPage* list() const { return current<CategoryPage>(*app); }
     CategoryDetail* category() const { return current<CategoryDetail>(*app); }

@@ -1,6 +1,6 @@
 // The home screen in the real window against the fake service: loading states, the
 // end-of-scroll rule, the search rule, failures, the grid's columns, the carousel.
-#include "catalogue_app.h"
+#include "app_under_test.h"
 #include "catalogue_fixtures.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/card/banner_carousel.h"
@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 using namespace catalogue;
+using namespace uitest;
 
 namespace {
 QList<int> idsOf(const std::vector<Book>& books)
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, perRow);
         server->enqueue(ScriptedReply::json(200, bookPage(1, 20)));
-        app = openApp(*server, QSize(width, 800));
+        app = openApp(*server, QStringLiteral("/"), QSize(width, 800));
         BookGridView* grid = home()->grid();
         QTRY_COMPARE(grid->books().size(), size_t(20));
         QCOMPARE(grid->cardsPerRow(), perRow);

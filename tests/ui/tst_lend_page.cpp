@@ -1,6 +1,7 @@
 // The reader's lend list against the scriptable fake service: pages, the counter,
 // the cells, and failures.
 #include "app/my_app.h"
+#include "app_under_test.h"
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"
@@ -66,16 +67,8 @@ class LendPageTest : public QObject {
 
     LendPage* openLendList()
     {
-        ServiceSettings settings;
-        settings.baseUrl = server->apiRoot();
-        // Opened straight at "/lend", so the home screen's requests do not take the
-        // scripted replies.
-        app = std::make_unique<MyApp>(settings, nullptr, QStringLiteral("/lend"));
-        app->resize(1100, 700);  // 20 rows overflow the table
-        app->show();
-        if (!QTest::qWaitForWindowExposed(app.get()))
-            return nullptr;
-        return qobject_cast<LendPage*>(app->router().currentScreen());
+        app = uitest::openApp(*server, QStringLiteral("/lend"), QSize(1100, 700));  // 20 rows overflow the table
+        return app ? uitest::current<LendPage>(*app) : nullptr;
     }
 
 private Q_SLOTS:

@@ -1,6 +1,7 @@
 #pragma once
 
-// The real window against the fake service, for the catalogue screens' tests.
+// The real window against the fake service, opened at the screen a test is about, and
+// what the tests read off it.
 #include "app/app_context.h"
 #include "app/my_app.h"
 #include "fake_server.h"
@@ -13,13 +14,16 @@
 #include <QTextDocumentFragment>
 #include <memory>
 
-namespace catalogue {
+namespace uitest {
 
-inline std::unique_ptr<MyApp> openApp(const FakeServer& server, QSize size = QSize(1280, 800))
+// Opened straight at `startPath`, so no other screen's requests take the replies the
+// test has scripted.
+inline std::unique_ptr<MyApp> openApp(
+    const FakeServer& server, const QString& startPath = QStringLiteral("/"), QSize size = QSize(1280, 800))
 {
     ServiceSettings settings;
     settings.baseUrl = server.apiRoot();
-    auto app = std::make_unique<MyApp>(settings);
+    auto app = std::make_unique<MyApp>(settings, nullptr, startPath);
     app->resize(size);
     app->show();
     if (!QTest::qWaitForWindowExposed(app.get()))
@@ -30,6 +34,12 @@ inline std::unique_ptr<MyApp> openApp(const FakeServer& server, QSize size = QSi
 template <class Screen> Screen* current(const MyApp& app)
 {
     return qobject_cast<Screen*>(app.router().currentScreen());
+}
+
+// The screen inside the administration shell.
+template <class Screen> Screen* currentInner(const MyApp& app)
+{
+    return qobject_cast<Screen*>(app.router().currentInnerScreen());
 }
 
 // The texts of the message cards and snackbars on screen, one line per card.
@@ -66,4 +76,4 @@ inline QList<QByteArray> pathsOf(const FakeServer& server)
     return out;
 }
 
-}  // namespace catalogue
+}  // namespace uitest
