@@ -8,7 +8,6 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/pages/user/centred_states.h"
-#include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/image/cover_painter.h"
@@ -66,37 +65,29 @@ bool endsSession(const QString& message)
 }  // namespace
 
 BookDetail::BookDetail(const AppContext& context, QString slug, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
+    : ReaderScreen(context, QStringLiteral("BookDetail"), parent)
     , m_slug(std::move(slug))
     , m_books(context.holders().get<BookCubit>())
     , m_lends(context.holders().get<LendCubit>())
 {
-    setObjectName(QStringLiteral("BookDetail"));
     CustomFormControl& catalogue = context.forms();
     m_form = new FormGroup({catalogue.startBorrowDate(), catalogue.returnBorrowDate()}, {}, this);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AppBarWidget(context, this));
-    m_area = new QStackedWidget(this);
-    column->addWidget(m_area, 1);
-    m_progress = CentredStates::progress(m_area);
+    m_progress = CentredStates::progress(stateArea());
     m_notFound = new Notfound(
         [this] {
-            Router& router = m_context.router();
+            Router& router = appContext().router();
             // Cards reach this screen by replacing theirs: with nothing beneath, go home.
             if (router.canGoBack())
                 router.goBack();
             else
                 router.replaceWith(QStringLiteral("/"));
         },
-        m_area);
-    m_bookPage = new QWidget(m_area);
-    m_area->addWidget(m_progress);
-    m_area->addWidget(m_notFound);
-    m_area->addWidget(m_bookPage);
+        stateArea());
+    m_bookPage = new QWidget(stateArea());
+    stateArea()->addWidget(m_progress);
+    stateArea()->addWidget(m_notFound);
+    stateArea()->addWidget(m_bookPage);
 
     connect(&m_books, &CubitBase::stateChanged, this, &BookDetail::redraw);
     connect(&m_lends, &CubitBase::stateChanged, this, &BookDetail::reactToLend);
@@ -106,9 +97,9 @@ BookDetail::BookDetail(const AppContext& context, QString slug, QWidget* parent)
 
 BookDetail::Area BookDetail::area() const
 {
-    if (m_area->currentWidget() == m_progress)
+    if (stateArea()->currentWidget() == m_progress)
         return Area::Progress;
-    if (m_area->currentWidget() == m_bookPage)
+    if (stateArea()->currentWidget() == m_bookPage)
         return Area::Book;
     return Area::NotFound;
 }
@@ -122,19 +113,19 @@ void BookDetail::redraw()
 {
     const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
     if (data && data->status == StatusWidget::LOAD) {
-        m_area->setCurrentWidget(m_progress);
+        stateArea()->setCurrentWidget(m_progress);
     } else if (data && data->status == StatusWidget::SUCCESS && !data->books().empty()) {
         showBook(data->books().front());
-        m_area->setCurrentWidget(m_bookPage);
+        stateArea()->setCurrentWidget(m_bookPage);
     } else {
-        m_area->setCurrentWidget(m_notFound);
+        stateArea()->setCurrentWidget(m_notFound);
     }
 }
 
 void BookDetail::showBook(const Book& book)
 {
     // A fresh page for each book published.
-    auto* page = new QWidget(m_area);
+    auto* page = new QWidget(stateArea());
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(page);
@@ -158,7 +149,7 @@ void BookDetail::showBook(const Book& book)
     auto* coverColumn = new QVBoxLayout(coverCell);
     coverColumn->setContentsMargins(0, 0, Theme::space::large, Theme::space::large);
     coverColumn->setSpacing(Theme::space::detailGap);
-    auto* cover = new NetworkImage(m_context.images(),
+    auto* cover = new NetworkImage(appContext().images(),
         {.url = QUrl(book.thumbnail.value_or(QString())),
             .placeholderHeight = coverPlaceholderHeight,
             .radius = Theme::radius::cover,
@@ -226,10 +217,10 @@ void BookDetail::showBook(const Book& book)
     info->addStretch();
     row->addWidget(infoCell, GridSpan{.xs = 12, .sm = 12, .md = 9});
 
-    m_area->removeWidget(m_bookPage);
+    stateArea()->removeWidget(m_bookPage);
     m_bookPage->deleteLater();
     m_bookPage = page;
-    m_area->addWidget(m_bookPage);
+    stateArea()->addWidget(m_bookPage);
     fitToWindow();
 }
 
@@ -307,10 +298,10 @@ void BookDetail::reactToLend()
     const LendState& state = m_lends.state();
     // The lend request is a wait like any other: the window shows it.
     if (std::holds_alternative<LendLoading>(state))
-        m_context.busyOverlay().show();
+        appContext().busyOverlay().show();
     else
-        m_context.busyOverlay().hide();
-    CustomSnackbar cards(&m_context.messages());
+        appContext().busyOverlay().hide();
+    CustomSnackbar cards(&appContext().messages());
     if (std::holds_alternative<LendSuccess>(state)) {
         cards.showSnackbar(tr("Success!"), tr("Book successfully borrowed"));
     } else if (const auto* refused = std::get_if<LendError>(&state)) {

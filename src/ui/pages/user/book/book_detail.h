@@ -2,10 +2,10 @@
 
 #include "cubit/book/book_state.h"
 #include "cubit/lend/lend_state.h"
+#include "ui/pages/user/reader_screen.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
 #include <QPointer>
-#include <QWidget>
 
 class AppContext;
 class BookCubit;
@@ -19,7 +19,7 @@ class QLabel;
 // One book: its cover, its facts and description, and "Borrow Book", which asks for
 // a start and a return date and then for a lend. Only a lend that succeeds while
 // the screen is open is announced with a snackbar; a refused one shows why.
-class BookDetail : public QWidget {
+class BookDetail : public ReaderScreen {
     Q_OBJECT
 public:
     static constexpr int viewWidth = 900;  // before scaling to the window
@@ -54,12 +54,10 @@ private:
     void borrow();
     void fitToWindow();
 
-    const AppContext& m_context;
     QString m_slug;
     BookCubit& m_books;
     LendCubit& m_lends;
     FormGroup* m_form;
-    QStackedWidget* m_area;
     QWidget* m_progress;
     QWidget* m_notFound;
     QWidget* m_bookPage;  // rebuilt for every book shown

@@ -5,7 +5,6 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/pages/user/centred_states.h"
-#include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/support/notfound.h"
 
@@ -14,24 +13,16 @@
 #include <QVBoxLayout>
 
 CategoryDetail::CategoryDetail(const AppContext& context, QString slug, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
+    : ReaderScreen(context, QStringLiteral("CategoryDetail"), parent)
     , m_slug(std::move(slug))
     , m_categories(context.holders().get<CategoryCubit>())
 {
-    setObjectName(QStringLiteral("CategoryDetail"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AppBarWidget(context, this));
-    m_area = new QStackedWidget(this);
-    column->addWidget(m_area, 1);
-    m_empty = new QWidget(m_area);
-    m_progress = CentredStates::progress(m_area);
-    m_notFound = new Notfound([this] { m_context.router().replaceWith(QStringLiteral("/")); }, m_area);
-    m_grid = new BookGridView(context.images(), m_area);
+    m_empty = new QWidget(stateArea());
+    m_progress = CentredStates::progress(stateArea());
+    m_notFound = new Notfound([this] { appContext().router().replaceWith(QStringLiteral("/")); }, stateArea());
+    m_grid = new BookGridView(context.images(), stateArea());
     for (QWidget* page : {m_empty, m_progress, m_notFound, static_cast<QWidget*>(m_grid)})
-        m_area->addWidget(page);
+        stateArea()->addWidget(page);
 
     auto* header = new QWidget;
     auto* top = new QVBoxLayout(header);
@@ -50,7 +41,7 @@ CategoryDetail::CategoryDetail(const AppContext& context, QString slug, QWidget*
     connect(m_grid, &BookGridView::scrolledToEnd, this, &CategoryDetail::reachedEnd);
     connect(m_grid, &BookGridView::bookActivated, this, [this](int index) {
         const Book& book = m_grid->books().at(size_t(index));
-        m_context.router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
+        appContext().router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
     });
     connect(&m_categories, &CubitBase::stateChanged, this, &CategoryDetail::redraw);
     redraw();
@@ -60,11 +51,11 @@ CategoryDetail::CategoryDetail(const AppContext& context, QString slug, QWidget*
 
 CategoryDetail::Area CategoryDetail::area() const
 {
-    if (m_area->currentWidget() == m_progress)
+    if (stateArea()->currentWidget() == m_progress)
         return Area::Progress;
-    if (m_area->currentWidget() == m_notFound)
+    if (stateArea()->currentWidget() == m_notFound)
         return Area::NotFound;
-    if (m_area->currentWidget() == m_grid)
+    if (stateArea()->currentWidget() == m_grid)
         return Area::Books;
     return Area::Empty;
 }
@@ -73,18 +64,18 @@ void CategoryDetail::redraw()
 {
     const auto* data = std::get_if<CategoryDataLoaded>(&m_categories.state());
     if (!data) {
-        m_area->setCurrentWidget(m_empty);
+        stateArea()->setCurrentWidget(m_empty);
         return;
     }
     switch (data->status) {
     case StatusWidget::LOAD:
-        m_area->setCurrentWidget(m_progress);
+        stateArea()->setCurrentWidget(m_progress);
         return;
     case StatusWidget::FAILURE:
-        m_area->setCurrentWidget(m_notFound);
+        stateArea()->setCurrentWidget(m_notFound);
         return;
     case StatusWidget::INITIAL:
-        m_area->setCurrentWidget(m_empty);
+        stateArea()->setCurrentWidget(m_empty);
         return;
     case StatusWidget::SUCCESS:
     case StatusWidget::LOADMORE:
@@ -96,7 +87,7 @@ void CategoryDetail::redraw()
     m_heading->setText(tr("Category: ") + name + QStringLiteral(" (") + QString::number(total) + tr(" books)"));
     m_grid->setLoadingMore(data->status == StatusWidget::LOADMORE);
     m_grid->setBooks(books ? books->records : std::vector<Book>());
-    m_area->setCurrentWidget(m_grid);
+    stateArea()->setCurrentWidget(m_grid);
 }
 
 void CategoryDetail::reachedEnd()

@@ -2,7 +2,7 @@
 
 #include "cubit/category/category_state.h"
 
-#include <QWidget>
+#include "ui/pages/user/reader_screen.h"
 
 class AppContext;
 class BookGridView;
@@ -13,7 +13,7 @@ class QStackedWidget;
 // One category: a heading with its name and book count, and the grid of its books,
 // which grows by a page when scrolled to its end. Any failure shows the placeholder,
 // whose button leads home.
-class CategoryDetail : public QWidget {
+class CategoryDetail : public ReaderScreen {
     Q_OBJECT
 public:
     enum class Area { Empty, Progress, NotFound, Books };
@@ -29,10 +29,8 @@ private:
     void redraw();
     void reachedEnd();
 
-    const AppContext& m_context;
     QString m_slug;
     CategoryCubit& m_categories;
-    QStackedWidget* m_area;
     QWidget* m_empty;
     QWidget* m_progress;
     QWidget* m_notFound;

@@ -6,7 +6,6 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/pages/user/centred_states.h"
-#include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/card/category_card.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/circular_progress.h"
@@ -20,21 +19,13 @@
 #include <QVBoxLayout>
 
 CategoryPage::CategoryPage(const AppContext& context, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
+    : ReaderScreen(context, QStringLiteral("CategoryPage"), parent)
     , m_categories(context.holders().get<CategoryCubit>())
 {
-    setObjectName(QStringLiteral("CategoryPage"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AppBarWidget(context, this));
-    m_area = new QStackedWidget(this);
-    column->addWidget(m_area, 1);
-    m_progress = CentredStates::progress(m_area);
-    m_message = CentredStates::message(m_area);
+    m_progress = CentredStates::progress(stateArea());
+    m_message = CentredStates::message(stateArea());
 
-    m_scroll = new QScrollArea(m_area);
+    m_scroll = new QScrollArea(stateArea());
     m_scroll->setObjectName(QStringLiteral("categoryList"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -56,9 +47,9 @@ CategoryPage::CategoryPage(const AppContext& context, QWidget* parent)
     m_items->addStretch();
     m_scroll->setWidget(canvas);
 
-    m_area->addWidget(m_progress);
-    m_area->addWidget(m_message);
-    m_area->addWidget(m_scroll);
+    stateArea()->addWidget(m_progress);
+    stateArea()->addWidget(m_message);
+    stateArea()->addWidget(m_scroll);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CategoryPage::reachedEnd);
     connect(&m_categories, &CubitBase::stateChanged, this, &CategoryPage::redraw);
@@ -70,9 +61,9 @@ CategoryPage::CategoryPage(const AppContext& context, QWidget* parent)
 
 CategoryPage::Area CategoryPage::area() const
 {
-    if (m_area->currentWidget() == m_message)
+    if (stateArea()->currentWidget() == m_message)
         return Area::Message;
-    if (m_area->currentWidget() == m_scroll)
+    if (stateArea()->currentWidget() == m_scroll)
         return Area::List;
     return Area::Progress;
 }
@@ -90,23 +81,23 @@ void CategoryPage::redraw()
 {
     const auto* data = std::get_if<CategoryDataLoaded>(&m_categories.state());
     if (!data || data->status == StatusWidget::INITIAL) {
-        m_area->setCurrentWidget(m_progress);
+        stateArea()->setCurrentWidget(m_progress);
         return;
     }
     if (data->status == StatusWidget::FAILURE && data->categories().empty()) {
         m_message->setText(data->err.value_or(QString()));
-        m_area->setCurrentWidget(m_message);
+        stateArea()->setCurrentWidget(m_message);
         return;
     }
     showCategories(data->categories());
     m_loadMore->setVisible(data->loadMore);
-    m_area->setCurrentWidget(m_scroll);
+    stateArea()->setCurrentWidget(m_scroll);
     if (data->status == StatusWidget::FAILURE) {
         const QString err = data->err.value_or(QString());
         QPointer<CategoryPage> self(this);
         QTimer::singleShot(0, this, [self, err] {
             if (self)
-                CustomSnackbar(&self->m_context.messages()).showMaterial(tr("Whoops!"), ContentType::failure, err);
+                CustomSnackbar(&self->appContext().messages()).showMaterial(tr("Whoops!"), ContentType::failure, err);
         });
     }
 }
@@ -124,9 +115,9 @@ void CategoryPage::showCategories(const std::vector<CategoryModel>& categories)
         m_shown.clear();
     }
     for (size_t i = m_shown.size(); i < categories.size(); ++i) {
-        auto* card = new CategoryCard(m_context.images(), categories[i], m_column);
+        auto* card = new CategoryCard(appContext().images(), categories[i], m_column);
         connect(card, &CategoryCard::seeAll, this,
-            [this](const QString& slug) { m_context.router().replaceWith(QStringLiteral("/category/") + slug); });
+            [this](const QString& slug) { appContext().router().replaceWith(QStringLiteral("/category/") + slug); });
         m_items->insertWidget(m_items->indexOf(m_loadMore), card);
     }
     m_shown = categories;

@@ -2,7 +2,7 @@
 
 #include "cubit/category/category_state.h"
 
-#include <QWidget>
+#include "ui/pages/user/reader_screen.h"
 #include <vector>
 
 class AppContext;
@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 // Every category as a card with a row of its books' covers; more categories load
 // when the list is scrolled to its end.
-class CategoryPage : public QWidget {
+class CategoryPage : public ReaderScreen {
     Q_OBJECT
 public:
     static constexpr int listWidth = 900;  // before scaling to the window
@@ -38,9 +38,7 @@ private:
     void showCategories(const std::vector<CategoryModel>& categories);
     void reachedEnd(int offset);
 
-    const AppContext& m_context;
     CategoryCubit& m_categories;
-    QStackedWidget* m_area;
     QWidget* m_progress;
     QLabel* m_message;
     QScrollArea* m_scroll;

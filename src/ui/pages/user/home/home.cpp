@@ -5,7 +5,6 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/pages/user/centred_states.h"
-#include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/card/banner_carousel.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/search_bar.h"
@@ -19,24 +18,15 @@
 #include <QVBoxLayout>
 
 Home::Home(const AppContext& context, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
+    : ReaderScreen(context, QStringLiteral("Home"), parent)
     , m_books(context.holders().get<BookCubit>())
 {
-    setObjectName(QStringLiteral("Home"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AppBarWidget(context, this));
-
-    m_area = new QStackedWidget(this);
-    column->addWidget(m_area, 1);
-    m_empty = new QWidget(m_area);
-    m_progress = CentredStates::progress(m_area);
-    m_message = CentredStates::message(m_area);
-    m_grid = new BookGridView(context.images(), m_area);
+    m_empty = new QWidget(stateArea());
+    m_progress = CentredStates::progress(stateArea());
+    m_message = CentredStates::message(stateArea());
+    m_grid = new BookGridView(context.images(), stateArea());
     for (QWidget* page : {m_empty, m_progress, static_cast<QWidget*>(m_message), static_cast<QWidget*>(m_grid)})
-        m_area->addWidget(page);
+        stateArea()->addWidget(page);
 
     // The top of the scrolling column: banners, search bar, and the first load's indicator.
     auto* header = new QWidget;
@@ -57,7 +47,7 @@ Home::Home(const AppContext& context, QWidget* parent)
     connect(m_grid, &BookGridView::scrolledToEnd, this, &Home::reachedEnd);
     connect(m_grid, &BookGridView::bookActivated, this, [this](int index) {
         const Book& book = m_grid->books().at(size_t(index));
-        m_context.router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
+        appContext().router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
     });
     connect(&m_books, &CubitBase::stateChanged, this, &Home::redraw);
 
@@ -70,7 +60,7 @@ Home::Home(const AppContext& context, QWidget* parent)
 
 Home::Area Home::area() const
 {
-    QWidget* shown = m_area->currentWidget();
+    QWidget* shown = stateArea()->currentWidget();
     if (shown == m_progress)
         return Area::Progress;
     if (shown == m_message)
@@ -84,28 +74,28 @@ void Home::redraw()
 {
     const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
     if (!data) {
-        m_area->setCurrentWidget(m_empty);
+        stateArea()->setCurrentWidget(m_empty);
         return;
     }
     if (data->status == StatusWidget::INITIAL) {
-        m_area->setCurrentWidget(m_progress);
+        stateArea()->setCurrentWidget(m_progress);
         return;
     }
     if (data->status == StatusWidget::FAILURE && data->books().empty()) {
         m_message->setText(data->err.value_or(QString()));
-        m_area->setCurrentWidget(m_message);
+        stateArea()->setCurrentWidget(m_message);
         return;
     }
     m_loading->setVisible(data->status == StatusWidget::LOAD);
     m_grid->setLoadingMore(data->status == StatusWidget::LOADMORE);
     m_grid->setBooks(data->books());
-    m_area->setCurrentWidget(m_grid);
+    stateArea()->setCurrentWidget(m_grid);
     if (data->status == StatusWidget::FAILURE) {
         const QString err = data->err.value_or(QString());
         QPointer<Home> self(this);
         QTimer::singleShot(0, this, [self, err] {
             if (self)
-                CustomSnackbar(&self->m_context.messages()).showMaterial(tr("Whoops!"), ContentType::failure, err);
+                CustomSnackbar(&self->appContext().messages()).showMaterial(tr("Whoops!"), ContentType::failure, err);
         });
     }
 }

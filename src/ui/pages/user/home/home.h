@@ -2,7 +2,7 @@
 
 #include "cubit/book/book_state.h"
 
-#include <QWidget>
+#include "ui/pages/user/reader_screen.h"
 
 class AppContext;
 class BannerCarousel;
@@ -14,7 +14,7 @@ class SearchBar;
 
 // The reader's start screen: banners, the search bar and the endless grid of books,
 // all drawn from the shared book holder. Opening it starts the list afresh.
-class Home : public QWidget {
+class Home : public ReaderScreen {
     Q_OBJECT
 public:
     static constexpr int carouselHeight = 400;  // before scaling to the window
@@ -40,9 +40,7 @@ private:
     void reachedEnd();
     void fitToWindow();
 
-    const AppContext& m_context;
     BookCubit& m_books;
-    QStackedWidget* m_area;
     QWidget* m_empty;
     QWidget* m_progress;
     QLabel* m_message;

@@ -1,0 +1,19 @@
+#include "ui/pages/user/reader_screen.h"
+
+#include "ui/widgets/appbar/app_bar_widget.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ReaderScreen::ReaderScreen(const AppContext& context, const QString& objectName, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+{
+    setObjectName(objectName);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarWidget(context, this));
+    m_states = new QStackedWidget(this);
+    column->addWidget(m_states, 1);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class AppContext;
+class QStackedWidget;
+
+// The frame every reader screen shares: the app bar over an area that shows one of the
+// screen's states at a time (progress, a failure's text, not found, the content).
+class ReaderScreen : public QWidget {
+    Q_OBJECT
+public:
+    ReaderScreen(const AppContext& context, const QString& objectName, QWidget* parent = nullptr);
+
+protected:
+    const AppContext& appContext() const { return m_context; }
+    QStackedWidget* stateArea() const { return m_states; }
+
+private:
+    const AppContext& m_context;
+    QStackedWidget* m_states;
+};
