@@ -257,7 +257,6 @@ int main(int argc, char* argv[])
     save(&app, out, QStringLiteral("lend-list"));
     app.resize(700, 600);
     save(&app, out, QStringLiteral("lend-list-narrow"));
-    return 0;
     app.close();
     return adminTour(out);
 }
