@@ -9,6 +9,7 @@
 #include "app/my_app.h"
 #include "app/picture_memory.h"
 #include "fake_server.h"
+#include "frame_clock.h"
 #include "routes/router.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/card/book_grid_view.h"
@@ -72,14 +73,19 @@ QByteArray page(int n, const QUrl& covers)
 }
 
 struct Frames {
-    std::vector<double> ms;
-    void report(const char* name) const
+    std::vector<double> ms;  // wall clock
+    std::vector<double> cpuMs;  // the UI thread's own CPU time
+    static void line(const char* name, const char* clock, std::vector<double> sorted)
     {
-        std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
         const auto at = [&](double q) { return sorted.empty() ? 0 : sorted[size_t(q * (sorted.size() - 1))]; };
-        std::printf("%-34s frames %4zu  median %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", name, sorted.size(), at(0.5),
-            at(0.99), sorted.empty() ? 0 : sorted.back());
+        std::printf("%-34s %-4s frames %4zu  median %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", name, clock, sorted.size(),
+            at(0.5), at(0.99), sorted.empty() ? 0 : sorted.back());
+    }
+    void report(const char* name) const
+    {
+        line(name, "wall", ms);
+        line(name, "cpu", cpuMs);
     }
 };
 
@@ -91,12 +97,12 @@ Frames scrollThrough(BookGridView* grid, bool down)
     QScrollBar* bar = grid->verticalScrollBar();
     const int end = bar->maximum();
     for (int offset = down ? 0 : end; down ? offset <= end : offset >= 0; offset += down ? frameStep : -frameStep) {
-        QElapsedTimer clock;
-        clock.start();
+        const FrameClock clock;
         bar->setValue(offset);
         grid->viewport()->repaint();
         QCoreApplication::processEvents();
-        frames.ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        frames.ms.push_back(clock.wallMs());
+        frames.cpuMs.push_back(clock.cpuMs());
     }
     return frames;
 }

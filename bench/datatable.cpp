@@ -5,10 +5,10 @@
 //
 //   bench_datatable [iterations]      (QT_QPA_PLATFORM decides where windows go)
 #include "app/theme.h"
+#include "frame_clock.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTableView>
 #include <algorithm>
@@ -59,26 +59,39 @@ QList<DatatableRow> rows(int from, int count)
 
 // Runs the change, then everything the event loop does for it, then a full paint.
 // With `paint` false, only the change and the relayout are timed.
-template <class Change> double timed(QWidget& window, Change change, bool paint = true)
+struct Sample {
+    double wallMs;
+    double cpuMs;  // the UI thread's own CPU time
+};
+
+template <class Change> Sample timed(QWidget& window, Change change, bool paint = true)
 {
     QApplication::processEvents();
     window.repaint();  // nothing left over from before
-    QElapsedTimer clock;
-    clock.start();
+    const FrameClock clock;
     change();
     QApplication::processEvents();  // the view's delayed relayout
     if (paint) {
         window.repaint();
         QApplication::processEvents();
     }
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    return {clock.wallMs(), clock.cpuMs()};
 }
 
-void report(const char* what, std::vector<double> ms)
+void report(const char* what, const std::vector<Sample>& samples)
 {
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&ms](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
-    std::printf("| %s | %zu | %.2f ms | %.2f ms | %.2f ms |\n", what, ms.size(), at(0.5), at(0.9), ms.back());
+    std::vector<double> wall, cpu;
+    for (const Sample& s : samples) {
+        wall.push_back(s.wallMs);
+        cpu.push_back(s.cpuMs);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    const auto at = [](const std::vector<double>& ms, double q) {
+        return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
+    };
+    std::printf("| %s | %zu | %.2f / %.2f ms | %.2f / %.2f ms | %.2f / %.2f ms |\n", what, samples.size(),
+        at(wall, 0.5), at(cpu, 0.5), at(wall, 0.9), at(cpu, 0.9), wall.back(), cpu.back());
 }
 
 }  // namespace
@@ -98,7 +111,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     // A page arrives while the user is at the end of 10 000 rows.
-    std::vector<double> append;
+    std::vector<Sample> append;
     for (int i = 0; i < iterations; ++i) {
         QScrollBar* bar = table.view()->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -109,7 +122,7 @@ int main(int argc, char** argv)
     }
 
     // A search replaces 10 000 rows by its 1000 matches.
-    std::vector<double> replace;
+    std::vector<Sample> replace;
     const QList<DatatableRow> matches = rows(1, searchRows);
     for (int i = 0; i < iterations; ++i) {
         handle.removeAllRows();
@@ -120,8 +133,8 @@ int main(int argc, char** argv)
         }));
     }
 
-    std::vector<double> appendOnly;
-    std::vector<double> replaceOnly;
+    std::vector<Sample> appendOnly;
+    std::vector<Sample> replaceOnly;
     for (int i = 0; i < iterations; ++i) {
         const QList<DatatableRow> page = rows(heldRows + 1, pageRows);
         appendOnly.push_back(timed(
@@ -142,11 +155,12 @@ int main(int argc, char** argv)
     }
 
     // The same frame without a change: what any repaint of this window costs.
-    std::vector<double> idle;
+    std::vector<Sample> idle;
     for (int i = 0; i < iterations; ++i)
         idle.push_back(timed(table, [] {}));
 
-    std::printf("| change | runs | median | 90th percentile | worst |\n|---|---|---|---|---|\n");
+    std::printf(
+        "| change (wall clock / UI thread CPU) | runs | median | 90th percentile | worst |\n|---|---|---|---|---|\n");
     report("append 20 rows to 10 000", append);
     report("remove all 10 000, insert 1000", replace);
     report("no change, repaint only (baseline)", idle);
