@@ -1,5 +1,8 @@
 #include "book_store.h"
 
+#include "search_index.h"
+
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -98,16 +101,48 @@ std::optional<std::int64_t> bookIdBySlug(Connection& db, const std::string& slug
 
 Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUrl)
 {
-    return pageOf(db, "1", {}, page, baseUrl);
+    std::int64_t total = 0;
+    {
+        auto count = db.prepare("SELECT rows FROM row_counts WHERE name = 'books'");
+        if (count.step())
+            total = count.integer(0);
+    }
+    auto list = db.prepare("SELECT id FROM books ORDER BY id DESC LIMIT ?1 OFFSET ?2");
+    list.bindAll(page.limit, page.offset());
+    return pageEnvelope(page, total, loadBooks(db, collectIds(list), baseUrl));
 }
 
 Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl)
 {
-    return pageOf(
-        db,
-        "b.title LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
-        "JOIN authors a ON a.id = ba.author_id WHERE a.name LIKE ?1 ESCAPE '\\')",
-        [pattern = containsPattern(keyword)](Statement& st) { st.bind(1, pattern); }, page, baseUrl);
+    const auto match = substringMatch(keyword);
+    if (!match)
+        return pageOf(
+            db,
+            "b.title LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
+            "JOIN authors a ON a.id = ba.author_id WHERE a.name LIKE ?1 ESCAPE '\\')",
+            [pattern = containsPattern(keyword)](Statement& st) { st.bind(1, pattern); }, page, baseUrl);
+
+    // All matching ids, newest first, in one pass over the two indexes: their
+    // number is the total and the page is a slice of them.
+    auto byTitle
+        = db.prepare("SELECT rowid FROM books_title_search WHERE books_title_search MATCH ?1 ORDER BY rowid DESC");
+    byTitle.bindAll(*match);
+    const std::vector<std::int64_t> titleIds = collectIds(byTitle);
+    auto byAuthor = db.prepare("SELECT DISTINCT ba.book_id FROM authors_name_search s "
+                               "JOIN book_authors ba ON ba.author_id = s.rowid "
+                               "WHERE authors_name_search MATCH ?1 ORDER BY 1 DESC");
+    byAuthor.bindAll(*match);
+    const std::vector<std::int64_t> authorIds = collectIds(byAuthor);
+
+    std::vector<std::int64_t> ids;
+    ids.reserve(titleIds.size() + authorIds.size());
+    std::set_union(titleIds.begin(), titleIds.end(), authorIds.begin(), authorIds.end(), std::back_inserter(ids),
+        std::greater<>());
+    const auto total = static_cast<std::int64_t>(ids.size());
+    const auto from = std::min(page.offset(), total);
+    const auto to = std::min(from + page.limit, total);
+    return pageEnvelope(
+        page, total, loadBooks(db, std::vector<std::int64_t>(ids.begin() + from, ids.begin() + to), baseUrl));
 }
 
 Json bookPageOf(Connection& db, const NamedFamily& family, std::int64_t ownerId, const PageRequest& page,

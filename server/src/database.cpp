@@ -9,6 +9,23 @@ namespace {
 {
     throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
+// Pages of write-ahead log after which a commit copies the log back into the
+// database without waiting for anyone (as SQLite's automatic checkpoint does).
+constexpr int walCheckpointPages = 1000;
+// Readers that keep using the log stop those checkpoints from starting it
+// over, so under a steady stream of writes and reads it would grow without
+// end. Past this length the committing writer waits for the readers to move
+// to the newest state, copies everything back and cuts the file to nothing.
+constexpr int walTruncatePages = 4096;
+
+int onWalCommit(void*, sqlite3* db, const char* schema, int pages)
+{
+    if (pages >= walTruncatePages)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    else if (pages >= walCheckpointPages)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
 }  // namespace
 
 Statement::Statement(sqlite3_stmt* stmt, bool* busyFlag)
@@ -117,6 +134,7 @@ Connection::Connection(const std::filesystem::path& file)
     // After each checkpoint the write-ahead log is cut back to 16 MiB, so a
     // burst of writes does not leave a log file as large as the burst.
     execute("PRAGMA journal_size_limit = 16777216");
+    sqlite3_wal_hook(m_db, onWalCommit, nullptr);  // replaces the automatic checkpoint
 }
 
 Connection::~Connection()
