@@ -197,7 +197,7 @@ TEST_CASE("a_database_without_the_search_index_and_book_count_gains_them_on_open
     CHECK_EQ(countedBooks(reopened), 3);
 }
 
-TEST_CASE("stored_book_count_follows_inserts_and_deletes_also_by_cascade")
+TEST_CASE("stored_book_count_follows_inserts_deletes_and_rollbacks_and_pages_cover_the_catalogue")
 {
     TempDatabase temp;
     auto& db = temp.db;
