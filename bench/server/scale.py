@@ -10,7 +10,8 @@ on it and times ROUNDS requests (default 50) of each kind over one kept-alive
 connection: the first and the last page of 20, title and author searches, and
 the administration search of 1000 per page. Prints p50 and p90 per kind, and
 how long the server took to build the search index for a database that had
-none (a database made before the index existed).
+none (a database made before the index existed). SCALE_DATA=FOLDER keeps the
+filled library in FOLDER and reuses it on later runs.
 """
 import http.client
 import os
@@ -44,7 +45,7 @@ Kowalski Ng Dubois Andersen Rossi Müller Ó'Brien Nakamura Silva Weiss""".split
 
 
 def start(data):
-    out = open(os.path.join(data, "server.log"), "w+")
+    out = open(os.path.join(work, "server.log"), "w+")
     started = time.monotonic()
     proc = subprocess.Popen([binary, "--listen", "127.0.0.1:0", "--data", data], stdout=out,
                             stderr=subprocess.STDOUT)
@@ -121,12 +122,14 @@ def timed(port, path):
 
 work = tempfile.mkdtemp(prefix="sb-scale-")
 try:
-    data = os.path.join(work, "data")
-    proc, _, _ = start(data)
-    stop(proc)
-    began = time.monotonic()
-    fill(os.path.join(data, "library.sqlite3"))
-    print(f"filled {books} books in {time.monotonic() - began:.1f} s")
+    # SCALE_DATA names a folder that keeps the filled library for later runs.
+    data = os.environ.get("SCALE_DATA") or os.path.join(work, "data")
+    if not os.path.exists(os.path.join(data, "library.sqlite3")):
+        proc, _, _ = start(data)
+        stop(proc)
+        began = time.monotonic()
+        fill(os.path.join(data, "library.sqlite3"))
+        print(f"filled {books} books in {time.monotonic() - began:.1f} s")
 
     proc, port, _ = start(data)
     last = (books + 19) // 20
@@ -152,7 +155,9 @@ try:
 
     # A database made before the search index: the server builds it on open.
     db = sqlite3.connect(os.path.join(data, "library.sqlite3"))
-    db.executescript("DROP TABLE books_title_search; DROP TABLE authors_name_search;")
+    db.executescript("DROP TABLE books_title_search; DROP TABLE authors_name_search; "
+                     + "".join(f"DROP TRIGGER {t}_{e}; " for t in ("books_title_search", "authors_name_search")
+                               for e in ("insert", "update", "delete")))
     db.close()
     proc, _, opened = start(data)
     stop(proc)

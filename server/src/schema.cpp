@@ -78,7 +78,10 @@ CREATE TABLE IF NOT EXISTS book_authors (
   position INTEGER NOT NULL,
   PRIMARY KEY (book_id, author_id)
 );
-CREATE INDEX IF NOT EXISTS book_authors_author ON book_authors(author_id);
+-- With the book id in the index, the books of an author (the search by
+-- author name) are read from the index alone.
+DROP INDEX IF EXISTS book_authors_author;
+CREATE INDEX IF NOT EXISTS book_authors_author_book ON book_authors(author_id, book_id);
 CREATE TABLE IF NOT EXISTS book_categories (
   book_id INTEGER NOT NULL REFERENCES books(id) ON DELETE CASCADE,
   category_id INTEGER NOT NULL REFERENCES categories(id) ON DELETE CASCADE,
