@@ -18,8 +18,12 @@ constexpr int walCheckpointPages = 1000;
 // to the newest state, copies everything back and cuts the file to nothing.
 constexpr int walTruncatePages = 4096;
 
-int onWalCommit(void*, sqlite3* db, const char* schema, int pages)
+// Runs after every commit that changed the database; `commits`, when given,
+// is the pool's count of them.
+int onWalCommit(void* commits, sqlite3* db, const char* schema, int pages)
 {
+    if (commits)
+        static_cast<std::atomic<std::uint64_t>*>(commits)->fetch_add(1);
     if (pages >= walTruncatePages)
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     else if (pages >= walCheckpointPages)
@@ -114,7 +118,7 @@ std::optional<std::string> Statement::optionalText(int column) const
     return text(column);
 }
 
-Connection::Connection(const std::filesystem::path& file)
+Connection::Connection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
@@ -134,7 +138,7 @@ Connection::Connection(const std::filesystem::path& file)
     // After each checkpoint the write-ahead log is cut back to 16 MiB, so a
     // burst of writes does not leave a log file as large as the burst.
     execute("PRAGMA journal_size_limit = 16777216");
-    sqlite3_wal_hook(m_db, onWalCommit, nullptr);  // replaces the automatic checkpoint
+    sqlite3_wal_hook(m_db, onWalCommit, commits);  // replaces the automatic checkpoint
 }
 
 Connection::~Connection()
@@ -212,7 +216,7 @@ ConnectionLease Database::connect()
             return ConnectionLease(*this, std::move(connection));
         }
     }
-    return ConnectionLease(*this, std::make_unique<Connection>(m_file));
+    return ConnectionLease(*this, std::make_unique<Connection>(m_file, &m_commits));
 }
 
 void Database::giveBack(std::unique_ptr<Connection> connection)
