@@ -99,16 +99,20 @@ def fill(path):
     db.close()
 
 
-def timed(port, path):
+def timed(port, pattern):
+    """p50 and p90 of `pattern`: a path, or a function of the round (rounds + 1 first, down to 1)."""
+    path_of = pattern if callable(pattern) else (lambda i: pattern)
     conn = http.client.HTTPConnection("127.0.0.1", port)
     headers = {"Accept": "application/json"}
+    path = path_of(rounds + 1)
     conn.request("GET", path, headers=headers)
     reply = conn.getresponse()
     body = reply.read()
     if reply.status != 200:
         sys.exit(f"{path}: {reply.status} {body[:200]!r}")
     times = []
-    for _ in range(rounds):
+    for i in range(rounds):
+        path = path_of(rounds - i)
         began = time.perf_counter()
         conn.request("GET", path, headers=headers)
         reply = conn.getresponse()
@@ -136,6 +140,8 @@ try:
     kinds = [
         ("page 1 of 20", "/api/books?page=1&limit=20"),
         (f"last page ({last}) of 20", f"/api/books?page={last}&limit=20"),
+        ("pages near the last, each asked once", lambda i: f"/api/books?page={last - i}&limit=20"),
+        ("pages near the middle, each asked once", lambda i: f"/api/books?page={last // 2 - i}&limit=20"),
         ("search 'zürich' (title, rare place)", "/api/books/search/z%C3%BCrich?page&limit"),
         ("search 'LANTERN' (title, upper case)", "/api/books/search/LANTERN?page&limit"),
         ("search 'silent river' (two words)", "/api/books/search/silent%20river?page&limit"),
