@@ -188,8 +188,8 @@ TEST_CASE("a_database_without_the_search_index_and_book_count_gains_them_on_open
     sb::Connection reopened(temp.file);
     sb::createSchema(reopened);
     expectSearchEqualsScan(reopened);
-    CHECK_EQ(idsOf(sb::bookSearchPage(reopened, "silent", {.page = 1, .limit = 1000}, "")),
-        std::vector<std::int64_t>{third, third - 1, first});
+    CHECK_EQ(listed(idsOf(sb::bookSearchPage(reopened, "silent", {.page = 1, .limit = 1000}, ""))),
+        listed({third, third - 1, first}));
     CHECK_EQ(countedBooks(reopened), 3);
     // Opening again neither duplicates index rows nor recounts wrongly.
     sb::createSchema(reopened);
@@ -220,7 +220,7 @@ TEST_CASE("stored_book_count_follows_inserts_deletes_and_rollbacks_and_pages_cov
         const auto ids = idsOf(sb::bookPage(db, {.page = page, .limit = 7}, ""));
         paged.insert(paged.end(), ids.begin(), ids.end());
     }
-    CHECK_EQ(paged, idsOf(sb::bookPage(db, {.page = 1, .limit = 1000}, "")));
+    CHECK_EQ(listed(paged), listed(idsOf(sb::bookPage(db, {.page = 1, .limit = 1000}, ""))));
     CHECK_EQ(paged.size(), 22u);
     CHECK(std::is_sorted(paged.rbegin(), paged.rend()));
 }
