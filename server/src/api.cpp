@@ -112,12 +112,13 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
         [&state = m_state, access, readOnly, handler = std::move(handler)](HttpRequest& req, HttpResponse& res) {
             try {
                 auto lease = state.database.connect();
+                const std::uint64_t commits = state.database.commits();
                 // A reading request sees one state of the database from the
                 // token check to its last query; writers take their own lock.
                 std::optional<ReadTransaction> snapshot;
                 if (readOnly)
                     snapshot.emplace(*lease);
-                RequestContext ctx{req, res, *lease, state, std::nullopt};
+                RequestContext ctx{req, res, *lease, state, std::nullopt, commits};
                 if (access != Access::Public) {
                     ctx.user = userForToken(*lease, bearerToken(req));
                     if (!ctx.user)

@@ -220,9 +220,20 @@ void deleteBook(RequestContext& ctx)
     sendMessage(ctx.res, 200, "Deleted.");
 }
 
+// The most asked-for reply (every client's first screen): a page built once
+// is sent again until the next write.
 void listBooks(RequestContext& ctx)
 {
-    sendData(ctx.res, 200, bookPage(ctx.db, readPage(ctx.req), ctx.baseUrl()));
+    const PageRequest page = readPage(ctx.req);
+    const std::string key = ctx.baseUrl() + ' ' + std::to_string(page.page) + ' ' + std::to_string(page.limit);
+    if (auto body = ctx.state.bookPages.find(key, ctx.commitsAtStart)) {
+        ctx.res.status = 200;
+        ctx.res.contentType = jsonContentType;
+        ctx.res.body = std::move(*body);
+        return;
+    }
+    sendData(ctx.res, 200, bookPage(ctx.db, page, ctx.baseUrl()));
+    ctx.state.bookPages.store(key, ctx.commitsAtStart, ctx.res.body);
 }
 
 void showBook(RequestContext& ctx)

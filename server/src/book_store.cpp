@@ -1,5 +1,8 @@
 #include "book_store.h"
 
+#include "search_index.h"
+
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -76,7 +79,7 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
             byId[st.integer(0)]["categories"].push_back(Json{{"id", st.integer(1)}, {"name", st.text(2)},
                 {"slug", st.text(3)}, {"created_at", st.text(4)}, {"updated_at", st.text(5)}});
     }
-    return inOrder(ids, byId);
+    return inOrder(ids, std::move(byId));
 }
 
 std::optional<Json> loadBook(Connection& db, std::int64_t id, const std::string& baseUrl)
@@ -98,16 +101,78 @@ std::optional<std::int64_t> bookIdBySlug(Connection& db, const std::string& slug
 
 Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUrl)
 {
-    return pageOf(db, "1", {}, page, baseUrl);
+    std::int64_t total = 0;
+    {
+        auto count = db.prepare("SELECT rows FROM row_counts WHERE name = 'books'");
+        if (count.step())
+            total = count.integer(0);
+    }
+    // OFFSET steps over every row it skips: a page past the middle is counted
+    // from the oldest book instead, so the last page costs what the first does.
+    const std::int64_t offset = page.offset();
+    std::vector<std::int64_t> ids;
+    if (offset <= total / 2) {
+        auto list = db.prepare("SELECT id FROM books ORDER BY id DESC LIMIT ?1 OFFSET ?2");
+        list.bindAll(page.limit, offset);
+        ids = collectIds(list);
+    } else if (offset < total) {
+        const std::int64_t count = std::min(page.limit, total - offset);
+        auto list = db.prepare("SELECT id FROM books ORDER BY id ASC LIMIT ?1 OFFSET ?2");
+        list.bindAll(count, total - offset - count);
+        ids = collectIds(list);
+        std::reverse(ids.begin(), ids.end());
+    }
+    return pageEnvelope(page, total, loadBooks(db, ids, baseUrl));
 }
 
 Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl)
 {
-    return pageOf(
-        db,
-        "b.title LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
-        "JOIN authors a ON a.id = ba.author_id WHERE a.name LIKE ?1 ESCAPE '\\')",
-        [pattern = containsPattern(keyword)](Statement& st) { st.bind(1, pattern); }, page, baseUrl);
+    const auto match = substringMatch(keyword);
+    if (!match)
+        return pageOf(
+            db,
+            "b.title LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
+            "JOIN authors a ON a.id = ba.author_id WHERE a.name LIKE ?1 ESCAPE '\\')",
+            [pattern = containsPattern(keyword)](Statement& st) { st.bind(1, pattern); }, page, baseUrl);
+
+    // Books found through their authors: usually few, sorted here.
+    auto byAuthor = db.prepare("SELECT ba.book_id FROM authors_name_search s "
+                               "JOIN book_authors ba ON ba.author_id = s.rowid WHERE authors_name_search MATCH ?1");
+    byAuthor.bindAll(*match);
+    std::vector<std::int64_t> authorIds = collectIds(byAuthor);
+    std::sort(authorIds.begin(), authorIds.end(), std::greater<>());
+    authorIds.erase(std::unique(authorIds.begin(), authorIds.end()), authorIds.end());
+
+    if (authorIds.empty()) {
+        // Only titles match: the index counts and pages them by itself.
+        std::int64_t total = 0;
+        {
+            auto count = db.prepare("SELECT COUNT(*) FROM books_title_search WHERE books_title_search MATCH ?1");
+            count.bindAll(*match);
+            count.step();
+            total = count.integer(0);
+        }
+        auto list = db.prepare("SELECT rowid FROM books_title_search WHERE books_title_search MATCH ?1 "
+                               "ORDER BY rowid DESC LIMIT ?2 OFFSET ?3");
+        list.bindAll(*match, page.limit, page.offset());
+        return pageEnvelope(page, total, loadBooks(db, collectIds(list), baseUrl));
+    }
+
+    // Both: every matching id, newest first, in one pass; their number is the
+    // total and the page is a slice of them.
+    auto byTitle
+        = db.prepare("SELECT rowid FROM books_title_search WHERE books_title_search MATCH ?1 ORDER BY rowid DESC");
+    byTitle.bindAll(*match);
+    const std::vector<std::int64_t> titleIds = collectIds(byTitle);
+    std::vector<std::int64_t> ids;
+    ids.reserve(titleIds.size() + authorIds.size());
+    std::set_union(titleIds.begin(), titleIds.end(), authorIds.begin(), authorIds.end(), std::back_inserter(ids),
+        std::greater<>());
+    const auto total = static_cast<std::int64_t>(ids.size());
+    const auto from = std::min(page.offset(), total);
+    const auto to = std::min(from + page.limit, total);
+    return pageEnvelope(
+        page, total, loadBooks(db, std::vector<std::int64_t>(ids.begin() + from, ids.begin() + to), baseUrl));
 }
 
 Json bookPageOf(Connection& db, const NamedFamily& family, std::int64_t ownerId, const PageRequest& page,

@@ -9,6 +9,27 @@ namespace {
 {
     throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
+// Pages of write-ahead log after which a commit copies the log back into the
+// database without waiting for anyone (as SQLite's automatic checkpoint does).
+constexpr int walCheckpointPages = 1000;
+// Readers that keep using the log stop those checkpoints from starting it
+// over, so under a steady stream of writes and reads it would grow without
+// end. Past this length the committing writer waits for the readers to move
+// to the newest state, copies everything back and cuts the file to nothing.
+constexpr int walTruncatePages = 4096;
+
+// Runs after every commit that changed the database; `commits`, when given,
+// is the pool's count of them.
+int onWalCommit(void* commits, sqlite3* db, const char* schema, int pages)
+{
+    if (commits)
+        static_cast<std::atomic<std::uint64_t>*>(commits)->fetch_add(1);
+    if (pages >= walTruncatePages)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    else if (pages >= walCheckpointPages)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
 }  // namespace
 
 Statement::Statement(sqlite3_stmt* stmt, bool* busyFlag)
@@ -97,7 +118,7 @@ std::optional<std::string> Statement::optionalText(int column) const
     return text(column);
 }
 
-Connection::Connection(const std::filesystem::path& file)
+Connection::Connection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
@@ -117,6 +138,7 @@ Connection::Connection(const std::filesystem::path& file)
     // After each checkpoint the write-ahead log is cut back to 16 MiB, so a
     // burst of writes does not leave a log file as large as the burst.
     execute("PRAGMA journal_size_limit = 16777216");
+    sqlite3_wal_hook(m_db, onWalCommit, commits);  // replaces the automatic checkpoint
 }
 
 Connection::~Connection()
@@ -194,7 +216,7 @@ ConnectionLease Database::connect()
             return ConnectionLease(*this, std::move(connection));
         }
     }
-    return ConnectionLease(*this, std::make_unique<Connection>(m_file));
+    return ConnectionLease(*this, std::make_unique<Connection>(m_file, &m_commits));
 }
 
 void Database::giveBack(std::unique_ptr<Connection> connection)

@@ -3,6 +3,7 @@
 // a bound parameter; no statement text is ever built from outside input.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -68,7 +69,8 @@ private:
 
 class Connection {
 public:
-    explicit Connection(const std::filesystem::path& file);
+    // `commits`, when given, counts every commit made through this connection.
+    explicit Connection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -109,6 +111,10 @@ class Database {
 public:
     explicit Database(std::filesystem::path file);
     ConnectionLease connect();
+    // How many commits changed the database through this pool so far. Read it
+    // before a read transaction's first query: an unchanged count later means
+    // that what the transaction read is still the database's state.
+    std::uint64_t commits() const { return m_commits.load(); }
 
 private:
     friend class ConnectionLease;
@@ -117,6 +123,7 @@ private:
     std::filesystem::path m_file;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
+    std::atomic<std::uint64_t> m_commits{0};
 };
 
 // BEGIN IMMEDIATE takes the write lock up front, so that a check followed by a

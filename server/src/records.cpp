@@ -57,12 +57,23 @@ Json nullable(const std::optional<std::string>& text)
     return text ? Json(*text) : Json(nullptr);
 }
 
-Json inOrder(const std::vector<std::int64_t>& ids, const std::unordered_map<std::int64_t, Json>& byId)
+Json inOrder(const std::vector<std::int64_t>& ids, std::unordered_map<std::int64_t, Json>&& byId)
 {
-    Json out = Json::array();
+    // A record is moved out at its id's last place in `ids` and copied before
+    // that: a page of 1000 books is not built twice.
+    std::unordered_map<std::int64_t, int> remaining;
     for (auto id : ids)
-        if (auto it = byId.find(id); it != byId.end())
+        ++remaining[id];
+    Json out = Json::array();
+    for (auto id : ids) {
+        const auto it = byId.find(id);
+        if (it == byId.end())
+            continue;
+        if (--remaining[id] == 0)
+            out.push_back(std::move(it->second));
+        else
             out.push_back(it->second);
+    }
     return out;
 }
 
@@ -131,7 +142,7 @@ Json loadUsers(Connection& db, const std::vector<std::int64_t>& ids)
         user["updated_at"] = st.text(5);
         byId.emplace(st.integer(0), std::move(user));
     }
-    return inOrder(ids, byId);
+    return inOrder(ids, std::move(byId));
 }
 
 std::optional<Json> loadUser(Connection& db, std::int64_t id)
@@ -175,7 +186,7 @@ Json loadLends(Connection& db, const std::vector<std::int64_t>& ids, const std::
         const auto id = row.lend["id"].get<std::int64_t>();
         byId.emplace(id, std::move(row.lend));
     }
-    return inOrder(ids, byId);
+    return inOrder(ids, std::move(byId));
 }
 
 std::optional<Json> loadLend(Connection& db, std::int64_t id, const std::string& baseUrl)

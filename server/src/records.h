@@ -55,6 +55,6 @@ bool recordExists(Connection& db, const std::string& table, std::int64_t id);
 Json nullable(const std::optional<std::string>& text);
 
 // The records of `byId` in the order of `ids`, leaving out ids it lacks.
-Json inOrder(const std::vector<std::int64_t>& ids, const std::unordered_map<std::int64_t, Json>& byId);
+Json inOrder(const std::vector<std::int64_t>& ids, std::unordered_map<std::int64_t, Json>&& byId);
 
 }  // namespace sb

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "date_text.h"
+#include "search_index.h"
 
 namespace sb {
 
@@ -77,7 +78,10 @@ CREATE TABLE IF NOT EXISTS book_authors (
   position INTEGER NOT NULL,
   PRIMARY KEY (book_id, author_id)
 );
-CREATE INDEX IF NOT EXISTS book_authors_author ON book_authors(author_id);
+-- With the book id in the index, the books of an author (the search by
+-- author name) are read from the index alone.
+DROP INDEX IF EXISTS book_authors_author;
+CREATE INDEX IF NOT EXISTS book_authors_author_book ON book_authors(author_id, book_id);
 CREATE TABLE IF NOT EXISTS book_categories (
   book_id INTEGER NOT NULL REFERENCES books(id) ON DELETE CASCADE,
   category_id INTEGER NOT NULL REFERENCES categories(id) ON DELETE CASCADE,
@@ -98,6 +102,19 @@ CREATE TABLE IF NOT EXISTS lends (
 CREATE INDEX IF NOT EXISTS lends_user ON lends(user_id);
 CREATE INDEX IF NOT EXISTS lends_book ON lends(book_id);
 )sql");
+    // The number of books, kept by triggers, so a page of the whole catalogue
+    // does not count 100 000 rows. Recounted on every open, which also fills it
+    // for a database made before it existed.
+    db.execute(R"sql(
+CREATE TABLE IF NOT EXISTS row_counts (name TEXT PRIMARY KEY, rows INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TRIGGER IF NOT EXISTS books_count_insert AFTER INSERT ON books
+  BEGIN UPDATE row_counts SET rows = rows + 1 WHERE name = 'books'; END;
+CREATE TRIGGER IF NOT EXISTS books_count_delete AFTER DELETE ON books
+  BEGIN UPDATE row_counts SET rows = rows - 1 WHERE name = 'books'; END;
+INSERT OR REPLACE INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM books;
+)sql");
+    ensureSearchIndex(db, bookTitleIndex);
+    ensureSearchIndex(db, authorNameIndex);
     const std::string now = nowText();
     for (const auto& [id, name] : {std::pair{adminRoleId, "admin"}, std::pair{readerRoleId, "user"}})
         db.prepare("INSERT OR IGNORE INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?)")

@@ -1,11 +1,12 @@
 // What every request handler shares: the database, the data folder and the
-// in-memory throttles. One instance lives as long as the server.
+// in-memory throttles and reply cache. One instance lives as long as the server.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
 #include "database.h"
+#include "reply_cache.h"
 #include "throttle.h"
 
 namespace sb {
@@ -30,6 +31,7 @@ struct ServerState {
     std::string listenUrl;  // "http://host:port" as bound
     Throttle signInFailures{5, std::chrono::minutes(15)};
     Throttle resetRequests{3, std::chrono::minutes(15)};
+    ReplyCache bookPages;  // pages of the whole catalogue
 };
 
 }  // namespace sb

@@ -437,3 +437,38 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
         adminToken());
     CHECK_EQ(user.firstErrorField(), std::string("user_id"));
 }
+
+TEST_CASE("catalogue_pages_show_every_write_at_once")
+{
+    auto page = [](const httplib::Headers& headers = {}) {
+        return api().send("GET", "/api/books?page=1&limit=5", std::nullopt, "", headers).body["data"];
+    };
+    const Json before = page();
+    REQUIRE_EQ(page(), before);
+    const auto total = before["total_records"].get<std::int64_t>();
+
+    const Reply created = api().postForm("/api/admin/books",
+        withCover(bookForm("Fresh Off The Press", {firstId("/api/admin/authors")}, {firstId("/api/admin/categories")},
+                      firstId("/api/admin/publishers")),
+            tinyPng()),
+        adminToken());
+    REQUIRE(created.status == 201);
+    Json now = page();
+    CHECK_EQ(now["total_records"], total + 1);
+    CHECK_EQ(now["data"][0]["title"], "Fresh Off The Press");
+
+    // A change to a record shown inside the books shows too.
+    const std::string author = now["data"][0]["authors"][0]["slug"];
+    REQUIRE_EQ(api().put("/api/admin/authors/" + author, Json{{"name", "Renamed Author"}}, adminToken()).status, 200);
+    CHECK_EQ(page()["data"][0]["authors"][0]["name"], "Renamed Author");
+
+    // Addresses in the reply follow the address the client used.
+    const Json elsewhere = page({{"Host", "books.example:8123"}});
+    CHECK(elsewhere["data"][0]["thumbnail"].get<std::string>().starts_with("http://books.example:8123/storage/"));
+    CHECK(page()["data"][0]["thumbnail"].get<std::string>().starts_with("http://127.0.0.1:"));
+
+    REQUIRE_EQ(api().del("/api/admin/books/fresh-off-the-press", adminToken()).status, 200);
+    now = page();
+    CHECK_EQ(now["total_records"], total);
+    CHECK_EQ(now["data"][0]["id"], before["data"][0]["id"]);
+}

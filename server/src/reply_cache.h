@@ -1,0 +1,35 @@
+// Finished reply bodies of popular reading requests (the pages of the whole
+// catalogue), each kept with the database's commit count at the time it was
+// read and given out only while that count is unchanged. Any write through the
+// service therefore retires every entry at once. A change made to the database
+// file by another program is not seen until the service's next write.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace sb {
+
+class ReplyCache {
+public:
+    // Bodies larger than this are not kept, nor more than `maxEntries` of them
+    // (then the cache starts empty again): at most 16 MiB.
+    static constexpr std::size_t maxBodyBytes = 64 * 1024;
+    static constexpr std::size_t maxEntries = 256;
+
+    std::optional<std::string> find(const std::string& key, std::uint64_t commits) const;
+    void store(const std::string& key, std::uint64_t commits, const std::string& body);
+
+private:
+    struct Entry {
+        std::uint64_t commits;
+        std::string body;
+    };
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::string, Entry> m_entries;
+};
+
+}  // namespace sb

@@ -1,0 +1,268 @@
+// The storage under the routes: the book search answered from its indexes must
+// find exactly what a plain LIKE scan finds, the stored book count must follow
+// every write, and the write-ahead log must stay bounded under steady writes.
+#include <doctest/doctest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "book_store.h"
+#include "database.h"
+#include "schema.h"
+#include "test_support.h"
+
+using namespace sbtest;
+
+namespace {
+
+// A throw-away database with the service's schema.
+struct TempDatabase {
+    TempDatabase()
+        : folder(makeTempDir("sb-storage-test"))
+        , file(folder / "library.sqlite3")
+        , db(file)
+    {
+        sb::createSchema(db);
+    }
+    ~TempDatabase()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+    std::filesystem::path file;
+    sb::Connection db;
+};
+
+std::int64_t insertBook(sb::Connection& db, const std::string& title, const std::string& description = {})
+{
+    static int serial = 0;
+    db.prepare("INSERT INTO books (title, slug, description, quantity, created_at, updated_at) "
+               "VALUES (?, ?, ?, 1, 'now', 'now')")
+        .bindAll(title, "book-" + std::to_string(++serial), description)
+        .run();
+    return db.lastInsertId();
+}
+
+std::int64_t insertAuthor(sb::Connection& db, const std::string& name, const std::vector<std::int64_t>& books)
+{
+    static int serial = 0;
+    db.prepare("INSERT INTO authors (name, slug, created_at, updated_at) VALUES (?, ?, 'now', 'now')")
+        .bindAll(name, "author-" + std::to_string(++serial))
+        .run();
+    const auto id = db.lastInsertId();
+    for (auto book : books)
+        db.prepare("INSERT INTO book_authors (book_id, author_id, position) VALUES (?, ?, 0)").bindAll(book, id).run();
+    return id;
+}
+
+// What the search finds by reading every title and author name.
+std::vector<std::int64_t> scanned(sb::Connection& db, const std::string& keyword)
+{
+    auto st = db.prepare("SELECT b.id FROM books b WHERE b.title LIKE ?1 ESCAPE '\\' OR b.id IN "
+                         "(SELECT ba.book_id FROM book_authors ba JOIN authors a ON a.id = ba.author_id "
+                         "WHERE a.name LIKE ?1 ESCAPE '\\') ORDER BY b.id DESC");
+    st.bindAll(sb::containsPattern(keyword));
+    std::vector<std::int64_t> ids;
+    while (st.step())
+        ids.push_back(st.integer(0));
+    return ids;
+}
+
+std::vector<std::int64_t> idsOf(const sb::Json& page)
+{
+    std::vector<std::int64_t> ids;
+    for (const auto& book : page["data"])
+        ids.push_back(book["id"].get<std::int64_t>());
+    return ids;
+}
+
+// Keywords that tell an index answer from a scan: short ones (no trigram),
+// ASCII case, letters LIKE does not fold (É/é, Ü/ü, the Kelvin sign, long s),
+// LIKE's own wildcards and escape, the FTS5 quote, emoji, spaces.
+const char* const keywords[] = {"silent", "SILENT river", "ver o", "IVER", "a", "ab", "Ab", "ü", "Ü", "straße",
+    "STRASSE", "asse", "école", "ÉCOLE", "cole", "100%", "0% p", "%", "%%%", "_", "e_c", "snake_case", "___", "\\",
+    "k\\s", "\"", "s \"m", "\"\"\"", "📚", "📚 b", "kel", "KELVIN", "ſtr", "str", "hart", "josé", "JOSÉ", "é m", "ngũgĩ",
+    "NGŨGĨ", " ", "   ", "no such thing", "\xff\xfe\xfd", "*", "a*", "NEAR(a b)", "title:x", "-ab", "OR", "and not"};
+
+// "5,3,1": readable in a failure message.
+std::string listed(const std::vector<std::int64_t>& ids)
+{
+    std::string text;
+    for (auto id : ids)
+        text += (text.empty() ? "" : ",") + std::to_string(id);
+    return text;
+}
+
+void expectSearchEqualsScan(sb::Connection& db)
+{
+    sb::ReadTransaction view(db);
+    for (const char* keyword : keywords) {
+        const std::string shown = keyword;
+        CAPTURE(shown);
+        const auto expected = scanned(db, keyword);
+        const sb::Json all = sb::bookSearchPage(db, keyword, {.page = 1, .limit = 1000}, "");
+        CHECK_EQ(listed(idsOf(all)), listed(expected));
+        CHECK_EQ(all["total_records"].get<std::int64_t>(), static_cast<std::int64_t>(expected.size()));
+        // The second page of two is the third and fourth match.
+        const sb::Json second = sb::bookSearchPage(db, keyword, {.page = 2, .limit = 2}, "");
+        const std::vector<std::int64_t> slice(expected.begin() + std::min<std::size_t>(2, expected.size()),
+            expected.begin() + std::min<std::size_t>(4, expected.size()));
+        CHECK_EQ(listed(idsOf(second)), listed(slice));
+    }
+}
+
+std::int64_t countedBooks(sb::Connection& db)
+{
+    return sb::bookPage(db, {.page = 1, .limit = 1}, "")["total_records"].get<std::int64_t>();
+}
+
+std::int64_t actualBooks(sb::Connection& db)
+{
+    auto st = db.prepare("SELECT COUNT(*) FROM books");
+    st.step();
+    return st.integer(0);
+}
+
+}  // namespace
+
+TEST_CASE("indexed_book_search_finds_exactly_what_a_scan_finds_and_follows_writes")
+{
+    TempDatabase temp;
+    auto& db = temp.db;
+    const auto river = insertBook(db, "The Silent River");
+    insertBook(db, "silent river of autumn");
+    insertBook(db, "Ünïcödé Straße");
+    insertBook(db, "STRASSE");
+    insertBook(db, "École Normale");
+    const auto ecole = insertBook(db, "école normale");
+    insertBook(db, "100% Pure");
+    insertBook(db, "100 percent");
+    insertBook(db, "snake_case guide");
+    insertBook(db, "snakeXcase and snake___case");
+    insertBook(db, "Back\\slash");
+    const auto quoted = insertBook(db, "quote \"marks\" and \"\"\"");
+    insertBook(db, "emoji 📚 books 📚");
+    insertBook(db, "\u212Aelvin scale");  // KELVIN SIGN, which Unicode folds to k
+    insertBook(db, "ſtrange");  // LONG S, folded to s
+    insertBook(db, "ab");
+    insertBook(db, "A");
+    insertBook(db, "title with   three spaces * NEAR(a b) -ab OR and not");
+    const auto plain = insertBook(db, "Plain Book");
+    const auto hart = insertAuthor(db, "Amelia Hart", {river, plain});
+    insertAuthor(db, "JOSÉ Martí", {ecole});
+    insertAuthor(db, "Ngũgĩ wa Thiong'o", {quoted, river});
+    expectSearchEqualsScan(db);
+
+    // The indexes follow inserts, updates and deletes of books and authors.
+    db.prepare("UPDATE books SET title = ? WHERE id = ?").bindAll("Silent Snake_Case 100%", plain).run();
+    db.prepare("DELETE FROM books WHERE id = ?").bindAll(ecole).run();
+    insertBook(db, "A new silent ÉCOLE");
+    db.prepare("UPDATE authors SET name = ? WHERE id = ?").bindAll("Straße Hart", hart).run();
+    db.prepare("DELETE FROM authors WHERE name = ?").bindAll("Ngũgĩ wa Thiong'o").run();
+    insertAuthor(db, "Josée Kelvin", {quoted});
+    expectSearchEqualsScan(db);
+}
+
+TEST_CASE("a_database_without_the_search_index_and_book_count_gains_them_on_open")
+{
+    TempDatabase temp;
+    auto& db = temp.db;
+    const auto first = insertBook(db, "The Silent River");
+    insertAuthor(db, "Amelia Hart", {first});
+    // A database as the service wrote it before the index and the count existed.
+    for (const char* name : {"books_title_search", "authors_name_search", "row_counts"})
+        db.execute(("DROP TABLE " + std::string(name)).c_str());
+    auto triggers = db.prepare("SELECT name FROM sqlite_master WHERE type = 'trigger' AND "
+                               "(sql LIKE '%search%' OR sql LIKE '%row_counts%')");
+    std::vector<std::string> stale;
+    while (triggers.step())
+        stale.push_back(triggers.text(0));
+    for (const auto& name : stale)
+        db.execute(("DROP TRIGGER " + name).c_str());
+    insertBook(db, "silent river of autumn");
+    const auto third = insertBook(db, "École Normale");
+    insertAuthor(db, "Silent Author", {third});
+
+    sb::Connection reopened(temp.file);
+    sb::createSchema(reopened);
+    expectSearchEqualsScan(reopened);
+    CHECK_EQ(listed(idsOf(sb::bookSearchPage(reopened, "silent", {.page = 1, .limit = 1000}, ""))),
+        listed({third, third - 1, first}));
+    CHECK_EQ(countedBooks(reopened), 3);
+    // Opening again neither duplicates index rows nor recounts wrongly.
+    sb::createSchema(reopened);
+    expectSearchEqualsScan(reopened);
+    CHECK_EQ(countedBooks(reopened), 3);
+}
+
+TEST_CASE("stored_book_count_follows_inserts_deletes_and_rollbacks_and_pages_cover_the_catalogue")
+{
+    TempDatabase temp;
+    auto& db = temp.db;
+    CHECK_EQ(countedBooks(db), 0);
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 25; ++i)
+        ids.push_back(insertBook(db, "Book " + std::to_string(i)));
+    db.prepare("DELETE FROM books WHERE id IN (?, ?, ?)").bindAll(ids[0], ids[7], ids[24]).run();
+    db.prepare("UPDATE books SET title = 'renamed' WHERE id = ?").bindAll(ids[3]).run();
+    {
+        sb::WriteTransaction rolledBack(db);
+        insertBook(db, "never committed");
+    }
+    CHECK_EQ(countedBooks(db), actualBooks(db));
+    CHECK_EQ(countedBooks(db), 22);
+
+    // Pages of the whole catalogue, read one after another, are the catalogue.
+    std::vector<std::int64_t> paged;
+    for (std::int64_t page = 1; page <= 4; ++page) {
+        const auto ids = idsOf(sb::bookPage(db, {.page = page, .limit = 7}, ""));
+        paged.insert(paged.end(), ids.begin(), ids.end());
+    }
+    CHECK_EQ(listed(paged), listed(idsOf(sb::bookPage(db, {.page = 1, .limit = 1000}, ""))));
+    CHECK_EQ(paged.size(), 22u);
+    CHECK(std::is_sorted(paged.rbegin(), paged.rend()));
+}
+
+TEST_CASE("write_ahead_log_stays_bounded_while_readers_overlap_a_stream_of_writes")
+{
+    TempDatabase temp;
+    sb::Database pool(temp.file);
+    const auto wal = std::filesystem::path(temp.file.string() + "-wal");
+
+    // Two readers whose read transactions overlap, so that at almost every
+    // moment some reader still uses the log's older part.
+    std::atomic<bool> done{false};
+    auto reader = [&](int startDelayMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(startDelayMs));
+        while (!done) {
+            auto lease = pool.connect();
+            sb::ReadTransaction view(*lease);
+            auto st = lease->prepare("SELECT COUNT(*) FROM books");
+            st.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(6));
+        }
+    };
+    std::thread first(reader, 0);
+    std::thread second(reader, 3);
+
+    const std::string description(3000, 'x');
+    std::uintmax_t largest = 0;
+    {
+        auto writer = pool.connect();
+        for (int i = 0; i < 3000; ++i) {
+            sb::WriteTransaction tx(*writer);
+            insertBook(*writer, "Book " + std::to_string(i), description);
+            tx.commit();
+            std::error_code ignored;
+            largest = std::max(largest, std::filesystem::file_size(wal, ignored));
+        }
+    }
+    done = true;
+    first.join();
+    second.join();
+    // 3000 commits of a 3 KB book write well over 100 MB of log; it is cut back at 16 MiB.
+    MESSAGE("largest write-ahead log: " << largest / 1024 << " KiB");
+    CHECK_LT(largest, std::uintmax_t{20} * 1024 * 1024);
+}
