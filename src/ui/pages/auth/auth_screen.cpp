@@ -83,6 +83,9 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     // A window too small for the card scrolls instead of cutting the form off.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("authScroll"));
+    // Only a frame around the fields: Tab goes to them (the area scrolls to the one
+    // focused), not to the area itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(centring);

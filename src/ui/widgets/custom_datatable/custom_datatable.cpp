@@ -126,6 +126,7 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
 
     m_view = new QTableView(m_frame);
     m_view->setObjectName(QStringLiteral("datatableView"));
+    m_view->setAccessibleName(options.name.isEmpty() ? tr("Table") : options.name);
     m_header = new DatatableHeader(m_view);
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_shown);

@@ -76,6 +76,7 @@ public:
         std::function<void(DatatableHandle)> onReady = {};
         DatatableFetch fetch = {};
         QList<DatatableColumn> columns = {};
+        QString name = {};  // what the rows are ("Books"), as screen readers name the table
     };
 
     explicit CustomDatatable(Options options, QWidget* parent = nullptr);

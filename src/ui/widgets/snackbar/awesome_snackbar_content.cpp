@@ -2,6 +2,8 @@
 
 #include "ui/widgets/support/svg_picture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +37,15 @@ void setJustified(QLabel* label, const QString& text)
     label->setText(QStringLiteral("<div align=\"justify\">%1</div>").arg(text.toHtmlEscaped()));
 }
 
+// Screen readers meet a card as an alert message, named by its title and described by
+// its text, wherever it appears.
+QAccessibleInterface* cardAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("AwesomeSnackbarContent") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+}
+
 double wrappedHeight(const QFont& font, double width, const QString& text)
 {
     const QRect bounds = QFontMetrics(font).boundingRect(
@@ -52,6 +63,13 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    static const bool accessibleAsAlert = [] {
+        QAccessible::installFactory(cardAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleAsAlert);
+    setAccessibleName(title);
+    setAccessibleDescription(m_bottomText ? m_messageText + QLatin1Char('\n') + *m_bottomText : m_messageText);
 
     m_title = whiteLabel(this, QStringLiteral("title"));
     m_title->setText(title);
@@ -65,6 +83,8 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setAutoRaise(true);
+    m_close->setAccessibleName(tr("Close"));
+    m_close->setAccessibleDescription(tr("Close the message \"%1\"").arg(title));
     m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(m_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)
@@ -125,6 +145,12 @@ void AwesomeSnackbarContent::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     relayout();
+    // A failure must not be only a red shape: the first showing is announced.
+    if (!m_announced) {
+        m_announced = true;
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void AwesomeSnackbarContent::relayout()

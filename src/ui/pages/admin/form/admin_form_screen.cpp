@@ -43,6 +43,9 @@ AdminFormScreen::AdminFormScreen(const AppContext& context, Options options, QWi
 {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("formScroll"));
+    // Only a frame around the fields: Tab goes to them (the area scrolls to the one
+    // focused), not to the area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -91,7 +91,8 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminListDefinitio
 
     m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
                                       .fetch = [this](DatatableRequest) { return fetchPage(); },
-                                      .columns = columns()},
+                                      .columns = columns(),
+                                      .name = m_definition.title},
         this);
     body()->addWidget(m_table, 1);
 }

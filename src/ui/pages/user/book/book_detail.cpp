@@ -141,6 +141,8 @@ void BookDetail::showBook(const Book& book)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Focusable so the keys scroll a long description; named for the book it shows.
+    scroll->setAccessibleName(book.title.value_or(tr("Book")));
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     pageLayout->addWidget(scroll);
 

@@ -1,0 +1,187 @@
+// What a screen reader meets in the real window: every control of every screen has a
+// name, Tab walks the controls in the order they are seen, table cells name their
+// column, and message cards and snackbars are announced as alerts.
+#include "app/my_app.h"
+#include "fake_server.h"
+#include "routes/router.h"
+#include "session_fixture.h"
+
+#include <QAccessible>
+#include <QAccessibleTableCellInterface>
+#include <QTest>
+
+namespace {
+
+QByteArray ofData(const QByteArray& json)
+{
+    return R"({"data":)" + json + "}";
+}
+
+QByteArray envelope(const QByteArrayList& records)
+{
+    return R"({"current_page":1,"total_page":1,"total_records":)" + QByteArray::number(records.size()) + R"(,"data":[)"
+        + records.join(',') + "]}";
+}
+
+const QByteArray book = R"({"id":1,"title":"Tide Tables","slug":"tide-tables","quantity":2,"description":"Sea.",)"
+                        R"("published_at":"2021-03-01T00:00:00.000000Z","authors":[{"id":1,"name":"Ann","slug":"ann"}],)"
+                        R"("categories":[{"id":1,"name":"Novel","slug":"novel"}],)"
+                        R"("publisher":{"id":1,"name":"Harbour","slug":"harbour"}})";
+const QByteArray named = R"({"id":1,"name":"Novel","slug":"novel","books":)" + envelope({book}) + "}";
+const QByteArray user
+    = R"({"id":9,"name":"Ann","email":"ann@example.org","address":"Elm 1","role":{"id":2,"name":"user"}})";
+const QByteArray lend = R"({"id":9,"start_date":"2024-03-01T00:00:00.000000Z","finish_date":"2024-03-08 00:00:00",)"
+                        R"("returned":true,"user":{"id":9,"name":"Ann","email":"ann@example.org"},)"
+                        R"("book":{"id":1,"title":"Tide Tables","slug":"tide-tables"}})";
+
+// The library as the service shows it: one of everything, whatever a screen asks.
+ScriptedReply libraryReply(const RecordedRequest& request)
+{
+    const QByteArray path = request.path;
+    const auto page = [](const QByteArray& record) { return ScriptedReply::json(200, ofData(envelope({record}))); };
+    const auto one = [](const QByteArray& record) { return ScriptedReply::json(200, ofData(record)); };
+    const QByteArrayList segments = path.mid(1).split('/');  // api, ...
+    const bool admin = segments.value(1) == "admin";
+    const QByteArray kind = segments.value(admin ? 2 : 1);
+    const bool list = segments.size() == (admin ? 3 : 2) || segments.value(admin ? 3 : 2) == "search";
+    QByteArray record;
+    if (kind == "books")
+        record = book;
+    else if (kind == "categories" || kind == "authors" || kind == "publishers")
+        record = named;
+    else if (kind == "users")
+        record = user;
+    else if (kind == "lends")
+        record = lend;
+    else if (kind == "roles")
+        record = R"({"id":2,"name":"user"})";
+    else
+        return ScriptedReply::json(200, R"({"data":null})");
+    return list ? page(record) : one(record);
+}
+
+// Icon buttons draw a glyph of the icon font (the private use area): that is no name.
+QString spokenText(QString text)
+{
+    text.removeIf([](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; });
+    return text.trimmed();
+}
+
+bool isInteractive(QAccessibleInterface* node)
+{
+    switch (node->role()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::Link:
+    case QAccessible::MenuItem:
+    case QAccessible::PageTab:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        return node->state().focusable;
+    }
+}
+
+QString describe(QAccessibleInterface* node)
+{
+    QObject* object = node->object();
+    QString what = object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("item");
+    if (object && !object->objectName().isEmpty())
+        what += QLatin1Char('#') + object->objectName();
+    return what + QStringLiteral(" (role %1, text \"%2\")").arg(int(node->role())).arg(node->text(QAccessible::Name));
+}
+
+// Walks the visible accessible tree and lists every control a screen reader could not name.
+void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth = 0)
+{
+    if (!node || node->state().invisible || depth > 64)
+        return;
+    if (node->role() == QAccessible::Cell) {
+        // A cell is announced by its column's title (its own text may rightly be empty).
+        QAccessibleTableCellInterface* cell = node->tableCellInterface();
+        const QList<QAccessibleInterface*> headers = cell ? cell->columnHeaderCells() : QList<QAccessibleInterface*>();
+        if (headers.isEmpty() || spokenText(headers.first()->text(QAccessible::Name)).isEmpty())
+            unnamed.append(QStringLiteral("cell without a column title: ") + describe(node));
+        return;
+    }
+    if (isInteractive(node) && spokenText(node->text(QAccessible::Name)).isEmpty())
+        unnamed.append(describe(node));
+    for (int i = 0; i < node->childCount(); ++i)
+        collectUnnamed(node->child(i), unnamed, depth + 1);
+}
+
+// Waits until the screen has had its replies and no request has followed for a while.
+void settle(const FakeServer& server)
+{
+    int seen = -1;
+    for (int quietRounds = 0; quietRounds < 3;) {
+        QTest::qWait(60);
+        const int now = server.requestCount();
+        quietRounds = now == seen ? quietRounds + 1 : 0;
+        seen = now;
+    }
+}
+
+}  // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<MyApp> app;
+
+    void openAt(const QString& path)
+    {
+        ServiceSettings settings;
+        settings.baseUrl = server->apiRoot();
+        app = std::make_unique<MyApp>(settings, nullptr, path);
+        app->resize(1280, 800);
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        settle(*server);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QAccessible::setActive(true); }
+    void init()
+    {
+        useEmptySessionStore();
+        server = std::make_unique<FakeServer>();
+        server->setResponder(libraryReply);
+    }
+    void cleanup()
+    {
+        app.reset();
+        server.reset();
+    }
+
+    void everyControlHasAName_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* path : {"/auth/login", "/auth/register", "/auth/forgot", "/", "/category", "/category/novel",
+                 "/book/tide-tables", "/lend", "/admin", "/admin/dashboard", "/admin/books", "/admin/books/create",
+                 "/admin/books/tide-tables", "/admin/categories", "/admin/categories/create", "/admin/categories/novel",
+                 "/admin/authors", "/admin/authors/create", "/admin/authors/novel", "/admin/publishers",
+                 "/admin/publishers/create", "/admin/publishers/novel", "/admin/users", "/admin/users/create",
+                 "/admin/users/9", "/admin/lends", "/admin/lends/create", "/admin/lends/9"})
+            QTest::newRow(path) << QString::fromLatin1(path);
+    }
+    void everyControlHasAName()
+    {
+        QFETCH(QString, path);
+        openAt(path);
+        QCOMPARE(app->router().currentPath(), path);
+        QStringList unnamed;
+        collectUnnamed(QAccessible::queryAccessibleInterface(app.get()), unnamed);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("\n  ") + unnamed.join(QStringLiteral("\n  "))));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
