@@ -2,6 +2,7 @@
 // name, Tab walks the controls in the order they are seen, table cells name their
 // column, and message cards and snackbars are announced as alerts.
 #include "app/my_app.h"
+#include "app/theme.h"
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"
@@ -9,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -23,10 +25,11 @@ QByteArray envelope(const QByteArrayList& records)
         + records.join(',') + "]}";
 }
 
-const QByteArray book = R"({"id":1,"title":"Tide Tables","slug":"tide-tables","quantity":2,"description":"Sea.",)"
-                        R"("published_at":"2021-03-01T00:00:00.000000Z","authors":[{"id":1,"name":"Ann","slug":"ann"}],)"
-                        R"("categories":[{"id":1,"name":"Novel","slug":"novel"}],)"
-                        R"("publisher":{"id":1,"name":"Harbour","slug":"harbour"}})";
+const QByteArray book
+    = R"({"id":1,"title":"Tide Tables","slug":"tide-tables","quantity":2,"description":"Sea.",)"
+      R"("published_at":"2021-03-01T00:00:00.000000Z","authors":[{"id":1,"name":"Ann","slug":"ann"}],)"
+      R"("categories":[{"id":1,"name":"Novel","slug":"novel"}],)"
+      R"("publisher":{"id":1,"name":"Harbour","slug":"harbour"}})";
 const QByteArray named = R"({"id":1,"name":"Novel","slug":"novel","books":)" + envelope({book}) + "}";
 const QByteArray user
     = R"({"id":9,"name":"Ann","email":"ann@example.org","address":"Elm 1","role":{"id":2,"name":"user"}})";
@@ -60,11 +63,16 @@ ScriptedReply libraryReply(const RecordedRequest& request)
     return list ? page(record) : one(record);
 }
 
-// Icon buttons draw a glyph of the icon font (the private use area): that is no name.
-QString spokenText(QString text)
+// Icon buttons draw a glyph of the icon font (the private use area): a screen reader
+// cannot say it, so a name holding one is no good name either.
+bool isGlyph(QChar c)
 {
-    text.removeIf([](QChar c) { return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF; });
-    return text.trimmed();
+    return c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF;
+}
+
+QString spokenText(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isGlyph) ? QString() : text.trimmed();
 }
 
 bool isInteractive(QAccessibleInterface* node)
@@ -116,6 +124,23 @@ void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth 
         collectUnnamed(node->child(i), unnamed, depth + 1);
 }
 
+// Widgets inside an item view (a table's filter row) are not children of its accessible
+// tree, yet Tab reaches them and a screen reader speaks them on focus: every focusable
+// widget on screen is checked as well.
+void collectUnnamedFocusable(QWidget* window, QStringList& unnamed)
+{
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window) || widget->focusPolicy() == Qt::NoFocus || widget->focusProxy())
+            continue;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        if (node && spokenText(node->text(QAccessible::Name)).isEmpty()) {
+            const QString what = describe(node);
+            if (!unnamed.contains(what))
+                unnamed.append(what);
+        }
+    }
+}
+
 // Waits until the screen has had its replies and no request has followed for a while.
 void settle(const FakeServer& server)
 {
@@ -136,12 +161,12 @@ class AccessibilityTest : public QObject {
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<MyApp> app;
 
-    void openAt(const QString& path)
+    void openAt(const QString& path, int width = 1280)
     {
         ServiceSettings settings;
         settings.baseUrl = server->apiRoot();
         app = std::make_unique<MyApp>(settings, nullptr, path);
-        app->resize(1280, 800);
+        app->resize(width, 800);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
         settle(*server);
@@ -163,22 +188,40 @@ private Q_SLOTS:
 
     void everyControlHasAName_data()
     {
+        QTest::addColumn<QString>("first");  // the screen opened first, so a back button shows
         QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("width");
         for (const char* path : {"/auth/login", "/auth/register", "/auth/forgot", "/", "/category", "/category/novel",
                  "/book/tide-tables", "/lend", "/admin", "/admin/dashboard", "/admin/books", "/admin/books/create",
                  "/admin/books/tide-tables", "/admin/categories", "/admin/categories/create", "/admin/categories/novel",
                  "/admin/authors", "/admin/authors/create", "/admin/authors/novel", "/admin/publishers",
                  "/admin/publishers/create", "/admin/publishers/novel", "/admin/users", "/admin/users/create",
                  "/admin/users/9", "/admin/lends", "/admin/lends/create", "/admin/lends/9"})
-            QTest::newRow(path) << QString::fromLatin1(path);
+            QTest::newRow(path) << QString() << QString::fromLatin1(path) << 1280;
+        // Narrow windows swap in other controls (the drawer button, the back button).
+        for (const char* path : {"/", "/book/tide-tables", "/admin/books", "/admin/books/create"})
+            QTest::addRow("narrow %s over the home screen", path)
+                << QStringLiteral("/") << QString::fromLatin1(path) << int(Theme::size::windowMinimumWidth);
+        QTest::newRow("home over the sign-in screen") << QStringLiteral("/auth/login") << QStringLiteral("/") << 1280;
+        QTest::newRow("admin form over its list")
+            << QStringLiteral("/admin/users") << QStringLiteral("/admin/users/create") << 1280;
     }
     void everyControlHasAName()
     {
+        QFETCH(QString, first);
         QFETCH(QString, path);
-        openAt(path);
+        QFETCH(int, width);
+        if (first.isEmpty()) {
+            openAt(path, width);
+        } else {
+            openAt(first, width);
+            app->router().open(path);  // kept above the first, so a back button shows
+            settle(*server);
+        }
         QCOMPARE(app->router().currentPath(), path);
         QStringList unnamed;
         collectUnnamed(QAccessible::queryAccessibleInterface(app.get()), unnamed);
+        collectUnnamedFocusable(app.get(), unnamed);
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("\n  ") + unnamed.join(QStringLiteral("\n  "))));
     }
 };

@@ -60,6 +60,7 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     m_back
         = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + m_layout.backLabel, m_card);
     m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setAccessibleName(m_layout.backLabel);  // without the arrow glyph
     m_back->setFlat(true);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0;"));
