@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
+#include <QApplication>
 #include <QTest>
 #include <algorithm>
 
@@ -141,6 +142,25 @@ void collectUnnamedFocusable(QWidget* window, QStringList& unnamed)
     }
 }
 
+// The names of the controls Tab visits, from the first to the last, once round.
+QStringList tabOrder(QWidget* window)
+{
+    QStringList names;
+    window->activateWindow();
+    QWidget* first = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || focused == first)
+            break;
+        if (!first)
+            first = focused;
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(focused);
+        names.append(node ? node->text(QAccessible::Name) : QStringLiteral("?"));
+    }
+    return names;
+}
+
 // Waits until the screen has had its replies and no request has followed for a while.
 void settle(const FakeServer& server)
 {
@@ -223,6 +243,43 @@ private Q_SLOTS:
         collectUnnamed(QAccessible::queryAccessibleInterface(app.get()), unnamed);
         collectUnnamedFocusable(app.get(), unnamed);
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("\n  ") + unnamed.join(QStringLiteral("\n  "))));
+    }
+
+    void tabFollowsWhatIsSeen_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("order");  // one turn of Tab, from the top left
+        const QStringList adminBar{"Homepage", "Account", "Books", "Categories", "Authors", "Publishers", "Users",
+            "Lends", "Collapse sidebar"};
+        QTest::newRow("sign-in") << QStringLiteral("/auth/login")
+                                 << QStringList{"Account", "Home", "Email", "Password", "Forgot Password?", "Sign In",
+                                        "Register"};
+        QTest::newRow("book detail") << QStringLiteral("/book/tide-tables")
+                                     << QStringList{"Home", "Category", "Account", "Tide Tables", "Borrow Book"};
+        QTest::newRow("home: the search above the books")
+            << QStringLiteral("/") << QStringList{"Home", "Category", "Account", "Search", "Search", "Books"};
+        QTest::newRow("form: Save after the fields it was made before") << QStringLiteral("/admin/users/create")
+                                                                        << adminBar
+                + QStringList{"Back", "Name", "Email", "Role", "Address", "Password", "Password Confirmation", "Save"};
+        QTest::newRow("form in two columns")
+            << QStringLiteral("/admin/lends/create")
+            << adminBar + QStringList{"Back", "Start From", "Return At", "User", "Book", "Returned?", "Save"};
+        QTest::newRow("list: search, add, the filter row, then the table once") << QStringLiteral("/admin/lends")
+                                                                                << adminBar
+                + QStringList{"Search", "Add Lend", "Filter ID", "Filter Name", "Filter Book", "Filter Returned",
+                    "Filter Action", "Lend Data"};
+    }
+    void tabFollowsWhatIsSeen()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, order);
+        openAt(path);
+        QStringList turn = tabOrder(app.get());
+        // Tab goes round: read the turn from the control seen first.
+        const qsizetype first = turn.indexOf(order.first());
+        if (first > 0)
+            turn = turn.mid(first) + turn.first(first);
+        QCOMPARE(turn, order);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "ui/widgets/image/cover_painter.h"
 #include "ui/widgets/support/circular_progress.h"
+#include "ui/widgets/support/tab_order.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -80,6 +81,8 @@ void BookGridView::setHeader(QWidget* header)
         m_header->setParent(viewport());
         m_header->installEventFilter(this);
         m_header->show();
+        // The header's controls are seen above the cards: Tab reaches them first.
+        placeAfterInTabOrder(this, m_header);
     }
     relayout();
 }

@@ -7,6 +7,7 @@
 #include "ui/widgets/custom_datatable/datatable_model.h"
 #include "ui/widgets/custom_datatable/rounded_corners.h"
 #include "ui/widgets/support/circular_progress.h"
+#include "ui/widgets/support/tab_order.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,9 +128,13 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     m_view = new QTableView(m_frame);
     m_view->setObjectName(QStringLiteral("datatableView"));
     m_view->setAccessibleName(options.name.isEmpty() ? tr("Table") : options.name);
+    // Tab leaves the table (the arrow keys move between cells) instead of visiting every cell.
+    m_view->setTabKeyNavigation(false);
     m_header = new DatatableHeader(m_view);
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_shown);
+    // The filter row is seen above the cells: Tab reaches it before the cells.
+    placeAfterInTabOrder(m_view, m_header);
     m_delegate = new DatatableDelegate(*m_model, *m_shown, m_view);
     m_view->setItemDelegate(m_delegate);
     m_view->setStyleSheet(viewStyle());
