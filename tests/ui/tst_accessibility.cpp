@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
 
@@ -161,6 +162,20 @@ QStringList tabOrder(QWidget* window)
     return names;
 }
 
+// What the screen reader was told to announce: title and text of each alert, in order.
+QStringList announced;
+void recordAlert(QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::Alert)
+        return;
+    QAccessibleInterface* node = event->accessibleInterface();
+    if (!node)
+        return;
+    announced.append(QStringLiteral("%1 | %2 | %3")
+                         .arg(node->role() == QAccessible::AlertMessage ? QStringLiteral("alert") : QStringLiteral("?"),
+                             node->text(QAccessible::Name), node->text(QAccessible::Description)));
+}
+
 // Waits until the screen has had its replies and no request has followed for a while.
 void settle(const FakeServer& server)
 {
@@ -189,11 +204,12 @@ class AccessibilityTest : public QObject {
         app->resize(width, 800);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
         settle(*server);
     }
 
 private Q_SLOTS:
-    void initTestCase() { QAccessible::setActive(true); }
     void init()
     {
         useEmptySessionStore();
@@ -280,6 +296,41 @@ private Q_SLOTS:
         if (first > 0)
             turn = turn.mid(first) + turn.first(first);
         QCOMPARE(turn, order);
+    }
+
+    // The answer to "Send OTP" comes as a pinned card (a failure) or a floating snackbar
+    // (a success); either is spoken once, with its title and text, while it appears.
+    void messagesAreAnnounced_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("failure card") << 500 << QByteArray(R"({"meta":{"message":"Mail server down"}})")
+                                      << QStringLiteral("alert | Whoops! | Mail server down");
+        QTest::newRow("success snackbar")
+            << 200 << QByteArray(R"({"meta":{"message":"sent"}})")
+            << QStringLiteral("alert | Success! | Successfuly sent OTP to your email address.");
+    }
+    void messagesAreAnnounced()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, alert);
+        QVERIFY2(QAccessible::isActive(), "Qt delivers no accessibility events: run through with-accessibility-bus.sh");
+        openAt(QStringLiteral("/auth/forgot"));
+        announced.clear();
+        QAccessible::installUpdateHandler(recordAlert);
+        const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        server->enqueue(ScriptedReply::json(status, reply));
+        // With the keyboard alone: the email field has the focus, the button is next.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ann@example.org"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name),
+            QStringLiteral("Send OTP"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_COMPARE(announced, QStringList{alert});
+        QTest::qWait(100);
+        QCOMPARE(announced, QStringList{alert});
     }
 };
 
