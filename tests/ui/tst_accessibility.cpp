@@ -10,7 +10,9 @@
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
 #include <QApplication>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 
@@ -296,6 +298,49 @@ private Q_SLOTS:
         if (first > 0)
             turn = turn.mid(first) + turn.first(first);
         QCOMPARE(turn, order);
+    }
+
+    // A screen reader reads a cell with its column's title; a cell of row buttons names
+    // them, a disabled one as unavailable (this lend is returned already).
+    void tableCellsSpeakTheirColumnAndButtons()
+    {
+        openAt(QStringLiteral("/admin/lends"));
+        auto* view = app->findChild<QTableView*>(QStringLiteral("datatableView"));
+        QVERIFY(view);
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(view)->tableInterface();
+        QVERIFY(table);
+        QStringList spoken;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (view->isColumnHidden(column))
+                continue;
+            QAccessibleTableCellInterface* cell = table->cellAt(0, column)->tableCellInterface();
+            spoken.append(cell->columnHeaderCells().value(0)->text(QAccessible::Name) + QStringLiteral(": ")
+                + table->cellAt(0, column)->text(QAccessible::Name));
+        }
+        QCOMPARE(spoken,
+            (QStringList{"ID: 9", "Name: Ann", "Book: Tide Tables", "Returned: Yes",
+                "Action: Return (unavailable), Edit, Delete"}));
+    }
+
+    // Row buttons are painted, so the keyboard reaches them as a menu of the cell.
+    void rowButtonsAnswerTheKeyboard()
+    {
+        openAt(QStringLiteral("/admin/lends"));
+        auto* view = app->findChild<QTableView*>(QStringLiteral("datatableView"));
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, view->model()->columnCount() - 1));
+        QTest::keyClick(view, Qt::Key_Space);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = app->findChild<QMenu*>(QStringLiteral("datatableButtonMenu"))) && menu->isVisible());
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items.append(action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (unavailable)")));
+        QCOMPARE(items, (QStringList{"Return (unavailable)", "Edit", "Delete"}));
+        QTest::keyClick(menu, Qt::Key_Down);  // the first that can be pressed
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/admin/lends/9"));
     }
 
     // The answer to "Send OTP" comes as a pinned card (a failure) or a floating snackbar
