@@ -6,6 +6,7 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"
+#include "ui/widgets/card/book_grid_view.h"
 
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
@@ -52,6 +53,16 @@ ScriptedReply libraryReply(const RecordedRequest& request)
     const QByteArray kind = segments.value(admin ? 2 : 1);
     const bool list = segments.size() == (admin ? 3 : 2) || segments.value(admin ? 3 : 2) == "search";
     QByteArray record;
+    if (kind == "books" && list && !admin) {
+        // The reader's grid gets three books, for the keys to move between.
+        QByteArrayList books{book};
+        for (const QByteArray& title : {QByteArray("Sea Charts"), QByteArray("Harbour Lights")}) {
+            QByteArray other = book;
+            other.replace("Tide Tables", title).replace("tide-tables", title.toLower().replace(' ', '-'));
+            books.append(other);
+        }
+        return ScriptedReply::json(200, ofData(envelope(books)));
+    }
     if (kind == "books")
         record = book;
     else if (kind == "categories" || kind == "authors" || kind == "publishers")
@@ -274,8 +285,8 @@ private Q_SLOTS:
                                         "Register"};
         QTest::newRow("book detail") << QStringLiteral("/book/tide-tables")
                                      << QStringList{"Home", "Category", "Account", "Tide Tables", "Borrow Book"};
-        QTest::newRow("home: the search above the books")
-            << QStringLiteral("/") << QStringList{"Home", "Category", "Account", "Search", "Search", "Books"};
+        QTest::newRow("home: the search above the books") << QStringLiteral(
+            "/") << QStringList{"Home", "Category", "Account", "Search", "Search", "Books: Tide Tables"};
         QTest::newRow("form: Save after the fields it was made before") << QStringLiteral("/admin/users/create")
                                                                         << adminBar
                 + QStringList{"Back", "Name", "Email", "Role", "Address", "Password", "Password Confirmation", "Save"};
@@ -321,6 +332,28 @@ private Q_SLOTS:
         QCOMPARE(spoken,
             (QStringList{"ID: 9", "Name: Ann", "Book: Tide Tables", "Returned: Yes",
                 "Action: Return (unavailable), Edit, Delete"}));
+    }
+
+    // The book cards are painted too: the arrows move between them, the grid's name says
+    // which one the keyboard is on, and Enter opens it.
+    void bookCardsAnswerTheKeyboard()
+    {
+        openAt(QStringLiteral("/"));
+        auto* grid = app->findChild<BookGridView*>();
+        QTRY_COMPARE(grid->books().size(), std::size_t(3));
+        const auto spoken = [grid] { return QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name); };
+        QCOMPARE(spoken(), QStringLiteral("Books"));
+        grid->setFocus(Qt::TabFocusReason);
+        QCOMPARE(spoken(), QStringLiteral("Books: Tide Tables"));
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Right);  // no fourth card: it stays on the last
+        QCOMPARE(grid->currentCard(), 2);
+        QCOMPARE(spoken(), QStringLiteral("Books: Harbour Lights"));
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(spoken(), QStringLiteral("Books: Sea Charts"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/book/sea-charts"));
     }
 
     // Row buttons are painted, so the keyboard reaches them as a menu of the cell.
