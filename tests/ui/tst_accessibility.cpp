@@ -12,6 +12,7 @@
 #include <QAccessibleTableCellInterface>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
@@ -332,6 +333,58 @@ private Q_SLOTS:
         QCOMPARE(spoken,
             (QStringList{"ID: 9", "Name: Ann", "Book: Tide Tables", "Returned: Yes",
                 "Action: Return (unavailable), Edit, Delete"}));
+    }
+
+    // An in-window question is met as a dialog named by its question, takes the keyboard
+    // to itself, and names every control in it.
+    void questionsAreDialogs_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("borrowing") << QStringLiteral("/book/tide-tables") << QStringLiteral("Borrow this book?")
+                                   << QString();
+        QTest::newRow("deleting") << QStringLiteral("/admin/lends") << QStringLiteral("Are you sure?")
+                                  << QStringLiteral("Do you want to delete Ann's lend?");
+    }
+    void questionsAreDialogs()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        openAt(path);
+        if (auto* view = app->findChild<QTableView*>(QStringLiteral("datatableView"))) {
+            QTRY_COMPARE(view->model()->rowCount(), 1);
+            view->setFocus();
+            view->setCurrentIndex(view->model()->index(0, view->model()->columnCount() - 1));
+            QTest::keyClick(view, Qt::Key_Menu);
+            QMenu* menu = nullptr;
+            QTRY_VERIFY((menu = app->findChild<QMenu*>(QStringLiteral("datatableButtonMenu"))) && menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_Up);  // the last: Delete
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            auto* borrow = app->findChild<QPushButton*>(QStringLiteral("borrowButton"));
+            QVERIFY(borrow);
+            borrow->setFocus();
+            QTest::keyClick(borrow, Qt::Key_Space);
+        }
+        QAccessibleInterface* dialog = nullptr;
+        QTRY_VERIFY(dialog = [this]() -> QAccessibleInterface* {
+            for (QWidget* w : app->findChildren<QWidget*>()) {
+                QAccessibleInterface* node = QAccessible::queryAccessibleInterface(w);
+                if (w->isVisible() && node && node->role() == QAccessible::Dialog)
+                    return node;
+            }
+            return nullptr;
+        }());
+        QCOMPARE(dialog->text(QAccessible::Name), name);
+        QCOMPARE(dialog->text(QAccessible::Description), description);
+        auto* dialogWidget = static_cast<QWidget*>(dialog->object());
+        QTRY_VERIFY(
+            QApplication::focusWidget() == dialogWidget || dialogWidget->isAncestorOf(QApplication::focusWidget()));
+        QStringList unnamed;
+        collectUnnamed(dialog, unnamed);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
     }
 
     // The book cards are painted too: the arrows move between them, the grid's name says

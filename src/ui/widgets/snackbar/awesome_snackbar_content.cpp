@@ -1,9 +1,9 @@
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
+#include "ui/widgets/support/accessible_role.h"
 #include "ui/widgets/support/svg_picture.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,15 +37,6 @@ void setJustified(QLabel* label, const QString& text)
     label->setText(QStringLiteral("<div align=\"justify\">%1</div>").arg(text.toHtmlEscaped()));
 }
 
-// Screen readers meet a card as an alert message, named by its title and described by
-// its text, wherever it appears.
-QAccessibleInterface* cardAccessible(const QString& className, QObject* object)
-{
-    if (className != QLatin1String("AwesomeSnackbarContent") || !object || !object->isWidgetType())
-        return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
-}
-
 double wrappedHeight(const QFont& font, double width, const QString& text)
 {
     const QRect bounds = QFontMetrics(font).boundingRect(
@@ -63,11 +54,8 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    static const bool accessibleAsAlert = [] {
-        QAccessible::installFactory(cardAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibleAsAlert);
+    // Screen readers meet a card as an alert, named by its title and described by its text.
+    setAccessibleRole(this, QAccessible::AlertMessage);
     setAccessibleName(title);
     setAccessibleDescription(m_bottomText ? m_messageText + QLatin1Char('\n') + *m_bottomText : m_messageText);
 

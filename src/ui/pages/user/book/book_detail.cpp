@@ -267,6 +267,7 @@ void BookDetail::openBorrowDialog()
     if (m_dialog)
         return;
     m_dialog = new QuestionDialog(window(), {});
+    m_dialog->setAccessibleName(tr("Borrow this book?"));
     QVBoxLayout* body = m_dialog->body();
     auto* heading = text(tr("Borrow this book?"), Theme::font::dialogHeading, m_dialog->panel());
     QFont headingFont = heading->font();
