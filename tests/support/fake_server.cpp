@@ -141,6 +141,12 @@ void FakeServer::setDefaultReply(ScriptedReply reply)
     m_defaultReply = std::move(reply);
 }
 
+void FakeServer::setResponder(Responder responder)
+{
+    std::lock_guard lock(m_mutex);
+    m_responder = std::move(responder);
+}
+
 std::vector<RecordedRequest> FakeServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -170,14 +176,15 @@ void FakeServer::reset()
     std::lock_guard lock(m_mutex);
     m_requests.clear();
     m_script.clear();
+    m_responder = nullptr;
     m_defaultReply = ScriptedReply::json(200, R"({"data":null})");
 }
 
-ScriptedReply FakeServer::nextReply()
+ScriptedReply FakeServer::nextReply(const RecordedRequest& request)
 {
     std::lock_guard lock(m_mutex);
     if (m_script.empty())
-        return m_defaultReply;
+        return m_responder ? m_responder(request) : m_defaultReply;
     ScriptedReply r = std::move(m_script.front());
     m_script.pop_front();
     return r;
@@ -265,7 +272,7 @@ void FakeServer::serve(int fd)
             break;
     request.body = buffer.left(length);
 
-    const ScriptedReply reply = nextReply();
+    const ScriptedReply reply = nextReply(request);
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);

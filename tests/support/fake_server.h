@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -64,18 +65,23 @@ public:
 
     void enqueue(ScriptedReply reply);
     void setDefaultReply(ScriptedReply reply);
+    // Answers by request once the script runs out (before the default reply), for tests
+    // that open whole screens whose requests come in no fixed order. It runs on the
+    // server's threads, so it must only read what it captured.
+    using Responder = std::function<ScriptedReply(const RecordedRequest&)>;
+    void setResponder(Responder responder);
     std::vector<RecordedRequest> requests() const;
     RecordedRequest lastRequest() const;
     int requestCount() const;
     void clearRequests();
-    // Forgets the requests and the script; the default reply is {"data":null} again.
+    // Forgets the requests, the script and the responder; the default reply is {"data":null} again.
     void reset();
 
 private:
     void acceptLoop();
     void reapFinishedWorkers();
     void serve(int fd);
-    ScriptedReply nextReply();
+    ScriptedReply nextReply(const RecordedRequest& request);
     bool sleepUnlessStopping(int ms);
 
     int m_listenFd = -1;
@@ -91,5 +97,6 @@ private:
     std::condition_variable m_stopSignal;
     std::deque<ScriptedReply> m_script;
     ScriptedReply m_defaultReply;
+    Responder m_responder;
     std::vector<RecordedRequest> m_requests;
 };

@@ -60,6 +60,7 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     m_back
         = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + m_layout.backLabel, m_card);
     m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setAccessibleName(m_layout.backLabel);  // without the arrow glyph
     m_back->setFlat(true);
     m_back->setCursor(Qt::PointingHandCursor);
     m_back->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0;"));
@@ -83,6 +84,9 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     // A window too small for the card scrolls instead of cutting the form off.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("authScroll"));
+    // Only a frame around the fields: Tab goes to them (the area scrolls to the one
+    // focused), not to the area itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidget(centring);

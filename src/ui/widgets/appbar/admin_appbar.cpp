@@ -32,6 +32,7 @@ AdminAppbar::AdminAppbar(const QString& title, QWidget* parent)
     m_drawerButton->setFont(materialIconFont(22));
     m_drawerButton->setText(QString(QChar(MaterialIcon::menu)));
     m_drawerButton->setAutoRaise(true);
+    m_drawerButton->setAccessibleName(tr("Menu"));
     m_drawerButton->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
     connect(m_drawerButton, &QToolButton::clicked, this, &AdminAppbar::drawerRequested);
 

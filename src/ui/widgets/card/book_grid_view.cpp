@@ -3,8 +3,11 @@
 #include "app/theme.h"
 #include "ui/widgets/image/cover_painter.h"
 #include "ui/widgets/support/circular_progress.h"
+#include "ui/widgets/support/tab_order.h"
 
+#include <QAccessible>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -51,6 +54,7 @@ BookGridView::BookGridView(ImageStore& images, QWidget* parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAccessibleName(tr("Books"));
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(scrollStep);
@@ -79,6 +83,8 @@ void BookGridView::setHeader(QWidget* header)
         m_header->setParent(viewport());
         m_header->installEventFilter(this);
         m_header->show();
+        // The header's controls are seen above the cards: Tab reaches them first.
+        placeAfterInTabOrder(this, m_header);
     }
     relayout();
 }
@@ -87,6 +93,8 @@ void BookGridView::setBooks(std::vector<Book> books)
 {
     m_books = std::move(books);
     m_hovered = m_pressed = -1;
+    if (m_current >= int(m_books.size()))
+        setCurrentCard(int(m_books.size()) - 1);
     relayout();
 }
 
@@ -288,8 +296,84 @@ void BookGridView::paintCard(QPainter& painter, int index, const QRect& rect, bo
     painter.setPen(Theme::color::of(Theme::color::text));
     drawTitle(painter, titleBox, book.title.value_or(QString()));
 
+    if (index == m_current && hasFocus()) {
+        painter.setPen(QPen(Theme::color::of(Theme::color::accent), Theme::space::hairline));
+        painter.drawPath(outline);
+    }
     if (index == m_pressed)
         painter.fillPath(outline, Theme::color::of(Theme::color::cardPressed));
     else if (index == m_hovered)
         painter.fillPath(outline, Theme::color::of(Theme::color::cardHover));
+}
+
+void BookGridView::setCurrentCard(int index)
+{
+    m_current = index;
+    // The cards are painted, not widgets: the grid carries the current card's title in its
+    // name, and a screen reader speaks the change on the focused grid.
+    const QString title = index >= 0 ? m_books[size_t(index)].title.value_or(QString()) : QString();
+    setAccessibleName(title.isEmpty() ? tr("Books") : tr("Books: %1").arg(title));
+    if (index >= 0) {
+        const QRect card = cardRect(index);
+        QScrollBar* bar = verticalScrollBar();
+        if (card.top() < 0)
+            bar->setValue(bar->value() + card.top() - Theme::space::cardGap);
+        else if (card.bottom() > viewport()->height())
+            bar->setValue(bar->value() + card.bottom() - viewport()->height() + Theme::space::cardGap);
+    }
+    viewport()->update();
+}
+
+void BookGridView::keyPressEvent(QKeyEvent* event)
+{
+    const int count = int(m_books.size());
+    if (count == 0 || m_current < 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    int next = m_current;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        next = m_current - 1;
+        break;
+    case Qt::Key_Right:
+        next = m_current + 1;
+        break;
+    case Qt::Key_Up:
+        next = m_current - cardsPerRow();
+        break;
+    case Qt::Key_Down:
+        next = m_current + cardsPerRow();
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = count - 1;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT bookActivated(m_current);
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    if (next >= 0 && next < count && next != m_current)
+        setCurrentCard(next);
+}
+
+void BookGridView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (m_current < 0 && !m_books.empty())
+        setCurrentCard(0);
+    viewport()->update();
+}
+
+void BookGridView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }

@@ -43,6 +43,8 @@ public:
     QRect cardRect(int index) const;
     QRect loadMoreRect() const;
     int cardAt(const QPoint& viewportPoint) const;  // -1 where there is no card
+    // The card the keyboard is on (arrows move it, Enter or Space opens it); -1 for none.
+    int currentCard() const { return m_current; }
     int contentHeight() const;
 
 Q_SIGNALS:
@@ -59,12 +61,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void relayout();
     int headerHeight() const;
     double cellWidth() const;
     void paintCard(QPainter& painter, int index, const QRect& rect, bool& animating);
+    void setCurrentCard(int index);
 
     ImageStore& m_images;
     QPointer<QWidget> m_header;
@@ -74,4 +80,5 @@ private:
     QTimer* m_ringTick;  // repaints turning rings of covers in view
     int m_hovered = -1;
     int m_pressed = -1;
+    int m_current = -1;
 };

@@ -7,9 +7,12 @@
 #include "ui/widgets/custom_datatable/datatable_model.h"
 #include "ui/widgets/custom_datatable/rounded_corners.h"
 #include "ui/widgets/support/circular_progress.h"
+#include "ui/widgets/support/tab_order.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -126,9 +129,14 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
 
     m_view = new QTableView(m_frame);
     m_view->setObjectName(QStringLiteral("datatableView"));
+    m_view->setAccessibleName(options.name.isEmpty() ? tr("Table") : options.name);
+    // Tab leaves the table (the arrow keys move between cells) instead of visiting every cell.
+    m_view->setTabKeyNavigation(false);
     m_header = new DatatableHeader(m_view);
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_shown);
+    // The filter row is seen above the cells: Tab reaches it before the cells.
+    placeAfterInTabOrder(m_view, m_header);
     m_delegate = new DatatableDelegate(*m_model, *m_shown, m_view);
     m_view->setItemDelegate(m_delegate);
     m_view->setStyleSheet(viewStyle());
@@ -180,6 +188,7 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &DatatableHeader::placeEditors);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomDatatable::onScrolled);
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
 
     if (options.onReady)
         options.onReady(handle());
@@ -388,6 +397,29 @@ void CustomDatatable::updateLoading()
     m_loadingCover->setVisible(shown);
 }
 
+bool CustomDatatable::openButtonMenu(const QModelIndex& shownIndex)
+{
+    const QList<DatatableButton> buttons = m_delegate->buttonsAt(shownIndex);
+    if (buttons.isEmpty())
+        return false;
+    // The row buttons are painted, not widgets: from the keyboard they are a menu of the
+    // same labels, the disabled ones greyed, at the cell.
+    auto* menu = new QMenu(m_view);
+    menu->setObjectName(QStringLiteral("datatableButtonMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const DatatableButton& button : buttons) {
+        QAction* action = menu->addAction(button.label());
+        action->setEnabled(button.isEnabled());
+        // Run once the menu has closed: the action may remove this row or leave the screen.
+        connect(action, &QAction::triggered, m_view, [this, button] {
+            QMetaObject::invokeMethod(
+                m_view, [button] { button.press(); }, Qt::QueuedConnection);
+        });
+    }
+    menu->popup(m_view->viewport()->mapToGlobal(m_view->visualRect(shownIndex).bottomLeft()));
+    return true;
+}
+
 QRect CustomDatatable::buttonRect(int shownRow, const QString& field, int buttonIndex) const
 {
     const int column = m_model->columnOf(field);
@@ -419,6 +451,12 @@ void CustomDatatable::resizeEvent(QResizeEvent* event)
 
 bool CustomDatatable::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool opens = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Menu;
+        if (opens && openButtonMenu(m_view->currentIndex()))
+            return true;
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
         // Scrolling on at the very end asks again (after a failure, or when all rows fit).
         const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -76,6 +76,7 @@ public:
         std::function<void(DatatableHandle)> onReady = {};
         DatatableFetch fetch = {};
         QList<DatatableColumn> columns = {};
+        QString name = {};  // what the rows are ("Books"), as screen readers name the table
     };
 
     explicit CustomDatatable(Options options, QWidget* parent = nullptr);
@@ -114,6 +115,9 @@ public:
     QWidget* loadingCover() const { return m_loadingCover; }
     // Where a row button is, in the view's viewport; empty when there is none.
     QRect buttonRect(int shownRow, const QString& field, int buttonIndex) const;
+    // Space, Enter or the menu key on a cell of row buttons opens them as a menu, so the
+    // keyboard reaches them; false for a cell without buttons.
+    bool openButtonMenu(const QModelIndex& shownIndex);
 
 Q_SIGNALS:
     void fetchStarted();

@@ -14,6 +14,21 @@ void DatatableFilterModel::setColumnFilter(int column, const QString& text)
     invalidateRowsFilter();
 }
 
+QVariant DatatableFilterModel::data(const QModelIndex& index, int role) const
+{
+    const auto* model = qobject_cast<const DatatableModel*>(sourceModel());
+    if (role != Qt::AccessibleTextRole || !model || !index.isValid())
+        return QSortFilterProxyModel::data(index, role);
+    const DatatableColumn& column = model->columns().at(index.column());
+    const QModelIndex source = mapToSource(index);
+    if (!column.renderer || !source.isValid())
+        return QSortFilterProxyModel::data(index, role);
+    QStringList labels;
+    for (const DatatableButton& button : column.renderer(DatatableCellContext{index.row(), model->rowAt(source.row())}))
+        labels.append(button.isEnabled() ? button.label() : tr("%1 (unavailable)").arg(button.label()));
+    return labels.join(QStringLiteral(", "));
+}
+
 bool DatatableFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     if (m_filters.isEmpty())

@@ -5,6 +5,7 @@
 
 // The filter row's work: keeps the held rows whose shown text contains every column's
 // filter text (ignoring case). Filtering only narrows what is held; it never asks for rows.
+// A cell of row buttons, which shows no text, tells screen readers its buttons' labels.
 class DatatableFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -12,6 +13,7 @@ public:
 
     void setColumnFilter(int column, const QString& text);
     QString columnFilter(int column) const { return m_filters.value(column); }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;

@@ -61,6 +61,7 @@ CustomDateField::CustomDateField(FormGroup& form, const Options& options, QWidge
     m_clear->setAutoRaise(true);
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setToolTip(QStringLiteral("Clear"));
+    m_clear->setAccessibleName(QStringLiteral("Clear %1").arg(options.label));
     connect(m_clear, &QToolButton::clicked, this, [this] {
         control()->setValue(std::monostate{});
         control()->markAsTouched();

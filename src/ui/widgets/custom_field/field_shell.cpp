@@ -96,6 +96,8 @@ void FieldShell::setEditor(QWidget* editor)
               .arg(QColor::fromRgba(InputDecoration::textColor).name()));
     m_row->addWidget(editor, 1);
     setFocusProxy(editor);
+    // The label above the box is a separate widget: the editor carries it as its name.
+    editor->setAccessibleName(m_title);
     showValue();
     refreshLook();
 }
@@ -125,5 +127,8 @@ void FieldShell::refreshLook()
     const QString text = message();
     m_message->setText(text);
     m_message->setVisible(m_messageLineReserved || !text.isEmpty());
+    // A red outline says nothing to a screen reader: the message describes the editor.
+    if (m_editor)
+        m_editor->setAccessibleDescription(text);
     m_frame->setLook(m_editor && m_editor->hasFocus(), !text.isEmpty());
 }

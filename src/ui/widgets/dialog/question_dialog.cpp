@@ -1,6 +1,7 @@
 #include "ui/widgets/dialog/question_dialog.h"
 
 #include "app/theme.h"
+#include "ui/widgets/support/accessible_role.h"
 #include "ui/widgets/support/material_icons.h"
 
 #include <QEvent>
@@ -66,6 +67,8 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
     connect(m_ok, &QPushButton::clicked, this, [this] { closeThen(&QuestionDialog::accepted); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeThen(&QuestionDialog::rejected); });
     window->installEventFilter(this);
+    // Screen readers meet it as a dialog; the caller names it after its question.
+    setAccessibleRole(this, QAccessible::Dialog);
 }
 
 void QuestionDialog::open()
@@ -81,6 +84,12 @@ void QuestionDialog::open()
     m_slide->setDuration(slideMs);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
     m_slide->start();
+    // The keyboard starts inside the question, not on the screen behind the barrier.
+    for (QWidget* w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain())
+        if (m_panel->isAncestorOf(w) && w->isVisibleTo(m_panel) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::PopupFocusReason);
+            break;
+        }
 }
 
 void QuestionDialog::place()

@@ -1,7 +1,9 @@
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
+#include "ui/widgets/support/accessible_role.h"
 #include "ui/widgets/support/svg_picture.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,6 +54,10 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Screen readers meet a card as an alert, named by its title and described by its text.
+    setAccessibleRole(this, QAccessible::AlertMessage);
+    setAccessibleName(title);
+    setAccessibleDescription(m_bottomText ? m_messageText + QLatin1Char('\n') + *m_bottomText : m_messageText);
 
     m_title = whiteLabel(this, QStringLiteral("title"));
     m_title->setText(title);
@@ -65,6 +71,8 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setAutoRaise(true);
+    m_close->setAccessibleName(tr("Close"));
+    m_close->setAccessibleDescription(tr("Close the message \"%1\"").arg(title));
     m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(m_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)
@@ -125,6 +133,12 @@ void AwesomeSnackbarContent::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     relayout();
+    // A failure must not be only a red shape: the first showing is announced.
+    if (!m_announced) {
+        m_announced = true;
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void AwesomeSnackbarContent::relayout()

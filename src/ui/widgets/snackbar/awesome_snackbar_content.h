@@ -13,7 +13,9 @@ class QToolButton;
 // The message card: a rounded rectangle in the kind's colour with a title, the message,
 // an optional bottom line and a close icon, plus the bubbles and the kind badge that
 // stick out over its edges. Its geometry follows the window size (SnackbarLayout); the
-// widget is as tall as its content, the badge's rise above the card included.
+// widget is as tall as its content, the badge's rise above the card included. Screen
+// readers meet it as an alert (its title the name, its text the description), and its
+// first showing is announced.
 class AwesomeSnackbarContent : public QWidget {
     Q_OBJECT
 public:
@@ -55,4 +57,5 @@ private:
     QLabel* m_message;
     QLabel* m_bottom = nullptr;
     QToolButton* m_close;
+    bool m_announced = false;
 };

@@ -14,6 +14,7 @@ BackButton::BackButton(Router& router, Shown rule, QWidget* parent)
     setObjectName(QStringLiteral("backButton"));
     setFont(materialIconFont(20));
     setText(QString(QChar(MaterialIcon::chevronLeft)));
+    setAccessibleName(tr("Back"));
     setFixedSize(34, 34);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(

@@ -116,6 +116,9 @@ void RightSide::redraw()
         = m_accountLabel->fontMetrics().elidedText(label, Qt::ElideRight, Theme::size::accountLabelMaximum);
     m_accountLabel->setText(shown);
     m_accountButton->setToolTip(shown == label ? QString() : label);
+    // The label is a child, not the button's text: name the button with the whole name.
+    m_accountButton->setAccessibleName(label);
+    m_accountButton->setAccessibleDescription(tr("Account menu"));
     m_accountButton->setMinimumWidth(m_accountButton->layout()->sizeHint().width());
 }
 

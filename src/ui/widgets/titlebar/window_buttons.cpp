@@ -29,6 +29,9 @@ WindowButtons::WindowButtons(QColor background, QColor hover, QWidget* parent)
     m_minimize->setObjectName(QStringLiteral("minimize"));
     m_maximize->setObjectName(QStringLiteral("maximize"));
     m_close->setObjectName(QStringLiteral("close"));
+    // The buttons show only a glyph: a screen reader needs their names.
+    m_minimize->setAccessibleName(tr("Minimize"));
+    m_close->setAccessibleName(tr("Close"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -36,6 +39,7 @@ WindowButtons::WindowButtons(QColor background, QColor hover, QWidget* parent)
     row->addWidget(m_minimize);
     row->addWidget(m_maximize);
     row->addWidget(m_close);
+    redraw();
 }
 
 char16_t WindowButtons::maximizeGlyph() const
@@ -45,7 +49,9 @@ char16_t WindowButtons::maximizeGlyph() const
 
 void WindowButtons::redraw()
 {
-    m_maximizeIcon->setGlyph(WindowControl::isMaximized(this) ? MaterialIcon::restore : MaterialIcon::maximize);
+    const bool maximized = WindowControl::isMaximized(this);
+    m_maximizeIcon->setGlyph(maximized ? MaterialIcon::restore : MaterialIcon::maximize);
+    m_maximize->setAccessibleName(maximized ? tr("Restore") : tr("Maximize"));
 }
 
 void WindowButtons::showEvent(QShowEvent* event)

@@ -7,6 +7,7 @@
 #include "routes/router.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/responsive_grid_row.h"
+#include "ui/widgets/support/tab_order.h"
 
 #include <QHideEvent>
 #include <QLabel>
@@ -43,6 +44,9 @@ AdminFormScreen::AdminFormScreen(const AppContext& context, Options options, QWi
 {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("formScroll"));
+    // Only a frame around the fields: Tab goes to them (the area scrolls to the one
+    // focused), not to the area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -91,6 +95,8 @@ void AdminFormScreen::addSaveButton(GridSpan span)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_save);
     addCell(cell, span);
+    // Made before the fields, seen after them.
+    placeAfterInTabOrder(m_save, m_fields);
 }
 
 void AdminFormScreen::addSpacer(GridSpan span)

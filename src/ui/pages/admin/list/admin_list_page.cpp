@@ -88,10 +88,13 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminListDefinitio
     controls->addWidget(makeSearchFrame(m_search, this), 1);
     controls->addWidget(m_add);
     body()->addLayout(controls);
+    // The search box is seen before the add button (it joined the window after it).
+    QWidget::setTabOrder(m_search, m_add);
 
     m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
                                       .fetch = [this](DatatableRequest) { return fetchPage(); },
-                                      .columns = columns()},
+                                      .columns = columns(),
+                                      .name = m_definition.title},
         this);
     body()->addWidget(m_table, 1);
 }

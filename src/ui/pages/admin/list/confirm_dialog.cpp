@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "core/helper/responsive.h"
+#include "ui/widgets/support/accessible_role.h"
 #include "ui/widgets/support/material_icons.h"
 
 #include <QEvent>
@@ -34,6 +35,11 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& description, Q
 {
     setObjectName(QStringLiteral("questionDialog"));
     setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus itself (Escape answers no): screen readers meet it as a dialog
+    // named by its question.
+    setAccessibleRole(this, QAccessible::Dialog);
+    setAccessibleName(title);
+    setAccessibleDescription(description);
     setGeometry(window->rect());
     window->installEventFilter(this);
 

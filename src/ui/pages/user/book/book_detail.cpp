@@ -132,6 +132,8 @@ void BookDetail::showBook(const Book& book)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Focusable so the keys scroll a long description; named for the book it shows.
+    scroll->setAccessibleName(book.title.value_or(tr("Book")));
     QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
     pageLayout->addWidget(scroll);
 
@@ -256,6 +258,7 @@ void BookDetail::openBorrowDialog()
     if (m_dialog)
         return;
     m_dialog = new QuestionDialog(window(), {});
+    m_dialog->setAccessibleName(tr("Borrow this book?"));
     QVBoxLayout* body = m_dialog->body();
     auto* heading = text(tr("Borrow this book?"), Theme::font::dialogHeading, m_dialog->panel());
     QFont headingFont = heading->font();

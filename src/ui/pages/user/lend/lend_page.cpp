@@ -44,7 +44,8 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
 
     m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
                                       .fetch = [this](DatatableRequest) { return fetchPage(); },
-                                      .columns = columns()},
+                                      .columns = columns(),
+                                      .name = m_heading->text()},
         m_column);
     column->addWidget(m_table, 1);
     fitColumn();
