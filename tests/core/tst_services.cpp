@@ -244,6 +244,10 @@ private Q_SLOTS:
                                        << "Database down";
         QTest::newRow("403 with meta") << 403 << json << QByteArray(R"({"meta":{"message":"Forbidden"}})")
                                        << "Forbidden";
+        QTest::newRow("422 blank message") << 422 << json << QByteArray(R"({"error":{"title":[" \n"]}})")
+                                           << "The service did not accept the data and gave no reason.";
+        QTest::newRow("500 empty meta message")
+            << 500 << json << QByteArray(R"({"meta":{"message":""}})") << "Something went wrong";
         QTest::newRow("meta message not text")
             << 400 << json << QByteArray(R"({"meta":{"message":5}})") << "Something went wrong";
         QTest::newRow("html error page") << 502 << QByteArray("text/html") << QByteArray("<h1>Bad gateway</h1>")
