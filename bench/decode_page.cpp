@@ -1,6 +1,8 @@
-// Decoding a 1000-book page reply into Pagination<Book>, against a bare
-// ordered_json::parse of the same bytes.
+// Decoding a 1000-book page reply into Pagination<Book> as the program does (parse
+// with the nesting bound, then unpack), against a bare ordered_json::parse of the
+// same bytes.
 #include "core/service/reply_shapes.h"
+#include "models/json_text.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -57,7 +59,7 @@ int main(int argc, char** argv)
     const double decodeMs = bestMilliseconds(30, [&] {
         Reply reply;
         reply.status = 200;
-        reply.body = Json::parse(bytes.constBegin(), bytes.constEnd());
+        reply.body = parseJsonText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         sink += pageReply<Book>(reply).records.size();
     });
 

@@ -15,6 +15,19 @@ DateTime::DateTime(QDate date, int hour, int minute, int second, int microsecond
 {
 }
 
+namespace {
+
+// The text form has a four-digit year. Qt's calendar has no year 0 and counts
+// back from -1, which that form cannot carry: a date outside these years, also one
+// reached only by converting an offset to universal time ("0001-01-01T00:30+01:00"),
+// is refused rather than read as a value that would be written back differently.
+bool isWritableYear(int year)
+{
+    return year >= 1 && year <= 9999;
+}
+
+}  // namespace
+
 std::optional<DateTime> DateTime::parse(QStringView text)
 {
     // Extended or basic form, 'T' or a blank between date and time, any number of
@@ -28,7 +41,7 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     auto number = [&](int group) { return m.capturedView(group).isEmpty() ? 0 : m.capturedView(group).toInt(); };
     const QDate date(number(1), number(2), number(3));
     const int hh = number(4), mm = number(5), ss = number(6);
-    if (!date.isValid() || hh > 23 || mm > 59 || ss > 59)
+    if (!date.isValid() || !isWritableYear(date.year()) || hh > 23 || mm > 59 || ss > 59)
         return std::nullopt;
 
     QString fraction = m.captured(7).left(6);
@@ -48,6 +61,8 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     const int sign = m.capturedView(9) == QLatin1String("-") ? -1 : 1;
     const QDateTime wall(date, QTime(hh, mm, ss), QTimeZone::utc());
     const QDateTime utc = wall.addSecs(-sign * (offsetHours * 3600 + offsetMinutes * 60));
+    if (!isWritableYear(utc.date().year()))
+        return std::nullopt;
     const QTime t = utc.time();
     return DateTime(utc.date(), t.hour(), t.minute(), t.second(), micro, true);
 }

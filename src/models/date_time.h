@@ -18,7 +18,8 @@ public:
     // Parses an ISO 8601 date, or date and time with optional fraction and zone
     // ("2023-05-17", "2023-05-17T10:20:30.123456Z", "2023-05-17 10:20:30+07:00").
     // A zone offset is converted to universal time. Returns nothing when the text
-    // is not such a date-time or names an impossible date or time.
+    // is not such a date-time, names an impossible date or time, or a year outside
+    // 1..9999 (before or after the conversion).
     static std::optional<DateTime> parse(QStringView text);
 
     // Midnight of a calendar day in local time: what the forms' date pickers give.

@@ -9,6 +9,13 @@ Json dateTimeValue(const std::optional<DateTime>& v)
     return v ? Json(v->toText().toStdString()) : Json(nullptr);
 }
 
+// clang 16 crashes compiling the out-of-line defaulted comparisons below (records
+// that contain one another) unless Book's own comparison is used before them.
+[[maybe_unused]] bool sameBook(const Book& a, const Book& b)
+{
+    return a == b;
+}
+
 std::optional<int> readQuantity(const JsonReader& r)
 {
     const Json* v = r.find("quantity");

@@ -52,6 +52,28 @@ private:
     std::vector<int> m_fillers;
 };
 
+// A book whose category lists a page of books holding the next book, `levels`
+// books deep: the shape a hostile service can nest without end.
+QByteArray bookChainReply(int levels)
+{
+    const QByteArray open = R"({"id":1,"title":"T","categories":[{"name":"c","slug":"c","books":{)"
+                            R"("current_page":1,"total_page":1,"total_records":1,"data":[)";
+    const QByteArray close = "]}}]}";
+    QByteArray body = R"({"data":)";
+    for (int i = 0; i < levels; ++i)
+        body += open;
+    body += R"({"id":2})";
+    for (int i = 0; i < levels; ++i)
+        body += close;
+    return body + "}";
+}
+
+// A reply {"data":{"id":1,"extra":[[…]]}} whose lists and objects nest `depth` deep.
+QByteArray nestedListsReply(int depth)
+{
+    return R"({"data":{"id":1,"extra":)" + QByteArray(depth - 2, '[') + QByteArray(depth - 2, ']') + "}}";
+}
+
 }  // namespace
 
 class ServicesTest : public QObject {
@@ -222,6 +244,10 @@ private Q_SLOTS:
                                        << "Database down";
         QTest::newRow("403 with meta") << 403 << json << QByteArray(R"({"meta":{"message":"Forbidden"}})")
                                        << "Forbidden";
+        QTest::newRow("422 blank message") << 422 << json << QByteArray(R"({"error":{"title":[" \n"]}})")
+                                           << "The service did not accept the data and gave no reason.";
+        QTest::newRow("500 empty meta message")
+            << 500 << json << QByteArray(R"({"meta":{"message":""}})") << "Something went wrong";
         QTest::newRow("meta message not text")
             << 400 << json << QByteArray(R"({"meta":{"message":5}})") << "Something went wrong";
         QTest::newRow("html error page") << 502 << QByteArray("text/html") << QByteArray("<h1>Bad gateway</h1>")
@@ -333,6 +359,34 @@ private Q_SLOTS:
         const QString text = failureText(BookService(settings()).fetch(1));
         QVERIFY(!text.isEmpty());
         QVERIFY2(text.contains(mentions), qPrintable(text));
+    }
+
+    // Nesting is bounded while the reply is parsed, so neither the record readers
+    // nor copying a failed reply's body can run out of stack.
+    void deeplyNestedReplies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QString tooDeep = QStringLiteral("The service's reply could not be read: the JSON text is nested "
+                                               "deeper than 64 levels");
+        QTest::newRow("at the limit") << 200 << nestedListsReply(64) << QString();
+        QTest::newRow("one level beyond") << 200 << nestedListsReply(65) << tooDeep;
+        QTest::newRow("book chain of 5000 books") << 200 << bookChainReply(5000) << tooDeep;
+        QTest::newRow("failure status, lists 200000 deep")
+            << 500 << QByteArray(200000, '[') + QByteArray(200000, ']') << "Something went wrong";
+        QTest::newRow("validation failure nested deep")
+            << 422 << R"({"error":{"title":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}}"
+            << "The service did not accept the data and gave no reason.";
+    }
+
+    void deeplyNestedReplies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        server.enqueue(ScriptedReply::json(status, body));
+        QCOMPARE(failureText(BookService(settings()).show(QStringLiteral("x"))), message);
     }
 
     void droppedConnection()

@@ -4,6 +4,16 @@ namespace {
 
 const QString somethingWentWrong = QStringLiteral("Something went wrong");
 
+// A message of the service as the user sees it; a blank one is no message, so a
+// failure is never shown with an empty text.
+std::optional<QString> shownText(const Json& message)
+{
+    QString text = QString::fromStdString(message.get<std::string>());
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
 // The first message of a validation failure: the first element of a list, or the
 // first message of the first field of an object, in the order the service gave.
 std::optional<QString> firstValidationMessage(const Json& body)
@@ -21,7 +31,7 @@ std::optional<QString> firstValidationMessage(const Json& body)
     }
     if (!messages->is_array() || messages->empty() || !messages->front().is_string())
         return std::nullopt;
-    return QString::fromStdString(messages->front().get<std::string>());
+    return shownText(messages->front());
 }
 
 }  // namespace
@@ -49,5 +59,5 @@ QString RequestErrorMessage(const FailedRequest& failure)
     auto message = meta->find("message");
     if (message == meta->end() || !message->is_string())
         return somethingWentWrong;
-    return QString::fromStdString(message->get<std::string>());
+    return shownText(*message).value_or(somethingWentWrong);
 }

@@ -1,6 +1,8 @@
 #include "core/service/services.h"
 
 #include "database/shared_key_value.h"
+#include "models/decode_error.h"
+#include "models/json_text.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -97,9 +99,11 @@ void decodeBody(const QByteArray& raw, const QByteArray& contentType, Json& body
         return;
     }
     try {
-        body = Json::parse(raw.constBegin(), raw.constEnd());
+        body = parseJsonText(std::string_view(raw.constData(), std::size_t(raw.size())));
     } catch (const Json::exception& e) {
         problem = QStringLiteral("the reply is not valid JSON (%1)").arg(QString::fromUtf8(e.what()));
+    } catch (const DecodeError& e) {
+        problem = QString::fromUtf8(e.what());
     }
 }
 
