@@ -16,19 +16,25 @@
 
 namespace uitest {
 
-// Opened straight at `startPath`, so no other screen's requests take the replies the
-// test has scripted.
+// The window against the service at `apiRoot`, opened straight at `startPath`, so no
+// other screen's requests take the replies a test has scripted.
 inline std::unique_ptr<MyApp> openApp(
-    const FakeServer& server, const QString& startPath = QStringLiteral("/"), QSize size = QSize(1280, 800))
+    const QUrl& apiRoot, const QString& startPath = QStringLiteral("/"), QSize size = QSize(1280, 800))
 {
     ServiceSettings settings;
-    settings.baseUrl = server.apiRoot();
+    settings.baseUrl = apiRoot;
     auto app = std::make_unique<MyApp>(settings, nullptr, startPath);
     app->resize(size);
     app->show();
     if (!QTest::qWaitForWindowExposed(app.get()))
         return nullptr;
     return app;
+}
+
+inline std::unique_ptr<MyApp> openApp(
+    const FakeServer& server, const QString& startPath = QStringLiteral("/"), QSize size = QSize(1280, 800))
+{
+    return openApp(server.apiRoot(), startPath, size);
 }
 
 template <class Screen> Screen* current(const MyApp& app)

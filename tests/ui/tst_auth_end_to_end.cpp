@@ -1,6 +1,7 @@
 // A new reader registers, signs in and signs out through the real window against
 // the real library service.
 #include "app/my_app.h"
+#include "app_under_test.h"
 #include "cubit/holder_scope.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
@@ -37,12 +38,10 @@ private Q_SLOTS:
         sbtest::ServerProcess server;
         useEmptySessionStore();
 
-        ServiceSettings settings;
-        settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(server.port()));
-        MyApp app(settings);
-        app.resize(1280, 800);
-        app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        const std::unique_ptr<MyApp> window
+            = uitest::openApp(QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(server.port())));
+        QVERIFY(window);
+        MyApp& app = *window;
 
         app.router().replaceWith(QStringLiteral("/auth/register"));
         auto* reg = qobject_cast<RegisterPage*>(app.router().currentScreen());

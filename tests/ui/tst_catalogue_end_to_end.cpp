@@ -73,12 +73,10 @@ private Q_SLOTS:
     {
         sbtest::ServerProcess server;
         useEmptySessionStore();
-        ServiceSettings settings;
-        settings.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(server.port()));
-        MyApp app(settings);
-        app.resize(1280, 800);
-        app.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        const std::unique_ptr<MyApp> window
+            = uitest::openApp(QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(server.port())));
+        QVERIFY(window);
+        MyApp& app = *window;
 
         // Sign in as the reader.
         app.router().replaceWith(QStringLiteral("/auth/login"));
