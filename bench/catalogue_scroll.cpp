@@ -164,7 +164,9 @@ int grid(int argc, char** argv)
     std::printf("decoded covers held               %d (%.1f MB)\n", window.images().picturesHeld(),
         double(window.images().memoryBytesHeld()) / 1048576.0);
     std::printf("resident, window shown            %.1f MB\n", shownMb);
-    std::printf("resident, 1000 books and covers   %.1f MB\n", residentMb());
+    std::printf("resident, 1000 books and covers   %.1f MB (right after the passes)\n", residentMb());
+    QTest::qWait(3000);  // the image store returns freed memory once its burst is over
+    std::printf("resident, 1000 books and covers   %.1f MB (3 s later)\n", residentMb());
     return 0;
 }
 

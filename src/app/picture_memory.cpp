@@ -13,3 +13,10 @@ void keepLargeBlocksOutOfTheHeap()
     mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
 #endif
 }
+
+void returnFreePictureMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

@@ -6,3 +6,8 @@
 // thousand covers that was 20 MB more than the covers held. Keeping the threshold
 // fixed returns each large block to the system when it is freed. Call once, first thing.
 void keepLargeBlocksOutOfTheHeap();
+
+// Even so, a burst of downloads and decodes leaves freed small blocks spread through
+// the heap arenas (about 6 MB after a thousand covers). Hands the free pages back to
+// the system; takes a few milliseconds, so call it off the UI thread when a burst ends.
+void returnFreePictureMemory();

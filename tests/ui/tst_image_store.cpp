@@ -4,6 +4,7 @@
 #include "fake_server.h"
 #include "ui/widgets/image/image_store.h"
 
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -181,6 +182,35 @@ private Q_SLOTS:
         waitSettled(next, url, QSize(30, 40));
         QCOMPARE(next.peek(url, QSize(30, 40)).phase, Phase::Ready);
         QCOMPARE(server->requestCount(), 1);
+    }
+
+    void aDamagedKeptCoverIsFetchedAgain()
+    {
+        server->setDefaultReply(ScriptedReply{.contentType = "image/png", .body = catalogue::png(120, 160)});
+        const QUrl url = cover(QStringLiteral("damaged.png"));
+        {
+            ImageStore first(options());
+            first.request(url, QSize(60, 80));
+            waitSettled(first, url, QSize(60, 80));
+        }
+        // Zero the second half of every kept file: the cache's own header stays
+        // readable, the picture does not.
+        QDirIterator files(cacheDir->path(), QDir::Files, QDirIterator::Subdirectories);
+        int damaged = 0;
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            file.seek(size / 2);
+            file.write(QByteArray(size - size / 2, '\0'));
+            ++damaged;
+        }
+        QCOMPARE(damaged, 1);
+        ImageStore next(options());
+        next.request(url, QSize(60, 80));
+        waitSettled(next, url, QSize(60, 80));
+        QCOMPARE(next.peek(url, QSize(60, 80)).phase, Phase::Ready);
+        QCOMPARE(server->requestCount(), 2);
     }
 
     void decodedPicturesStayWithinTheMemoryBudget()

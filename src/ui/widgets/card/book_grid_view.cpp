@@ -280,13 +280,19 @@ void BookGridView::paintCard(QPainter& painter, int index, const QRect& rect, bo
     const double radius = Theme::radius::cover;
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = CoverPainter::roundedPath(rect, radius, CoverPainter::All);
-    painter.fillPath(outline, Theme::color::of(Theme::color::card));
-
     const QRect coverBox(rect.left(), rect.top(), rect.width(), coverHeight);
     ImageStore::Entry cover;
     cover.phase = ImageStore::Phase::Failed;
     if (book.thumbnail && !book.thumbnail->isEmpty())
         cover = m_images.request(QUrl(*book.thumbnail), coverBox.size() * devicePixelRatioF());
+    // A picture hides the card's upper part: only the title's part needs filling
+    // (an antialiased fill costs by its area).
+    const QColor cardColor = Theme::color::of(Theme::color::card);
+    if (cover.phase == ImageStore::Phase::Ready)
+        painter.fillPath(
+            CoverPainter::roundedPath(rect.adjusted(0, coverHeight, 0, 0), radius, CoverPainter::Bottom), cardColor);
+    else
+        painter.fillPath(outline, cardColor);
     CoverPainter::paint(painter, coverBox, cover, radius, CoverPainter::Top);
     animating = animating || CoverPainter::animates(cover);
 

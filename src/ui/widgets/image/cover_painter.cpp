@@ -30,8 +30,52 @@ QPainterPath roundedPath(const QRectF& r, double radius, int corners)
     return path;
 }
 
+namespace {
+
+// A picture with rounded corners. Clipping to an antialiased outline costs about ten
+// times a plain copy, so only the strips that hold a rounded corner are clipped.
+void paintPicture(QPainter& painter, const QRectF& rect, const QPixmap& pixmap, double radius, int corners)
+{
+    const double top = (corners & Top) ? radius : 0;
+    const double bottom = (corners & Bottom) ? radius : 0;
+    const double sx = pixmap.width() / rect.width();
+    const double sy = pixmap.height() / rect.height();
+    const auto part = [&](const QRectF& target) {
+        painter.drawPixmap(target, pixmap,
+            QRectF((target.left() - rect.left()) * sx, (target.top() - rect.top()) * sy, target.width() * sx,
+                target.height() * sy));
+    };
+    const QRectF body = rect.adjusted(0, top, 0, -bottom);
+    if (radius <= 0 || body.height() <= 0) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(roundedPath(rect, radius, corners), Qt::IntersectClip);
+        part(rect);
+        painter.restore();
+        return;
+    }
+    part(body);
+    const auto strip = [&](const QRectF& band, int bandCorners) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(roundedPath(band, radius, bandCorners), Qt::IntersectClip);
+        part(band);
+        painter.restore();
+    };
+    if (top > 0)
+        strip(QRectF(rect.left(), rect.top(), rect.width(), top), corners & Top);
+    if (bottom > 0)
+        strip(QRectF(rect.left(), body.bottom(), rect.width(), bottom), corners & Bottom);
+}
+
+}  // namespace
+
 void paint(QPainter& painter, const QRectF& rect, const ImageStore::Entry& entry, double radius, int corners)
 {
+    if (entry.phase == ImageStore::Phase::Ready && !entry.pixmap.isNull() && !rect.isEmpty()) {
+        paintPicture(painter, rect, entry.pixmap, radius, corners);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(roundedPath(rect, radius, corners), Qt::IntersectClip);

@@ -1,17 +1,63 @@
 #include "ui/widgets/image/image_store.h"
 
+#include "app/picture_memory.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QImageReader>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+// The covers kept on disk across runs. QNetworkDiskCache is not made for several
+// threads, so every use goes through one lock; only the image workers use it.
+class CoverDiskCache {
+public:
+    CoverDiskCache(const QString& dir, qint64 maxBytes)
+    {
+        m_cache.setCacheDirectory(dir);
+        m_cache.setMaximumCacheSize(maxBytes);
+    }
+
+    // The kept bytes, or empty when the cover is not kept.
+    QByteArray read(const QUrl& url)
+    {
+        const QMutexLocker lock(&m_lock);
+        const std::unique_ptr<QIODevice> kept(m_cache.data(url));
+        return kept ? kept->readAll() : QByteArray();
+    }
+
+    void write(const QUrl& url, const QByteArray& bytes)
+    {
+        const QMutexLocker lock(&m_lock);
+        QNetworkCacheMetaData meta;
+        meta.setUrl(url);
+        meta.setSaveToDisk(true);
+        if (QIODevice* file = m_cache.prepare(meta)) {
+            file->write(bytes);
+            m_cache.insert(file);
+        }
+    }
+
+    void remove(const QUrl& url)
+    {
+        const QMutexLocker lock(&m_lock);
+        m_cache.remove(url);
+    }
+
+private:
+    QMutex m_lock;
+    QNetworkDiskCache m_cache;
+};
 
 namespace {
 constexpr int transferTimeoutMs = 60000;
+constexpr int settledMs = 2000;
 
 int costOf(const QPixmap& pixmap)
 {
@@ -32,19 +78,28 @@ ImageStore::ImageStore(Options options, QObject* parent)
     , m_network(new QNetworkAccessManager(this))
 {
     m_memory.setMaxCost(int(std::max<qint64>(1, m_options.memoryBytes / 1024)));
-    if (!m_options.diskCacheDir.isEmpty()) {
-        m_diskCache = new QNetworkDiskCache(this);
-        m_diskCache->setCacheDirectory(m_options.diskCacheDir);
-        m_diskCache->setMaximumCacheSize(m_options.diskCacheBytes);
-    }
+    if (!m_options.diskCacheDir.isEmpty())
+        m_disk = std::make_shared<CoverDiskCache>(m_options.diskCacheDir, m_options.diskCacheBytes);
     m_network->setTransferTimeout(transferTimeoutMs);
+    // Pictures arrive in bursts as a grid scrolls; with every core decoding, the UI
+    // thread would wait for one in the middle of a frame.
+    m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    m_settled = new QTimer(this);
+    m_settled->setSingleShot(true);
+    m_settled->setInterval(settledMs);
+    connect(m_settled, &QTimer::timeout, this, [this] {
+        if (m_working == 0)
+            m_workers.start(&returnFreePictureMemory);
+    });
 }
 
 ImageStore::~ImageStore()
 {
+    m_workers.clear();
     for (const Load& load : std::as_const(m_loads))
         if (load.reply)
             load.reply->abort();
+    m_workers.waitForDone();
 }
 
 ImageStore::Options ImageStore::defaults()
@@ -115,14 +170,27 @@ void ImageStore::start(const QString& key, const QUrl& url, QSize pixelSize, Fit
     // filled and read here rather than by the network manager, whose HTTP freshness
     // rules would refetch every cover the service sends without expiry headers;
     // covers are stored under new names when they change.)
-    if (m_diskCache) {
-        const std::unique_ptr<QIODevice> kept(m_diskCache->data(url));
-        if (kept) {
-            m_loads.insert(key, Load{nullptr, 1, 1});
-            decodeLater(key, url, kept->readAll(), pixelSize, fit, true);
-            return;
-        }
+    if (m_disk) {
+        m_loads.insert(key, Load{nullptr, 0, -1});
+        settleLater(
+            key, url, pixelSize, fit,
+            [disk = m_disk, url, pixelSize, fit] {
+                const QByteArray kept = disk->read(url);
+                if (kept.isEmpty())
+                    return QImage();
+                QImage image = decode(kept, pixelSize, fit);
+                if (image.isNull())
+                    disk->remove(url);  // damaged
+                return image;
+            },
+            false);
+        return;
     }
+    download(key, url, pixelSize, fit);
+}
+
+void ImageStore::download(const QString& key, const QUrl& url, QSize pixelSize, Fit fit)
+{
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -157,43 +225,44 @@ void ImageStore::finishDownload(const QString& key, const QUrl& url, QNetworkRep
     }
     load->reply = nullptr;
     load->received = load->total = std::max(load->received, qint64(1));
-    decodeLater(key, url, reply->readAll(), pixelSize, fit, false);
+    settleLater(
+        key, url, pixelSize, fit,
+        [disk = m_disk, url, bytes = reply->readAll(), pixelSize, fit] {
+            QImage image = decode(bytes, pixelSize, fit);
+            if (disk && !image.isNull())
+                disk->write(url, bytes);
+            return image;
+        },
+        true);
 }
 
-void ImageStore::decodeLater(
-    const QString& key, const QUrl& url, const QByteArray& bytes, QSize pixelSize, Fit fit, bool fromDisk)
+void ImageStore::settleLater(
+    const QString& key, const QUrl& url, QSize pixelSize, Fit fit, std::function<QImage()> work, bool downloaded)
 {
     auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, key, url, bytes, fromDisk, watcher] {
+    ++m_working;
+    m_settled->stop();
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, key, url, pixelSize, fit, downloaded, watcher] {
         watcher->deleteLater();
-        const QImage image = watcher->result();
+        if (--m_working == 0)
+            m_settled->start();
+        if (!m_loads.contains(key))
+            return;
+        // Taken, not copied: the pixmap then reuses the picture's memory.
+        QImage image = watcher->future().takeResult();
         if (image.isNull()) {
-            if (fromDisk && m_diskCache)
-                m_diskCache->remove(url);
-            fail(key);
+            if (downloaded)
+                fail(key);
+            else
+                download(key, url, pixelSize, fit);  // not kept yet, or kept damaged
             return;
         }
-        if (!fromDisk)
-            keep(url, bytes);
-        auto* pixmap = new QPixmap(QPixmap::fromImage(image));
+        auto* pixmap = new QPixmap(QPixmap::fromImage(std::move(image)));
         m_memory.insert(key, pixmap, costOf(*pixmap));
         m_loads.remove(key);
         Q_EMIT changed(key);
     });
-    watcher->setFuture(QtConcurrent::run(&ImageStore::decode, bytes, pixelSize, fit));
-}
-
-void ImageStore::keep(const QUrl& url, const QByteArray& bytes)
-{
-    if (!m_diskCache)
-        return;
-    QNetworkCacheMetaData meta;
-    meta.setUrl(url);
-    meta.setSaveToDisk(true);
-    if (QIODevice* file = m_diskCache->prepare(meta)) {
-        file->write(bytes);
-        m_diskCache->insert(file);
-    }
+    watcher->setFuture(QtConcurrent::run(&m_workers, std::move(work)));
 }
 
 void ImageStore::fail(const QString& key)
@@ -232,5 +301,7 @@ QImage ImageStore::decode(const QByteArray& bytes, QSize pixelSize, Fit fit)
             image = image.copy(QRect(offset, pixelSize));
         }
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The formats the screen's pixmaps use, so making the pixmap on the UI thread
+    // converts nothing.
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }

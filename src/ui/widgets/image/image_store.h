@@ -2,23 +2,30 @@
 
 #include <QCache>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
+#include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
-class QNetworkDiskCache;
 class QNetworkReply;
+class QTimer;
+class CoverDiskCache;
 
 // The one way the program shows pictures from the network (book covers). A picture
 // is downloaded once and kept in a disk cache that lasts across runs, decoded and scaled
 // to the size it is drawn at on a worker thread, and kept decoded in a bounded memory
 // cache, so scrolling back shows it at once and a thousand covers never hold a
 // thousand decoded images. Views ask for what to draw and repaint on changed().
+// The UI thread neither decodes nor touches the disk: both run on a pool of its own
+// that leaves one core to the UI thread.
 class ImageStore : public QObject {
     Q_OBJECT
 public:
@@ -79,16 +86,20 @@ private:
         qint64 total = -1;
     };
     void start(const QString& key, const QUrl& url, QSize pixelSize, Fit fit);
+    void download(const QString& key, const QUrl& url, QSize pixelSize, Fit fit);
     void finishDownload(const QString& key, const QUrl& url, QNetworkReply* reply, QSize pixelSize, Fit fit);
-    void decodeLater(
-        const QString& key, const QUrl& url, const QByteArray& bytes, QSize pixelSize, Fit fit, bool fromDisk);
-    // Writes a picture that decoded to the disk cache.
-    void keep(const QUrl& url, const QByteArray& bytes);
+    // Runs `work` (bytes to picture) on the pool and settles the load with its
+    // picture. A null picture from the disk cache sends for the picture instead.
+    void settleLater(
+        const QString& key, const QUrl& url, QSize pixelSize, Fit fit, std::function<QImage()> work, bool downloaded);
     void fail(const QString& key);
 
     Options m_options;
     QNetworkAccessManager* m_network;
-    QNetworkDiskCache* m_diskCache = nullptr;
+    std::shared_ptr<CoverDiskCache> m_disk;  // shared with running workers; null: none
+    QThreadPool m_workers;  // its work touches nothing of this object
+    int m_working = 0;  // pictures on the pool
+    QTimer* m_settled;  // a quiet while after the last picture: return the freed memory
     QCache<QString, QPixmap> m_memory;  // cost in KiB
     QHash<QString, Load> m_loads;  // downloading or decoding
     QSet<QString> m_failed;
