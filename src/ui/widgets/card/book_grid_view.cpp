@@ -281,10 +281,8 @@ void BookGridView::paintCard(QPainter& painter, int index, const QRect& rect, bo
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = CoverPainter::roundedPath(rect, radius, CoverPainter::All);
     const QRect coverBox(rect.left(), rect.top(), rect.width(), coverHeight);
-    ImageStore::Entry cover;
-    cover.phase = ImageStore::Phase::Failed;
-    if (book.thumbnail && !book.thumbnail->isEmpty())
-        cover = m_images.request(QUrl(*book.thumbnail), coverBox.size() * devicePixelRatioF());
+    const ImageStore::Entry cover
+        = CoverPainter::coverOf(m_images, book.thumbnail, coverBox.size() * devicePixelRatioF());
     // A picture hides the card's upper part: only the title's part needs filling
     // (an antialiased fill costs by its area).
     const QColor cardColor = Theme::color::of(Theme::color::card);

@@ -136,10 +136,8 @@ void CoverStrip::paintEvent(QPaintEvent* event)
             continue;
         const Book& book = m_books[size_t(i)];
         const QRect coverBox(item.left(), item.top(), itemWidth, coverHeight);
-        ImageStore::Entry cover;
-        cover.phase = ImageStore::Phase::Failed;
-        if (book.thumbnail && !book.thumbnail->isEmpty())
-            cover = m_images.request(QUrl(*book.thumbnail), coverBox.size() * devicePixelRatioF());
+        const ImageStore::Entry cover
+            = CoverPainter::coverOf(m_images, book.thumbnail, coverBox.size() * devicePixelRatioF());
         CoverPainter::paint(painter, coverBox, cover, radius, CoverPainter::Top);
         animating = animating || CoverPainter::animates(cover);
 

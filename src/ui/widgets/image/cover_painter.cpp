@@ -93,6 +93,15 @@ void paint(QPainter& painter, const QRectF& rect, const ImageStore::Entry& entry
     painter.restore();
 }
 
+ImageStore::Entry coverOf(ImageStore& store, const std::optional<QString>& thumbnail, QSize pixelSize)
+{
+    if (thumbnail && !thumbnail->isEmpty())
+        return store.request(QUrl(*thumbnail), pixelSize);
+    ImageStore::Entry none;
+    none.phase = ImageStore::Phase::Failed;
+    return none;
+}
+
 void paintProgress(QPainter& painter, const QRectF& rect, std::optional<double> fraction)
 {
     painter.save();

@@ -19,6 +19,10 @@ enum Corner { TopLeft = 1, TopRight = 2, BottomLeft = 4, BottomRight = 8, Top = 
 QPainterPath roundedPath(const QRectF& rect, double radius, int corners);
 
 void paint(QPainter& painter, const QRectF& rect, const ImageStore::Entry& entry, double radius, int corners);
+
+// What to draw for a book's cover of `pixelSize` (device pixels): the store's entry
+// for its address, or the "no cover" drawing when it has none.
+ImageStore::Entry coverOf(ImageStore& store, const std::optional<QString>& thumbnail, QSize pixelSize);
 void paintProgress(QPainter& painter, const QRectF& rect, std::optional<double> fraction);
 void paintNoCover(QPainter& painter, const QRectF& rect);
 
