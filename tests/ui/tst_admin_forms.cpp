@@ -8,6 +8,7 @@
 #include "fake_server.h"
 #include "models/json.h"
 #include "routes/router.h"
+#include "screen_test.h"
 #include "session_fixture.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/widgets/appbar/admin_appbar.h"
@@ -78,11 +79,9 @@ Json jsonBody(const RecordedRequest& request)
 
 }  // namespace
 
-class AdminFormsTest : public QObject {
+class AdminFormsTest : public uitest::ScreenTest {
     Q_OBJECT
 
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<MyApp> app;
     QTemporaryDir files;
 
     void openAt(const QString& path, int width = 1280)
@@ -130,18 +129,6 @@ class AdminFormsTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        useEmptySessionStore();
-        server = std::make_unique<FakeServer>();
-    }
-
-    void cleanup()
-    {
-        app.reset();
-        server.reset();
-    }
-
     void nameForms_data()
     {
         QTest::addColumn<QString>("path");

@@ -10,6 +10,7 @@
 #include "database/shared_key_value.h"
 #include "fake_server.h"
 #include "routes/router.h"
+#include "screen_test.h"
 #include "session_fixture.h"
 #include "task_helpers.h"
 #include "ui/pages/auth/auth_screen.h"
@@ -67,11 +68,8 @@ void registerAnnWith(FakeServer& server, RegisterPage* reg)
 
 }  // namespace
 
-class AuthScreensTest : public QObject {
+class AuthScreensTest : public uitest::ScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<MyApp> app;
 
     void openAt(const QString& path)
     {
@@ -93,18 +91,6 @@ class AuthScreensTest : public QObject {
     template <class Page> Page* page() const { return qobject_cast<Page*>(app->router().currentScreen()); }
 
 private Q_SLOTS:
-    void init()
-    {
-        useEmptySessionStore();
-        server = std::make_unique<FakeServer>();
-    }
-
-    void cleanup()
-    {
-        app.reset();
-        server.reset();
-    }
-
     void emptySignInShowsBothMessagesAndSendsNothing()
     {
         openAt(QStringLiteral("/auth/login"));

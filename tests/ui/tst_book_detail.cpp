@@ -4,6 +4,7 @@
 #include "catalogue_fixtures.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
+#include "screen_test.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
@@ -27,11 +28,8 @@ QByteArray bookReply(const QByteArray& extra)
 }
 }  // namespace
 
-class BookDetailTest : public QObject {
+class BookDetailTest : public uitest::ScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<MyApp> app;
 
     BookDetail* detail() const { return current<BookDetail>(*app); }
     FormControl* control(const char* name) const { return detail()->form().control(QString::fromLatin1(name)); }
@@ -61,17 +59,6 @@ private Q_SLOTS:
         // Dates are written in English whatever the system's language.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     }
-    void init()
-    {
-        useEmptySessionStore();
-        server = std::make_unique<FakeServer>();
-    }
-    void cleanup()
-    {
-        app.reset();
-        server.reset();
-    }
-
     void showsTheFactsThatTheBookHas_data()
     {
         QTest::addColumn<QByteArray>("extra");

@@ -2,6 +2,7 @@
 // service: loading rules, the progress item, end-of-scroll loading, failures.
 #include "app_under_test.h"
 #include "catalogue_fixtures.h"
+#include "screen_test.h"
 #include "ui/pages/user/category/category_detail.h"
 #include "ui/pages/user/category/category_page.h"
 #include "ui/widgets/card/book_grid_view.h"
@@ -46,11 +47,8 @@ QList<int> idsOf(const std::vector<Book>& books)
 }
 }  // namespace
 
-class CategoryScreensTest : public QObject {
+class CategoryScreensTest : public uitest::ScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<MyApp> app;
 
     // Scripts the screen's replies, then opens the window at the path.
     void openAt(const QString& path, std::initializer_list<ScriptedReply> replies)
@@ -64,17 +62,6 @@ class CategoryScreensTest : public QObject {
     CategoryDetail* category() const { return current<CategoryDetail>(*app); }
 
 private Q_SLOTS:
-    void init()
-    {
-        useEmptySessionStore();
-        server = std::make_unique<FakeServer>();
-    }
-    void cleanup()
-    {
-        app.reset();
-        server.reset();
-    }
-
     void theListShowsAProgressItemExactlyWhileMorePagesFollow_data()
     {
         QTest::addColumn<int>("pages");

@@ -2,6 +2,7 @@
 // end-of-scroll rule, the search rule, failures, the grid's columns, the carousel.
 #include "app_under_test.h"
 #include "catalogue_fixtures.h"
+#include "screen_test.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/card/banner_carousel.h"
 #include "ui/widgets/card/book_grid_view.h"
@@ -38,26 +39,12 @@ void scrollTo(BookGridView* grid, int offset)
 }
 }  // namespace
 
-class HomeTest : public QObject {
+class HomeTest : public uitest::ScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<MyApp> app;
 
     Home* home() const { return current<Home>(*app); }
 
 private Q_SLOTS:
-    void init()
-    {
-        useEmptySessionStore();
-        server = std::make_unique<FakeServer>();
-    }
-    void cleanup()
-    {
-        app.reset();
-        server.reset();
-    }
-
     void opensWithCarouselSearchAndProgressThenTheFirstPage()
     {
         ScriptedReply first = ScriptedReply::json(200, bookPage(1, 45));

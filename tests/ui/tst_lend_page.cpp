@@ -4,6 +4,7 @@
 #include "app_under_test.h"
 #include "fake_server.h"
 #include "routes/router.h"
+#include "screen_test.h"
 #include "session_fixture.h"
 #include "ui/pages/user/lend/lend_page.h"
 #include "ui/widgets/custom_datatable/datatable_model.h"
@@ -59,11 +60,8 @@ void scrollToEnd(CustomDatatable& table)
 
 }  // namespace
 
-class LendPageTest : public QObject {
+class LendPageTest : public uitest::ScreenTest {
     Q_OBJECT
-
-    std::unique_ptr<FakeServer> server;
-    std::unique_ptr<MyApp> app;
 
     LendPage* openLendList()
     {
@@ -72,18 +70,6 @@ class LendPageTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        useEmptySessionStore();
-        server = std::make_unique<FakeServer>();
-    }
-
-    void cleanup()
-    {
-        app.reset();
-        server.reset();
-    }
-
     void routeShowsTheHeadingAndColumns()
     {
         server->setDefaultReply(ScriptedReply::json(200, lendPage(1, 0)));
