@@ -7,15 +7,6 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server()
-{
-    return sharedServer();
-}
-Api api()
-{
-    return sharedApi();
-}
-
 std::size_t coverCount()
 {
     const auto dir = server().dataDir() / "storage" / "covers";

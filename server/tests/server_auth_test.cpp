@@ -10,15 +10,6 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server()
-{
-    return sharedServer();
-}
-Api api()
-{
-    return sharedApi();
-}
-
 Json registration(const std::string& email)
 {
     return {{"name", "Ada"}, {"email", email}, {"address", "Main Street 1"}, {"password", "password-123"},

@@ -6,15 +6,6 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server()
-{
-    return sharedServer();
-}
-Api api()
-{
-    return sharedApi();
-}
-
 std::vector<std::string> titles(const Json& page)
 {
     std::vector<std::string> out;

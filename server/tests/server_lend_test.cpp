@@ -10,15 +10,6 @@
 using namespace sbtest;
 
 namespace {
-ServerProcess& server()
-{
-    return sharedServer();
-}
-Api api()
-{
-    return sharedApi();
-}
-
 // The lend body as the borrow dialog sends it: all six keys, only the dates set.
 Json borrowBody(const std::string& start, const std::string& finish)
 {

@@ -62,7 +62,7 @@ void allowManyFiles()
 TEST_CASE("idle_and_trickling_connections_do_not_starve_a_fresh_client")
 {
     allowManyFiles();
-    const int port = sharedServer().port();
+    const int port = server().port();
     constexpr int keptAlive = 300, silent = 200, trickling = 100;
     std::vector<int> sockets;
     // Kept-alive peers that asked once and then say nothing more.

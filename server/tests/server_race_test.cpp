@@ -15,11 +15,6 @@
 using namespace sbtest;
 
 namespace {
-Api api()
-{
-    return sharedApi();
-}
-
 // One record to fight over: where readers read it and where it is deleted.
 struct Target {
     std::string readPath, readToken, deletePath;

@@ -280,26 +280,26 @@ std::pair<std::string, std::int64_t> Api::newReader(const std::string& name) con
     return {login(email, "password-123"), reply.body["data"]["id"].get<std::int64_t>()};
 }
 
-ServerProcess& sharedServer()
+ServerProcess& server()
 {
     static ServerProcess instance;
     return instance;
 }
 
-Api sharedApi()
+Api api()
 {
-    return Api(sharedServer().port());
+    return Api(server().port());
 }
 
 const std::string& adminToken()
 {
-    static const std::string token = sharedApi().login(adminEmail, adminPassword);
+    static const std::string token = api().login(adminEmail, adminPassword);
     return token;
 }
 
 const std::string& readerToken()
 {
-    static const std::string token = sharedApi().login(readerEmail, readerPassword);
+    static const std::string token = api().login(readerEmail, readerPassword);
     return token;
 }
 

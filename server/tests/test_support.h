@@ -104,8 +104,8 @@ private:
 
 // One demo server for all tests of an executable, started on first use, and
 // the tokens of its two demo accounts.
-ServerProcess& sharedServer();
-Api sharedApi();
+ServerProcess& server();
+Api api();
 const std::string& adminToken();
 const std::string& readerToken();
 
