@@ -68,6 +68,17 @@ public:
         Q_EMIT settledOne();
     }
 
+    // Fails every call still waiting (once the events are processed).
+    void failWaiting()
+    {
+        for (const auto& c : m_calls)
+            if (!c->settled) {
+                c->failure = QStringLiteral("The test ended.");
+                c->settled = true;
+            }
+        Q_EMIT settledOne();
+    }
+
     // Rows numbered on from the rows made so far: id n, title "Book n", hidden slug "book-n".
     QList<DatatableRow> rows(int count)
     {

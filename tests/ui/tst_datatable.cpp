@@ -113,6 +113,9 @@ private Q_SLOTS:
     void cleanup()
     {
         table.reset();
+        // A call still waiting would stay suspended for good: end it while its fake lives.
+        fetch->failWaiting();
+        QCoreApplication::processEvents();
         fetch.reset();
     }
 

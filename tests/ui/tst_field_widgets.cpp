@@ -7,6 +7,7 @@
 
 #include <QCalendarWidget>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,10 +22,7 @@ namespace {
 
 QCoro::Task<QStringList> delayedItems(QStringList items, int ms)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
     co_return items;
 }
 
