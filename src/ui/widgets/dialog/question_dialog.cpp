@@ -39,7 +39,7 @@ QLabel* centredLabel(const QString& text, const QString& style, QWidget* parent)
 }  // namespace
 
 QuestionDialog::QuestionDialog(QWidget* window, Options options)
-    : QWidget(window)
+    : ModalOverlay(window)
     , m_options(std::move(options))
     , m_panel(new QFrame(this))
     , m_slide(new QPropertyAnimation(m_panel, "pos", this))
@@ -124,12 +124,7 @@ void QuestionDialog::open()
     m_slide->setDuration(slideMs);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
     m_slide->start();
-    // The keyboard starts inside the question, not on the screen behind the barrier.
-    for (QWidget* w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain())
-        if (m_panel->isAncestorOf(w) && w->isVisibleTo(m_panel) && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(Qt::PopupFocusReason);
-            break;
-        }
+    trapFocus();
 }
 
 void QuestionDialog::place()
@@ -161,7 +156,7 @@ void QuestionDialog::keyPressEvent(QKeyEvent* event)
         closeThen(&QuestionDialog::rejected);
         return;
     }
-    QWidget::keyPressEvent(event);
+    ModalOverlay::keyPressEvent(event);
 }
 
 bool QuestionDialog::eventFilter(QObject* watched, QEvent* event)
@@ -171,5 +166,5 @@ bool QuestionDialog::eventFilter(QObject* watched, QEvent* event)
         if (m_slide->state() != QAbstractAnimation::Running)
             place();
     }
-    return QWidget::eventFilter(watched, event);
+    return ModalOverlay::eventFilter(watched, event);
 }

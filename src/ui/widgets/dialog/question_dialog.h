@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "ui/widgets/dialog/modal_overlay.h"
 
 class QFrame;
 class QLabel;
@@ -14,8 +13,8 @@ class QVBoxLayout;
 // badge, an optional title and description, the caller's body and two answers. Either
 // button first closes the dialog, then reports itself; Escape answers as "Cancel" does.
 // It lives in the window (not a separate native window), so tests drive it directly.
-// The dialog deletes itself once closed.
-class QuestionDialog : public QWidget {
+// The dialog deletes itself once closed; it keeps the keyboard while open.
+class QuestionDialog : public ModalOverlay {
     Q_OBJECT
 public:
     struct Options {

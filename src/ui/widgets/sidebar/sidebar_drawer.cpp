@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 SidebarDrawer::SidebarDrawer(Sidebar* sidebar, QWidget* parent)
-    : QWidget(parent)
+    : ModalOverlay(parent)
     , m_sidebar(sidebar)
 {
     setObjectName(QStringLiteral("sidebarDrawer"));
@@ -59,7 +59,7 @@ void SidebarDrawer::open()
     fitParent();
     show();
     raise();
-    setFocus(Qt::PopupFocusReason);
+    trapFocus();
     m_slide->stop();
     m_slide->setStartValue(QPoint(-panelWidth(), 0));
     m_slide->setEndValue(QPoint(0, 0));
@@ -71,6 +71,7 @@ void SidebarDrawer::close(bool animated)
     if (!m_open)
         return;
     m_open = false;
+    releaseFocus();
     m_slide->stop();
     if (!animated || !isVisible()) {
         hide();
@@ -85,7 +86,7 @@ bool SidebarDrawer::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && (watched == parentWidget() || watched == m_sidebar))
         fitParent();
-    return QWidget::eventFilter(watched, event);
+    return ModalOverlay::eventFilter(watched, event);
 }
 
 void SidebarDrawer::keyPressEvent(QKeyEvent* event)
@@ -94,7 +95,7 @@ void SidebarDrawer::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    ModalOverlay::keyPressEvent(event);
 }
 
 void SidebarDrawer::mousePressEvent(QMouseEvent* event)
