@@ -7,6 +7,7 @@
 #include "routes/router.h"
 #include "session_fixture.h"
 #include "ui/widgets/card/book_grid_view.h"
+#include "ui/widgets/custom_field/field_shell.h"
 
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
@@ -310,6 +311,42 @@ private Q_SLOTS:
         if (first > 0)
             turn = turn.mid(first) + turn.first(first);
         QCOMPARE(turn, order);
+    }
+
+    // A star after a field's title marks one that may stay empty on an edit screen: the
+    // field is read by its title alone, and the star's meaning is its description.
+    void starredTitlesAreReadWithoutTheStar_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");  // the title above the box
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        const QString note = QStringLiteral("Leave it blank if you don't want to change");
+        QTest::newRow("new user") << QStringLiteral("/admin/users/create") << QStringLiteral("Password")
+                                  << QStringLiteral("Password") << QString();
+        QTest::newRow("user's password") << QStringLiteral("/admin/users/9") << QStringLiteral("Password*")
+                                         << QStringLiteral("Password") << note;
+        QTest::newRow("user's confirmation")
+            << QStringLiteral("/admin/users/9") << QStringLiteral("Password Confirmation*")
+            << QStringLiteral("Password Confirmation") << note;
+        QTest::newRow("book's picture") << QStringLiteral("/admin/books/tide-tables") << QStringLiteral("Thumbnail*")
+                                        << QStringLiteral("Thumbnail") << note;
+    }
+    void starredTitlesAreReadWithoutTheStar()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        openAt(path);
+        FieldShell* field = nullptr;
+        for (FieldShell* candidate : app->findChildren<FieldShell*>())
+            if (candidate->isVisible() && candidate->title() == shown)
+                field = candidate;
+        QVERIFY(field);
+        QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(field->focusProxy());
+        QCOMPARE(editor->text(QAccessible::Name), name);
+        QCOMPARE(editor->text(QAccessible::Description), description);
     }
 
     // A screen reader reads a cell with its column's title; a cell of row buttons names
