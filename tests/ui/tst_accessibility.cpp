@@ -372,6 +372,47 @@ private Q_SLOTS:
                 "Action: Return (unavailable), Edit, Delete"}));
     }
 
+    // The books' slug column is hidden: a screen reader meets neither it nor its title,
+    // and the cell the keyboard moves to past it is announced with its own column.
+    void hiddenColumnsAreNotSpoken()
+    {
+        QVERIFY2(QAccessible::isActive(), "Qt delivers no accessibility events: run through with-accessibility-bus.sh");
+        openAt(QStringLiteral("/admin/books"));
+        auto* view = app->findChild<QTableView*>(QStringLiteral("datatableView"));
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface* table = node->tableInterface();
+        QStringList titles;
+        for (int column = 0; column < table->columnCount(); ++column)
+            titles.append(table->columnDescription(column));
+        QVERIFY2(!titles.contains(QStringLiteral("Slug")), qPrintable(titles.join(QLatin1Char(','))));
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            QVERIFY(child->state().invisible
+                || (child->text(QAccessible::Name) != QStringLiteral("Slug")
+                    && child->text(QAccessible::Name) != QStringLiteral("tide-tables")));
+        }
+
+        int publishedAt = 0;
+        while (view->model()->headerData(publishedAt, Qt::Horizontal).toString() != QStringLiteral("Published At"))
+            ++publishedAt;
+        QVERIFY(view->isColumnHidden(publishedAt - 1));  // the slug, right before it
+        static QStringList focused;
+        focused.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QAccessibleInterface* cell = event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
+            if (cell && cell->tableCellInterface())
+                focused.append(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name)
+                    + QStringLiteral(": ") + cell->text(QAccessible::Name));
+        });
+        const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        view->setFocus();
+        focused.clear();  // taking the focus announces the cell it lands on
+        view->setCurrentIndex(view->model()->index(0, publishedAt));
+        QCOMPARE(focused,
+            QStringList{QStringLiteral("Published At: ") + view->model()->index(0, publishedAt).data().toString()});
+    }
+
     // An in-window question is met as a dialog named by its question, takes the keyboard
     // to itself, and names every control in it.
     void questionsAreDialogs_data()
