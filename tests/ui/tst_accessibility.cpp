@@ -6,17 +6,25 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"
+#include "ui/pages/admin/admin_inner_screen.h"
+#include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/card/book_grid_view.h"
+#include "ui/widgets/custom_field/custom_date_field.h"
+#include "ui/widgets/custom_field/custom_search_field.h"
 #include "ui/widgets/custom_field/field_shell.h"
+#include "ui/widgets/sidebar/sidebar_drawer.h"
+#include "ui/widgets/titlebar/right_side.h"
 
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -273,6 +281,87 @@ private Q_SLOTS:
         QStringList unnamed;
         collectUnnamed(QAccessible::queryAccessibleInterface(app.get()), unnamed);
         collectUnnamedFocusable(app.get(), unnamed);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("\n  ") + unnamed.join(QStringLiteral("\n  "))));
+    }
+
+    // What opens over a screen: the drop-down of a select (single and multiple), the
+    // date picker, the account menu and the administration drawer. Each names every
+    // control in it.
+    void popupsNameEveryControl_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("field");  // the field that opens it, by its title
+        QTest::addColumn<int>("width");
+        const int wide = 1280;
+        QTest::newRow("select") << QStringLiteral("/admin/users/create") << QStringLiteral("select")
+                                << QStringLiteral("Role") << wide;
+        QTest::newRow("multiple select") << QStringLiteral("/admin/books/create") << QStringLiteral("select")
+                                         << QStringLiteral("Authors") << wide;
+        QTest::newRow("date picker") << QStringLiteral("/admin/lends/create") << QStringLiteral("date")
+                                     << QStringLiteral("Start From") << wide;
+        QTest::newRow("borrowing's date picker")
+            << QStringLiteral("/book/tide-tables") << QStringLiteral("date") << QStringLiteral("Start From") << wide;
+        QTest::newRow("account menu") << QStringLiteral("/") << QStringLiteral("account") << QString() << wide;
+        QTest::newRow("administration's account menu")
+            << QStringLiteral("/admin/books") << QStringLiteral("account") << QString() << wide;
+        QTest::newRow("drawer") << QStringLiteral("/admin/books") << QStringLiteral("drawer") << QString()
+                                << int(Theme::size::windowMinimumWidth);
+    }
+    void popupsNameEveryControl()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, what);
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        openAt(path, width);
+        if (path.startsWith(QLatin1String("/book/"))) {
+            auto* borrow = app->findChild<QPushButton*>(QStringLiteral("borrowButton"));
+            QVERIFY(borrow);
+            borrow->click();
+        }
+        const auto fieldTitled = [this](const QString& title) -> FieldShell* {
+            for (FieldShell* candidate : app->findChildren<FieldShell*>())
+                if (candidate->isVisible() && candidate->title() == title)
+                    return candidate;
+            return nullptr;
+        };
+        QWidget* opened = nullptr;
+        if (what == QLatin1String("select")) {
+            auto* select = qobject_cast<CustomSearchField*>(fieldTitled(field));
+            QVERIFY(select);
+            select->openMenu();
+            opened = select->menu();
+            QTRY_VERIFY(select->menu()->list()->count() > 0);
+        } else if (what == QLatin1String("date")) {
+            QTRY_VERIFY(fieldTitled(field));
+            auto* date = qobject_cast<CustomDateField*>(fieldTitled(field));
+            QVERIFY(date);
+            date->openPicker();
+            opened = date->picker();
+        } else if (what == QLatin1String("account")) {
+            RightSide* side = nullptr;
+            for (RightSide* candidate : app->findChildren<RightSide*>())
+                if (candidate->isVisible())
+                    side = candidate;
+            QVERIFY(side);
+            side->accountButton()->setFocus();
+            QTest::keyClick(side->accountButton(), Qt::Key_Space);
+            QTRY_VERIFY(side->accountMenu() && side->accountMenu()->isVisible());
+            opened = side->accountMenu();
+        } else {
+            auto* inner = qobject_cast<AdminInnerScreen*>(app->router().currentInnerScreen());
+            QVERIFY(inner && inner->hasDrawer());
+            inner->appbar()->drawerButton()->setFocus();
+            QTest::keyClick(inner->appbar()->drawerButton(), Qt::Key_Space);
+            QVERIFY(inner->isDrawerOpen());
+            opened = app->findChild<SidebarDrawer*>();
+        }
+        QTRY_VERIFY(opened && opened->isVisible());
+        QStringList unnamed;
+        collectUnnamed(QAccessible::queryAccessibleInterface(opened), unnamed);
+        collectUnnamedFocusable(opened, unnamed);
+        opened->hide();
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("\n  ") + unnamed.join(QStringLiteral("\n  "))));
     }
 

@@ -16,6 +16,7 @@ SidebarDrawer::SidebarDrawer(Sidebar* sidebar, QWidget* parent)
 {
     setObjectName(QStringLiteral("sidebarDrawer"));
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Menu"));  // what the button that opens it is called
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("drawerPanel"));
     m_panel->setAutoFillBackground(true);
