@@ -8,7 +8,6 @@
 #include "routes/router.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/list/admin_list_page.h"
-#include "ui/pages/admin/list/confirm_dialog.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/category/category_page.h"
 #include "ui/pages/user/home/home.h"
@@ -71,7 +70,7 @@ int adminTour(const QDir& out)
     const QRect del = page->table()->buttonRect(1, QStringLiteral("action"), 1);
     QTest::mouseClick(page->table()->view()->viewport(), Qt::LeftButton, {}, del.center());
     save(&app, out, QStringLiteral("admin-delete-dialog"));
-    if (auto* dialog = app.findChild<ConfirmDialog*>())
+    if (auto* dialog = app.findChild<QuestionDialog*>())
         dialog->cancelButton()->click();
 
     app.resize(700, 800);

@@ -6,16 +6,25 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"
+#include "ui/pages/admin/admin_inner_screen.h"
+#include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/card/book_grid_view.h"
+#include "ui/widgets/custom_field/custom_date_field.h"
+#include "ui/widgets/custom_field/custom_search_field.h"
+#include "ui/widgets/custom_field/field_shell.h"
+#include "ui/widgets/sidebar/sidebar_drawer.h"
+#include "ui/widgets/titlebar/right_side.h"
 
 #include <QAccessible>
 #include <QAccessibleTableCellInterface>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 
 namespace {
@@ -275,6 +284,87 @@ private Q_SLOTS:
         QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("\n  ") + unnamed.join(QStringLiteral("\n  "))));
     }
 
+    // What opens over a screen: the drop-down of a select (single and multiple), the
+    // date picker, the account menu and the administration drawer. Each names every
+    // control in it.
+    void popupsNameEveryControl_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("field");  // the field that opens it, by its title
+        QTest::addColumn<int>("width");
+        const int wide = 1280;
+        QTest::newRow("select") << QStringLiteral("/admin/users/create") << QStringLiteral("select")
+                                << QStringLiteral("Role") << wide;
+        QTest::newRow("multiple select") << QStringLiteral("/admin/books/create") << QStringLiteral("select")
+                                         << QStringLiteral("Authors") << wide;
+        QTest::newRow("date picker") << QStringLiteral("/admin/lends/create") << QStringLiteral("date")
+                                     << QStringLiteral("Start From") << wide;
+        QTest::newRow("borrowing's date picker")
+            << QStringLiteral("/book/tide-tables") << QStringLiteral("date") << QStringLiteral("Start From") << wide;
+        QTest::newRow("account menu") << QStringLiteral("/") << QStringLiteral("account") << QString() << wide;
+        QTest::newRow("administration's account menu")
+            << QStringLiteral("/admin/books") << QStringLiteral("account") << QString() << wide;
+        QTest::newRow("drawer") << QStringLiteral("/admin/books") << QStringLiteral("drawer") << QString()
+                                << int(Theme::size::windowMinimumWidth);
+    }
+    void popupsNameEveryControl()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, what);
+        QFETCH(QString, field);
+        QFETCH(int, width);
+        openAt(path, width);
+        if (path.startsWith(QLatin1String("/book/"))) {
+            auto* borrow = app->findChild<QPushButton*>(QStringLiteral("borrowButton"));
+            QVERIFY(borrow);
+            borrow->click();
+        }
+        const auto fieldTitled = [this](const QString& title) -> FieldShell* {
+            for (FieldShell* candidate : app->findChildren<FieldShell*>())
+                if (candidate->isVisible() && candidate->title() == title)
+                    return candidate;
+            return nullptr;
+        };
+        QWidget* opened = nullptr;
+        if (what == QLatin1String("select")) {
+            auto* select = qobject_cast<CustomSearchField*>(fieldTitled(field));
+            QVERIFY(select);
+            select->openMenu();
+            opened = select->menu();
+            QTRY_VERIFY(select->menu()->list()->count() > 0);
+        } else if (what == QLatin1String("date")) {
+            QTRY_VERIFY(fieldTitled(field));
+            auto* date = qobject_cast<CustomDateField*>(fieldTitled(field));
+            QVERIFY(date);
+            date->openPicker();
+            opened = date->picker();
+        } else if (what == QLatin1String("account")) {
+            RightSide* side = nullptr;
+            for (RightSide* candidate : app->findChildren<RightSide*>())
+                if (candidate->isVisible())
+                    side = candidate;
+            QVERIFY(side);
+            side->accountButton()->setFocus();
+            QTest::keyClick(side->accountButton(), Qt::Key_Space);
+            QTRY_VERIFY(side->accountMenu() && side->accountMenu()->isVisible());
+            opened = side->accountMenu();
+        } else {
+            auto* inner = qobject_cast<AdminInnerScreen*>(app->router().currentInnerScreen());
+            QVERIFY(inner && inner->hasDrawer());
+            inner->appbar()->drawerButton()->setFocus();
+            QTest::keyClick(inner->appbar()->drawerButton(), Qt::Key_Space);
+            QVERIFY(inner->isDrawerOpen());
+            opened = app->findChild<SidebarDrawer*>();
+        }
+        QTRY_VERIFY(opened && opened->isVisible());
+        QStringList unnamed;
+        collectUnnamed(QAccessible::queryAccessibleInterface(opened), unnamed);
+        collectUnnamedFocusable(opened, unnamed);
+        opened->hide();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(QStringLiteral("\n  ") + unnamed.join(QStringLiteral("\n  "))));
+    }
+
     void tabFollowsWhatIsSeen_data()
     {
         QTest::addColumn<QString>("path");
@@ -312,6 +402,42 @@ private Q_SLOTS:
         QCOMPARE(turn, order);
     }
 
+    // A star after a field's title marks one that may stay empty on an edit screen: the
+    // field is read by its title alone, and the star's meaning is its description.
+    void starredTitlesAreReadWithoutTheStar_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");  // the title above the box
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        const QString note = QStringLiteral("Leave it blank if you don't want to change");
+        QTest::newRow("new user") << QStringLiteral("/admin/users/create") << QStringLiteral("Password")
+                                  << QStringLiteral("Password") << QString();
+        QTest::newRow("user's password") << QStringLiteral("/admin/users/9") << QStringLiteral("Password*")
+                                         << QStringLiteral("Password") << note;
+        QTest::newRow("user's confirmation")
+            << QStringLiteral("/admin/users/9") << QStringLiteral("Password Confirmation*")
+            << QStringLiteral("Password Confirmation") << note;
+        QTest::newRow("book's picture") << QStringLiteral("/admin/books/tide-tables") << QStringLiteral("Thumbnail*")
+                                        << QStringLiteral("Thumbnail") << note;
+    }
+    void starredTitlesAreReadWithoutTheStar()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        openAt(path);
+        FieldShell* field = nullptr;
+        for (FieldShell* candidate : app->findChildren<FieldShell*>())
+            if (candidate->isVisible() && candidate->title() == shown)
+                field = candidate;
+        QVERIFY(field);
+        QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(field->focusProxy());
+        QCOMPARE(editor->text(QAccessible::Name), name);
+        QCOMPARE(editor->text(QAccessible::Description), description);
+    }
+
     // A screen reader reads a cell with its column's title; a cell of row buttons names
     // them, a disabled one as unavailable (this lend is returned already).
     void tableCellsSpeakTheirColumnAndButtons()
@@ -333,6 +459,47 @@ private Q_SLOTS:
         QCOMPARE(spoken,
             (QStringList{"ID: 9", "Name: Ann", "Book: Tide Tables", "Returned: Yes",
                 "Action: Return (unavailable), Edit, Delete"}));
+    }
+
+    // The books' slug column is hidden: a screen reader meets neither it nor its title,
+    // and the cell the keyboard moves to past it is announced with its own column.
+    void hiddenColumnsAreNotSpoken()
+    {
+        QVERIFY2(QAccessible::isActive(), "Qt delivers no accessibility events: run through with-accessibility-bus.sh");
+        openAt(QStringLiteral("/admin/books"));
+        auto* view = app->findChild<QTableView*>(QStringLiteral("datatableView"));
+        QTRY_COMPARE(view->model()->rowCount(), 1);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view);
+        QAccessibleTableInterface* table = node->tableInterface();
+        QStringList titles;
+        for (int column = 0; column < table->columnCount(); ++column)
+            titles.append(table->columnDescription(column));
+        QVERIFY2(!titles.contains(QStringLiteral("Slug")), qPrintable(titles.join(QLatin1Char(','))));
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            QVERIFY(child->state().invisible
+                || (child->text(QAccessible::Name) != QStringLiteral("Slug")
+                    && child->text(QAccessible::Name) != QStringLiteral("tide-tables")));
+        }
+
+        int publishedAt = 0;
+        while (view->model()->headerData(publishedAt, Qt::Horizontal).toString() != QStringLiteral("Published At"))
+            ++publishedAt;
+        QVERIFY(view->isColumnHidden(publishedAt - 1));  // the slug, right before it
+        static QStringList focused;
+        focused.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QAccessibleInterface* cell = event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
+            if (cell && cell->tableCellInterface())
+                focused.append(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name)
+                    + QStringLiteral(": ") + cell->text(QAccessible::Name));
+        });
+        const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+        view->setFocus();
+        focused.clear();  // taking the focus announces the cell it lands on
+        view->setCurrentIndex(view->model()->index(0, publishedAt));
+        QCOMPARE(focused,
+            QStringList{QStringLiteral("Published At: ") + view->model()->index(0, publishedAt).data().toString()});
     }
 
     // An in-window question is met as a dialog named by its question, takes the keyboard

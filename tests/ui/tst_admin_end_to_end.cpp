@@ -10,10 +10,10 @@
 #include "test_support.h"
 #include "ui/pages/admin/dashboard/main_dashboard.h"
 #include "ui/pages/admin/list/admin_list_page.h"
-#include "ui/pages/admin/list/confirm_dialog.h"
 #include "ui/pages/auth/login_page.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
+#include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/sidebar/sidebar.h"
 
 #include <QAbstractButton>
@@ -139,10 +139,10 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     QVERIFY(row >= 0);
     const int before = categories->table()->rowCount();
     pressRowButton(categories, row, 1);
-    ConfirmDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = app.findChild<ConfirmDialog*>()));
+    QuestionDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = app.findChild<QuestionDialog*>()));
     QCOMPARE(dialog->descriptionLabel()->text(), QStringLiteral("Do you want to delete Shelf To Clear?"));
-    QTest::mouseClick(dialog->yesButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QCOMPARE(categories->table()->rowCount(), before - 1);
 
     // Opened again, the pages show what the service now holds.

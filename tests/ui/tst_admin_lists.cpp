@@ -9,8 +9,8 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "ui/pages/admin/list/admin_list_page.h"
-#include "ui/pages/admin/list/confirm_dialog.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
 #include <QLabel>
@@ -134,9 +134,9 @@ bool pressRowButton(AdminListPage* page, int row, const QString& label)
     return true;
 }
 
-ConfirmDialog* openDialog(QWidget* window)
+QuestionDialog* openDialog(QWidget* window)
 {
-    for (auto* dialog : window->findChildren<ConfirmDialog*>())
+    for (auto* dialog : window->findChildren<QuestionDialog*>())
         if (dialog->isVisible())
             return dialog;
     return nullptr;
@@ -347,12 +347,12 @@ void TestAdminLists::deleteAsksFirst()
     server.enqueue(ok(recordsPage(screen, 1, 3)));  // the reload after a refusal
 
     QVERIFY(pressRowButton(list.page(), 1, QStringLiteral("Delete")));
-    ConfirmDialog* dialog = nullptr;
+    QuestionDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = openDialog(list.app.get())));
     QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Are you sure?"));
     QCOMPARE(dialog->descriptionLabel()->text(), question);
     QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
-    QCOMPARE(dialog->yesButton()->text(), QStringLiteral("Yes"));
+    QCOMPARE(dialog->okButton()->text(), QStringLiteral("Yes"));
 
     if (answer == QLatin1String("Cancel")) {
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
@@ -362,7 +362,7 @@ void TestAdminLists::deleteAsksFirst()
         QCOMPARE(server.requestCount(), 1);
         return;
     }
-    QTest::mouseClick(dialog->yesButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QVERIFY(!openDialog(list.app.get()));
     QCOMPARE(cells(table, QStringLiteral("id")), (QStringList{"1", "3"}));  // at once
     QTRY_COMPARE(server.requestCount(), 2);

@@ -14,6 +14,7 @@
 #include "ui/widgets/sidebar/sidebar_drawer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void landingOnTheModuleShowsBooksSelected();
     void selectionFollowsOnlyTaps();
     void drawerItemNavigatesAndCloses();
+    void drawerKeepsTheKeyboardWhileOpen();
     void narrowRailSurvivesMovesAndResetsWithTheModule();
     void dashboardShowsItsTitleAndText();
 };
@@ -125,6 +127,33 @@ void TestAdminShell::resizingAcrossTheLimitSwitchesLive()
     QTest::mouseClick(inner->appbar()->drawerButton(), Qt::LeftButton);
     QVERIFY(inner->isDrawerOpen());
     QCOMPARE(shell.router().currentInnerScreen(), screen.data());  // the same screen throughout
+}
+
+// The open drawer is modal: Tab and Shift+Tab stay among its items, and Escape gives
+// the keyboard back to the button that opened it.
+void TestAdminShell::drawerKeepsTheKeyboardWhileOpen()
+{
+    Shell shell = openShell(QStringLiteral("/admin/dashboard"), 750);
+    shell.app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shell.app.get()));
+    AdminInnerScreen* inner = shell.inner();
+    QToolButton* button = inner->appbar()->drawerButton();
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QVERIFY(inner->isDrawerOpen());
+    auto* drawer = inner->findChild<SidebarDrawer*>();
+    QSet<QWidget*> visited;
+    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier})
+        for (int i = 0; i < 20; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY2(drawer->isAncestorOf(focused), qPrintable(focused ? focused->objectName() : QString()));
+            visited.insert(focused);
+        }
+    QVERIFY(visited.size() > 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!inner->isDrawerOpen());
+    QCOMPARE(QApplication::focusWidget(), button);
 }
 
 void TestAdminShell::landingOnTheModuleShowsBooksSelected()

@@ -6,6 +6,8 @@
 #include "ui/widgets/custom_datatable/datatable_header.h"
 #include "ui/widgets/custom_datatable/datatable_model.h"
 
+#include <QAccessible>
+#include <QAccessibleTableCellInterface>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -315,6 +317,46 @@ private Q_SLOTS:
         QCOMPARE(handle.rowAt(1)->cell(slugKey).toString(), QStringLiteral("book-2"));
         // Not drawn anywhere in the view.
         QVERIFY(table->view()->visualRect(table->view()->model()->index(0, slugColumn)).isEmpty());
+    }
+
+    // A screen reader meets only the shown columns: the table counts them alone, finds
+    // cells by shown column, and reads each with its own column's title; the hidden
+    // cells are still read back through the grid handle.
+    void screenReadersMeetShownColumnsOnly()
+    {
+        fetch->answerWith({{2, true}});
+        makeTable({{.title = QStringLiteral("ID"), .field = idKey, .type = ColumnType::Number},
+            {.title = QStringLiteral("Slug"), .field = slugKey, .hidden = true},
+            {.title = QStringLiteral("Title"), .field = titleKey}});
+        showTable();
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(table->view());
+        QAccessibleTableInterface* grid = view->tableInterface();
+        QVERIFY(grid);
+        QCOMPARE(grid->columnCount(), 2);
+        QCOMPARE(grid->rowCount(), 2);
+        QStringList spoken;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                QAccessibleTableCellInterface* cell = grid->cellAt(row, column)->tableCellInterface();
+                QCOMPARE(cell->columnIndex(), column);
+                QCOMPARE(cell->rowIndex(), row);
+                spoken.append(cell->columnHeaderCells().value(0)->text(QAccessible::Name) + QStringLiteral(": ")
+                    + grid->cellAt(row, column)->text(QAccessible::Name));
+            }
+        QCOMPARE(spoken, (QStringList{"ID: 1", "Title: Book 1", "ID: 2", "Title: Book 2"}));
+        QVERIFY(!grid->cellAt(0, 2));
+        QCOMPARE(grid->columnDescription(1), QStringLiteral("Title"));
+
+        // Walking the children meets no hidden cell and no hidden title either.
+        QStringList seen;
+        for (int i = 0; i < view->childCount(); ++i) {
+            QAccessibleInterface* child = view->child(i);
+            QCOMPARE(view->indexOfChild(child), i);
+            if (!child->state().invisible)
+                seen.append(child->text(QAccessible::Name));
+        }
+        QCOMPARE(seen, (QStringList{"ID", "Title", "1", "Book 1", "2", "Book 2"}));
+        QCOMPARE(handle.rowAt(0)->cell(slugKey).toString(), QStringLiteral("book-1"));
     }
 
     void rowButtons_data()

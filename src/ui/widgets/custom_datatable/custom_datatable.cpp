@@ -1,6 +1,7 @@
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include "app/theme.h"
+#include "ui/widgets/custom_datatable/datatable_accessible.h"
 #include "ui/widgets/custom_datatable/datatable_delegate.h"
 #include "ui/widgets/custom_datatable/datatable_filter_model.h"
 #include "ui/widgets/custom_datatable/datatable_header.h"
@@ -129,6 +130,7 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
 
     m_view = new QTableView(m_frame);
     m_view->setObjectName(QStringLiteral("datatableView"));
+    readShownColumnsOnly(m_view);
     m_view->setAccessibleName(options.name.isEmpty() ? tr("Table") : options.name);
     // Tab leaves the table (the arrow keys move between cells) instead of visiting every cell.
     m_view->setTabKeyNavigation(false);

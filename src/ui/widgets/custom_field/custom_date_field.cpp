@@ -14,15 +14,25 @@ const QDate firstDay(1900, 1, 1);
 const QDate lastDay(2100, 1, 1);
 }  // namespace
 
-DatePickerPopup::DatePickerPopup(QWidget* parent)
+DatePickerPopup::DatePickerPopup(const QString& title, QWidget* parent)
     : QFrame(parent, Qt::Popup)
 {
+    setAccessibleName(title);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     layout->addWidget(m_calendar);
+    // The calendar's own parts carry icons or nothing a screen reader could say: the
+    // picker and its days are named after the field, the arrows for what they do.
+    m_calendar->setAccessibleName(title);
+    if (auto* days = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+        days->setAccessibleName(title);
+    if (auto* previous = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setAccessibleName(QStringLiteral("Previous month"));
+    if (auto* next = m_calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setAccessibleName(QStringLiteral("Next month"));
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate day) {
         Q_EMIT chosen(day);
         hide();
@@ -70,7 +80,7 @@ CustomDateField::CustomDateField(FormGroup& form, const Options& options, QWidge
     addTrailing(m_clear);
     addTrailing(new IconLabel(MaterialIcon::calendarToday, 20, QColor::fromRgba(InputDecoration::iconColor), this));
 
-    m_picker = new DatePickerPopup(this);
+    m_picker = new DatePickerPopup(options.label, this);
     connect(m_picker, &DatePickerPopup::chosen, this, [this](QDate day) {
         const DateTime value = DateTime::localMidnight(day);
         const auto* held = std::get_if<DateTime>(&control()->value());

@@ -14,7 +14,7 @@ class QToolButton;
 class DatePickerPopup : public QFrame {
     Q_OBJECT
 public:
-    explicit DatePickerPopup(QWidget* parent);
+    DatePickerPopup(const QString& title, QWidget* parent);
     QCalendarWidget* calendar() const { return m_calendar; }
 
 Q_SIGNALS:

@@ -31,6 +31,7 @@ SearchMenu::SearchMenu(bool single, QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 8);
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setAccessibleName(QStringLiteral("Search"));  // the placeholder goes as one types
     layout->addWidget(m_search);
     m_progress = new QProgressBar(this);
     m_progress->setRange(0, 0);
@@ -152,6 +153,9 @@ CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* 
     addTrailing(new IconLabel(MaterialIcon::arrowDropDown, 24, QColor::fromRgba(InputDecoration::iconColor), this));
 
     m_menu = new SearchMenu(options.single, this);
+    // The drop-down is a window of its own: it and its items are named after the field.
+    m_menu->setAccessibleName(options.label);
+    m_menu->list()->setAccessibleName(options.label);
     connect(m_menu, &SearchMenu::picked, this, [this](const QString& item) { control()->setValue(item); });
     connect(m_menu, &SearchMenu::confirmed, this, [this](const QStringList& ticked) {
         // Items held before keep their order; newly ticked ones follow.

@@ -96,8 +96,15 @@ void FieldShell::setEditor(QWidget* editor)
               .arg(QColor::fromRgba(InputDecoration::textColor).name()));
     m_row->addWidget(editor, 1);
     setFocusProxy(editor);
-    // The label above the box is a separate widget: the editor carries it as its name.
-    editor->setAccessibleName(m_title);
+    // The label above the box is a separate widget: the editor carries it as its name,
+    // without the star that marks a field that may stay empty (a screen reader would
+    // read "Password star"); what the star means goes into the description instead.
+    QString spoken = m_title.trimmed();
+    if (spoken.endsWith(QLatin1Char('*'))) {
+        spoken.chop(1);
+        m_starNote = tr("Leave it blank if you don't want to change");
+    }
+    editor->setAccessibleName(spoken.trimmed());
     showValue();
     refreshLook();
 }
@@ -129,6 +136,6 @@ void FieldShell::refreshLook()
     m_message->setVisible(m_messageLineReserved || !text.isEmpty());
     // A red outline says nothing to a screen reader: the message describes the editor.
     if (m_editor)
-        m_editor->setAccessibleDescription(text);
+        m_editor->setAccessibleDescription(text.isEmpty() ? m_starNote : text);
     m_frame->setLook(m_editor && m_editor->hasFocus(), !text.isEmpty());
 }

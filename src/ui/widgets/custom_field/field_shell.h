@@ -68,6 +68,7 @@ protected:
 private:
     QPointer<FormControl> m_control;
     QString m_title;
+    QString m_starNote;  // what a star after the title means, for screen readers
     FieldFrame* m_frame;
     QHBoxLayout* m_row;
     QLabel* m_message;

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,13 +15,39 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+QString buttonStyle(QRgb fill)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                          " padding: 0 %4px; font-size: %5px; }"
+                          "QPushButton:hover { background: %6; }")
+        .arg(Theme::color::css(fill), Theme::color::css(Theme::color::white))
+        .arg(Theme::radius::button)
+        .arg(Theme::space::large)
+        .arg(Theme::font::body)
+        .arg(Theme::color::of(fill).lighter(115).name());
+}
+
+QLabel* centredLabel(const QString& text, const QString& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(style);
+    return label;
+}
+}  // namespace
+
 QuestionDialog::QuestionDialog(QWidget* window, Options options)
-    : QWidget(window)
+    : ModalOverlay(window)
     , m_options(std::move(options))
     , m_panel(new QFrame(this))
     , m_slide(new QPropertyAnimation(m_panel, "pos", this))
 {
     setObjectName(QStringLiteral("questionDialog"));
+    // Screen readers meet it as a dialog, named after its question (the role is set
+    // before the name: naming it makes its accessible interface).
+    setAccessibleRole(this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     m_panel->setObjectName(QStringLiteral("questionPanel"));
     m_panel->setFixedWidth(m_options.width);
@@ -41,34 +68,47 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
                              .arg(badgeSize / 2));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
+    if (!m_options.title.isEmpty()) {
+        m_title = centredLabel(
+            m_options.title, QStringLiteral("font-size: %1px; font-weight: 600;").arg(Theme::font::heading), m_panel);
+        m_title->setObjectName(QStringLiteral("questionTitle"));
+        column->addWidget(m_title);
+        setAccessibleName(m_options.title);
+    }
+    if (!m_options.description.isEmpty()) {
+        m_description
+            = centredLabel(m_options.description, QStringLiteral("font-size: %1px;").arg(Theme::font::body), m_panel);
+        m_description->setObjectName(QStringLiteral("questionDescription"));
+        column->addWidget(m_description);
+        setAccessibleDescription(m_options.description);
+    }
+
     m_body = new QVBoxLayout;
     m_body->setSpacing(Theme::space::medium);
     column->addLayout(m_body);
+    if (m_options.confirm)
+        column->addSpacing(Theme::space::small);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(Theme::space::medium);
     m_cancel = new QPushButton(m_options.cancelText, m_panel);
     m_cancel->setObjectName(QStringLiteral("dialogCancel"));
-    m_ok = new QPushButton(m_options.okText, m_panel);
+    m_ok = new QPushButton(m_options.confirm ? tr("Yes") : m_options.okText, m_panel);
     m_ok->setObjectName(QStringLiteral("dialogOk"));
     for (QPushButton* button : {m_cancel, m_ok}) {
-        button->setMinimumHeight(40);
+        button->setMinimumHeight(m_options.confirm ? Theme::adminShell::dialogButtonHeight : 40);
+        button->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(button, 1);
     }
+    // A confirmation's "Cancel" is neutral: it only leaves things as they are.
     m_cancel->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px; }")
-            .arg(Theme::color::css(Theme::color::buttonDelete), Theme::color::css(Theme::color::white))
-            .arg(Theme::radius::button));
-    m_ok->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px; }")
-                            .arg(Theme::color::css(Theme::color::buttonConfirm), Theme::color::css(Theme::color::white))
-                            .arg(Theme::radius::button));
+        buttonStyle(m_options.confirm ? Theme::adminShell::cancelButton : Theme::color::buttonDelete));
+    m_ok->setStyleSheet(buttonStyle(Theme::color::buttonConfirm));
     column->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, [this] { closeThen(&QuestionDialog::accepted); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeThen(&QuestionDialog::rejected); });
     window->installEventFilter(this);
-    // Screen readers meet it as a dialog; the caller names it after its question.
-    setAccessibleRole(this, QAccessible::Dialog);
 }
 
 void QuestionDialog::open()
@@ -84,12 +124,7 @@ void QuestionDialog::open()
     m_slide->setDuration(slideMs);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
     m_slide->start();
-    // The keyboard starts inside the question, not on the screen behind the barrier.
-    for (QWidget* w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain())
-        if (m_panel->isAncestorOf(w) && w->isVisibleTo(m_panel) && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(Qt::PopupFocusReason);
-            break;
-        }
+    trapFocus();
 }
 
 void QuestionDialog::place()
@@ -111,8 +146,17 @@ void QuestionDialog::paintEvent(QPaintEvent*)
 
 void QuestionDialog::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_panel->geometry().contains(event->position().toPoint()))
+    if (!m_options.confirm && !m_panel->geometry().contains(event->position().toPoint()))
         closeThen(&QuestionDialog::dismissed);
+}
+
+void QuestionDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeThen(&QuestionDialog::rejected);
+        return;
+    }
+    ModalOverlay::keyPressEvent(event);
 }
 
 bool QuestionDialog::eventFilter(QObject* watched, QEvent* event)
@@ -122,5 +166,5 @@ bool QuestionDialog::eventFilter(QObject* watched, QEvent* event)
         if (m_slide->state() != QAbstractAnimation::Running)
             place();
     }
-    return QWidget::eventFilter(watched, event);
+    return ModalOverlay::eventFilter(watched, event);
 }

@@ -1,25 +1,31 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
+#include "ui/widgets/dialog/modal_overlay.h"
 
 class QFrame;
+class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 class QVBoxLayout;
 
 // A modal question inside the window: a dimming barrier over everything, and a panel
 // of a fixed width, centred, that slides in from the top, with a round question
-// badge, the caller's body and "Cancel" / "Ok". Either button first closes the
-// dialog, then reports itself; a press on the barrier closes it without an answer.
+// badge, an optional title and description, the caller's body and two answers. Either
+// button first closes the dialog, then reports itself; Escape answers as "Cancel" does.
 // It lives in the window (not a separate native window), so tests drive it directly.
-class QuestionDialog : public QWidget {
+// The dialog deletes itself once closed; it keeps the keyboard while open.
+class QuestionDialog : public ModalOverlay {
     Q_OBJECT
 public:
     struct Options {
         int width = 500;
+        QString title;  // shown above the body; names the dialog for screen readers
+        QString description;  // shown under the title; the dialog's accessible description
         QString okText = tr("Ok");
         QString cancelText = tr("Cancel");
+        // A yes-or-no confirmation: the answer reads "Yes" (in green beside a neutral
+        // "Cancel") and a press on the barrier is ignored, so only an answer closes it.
+        bool confirm = false;
     };
     static constexpr int slideMs = 250;
     static constexpr int badgeSize = 56;
@@ -28,6 +34,8 @@ public:
 
     QVBoxLayout* body() const { return m_body; }
     QFrame* panel() const { return m_panel; }
+    QLabel* titleLabel() const { return m_title; }  // null without a title
+    QLabel* descriptionLabel() const { return m_description; }  // null without a description
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -41,6 +49,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -50,6 +59,8 @@ private:
     Options m_options;
     QFrame* m_panel;
     QVBoxLayout* m_body;
+    QLabel* m_title = nullptr;
+    QLabel* m_description = nullptr;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     QPropertyAnimation* m_slide;

@@ -11,11 +11,12 @@
 #include <QVBoxLayout>
 
 SidebarDrawer::SidebarDrawer(Sidebar* sidebar, QWidget* parent)
-    : QWidget(parent)
+    : ModalOverlay(parent)
     , m_sidebar(sidebar)
 {
     setObjectName(QStringLiteral("sidebarDrawer"));
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Menu"));  // what the button that opens it is called
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("drawerPanel"));
     m_panel->setAutoFillBackground(true);
@@ -59,7 +60,7 @@ void SidebarDrawer::open()
     fitParent();
     show();
     raise();
-    setFocus(Qt::PopupFocusReason);
+    trapFocus();
     m_slide->stop();
     m_slide->setStartValue(QPoint(-panelWidth(), 0));
     m_slide->setEndValue(QPoint(0, 0));
@@ -71,6 +72,7 @@ void SidebarDrawer::close(bool animated)
     if (!m_open)
         return;
     m_open = false;
+    releaseFocus();
     m_slide->stop();
     if (!animated || !isVisible()) {
         hide();
@@ -85,7 +87,7 @@ bool SidebarDrawer::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && (watched == parentWidget() || watched == m_sidebar))
         fitParent();
-    return QWidget::eventFilter(watched, event);
+    return ModalOverlay::eventFilter(watched, event);
 }
 
 void SidebarDrawer::keyPressEvent(QKeyEvent* event)
@@ -94,7 +96,7 @@ void SidebarDrawer::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
-    QWidget::keyPressEvent(event);
+    ModalOverlay::keyPressEvent(event);
 }
 
 void SidebarDrawer::mousePressEvent(QMouseEvent* event)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/widgets/dialog/modal_overlay.h"
 
 class QPropertyAnimation;
 class Sidebar;
 
 // A panel holding a sidebar that slides in from the left over its parent widget, with a
 // scrim over the rest; tapping the scrim or pressing Escape closes it. It covers the
-// whole parent while open and is hidden while closed.
-class SidebarDrawer : public QWidget {
+// whole parent while open, keeping the keyboard to itself, and is hidden while closed.
+class SidebarDrawer : public ModalOverlay {
     Q_OBJECT
 public:
     SidebarDrawer(Sidebar* sidebar, QWidget* parent);

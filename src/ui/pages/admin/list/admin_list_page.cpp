@@ -2,10 +2,11 @@
 
 #include "app/app_context.h"
 #include "app/theme.h"
+#include "core/helper/responsive.h"
 #include "core/repositories/admin_lend_service.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
-#include "ui/pages/admin/list/confirm_dialog.h"
+#include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/material_icons.h"
 
@@ -217,12 +218,14 @@ void AdminListPage::askDelete(int position)
     const std::optional<DatatableRow> row = m_handle.rowAt(position);
     if (!row)
         return;
-    auto* dialog = new ConfirmDialog(QStringLiteral("Are you sure?"),
-        QStringLiteral("Do you want to delete ") + row->cell(m_definition.nameField).toString()
-            + m_definition.deleteSuffix,
-        window());
+    auto* dialog = new QuestionDialog(window(),
+        {.width = qRound(Responsive(window()).scale(Theme::adminShell::dialogWidth)),
+            .title = QStringLiteral("Are you sure?"),
+            .description = QStringLiteral("Do you want to delete ") + row->cell(m_definition.nameField).toString()
+                + m_definition.deleteSuffix,
+            .confirm = true});
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
-    connect(dialog, &ConfirmDialog::confirmed, this, [this, row = *row] { deleteRow(row); });
+    connect(dialog, &QuestionDialog::accepted, this, [this, row = *row] { deleteRow(row); });
     dialog->open();
 }
 
