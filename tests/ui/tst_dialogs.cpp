@@ -169,6 +169,7 @@ private Q_SLOTS:
         QuestionDialog* dialog = openQuestionWithField();
         delete opener;
         opener = nullptr;
+        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(QApplication::focusWidget(), before);
     }
