@@ -130,6 +130,17 @@ QString describe(QAccessibleInterface* node)
     return what + QStringLiteral(" (role %1, text \"%2\")").arg(int(node->role())).arg(node->text(QAccessible::Name));
 }
 
+// The headers a cell is read with. Qt's own tables hand out header interfaces that
+// nothing owns; registering them gives them to the accessibility cache (for the table's
+// own interfaces, which are registered already, this changes nothing).
+QList<QAccessibleInterface*> columnHeadersOf(QAccessibleTableCellInterface* cell)
+{
+    const QList<QAccessibleInterface*> headers = cell ? cell->columnHeaderCells() : QList<QAccessibleInterface*>();
+    for (QAccessibleInterface* header : headers)
+        QAccessible::uniqueId(header);
+    return headers;
+}
+
 // Walks the visible accessible tree and lists every control a screen reader could not name.
 void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth = 0)
 {
@@ -137,8 +148,7 @@ void collectUnnamed(QAccessibleInterface* node, QStringList& unnamed, int depth 
         return;
     if (node->role() == QAccessible::Cell) {
         // A cell is announced by its column's title (its own text may rightly be empty).
-        QAccessibleTableCellInterface* cell = node->tableCellInterface();
-        const QList<QAccessibleInterface*> headers = cell ? cell->columnHeaderCells() : QList<QAccessibleInterface*>();
+        const QList<QAccessibleInterface*> headers = columnHeadersOf(node->tableCellInterface());
         if (headers.isEmpty() || spokenText(headers.first()->text(QAccessible::Name)).isEmpty())
             unnamed.append(QStringLiteral("cell without a column title: ") + describe(node));
         return;
@@ -453,7 +463,7 @@ private Q_SLOTS:
             if (view->isColumnHidden(column))
                 continue;
             QAccessibleTableCellInterface* cell = table->cellAt(0, column)->tableCellInterface();
-            spoken.append(cell->columnHeaderCells().value(0)->text(QAccessible::Name) + QStringLiteral(": ")
+            spoken.append(columnHeadersOf(cell).value(0)->text(QAccessible::Name) + QStringLiteral(": ")
                 + table->cellAt(0, column)->text(QAccessible::Name));
         }
         QCOMPARE(spoken,
@@ -491,7 +501,7 @@ private Q_SLOTS:
         QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
             QAccessibleInterface* cell = event->type() == QAccessible::Focus ? event->accessibleInterface() : nullptr;
             if (cell && cell->tableCellInterface())
-                focused.append(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name)
+                focused.append(columnHeadersOf(cell->tableCellInterface()).value(0)->text(QAccessible::Name)
                     + QStringLiteral(": ") + cell->text(QAccessible::Name));
         });
         const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
