@@ -81,11 +81,15 @@ inline constexpr QRgb tableHeader = 0xFF1E293B;
 inline constexpr QRgb tableRow = 0xFF1F2937;
 inline constexpr QRgb tableRowAlternate = 0xFF17202E;
 inline constexpr QRgb tableBorder = 0xFF334155;
+inline constexpr QRgb tableButtonDisabled = 0x1FFFFFFF;  // white at 12 %
+inline constexpr QRgb tableLoadingCover = 0xB3111827;  // the background at 70 %
+inline constexpr QRgb tableFilter = 0xFF111827;  // filter-row text boxes
+inline constexpr QRgb tableHeaderText = 0xFFE2E8F0;
+inline constexpr QRgb tableSelection = 0x333B82F6;  // accent at 20 %
 
 // Catalogue
 inline constexpr QRgb card = 0xFF1F2937;
 inline constexpr QRgb coverPlaceholder = 0xFF334155;
-inline constexpr QRgb titleStrip = 0xB3000000;  // title strip over a cover
 inline constexpr QRgb cardHover = 0x14FFFFFF;  // a book card under the pointer
 inline constexpr QRgb cardPressed = 0x29FFFFFF;
 inline constexpr QRgb coverTrack = 0x33FFFFFF;  // unfilled part of a cover's byte progress
@@ -118,10 +122,10 @@ inline constexpr int accountButton = 6;
 inline constexpr int button = 8;
 inline constexpr int card = 8;
 inline constexpr int field = 8;
-inline constexpr int fieldFocused = 10;
 inline constexpr int appBar = 10;  // admin app bar, carousel slides, selected sidebar item
 inline constexpr int sidebarNarrow = 20;
 inline constexpr int table = 10;
+inline constexpr int tableCorner = 15;  // the data table's outer corners
 inline constexpr int round = 17;  // round icon buttons of 34
 
 // Catalogue
@@ -138,6 +142,7 @@ inline constexpr int medium = 12;
 inline constexpr int large = 16;
 inline constexpr int card = 20;  // card padding
 inline constexpr int screen = 10;  // admin inner-area margins
+inline constexpr int tableScrollBar = 10;  // thickness of the data table's scroll bars
 
 // Catalogue
 inline constexpr int cardGap = 4;  // around each book card in a grid cell
@@ -155,6 +160,7 @@ inline constexpr int large = 16;
 inline constexpr int heading = 20;  // app-bar titles, subtitles
 inline constexpr int title = 22;
 inline constexpr int display = 26;  // "Silverbrook Library" on the account cards
+inline constexpr int pageHeading = 24;  // "Lend List"
 inline constexpr const char* family = "Open Sans";
 
 // Catalogue
@@ -173,31 +179,12 @@ namespace size {
 inline constexpr int scrollBar = 12;  // thickness
 inline constexpr int scrollBarHandleMinimum = 32;  // length
 inline constexpr int accountLabelMaximum = 120;  // longer names are elided
+inline constexpr int questionBadge = 56;  // the round badge over a question dialog
+inline constexpr int dialogButton = 40;  // height of a question dialog's buttons
 // Small enough for a half-screen window, large enough for every title bar whole.
 inline constexpr int windowMinimumWidth = 740;
 inline constexpr int windowMinimumHeight = 480;
 }  // namespace size
-
-// The dark palette, the type face and the application style sheet.
-void applyDark(QApplication& app);
-
-// Data table and lend list
-namespace color {
-inline constexpr QRgb tableButtonDisabled = 0x1FFFFFFF;  // white at 12 %
-inline constexpr QRgb tableLoadingCover = 0xB3111827;  // the background at 70 %
-inline constexpr QRgb tableFilter = 0xFF111827;  // filter-row text boxes
-inline constexpr QRgb tableHeaderText = 0xFFE2E8F0;
-inline constexpr QRgb tableSelection = 0x333B82F6;  // accent at 20 %
-}  // namespace color
-namespace radius {
-inline constexpr int tableCorner = 15;  // the table's outer corners
-}  // namespace radius
-namespace space {
-inline constexpr int tableScrollBar = 10;  // thickness of the table's scroll bars
-}  // namespace space
-namespace font {
-inline constexpr int pageHeading = 24;  // "Lend List"
-}  // namespace font
 
 // The dark palette, the type face and the application style sheet.
 void applyDark(QApplication& app);
@@ -211,9 +198,6 @@ inline constexpr int fieldGap = 10;  // between cells of a row and between rows
 inline constexpr int leaveBlankFont = font::small;
 inline constexpr QRgb leaveBlankColor = color::textMuted;  // the grey "leave it blank" line
 }  // namespace adminForm
-
-// The dark palette, the type face and the application style sheet.
-void applyDark(QApplication& app);
 
 }  // namespace Theme
 
@@ -235,19 +219,11 @@ inline constexpr int selectedShadowBlur = 30;
 inline constexpr int railAnimationMs = 300;
 inline constexpr int drawerSlideMs = 250;
 inline constexpr int dashboardTextSize = 20;
-}  // namespace Theme::adminShell
-namespace Theme::adminShell {
-inline constexpr QRgb dialogScrim = 0x8A000000;
-inline constexpr QRgb dialogCard = 0xFF1F2937;
-inline constexpr QRgb questionBadge = 0xFF3282B8;  // the question mark over the dialog
+// The delete question of the list pages
 inline constexpr QRgb cancelButton = 0xFF475569;
 inline constexpr int dialogWidth = 400;  // scaled by the window's size class
-inline constexpr int dialogPadding = 20;
-inline constexpr int dialogBadgeSize = 56;
 inline constexpr int dialogButtonHeight = 38;
-inline constexpr int dialogSlideMs = 250;
-}  // namespace Theme::adminShell
-namespace Theme::adminShell {
+// The list pages' search box and add button
 inline constexpr int listControlHeight = 44;  // the search box and the add button
 inline constexpr int listIconSize = 20;
 }  // namespace Theme::adminShell

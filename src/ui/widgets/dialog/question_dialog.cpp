@@ -60,12 +60,12 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
     column->setSpacing(Theme::space::medium);
 
     auto* badge = new QLabel(QString(QChar(MaterialIcon::helpOutline)), m_panel);
-    badge->setFont(materialIconFont(badgeSize * 2 / 3));
+    badge->setFont(materialIconFont(Theme::size::questionBadge * 2 / 3));
     badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(badgeSize, badgeSize);
+    badge->setFixedSize(Theme::size::questionBadge, Theme::size::questionBadge);
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
                              .arg(Theme::color::css(Theme::color::dialogBadge), Theme::color::css(Theme::color::white))
-                             .arg(badgeSize / 2));
+                             .arg(Theme::size::questionBadge / 2));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
     if (!m_options.title.isEmpty()) {
@@ -96,7 +96,7 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
     m_ok = new QPushButton(m_options.confirm ? tr("Yes") : m_options.okText, m_panel);
     m_ok->setObjectName(QStringLiteral("dialogOk"));
     for (QPushButton* button : {m_cancel, m_ok}) {
-        button->setMinimumHeight(m_options.confirm ? Theme::adminShell::dialogButtonHeight : 40);
+        button->setMinimumHeight(m_options.confirm ? Theme::adminShell::dialogButtonHeight : Theme::size::dialogButton);
         button->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(button, 1);
     }

@@ -28,7 +28,6 @@ public:
         bool confirm = false;
     };
     static constexpr int slideMs = 250;
-    static constexpr int badgeSize = 56;
 
     QuestionDialog(QWidget* window, Options options);
 
