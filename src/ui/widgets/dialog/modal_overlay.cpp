@@ -47,11 +47,16 @@ void ModalOverlay::trapFocus()
         m_trapping = true;
         m_watch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { takeBack(now); });
     }
+    focusFirst(Qt::PopupFocusReason);
+}
+
+void ModalOverlay::focusFirst(Qt::FocusReason reason)
+{
     const QList<QWidget*> stops = tabStops();
     if (stops.isEmpty())
-        setFocus(Qt::PopupFocusReason);
+        setFocus(reason);
     else
-        stops.first()->setFocus(Qt::PopupFocusReason);
+        stops.first()->setFocus(reason);
 }
 
 void ModalOverlay::takeBack(QWidget* now)
@@ -59,11 +64,7 @@ void ModalOverlay::takeBack(QWidget* now)
     // Focus that moves to another window (a popup, another program) is not ours to keep.
     if (!m_trapping || !now || now->window() != window() || holds(now))
         return;
-    const QList<QWidget*> stops = tabStops();
-    if (stops.isEmpty())
-        setFocus(Qt::OtherFocusReason);
-    else
-        stops.first()->setFocus(Qt::OtherFocusReason);
+    focusFirst(Qt::OtherFocusReason);
 }
 
 void ModalOverlay::releaseFocus()

@@ -30,6 +30,8 @@ protected:
 private:
     bool holds(const QWidget* widget) const;
     QList<QWidget*> tabStops() const;
+    // The first of the overlay's controls, or the overlay itself when it has none.
+    void focusFirst(Qt::FocusReason reason);
     void takeBack(QWidget* now);
 
     QPointer<QWidget> m_returnTo;
