@@ -100,25 +100,51 @@ std::filesystem::path makeTempDir(const std::string& prefix)
 }
 
 ServerProcess::ServerProcess(ServerOptions options)
-    : m_dataDir(makeTempDir("sb-server-test"))
+    : m_options(std::move(options))
+    , m_dataDir(makeTempDir("sb-server-test"))
+{
+    launch("127.0.0.1:0");
+}
+
+void ServerProcess::launch(const std::string& listen)
 {
     std::map<std::string, std::string> env{
         {"SILVERBROOK_ADMIN_PASSWORD", adminPassword}, {"SILVERBROOK_READER_PASSWORD", readerPassword}};
-    for (const auto& [key, value] : options.env)
+    for (const auto& [key, value] : m_options.env)
         env[key] = value;
-    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", m_dataDir.string()};
-    if (options.demo)
+    std::vector<std::string> args{"--listen", listen, "--data", m_dataDir.string()};
+    if (m_options.demo)
         args.push_back("--demo");
-    args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+    args.insert(args.end(), m_options.extraArgs.begin(), m_options.extraArgs.end());
     const Child child = spawn(args, env);
     m_pid = child.pid;
     m_outFd = child.outFd;
+    m_output.clear();
     readUntil("listening on http://127.0.0.1:");
     const auto at
         = m_output.find("listening on http://127.0.0.1:") + std::string("listening on http://127.0.0.1:").size();
     m_port = std::atoi(m_output.c_str() + at);
     if (m_port <= 0)
         throw std::runtime_error("no port in server output: " + m_output);
+}
+
+void ServerProcess::pause()
+{
+    if (m_pid >= 0)
+        ::kill(m_pid, SIGSTOP);
+}
+
+void ServerProcess::resume()
+{
+    if (m_pid >= 0)
+        ::kill(m_pid, SIGCONT);
+}
+
+void ServerProcess::restart()
+{
+    if (m_pid >= 0)
+        stop();
+    launch("127.0.0.1:" + std::to_string(m_port));
 }
 
 void ServerProcess::readUntil(const std::string& marker)

@@ -44,9 +44,19 @@ public:
     std::string output();
     // Sends SIGTERM and returns the exit status.
     int stop();
+    // Starts the server again on the same port with the same data folder (after
+    // stop(), or stopping it first).
+    void restart();
+    bool running() const { return m_pid >= 0; }
+    // Freezes the process (SIGSTOP) and lets it go on (SIGCONT): connections are
+    // still accepted by the system, answers wait until it goes on.
+    void pause();
+    void resume();
 
 private:
+    void launch(const std::string& listen);
     void readUntil(const std::string& marker);
+    ServerOptions m_options;
     pid_t m_pid = -1;
     int m_outFd = -1;
     int m_port = 0;

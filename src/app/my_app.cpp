@@ -8,6 +8,7 @@
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "routes/app_route.h"
+#include "routes/route_table.h"
 #include "routes/router.h"
 #include "ui/widgets/image/image_store.h"
 #include "ui/widgets/snackbar/message_host.h"
@@ -57,7 +58,11 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
         if (!self)
             return;
         self->busyOverlay().hide();
-        self->router().navigateTo(QStringLiteral("/auth/login"));
+        Router& router = self->router();
+        // After signing in again the person is back where the session ended.
+        if (matchRoute(router.currentPath()).module != RouteModule::Auth)
+            router.setAfterSignIn(router.currentPath());
+        router.navigateTo(QStringLiteral("/auth/login"));
     };
     m_holders = std::make_unique<HolderScope>(std::move(settings));
     m_account = account

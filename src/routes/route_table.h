@@ -52,6 +52,10 @@ struct RouteMatch {
     bool operator==(const RouteMatch&) const = default;
 };
 
+// What "/admin" shows inside the administration shell: the list of the sidebar's
+// first item, the one a new sidebar selects.
+inline constexpr const char* adminLandingPath = "/admin/books";
+
 // "/admin/books/" and "/admin/books" are the same path; "" is "/".
 QString normalizedPath(const QString& path);
 

@@ -119,6 +119,13 @@ QWidget* Router::currentInnerScreen() const
     return m_history.empty() ? nullptr : m_history.back().inner.data();
 }
 
+RouteMatch Router::innerMatch(const RouteMatch& match)
+{
+    // The area's own path shows the list its sidebar has selected when it is entered,
+    // never an empty shell under a highlighted item.
+    return match.screen == Screen::MainDashboard ? matchRoute(QString::fromLatin1(adminLandingPath)) : match;
+}
+
 QWidget* Router::makeScreen(const RouteMatch& match) const
 {
     QWidget* screen = m_builder ? m_builder(match) : nullptr;
@@ -133,11 +140,9 @@ Router::Entry Router::buildEntry(const QString& path, const RouteMatch& match)
         if (!m_sidebar)
             m_sidebar = new SidebarController(this);
         entry.screen = makeScreen({Screen::MainDashboard, RouteModule::Admin, {}, {}});
-        if (match.screen != Screen::MainDashboard) {
-            entry.inner = makeScreen(match);
-            if (auto* host = dynamic_cast<InnerScreenHost*>(entry.screen.data()))
-                host->setInnerScreen(entry.inner);
-        }
+        entry.inner = makeScreen(innerMatch(match));
+        if (auto* host = dynamic_cast<InnerScreenHost*>(entry.screen.data()))
+            host->setInnerScreen(entry.inner);
     } else {
         entry.screen = makeScreen(match);
     }
@@ -153,9 +158,7 @@ bool Router::reuseAdminShell(const QString& path, const RouteMatch& match)
     auto* host = dynamic_cast<InnerScreenHost*>(top.screen.data());
     if (top.match.module != RouteModule::Admin || !host)
         return false;
-    QWidget* inner = nullptr;
-    if (match.screen != Screen::MainDashboard)
-        inner = makeScreen(match);
+    QWidget* inner = makeScreen(innerMatch(match));
     host->setInnerScreen(inner);
     top.path = path;
     top.match = match;

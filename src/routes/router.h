@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QStackedLayout;
@@ -41,6 +42,12 @@ public:
     QStringList history() const;
     QWidget* currentScreen() const;  // the top screen (the shell for admin paths)
     QWidget* currentInnerScreen() const;  // the admin inner screen, if any
+    // Where signing in leads back to: the screen that sent the person to sign in (a
+    // visitor who pressed Borrow, a session that ended). The sign-in screen takes it;
+    // leaving that screen any other way drops it.
+    void setAfterSignIn(const QString& path) { m_afterSignIn = path; }
+    QString takeAfterSignIn() { return std::exchange(m_afterSignIn, QString()); }
+
     // Present only while an administration screen is in the history.
     SidebarController* sidebarController() const { return m_sidebar; }
 
@@ -56,6 +63,7 @@ private:
     };
 
     void applyNavigateTo(const QString& path);
+    static RouteMatch innerMatch(const RouteMatch& match);
     QWidget* makeScreen(const RouteMatch& match) const;  // a bare widget when none is built
     Entry buildEntry(const QString& path, const RouteMatch& match);
     bool reuseAdminShell(const QString& path, const RouteMatch& match);
@@ -72,4 +80,5 @@ private:
     QPointer<SidebarController> m_sidebar;
     QElapsedTimer m_lastNavigateRequest;
     quint64 m_navigateRequests = 0;
+    QString m_afterSignIn;
 };

@@ -38,8 +38,8 @@ Lend lendOfBook7()
 
 // The store and update calls of each family, with records the form typed.
 template <class C> struct Calls {
-    std::function<QCoro::Task<void>(C&)> store;
-    std::function<QCoro::Task<void>(C&)> update;
+    std::function<QCoro::Task<typename C::State>(C&)> store;
+    std::function<QCoro::Task<typename C::State>(C&)> update;
     typename C::Key key;
 };
 
@@ -137,8 +137,9 @@ class AdminHoldersTest : public QObject {
         // The slow reply must go to the first request: wait until it has arrived.
         QTRY_COMPARE(server.requestCount(), before + 1);
         auto second = cubit.show(c.key);
-        awaitTask(std::move(second));
-        awaitTask(std::move(first));
+        // Each call completes with its own outcome, whatever the holder published since.
+        QVERIFY(std::holds_alternative<typename States::Failure>(awaitTask(std::move(second))));
+        QVERIFY(std::holds_alternative<typename States::Loaded>(awaitTask(std::move(first))));
         QCOMPARE(rec.kinds(),
             (std::vector<size_t>{
                 loading, kindOf<typename States::Failure, State>(), kindOf<typename States::Loaded, State>()}));

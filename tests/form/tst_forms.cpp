@@ -178,18 +178,28 @@ private Q_SLOTS:
             QVERIFY(confirmation->touched());
     }
 
-    void sharedControlsCarryValuesUntilReset()
+    void eachFormHoldsItsOwnValues()
     {
         CustomFormControl catalogue;
         auto signIn = std::make_unique<FormGroup>(std::vector<FormEntry>{catalogue.email(), catalogue.password()});
         signIn->control("email")->setValue(QStringLiteral("ada@x.io"));
-        signIn.reset();
+        signIn->control("password")->setValue(QStringLiteral("secret12"));
+        signIn->markAllAsTouched();
 
+        // Nothing typed into one form shows up in the next one built from the same entries.
         FormGroup registration({catalogue.name(), catalogue.email(), catalogue.address(), catalogue.password(),
                                    catalogue.passwordConfirmation()},
             {FormGroup::mustMatch()});
-        QCOMPARE(registration.control("email")->text(), QStringLiteral("ada@x.io"));
-        QCOMPARE(catalogue.email().second, registration.control("email"));
+        for (const auto& [name, control] : registration.entries()) {
+            QVERIFY2(isAbsent(control->value()), qPrintable(name));
+            QVERIFY2(!control->touched(), qPrintable(name));
+        }
+        QCOMPARE(signIn->control("email")->text(), QStringLiteral("ada@x.io"));
+
+        // A form owns its controls: they go with it.
+        QPointer<FormControl> email = signIn->control("email");
+        signIn.reset();
+        QVERIFY(email.isNull());
 
         registration.control("password")->setValue(QStringLiteral("secret12"));
         registration.markAllAsTouched();

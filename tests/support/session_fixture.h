@@ -10,3 +10,16 @@ inline void useEmptySessionStore()
     SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>());
     awaitTask(SharedKeyValue().deleteToken());
 }
+
+// Gives the test a signed-in reader (token in memory only), for screens that act
+// only for someone signed in.
+inline void useSignedInReader()
+{
+    useEmptySessionStore();
+    User reader;
+    reader.id = 2;
+    reader.name = QStringLiteral("Rita Reader");
+    reader.email = QStringLiteral("rita@example.org");
+    awaitTask(SharedKeyValue().setToken(QStringLiteral("reader-token")));
+    awaitTask(SharedKeyValue().setUser(reader));
+}

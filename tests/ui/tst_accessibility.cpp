@@ -324,6 +324,8 @@ private Q_SLOTS:
         QFETCH(QString, what);
         QFETCH(QString, field);
         QFETCH(int, width);
+        if (path.startsWith(QLatin1String("/book/")))
+            useSignedInReader();
         openAt(path, width);
         if (path.startsWith(QLatin1String("/book/"))) {
             auto* borrow = app->findChild<QPushButton*>(QStringLiteral("borrowButton"));
@@ -529,6 +531,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, name);
         QFETCH(QString, description);
+        if (path.startsWith(QLatin1String("/book/")))
+            useSignedInReader();
         openAt(path);
         if (auto* view = app->findChild<QTableView*>(QStringLiteral("datatableView"))) {
             QTRY_COMPARE(view->model()->rowCount(), 1);

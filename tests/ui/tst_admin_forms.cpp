@@ -91,7 +91,6 @@ class AdminFormsTest : public uitest::ScreenTest {
     }
 
     AdminFormScreen* screen() const { return qobject_cast<AdminFormScreen*>(app->router().currentInnerScreen()); }
-    CustomFormControl& forms() const { return app->context().forms(); }
     FormControl* control(const QString& name) const { return screen()->form()->control(name); }
     QString messageOf(const QString& controlName) const
     {
@@ -212,11 +211,11 @@ private Q_SLOTS:
         QVERIFY(!busy());
         QTRY_VERIFY(messagesOn(app.get()).contains(QStringLiteral("Hooray!")));
         QVERIFY2(messagesOn(app.get()).contains(success), qPrintable(messagesOn(app.get())));
-        // The shared control keeps the name for the next visit of either twin.
+        // The next visit starts from nothing: no name carries over from this one.
         app->router().navigateTo(path);
         QTRY_VERIFY(screen());
         if (loaded.isEmpty())
-            QCOMPARE(control(controlName)->text(), QStringLiteral("  Poetry \t"));
+            QCOMPARE(control(controlName)->text(), QString());
     }
 
     void emptyFormsSendNothing_data()
@@ -370,8 +369,8 @@ private Q_SLOTS:
             QStringLiteral("* Leave it blank if you don't want to change"));
     }
 
-    // A book that lacks fields leaves those fields as the shared controls held them.
-    void editBookMissingFieldsKeepHeldValues()
+    // A book that lacks fields leaves those fields empty, whatever another form held.
+    void editBookMissingFieldsStayEmpty()
     {
         openAt(QStringLiteral("/admin/books/create"));
         control("book_quantity")->setValue(QStringLiteral("7"));
@@ -379,8 +378,8 @@ private Q_SLOTS:
         server->enqueue(ScriptedReply::json(200, R"({"data":{"id":2,"title":"Bare","slug":"bare"}})"));
         app->router().navigateTo(QStringLiteral("/admin/books/bare"));
         QTRY_COMPARE(control("book_title")->text(), QStringLiteral("Bare"));
-        QCOMPARE(control("book_quantity")->text(), QStringLiteral("7"));
-        QCOMPARE(std::get<QStringList>(control("book_authors")->value()), QStringList{"3. Ann"});
+        QCOMPARE(control("book_quantity")->text(), QString());
+        QVERIFY(isAbsent(control("book_authors")->value()));
     }
 
     void bookRefusesBeforeSending_data()
@@ -646,12 +645,10 @@ private Q_SLOTS:
         QCOMPARE(dump(body["book"]["title"]), dump(Json(" Tide")));
         QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/admin/lends"));
         QTRY_VERIFY(messagesOn(app.get()).contains(QStringLiteral("Lend Added Successfully")));
-        // Nothing clears the create screen's values.
-        QCOMPARE(forms().userId().second->text(), QStringLiteral("3. Reader one"));
     }
 
-    // The edit screen keeps the stored case of the name, sends the same id, and
-    // empties the five shared controls when it goes.
+    // The edit screen keeps the stored case of the name, sends the same id, and the
+    // next form opens empty.
     void editLendFillsSendsAndResets()
     {
         server->enqueue(ScriptedReply::json(
@@ -676,17 +673,17 @@ private Q_SLOTS:
         QCOMPARE(dump(body["start_date"]), dump(Json("2024-03-01 00:00:00.000Z")));
         QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/admin/lends"));
         QTRY_VERIFY(messagesOn(app.get()).contains(QStringLiteral("Lend Updated Successfully")));
-        QTRY_VERIFY(isAbsent(forms().userId().second->value()));
-        for (const FormEntry& entry :
-            {forms().startBorrowDate(), forms().returnBorrowDate(), forms().bookId(), forms().returned()}) {
-            QVERIFY(isAbsent(entry.second->value()));
-            QVERIFY(!entry.second->touched());
+        app->router().navigateTo(QStringLiteral("/admin/lends/create"));
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/admin/lends/create"));
+        for (const char* name : {"user_id", "start_date", "finish_date", "book_id", "returned"}) {
+            QVERIFY2(isAbsent(control(name)->value()), name);
+            QVERIFY2(!control(name)->touched(), name);
         }
     }
 
     // A loaded lend without a user, book or returned flag, or with a date that does
-    // not read, leaves those fields as they were.
-    void editLendMissingFieldsKeepHeldValues()
+    // not read, leaves those fields empty, whatever another form held.
+    void editLendMissingFieldsStayEmpty()
     {
         openAt(QStringLiteral("/admin/lends/create"));
         control("user_id")->setValue(QStringLiteral("3. Reader one"));
@@ -695,9 +692,8 @@ private Q_SLOTS:
             200, R"({"data":{"id":9,"start_date":"soon","book":{"id":7,"title":"tide","slug":"tide"}}})"));
         app->router().navigateTo(QStringLiteral("/admin/lends/9"));
         QTRY_COMPARE(control("book_id")->text(), QStringLiteral("7. tide"));
-        QCOMPARE(control("user_id")->text(), QStringLiteral("3. Reader one"));
-        QCOMPARE(
-            std::get<DateTime>(control("start_date")->value()).toText(), QStringLiteral("2024-03-01 00:00:00.000"));
+        QVERIFY(isAbsent(control("user_id")->value()));
+        QVERIFY(isAbsent(control("start_date")->value()));
     }
 
     void drawerOnlyBelow768_data()

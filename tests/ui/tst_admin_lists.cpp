@@ -175,6 +175,8 @@ private Q_SLOTS:
     void failedLoadsShowInTheTable_data() { kinds(); }
     void failedLoadsShowInTheTable();
     void returnIsDisabledForReturnedLendsAndReloads();
+    void anEndedSessionIsAnsweredBySignInAlone_data();
+    void anEndedSessionIsAnsweredBySignInAlone();
     void cellsFromTheRecords_data();
     void cellsFromTheRecords();
 
@@ -449,6 +451,42 @@ void TestAdminLists::returnIsDisabledForReturnedLendsAndReloads()
     QTRY_COMPARE(cells(table, QStringLiteral("returned")), (QStringList{"Yes", "Yes"}));
     QVERIFY(waitIdle(table));
     QCOMPARE(list.page()->pageCounter(), 2);
+}
+
+void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("requests");  // all the page may send
+    QTest::newRow("delete") << "Delete" << 2;  // the page, the delete
+    QTest::newRow("return") << "Return" << 3;  // the page, the return and its reload side by side
+}
+
+// A 401 on a row action ends the session: the sign-in screen shows, with no failure
+// card over it and no further request.
+void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
+{
+    QFETCH(QString, action);
+    QFETCH(int, requests);
+    const QByteArray open
+        = R"({"id":2,"returned":false,"user":{"id":7,"name":"Ann","email":"a@example.org"},"book":{"id":4,"title":"Emma"}})";
+    FakeServer server;
+    server.enqueue(ok(pageJson({open}, 1, 1, 1)));
+    ListScreen list = openList(server, Screen::AdminLend);
+    QTRY_COMPARE(list.table()->rowCount(), 1);
+    QVERIFY(waitIdle(list.table()));
+    for (int i = 1; i < requests; ++i)
+        server.enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
+
+    QVERIFY(pressRowButton(list.page(), 0, action));
+    if (action == QLatin1String("Delete")) {
+        QuestionDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(list.app.get())));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    }
+    QTRY_COMPARE(list.app->router().currentPath(), QStringLiteral("/auth/login"));
+    QTest::qWait(600);
+    QCOMPARE(uitest::cardTexts(list.app.get()), QStringList());
+    QCOMPARE(server.requestCount(), requests);
 }
 
 void TestAdminLists::cellsFromTheRecords_data()

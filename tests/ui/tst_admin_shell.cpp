@@ -160,7 +160,9 @@ void TestAdminShell::landingOnTheModuleShowsBooksSelected()
 {
     Shell shell = openShell(QStringLiteral("/admin"), 1280);
     QVERIFY(shell.dashboard()->titlebar()->isVisible());
-    QVERIFY(!shell.router().currentInnerScreen());
+    // Not an empty shell under the highlighted item: the books list is shown.
+    QVERIFY(shell.router().currentInnerScreen());
+    QCOMPARE(shell.router().currentInnerScreen()->objectName(), screenName(Screen::AdminBook));
     QVERIFY(shell.sidebar()->itemButton(0)->isChecked());
     QCOMPARE(shell.sidebar()->itemButton(0)->text(), QStringLiteral("Books"));
     for (int i = 1; i < 6; ++i)

@@ -203,9 +203,11 @@ void TestAppFrame::pathsResolveToTheirScreens()
     Frame frame = makeFrame();
     frame.router().open(path);
     QWidget* shown = shownScreen(frame.router());
-    QCOMPARE(shown->objectName(), screenName(screen));
+    // The administration area's own path shows its first list inside the shell.
+    const RouteMatch shownMatch = screen == Screen::MainDashboard ? matchRoute(QStringLiteral("/admin/books")) : match;
+    QCOMPARE(shown->objectName(), screenName(shownMatch.screen));
     if (auto* placeholder = qobject_cast<PlaceholderPage*>(shown))
-        QCOMPARE(placeholder->match(), match);
+        QCOMPARE(placeholder->match(), shownMatch);
 }
 
 void TestAppFrame::movesChangeTheHistory_data()

@@ -125,8 +125,6 @@ private Q_SLOTS:
         // The landing screen may ask for its own data after the sign-in request.
         QCOMPARE(server->requests().front().body, QByteArray(R"({"email":"someone@x.io","password":"password1"})"));
         QTRY_VERIFY(cardTexts(app.get()).join("\n").contains(QStringLiteral("You have successfully logged in")));
-        // The form was reset for the next visit.
-        QVERIFY(isAbsent(app->context().forms().email().second->value()));
     }
 
     // Only a refused sign-in speaks of the credentials; every other failure shows

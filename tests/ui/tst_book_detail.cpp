@@ -143,6 +143,7 @@ private Q_SLOTS:
 
     void borrowingSendsTheDatesAndSaysSuccess()
     {
+        useSignedInReader();
         openBook();
         QTest::mouseClick(detail()->borrowButton(), Qt::LeftButton);
         QuestionDialog* dialog = detail()->borrowDialog();

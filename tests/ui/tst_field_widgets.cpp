@@ -40,13 +40,6 @@ class FieldWidgetsTest : public QObject {
     CustomFormControl catalogue;
 
 private Q_SLOTS:
-    void init()
-    {
-        for (auto entry : {catalogue.email(), catalogue.password(), catalogue.bookAuthors(), catalogue.bookPublishers(),
-                 catalogue.bookThumbnail(), catalogue.bookPublishedAt()})
-            entry.second->reset();
-    }
-
     void textFieldShowsMessagesOnlyOnceTouched()
     {
         FormGroup form({catalogue.password()});
@@ -65,8 +58,9 @@ private Q_SLOTS:
 
     void twoFieldsOfOneControlStayInStep()
     {
-        FormGroup a({catalogue.email()});
-        FormGroup b({catalogue.email()});
+        const FormEntry email = catalogue.email();
+        FormGroup a({email});
+        FormGroup b({email});
         CustomTextField first(a, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email")});
         CustomTextField second(b, {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email")});
         QTest::keyClicks(first.editor(), QStringLiteral("ann@x.io"));

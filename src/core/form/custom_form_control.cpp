@@ -2,115 +2,113 @@
 
 using namespace Validators;
 
-FormEntry CustomFormControl::entry(const char* entryName, const char* controlName, std::vector<Validator> validators)
+FormEntry CustomFormControl::entry(const char* controlName, std::vector<Validator> validators)
 {
-    FormControl*& control = m_controls[QString::fromLatin1(entryName)];
-    if (!control)
-        control = new FormControl(QString::fromLatin1(controlName), std::move(validators), this);
+    auto* control = new FormControl(QString::fromLatin1(controlName), std::move(validators), this);
     return {control->name(), control};
 }
 
 FormEntry CustomFormControl::email()
 {
-    return entry("email", "email", {required(), Validators::email()});
+    return entry("email", {required(), Validators::email()});
 }
 FormEntry CustomFormControl::password()
 {
-    return entry("password", "password", {required(), minLength(8)});
+    return entry("password", {required(), minLength(8)});
 }
 FormEntry CustomFormControl::passwordConfirmation()
 {
-    return entry("passwordConfirmation", "password_confirmation", {required()});
+    return entry("password_confirmation", {required()});
 }
 FormEntry CustomFormControl::updatePassword()
 {
-    return entry("updatePassword", "password", {minLength(8)});
+    return entry("password", {minLength(8)});
 }
 FormEntry CustomFormControl::updatePasswordConfirmation()
 {
-    return entry("updatePasswordConfirmation", "password_confirmation", {});
+    return entry("password_confirmation", {});
 }
 FormEntry CustomFormControl::name()
 {
-    return entry("name", "name", {required()});
+    return entry("name", {required()});
 }
 FormEntry CustomFormControl::address()
 {
-    return entry("address", "address", {required()});
+    return entry("address", {required()});
 }
 FormEntry CustomFormControl::otp()
 {
-    return entry("otp", "otp", {required()});
+    return entry("otp", {required()});
 }
 FormEntry CustomFormControl::role()
 {
-    return entry("role", "role", {required()});
+    return entry("role", {required()});
 }
 FormEntry CustomFormControl::startBorrowDate()
 {
-    return entry("startBorrowDate", "start_date", {required()});
+    return entry("start_date", {required()});
 }
 FormEntry CustomFormControl::returnBorrowDate()
 {
-    return entry("returnBorrowDate", "finish_date", {required()});
+    return entry("finish_date", {required()});
 }
 FormEntry CustomFormControl::bookTitle()
 {
-    return entry("bookTitle", "book_title", {required()});
+    return entry("book_title", {required()});
 }
 FormEntry CustomFormControl::bookDescripiton()
 {
-    return entry("bookDescripiton", "book_description", {required()});
+    return entry("book_description", {required()});
 }
 FormEntry CustomFormControl::bookQuantity()
 {
-    return entry("bookQuantity", "book_quantity", {required()});
+    return entry("book_quantity", {required()});
 }
 FormEntry CustomFormControl::bookPublishedAt()
 {
-    return entry("bookPublishedAt", "book_published_at", {required()});
+    return entry("book_published_at", {required()});
 }
 FormEntry CustomFormControl::bookAuthors()
 {
-    return entry("bookAuthors", "book_authors", {required()});
+    return entry("book_authors", {required()});
 }
 FormEntry CustomFormControl::bookCategories()
 {
-    return entry("bookCategories", "book_categories", {required()});
+    return entry("book_categories", {required()});
 }
 FormEntry CustomFormControl::bookPublishers()
 {
-    return entry("bookPublishers", "book_publishers", {required()});
+    return entry("book_publishers", {required()});
 }
 FormEntry CustomFormControl::bookThumbnail()
 {
-    return entry("bookThumbnail", "book_thumbnail", {required()});
+    return entry("book_thumbnail", {required()});
 }
 FormEntry CustomFormControl::bookUpdateThumbnail()
 {
-    return entry("bookUpdateThumbnail", "book_thumbnail", {});
+    return entry("book_thumbnail", {});
 }
 FormEntry CustomFormControl::categoryName()
 {
-    return entry("categoryName", "category_name", {required()});
+    return entry("category_name", {required()});
 }
 FormEntry CustomFormControl::authorName()
 {
-    return entry("authorName", "author_name", {required()});
+    return entry("author_name", {required()});
 }
 FormEntry CustomFormControl::publisherName()
 {
-    return entry("publisherName", "publisher_name", {required()});
+    return entry("publisher_name", {required()});
 }
 FormEntry CustomFormControl::bookId()
 {
-    return entry("bookId", "book_id", {required()});
+    return entry("book_id", {required()});
 }
 FormEntry CustomFormControl::userId()
 {
-    return entry("userId", "user_id", {required()});
+    return entry("user_id", {required()});
 }
 FormEntry CustomFormControl::returned()
 {
-    return entry("returned", "returned", {required()});
+    return entry("returned", {required()});
 }

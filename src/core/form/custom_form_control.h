@@ -2,13 +2,12 @@
 
 #include "core/form/form_group.h"
 
-#include <QHash>
 #include <QObject>
 
-// The catalogue of every named form control. Each entry's control is made on first
-// use and then shared by every form that includes the entry, so values carry from
-// one screen to the next until a form resets. The application keeps one catalogue
-// for the whole run.
+// The catalogue of every named form control: its name and its validators. Every
+// call makes a fresh control, so each visit of a screen holds its own values and no
+// value typed or loaded in one visit shows up in another. A FormGroup built from
+// entries takes their controls over; until then the catalogue owns them.
 class CustomFormControl : public QObject {
     Q_OBJECT
 public:
@@ -42,8 +41,5 @@ public:
     FormEntry returned();
 
 private:
-    // entryName keys the catalogue: two entries may share a control name.
-    FormEntry entry(const char* entryName, const char* controlName, std::vector<Validator> validators);
-
-    QHash<QString, FormControl*> m_controls;
+    FormEntry entry(const char* controlName, std::vector<Validator> validators);
 };

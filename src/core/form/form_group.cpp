@@ -1,15 +1,21 @@
 #include "core/form/form_group.h"
 
+#include "core/form/custom_form_control.h"
+
 FormGroup::FormGroup(std::vector<FormEntry> entries, std::vector<GroupCheck> checks, QObject* parent)
     : QObject(parent)
     , m_entries(std::move(entries))
     , m_checks(std::move(checks))
 {
-    for (const auto& [name, control] : m_entries)
+    for (const auto& [name, control] : m_entries) {
+        // A control fresh from the catalogue becomes this form's own.
+        if (qobject_cast<CustomFormControl*>(control->parent()))
+            control->setParent(this);
         connect(control, &FormControl::valueChanged, this, [this] {
             runChecks();
             Q_EMIT valueChanged();
         });
+    }
     runChecks();
 }
 

@@ -13,8 +13,9 @@ using FormEntry = std::pair<QString, FormControl*>;
 // A check over the whole form, run whenever any value of it changes.
 using GroupCheck = std::function<void(FormGroup&)>;
 
-// A form: controls in the order the screen lists them, plus group checks. It does
-// not own its controls (the catalogue does), so several forms may share one.
+// A form: controls in the order the screen lists them, plus group checks. It takes
+// over the controls fresh from the catalogue, so their values live as long as the
+// form; any other control stays with its owner.
 class FormGroup : public QObject {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@ class AdminCategoryCubit : public AdminRecordCubit<AdminCategoryService> {
 public:
     using AdminRecordCubit::AdminRecordCubit;
 
-    QCoro::Task<void> update(CategoryModel category, QString slug)
+    QCoro::Task<State> update(CategoryModel category, QString slug)
     {
         return run<States::Success>(
             [body = category.toJson(), slug](AdminCategoryService service) { return service.update(body, slug); });

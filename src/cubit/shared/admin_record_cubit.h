@@ -37,7 +37,9 @@ template <class Record> struct AdminRecordStates {
 // families. store and update take exactly what the wrapper's create and update
 // take; the category holder adapts update (see AdminCategoryCubit).
 //
-// Every operation completes after its last state is published and never fails.
+// Every operation completes after its last state is published, with that state (so
+// a screen can tell the outcome of its own call from states other calls publish),
+// and never fails.
 template <class Service>
 class AdminRecordCubit : public Cubit<typename AdminRecordStates<typename Service::Record>::State> {
 public:
@@ -52,17 +54,17 @@ public:
     {
     }
 
-    QCoro::Task<void> show(Key key)
+    QCoro::Task<State> show(Key key)
     {
         return run<typename States::Loaded>([key](Service service) { return service.show(key); });
     }
 
-    template <class... Args> QCoro::Task<void> store(Args... args)
+    template <class... Args> QCoro::Task<State> store(Args... args)
     {
         return run<typename States::Success>([args...](Service service) { return service.create(args...); });
     }
 
-    template <class... Args> QCoro::Task<void> update(Args... args)
+    template <class... Args> QCoro::Task<State> update(Args... args)
     {
         return run<typename States::Success>([args...](Service service) { return service.update(args...); });
     }
@@ -70,10 +72,10 @@ public:
 protected:
     // Publishes Loading, makes a new wrapper for this one call, and publishes
     // Outcome with the service's record or Failure with the text.
-    template <class Outcome, class Call> QCoro::Task<void> run(Call call)
+    template <class Outcome, class Call> QCoro::Task<State> run(Call call)
     {
         this->publish(typename States::Loading{});
-        return this->settle(
+        return this->settleTo(
             call(Service(m_settings)), [](Record record) { return Outcome{std::move(record)}; },
             [](const QString& message) { return typename States::Failure{message}; });
     }

@@ -63,6 +63,16 @@ protected:
     template <class Pending, class Outcome, class Failure>
     QCoro::Task<void> settle(Pending pending, Outcome outcome, Failure failure)
     {
+        auto settling = settleTo(std::move(pending), std::move(outcome), std::move(failure));
+        co_await std::move(settling);
+    }
+
+    // settle, completing with the record this operation ended in (the one it
+    // published, or would have published had it not equalled the held one); the
+    // initial record when the holder went away or the session ended.
+    template <class Pending, class Outcome, class Failure>
+    QCoro::Task<State> settleTo(Pending pending, Outcome outcome, Failure failure)
+    {
         QPointer<CubitBase> alive(this);
         std::optional<State> next;
         QString message;
@@ -82,8 +92,10 @@ protected:
             message = messageOf(e);
         }
         if (!alive)
-            co_return;
-        publish(next ? std::move(*next) : State(failure(message)));
+            co_return State{};
+        State ended = next ? std::move(*next) : State(failure(message));
+        publish(ended);
+        co_return ended;
     }
 
 private:

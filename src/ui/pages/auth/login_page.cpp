@@ -4,6 +4,7 @@
 #include "core/form/custom_form_control.h"
 #include "core/repositories/auth_service.h"
 #include "cubit/holder_scope.h"
+#include "routes/route_table.h"
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
@@ -55,6 +56,7 @@ LoginPage::LoginPage(const AppContext& context, QWidget* parent)
 void LoginPage::leaveFor(const QString& path)
 {
     m_form->reset();
+    m_context.router().takeAfterSignIn();
     m_context.router().replaceWith(path);
 }
 
@@ -81,7 +83,10 @@ void LoginPage::react(const AuthenticationState& state)
     } else if (const auto* signedIn = std::get_if<AuthenticationLoggedIn>(&state)) {
         const bool admin = signedIn->user.isAdmin();
         m_form->reset();
-        m_context.router().replaceWith(admin ? QStringLiteral("/admin") : QStringLiteral("/"));
+        // Back to the screen that asked for signing in, when this user may see it.
+        const QString back = m_context.router().takeAfterSignIn();
+        const bool mayReturn = !back.isEmpty() && (admin || matchRoute(back).module != RouteModule::Admin);
+        m_context.router().replaceWith(mayReturn ? back : (admin ? QStringLiteral("/admin") : QStringLiteral("/")));
         cards.showMaterial(
             QStringLiteral("Success"), ContentType::success, QStringLiteral("You have successfully logged in"));
     }

@@ -1,6 +1,11 @@
 #include "ui/pages/user/reader_screen.h"
 
+#include "app/app_context.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+
+#include <QPointer>
+#include <QTimer>
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -16,4 +21,14 @@ ReaderScreen::ReaderScreen(const AppContext& context, const QString& objectName,
     column->addWidget(new AppBarWidget(context, this));
     m_states = new QStackedWidget(this);
     column->addWidget(m_states, 1);
+}
+
+void ReaderScreen::announceFailure(const QString& message)
+{
+    QPointer<ReaderScreen> self(this);
+    QTimer::singleShot(0, this, [self, message] {
+        if (self)
+            CustomSnackbar(&self->m_context.messages())
+                .showMaterial(QStringLiteral("Whoops!"), ContentType::failure, message);
+    });
 }

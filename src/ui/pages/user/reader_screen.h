@@ -15,6 +15,9 @@ public:
 protected:
     const AppContext& appContext() const { return m_context; }
     QStackedWidget* stateArea() const { return m_states; }
+    // A failure while content stays on screen: a "Whoops!" card, shown once the
+    // current event is handled (the screen may be redrawing from inside a publish).
+    void announceFailure(const QString& message);
 
 private:
     const AppContext& m_context;

@@ -64,7 +64,9 @@ BookGridView::BookGridView(ImageStore& images, QWidget* parent)
     connect(m_ringTick, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     connect(&m_images, &ImageStore::changed, viewport(), qOverload<>(&QWidget::update));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value == verticalScrollBar()->maximum())
+        // A range that shrinks under the offset (the progress cell leaving as a page
+        // arrives) pulls it to the end without anyone scrolling: that asks for nothing.
+        if (!m_settingRange && value == verticalScrollBar()->maximum())
             Q_EMIT scrolledToEnd();
     });
 }
@@ -168,7 +170,9 @@ void BookGridView::relayout()
 {
     const int viewHeight = viewport()->height();
     verticalScrollBar()->setPageStep(viewHeight);
+    m_settingRange = true;
     verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewHeight));
+    m_settingRange = false;
     const int offset = verticalScrollBar()->value();
     if (m_header)
         m_header->setGeometry(0, -offset, viewport()->width(), headerHeight());

@@ -76,6 +76,7 @@ private:
     QPointer<QWidget> m_header;
     std::vector<Book> m_books;
     bool m_loadingMore = false;
+    bool m_settingRange = false;
     CircularProgress* m_loadMore;
     QTimer* m_ringTick;  // repaints turning rings of covers in view
     int m_hovered = -1;

@@ -1,5 +1,7 @@
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
+#include "core/service/failures.h"
+
 #include "app/theme.h"
 #include "ui/widgets/custom_datatable/datatable_accessible.h"
 #include "ui/widgets/custom_datatable/datatable_delegate.h"
@@ -304,12 +306,15 @@ QCoro::Task<void> CustomDatatable::runFetch(DatatableRequest request)
 
     std::optional<DatatableResponse> response;
     QString failure;
+    bool sessionEnded = false;
     try {
         if (!fetch) {
             response = DatatableResponse{{}, true};
         } else {
             response = co_await fetch(request);
         }
+    } catch (const SessionEndedError&) {
+        sessionEnded = true;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -319,6 +324,11 @@ QCoro::Task<void> CustomDatatable::runFetch(DatatableRequest request)
         co_return;
 
     m_fetchRunning = false;
+    if (sessionEnded) {
+        // The sign-in screen is the answer: no failure row, no further request.
+        updateLoading();
+        co_return;
+    }
     if (generation != m_generation) {
         // The sort changed while this call ran: its rows belong to the old order.
         updateLoading();

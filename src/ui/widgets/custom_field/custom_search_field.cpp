@@ -212,29 +212,14 @@ void CustomSearchField::openMenu()
     m_menu->showLoading();
     m_menu->show();
     m_menu->searchBox()->setFocus();
-    load(++m_generation, m_menu->searchBox()->text());
+    load(m_menu->searchBox()->text());
 }
 
-QCoro::Task<void> CustomSearchField::load(quint64 generation, QString search)
+void CustomSearchField::load(const QString& search)
 {
-    QPointer<CustomSearchField> alive(this);
-    QStringList items;
-    QString failure;
-    bool failed = false;
-    try {
-        auto pending = m_loader(search);
-        items = co_await std::move(pending);
-    } catch (const std::exception& e) {
-        failed = true;
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failed = true;
-    }
     // A later opening has its own load; only the newest one shows.
-    if (!alive || generation != m_generation)
-        co_return;
-    if (failed)
-        m_menu->showFailure(failure);
-    else
-        m_menu->showItems(items, held());
+    auto pending = m_loader(search);
+    m_loads.run(
+        this, std::move(pending), [this](const QStringList& items) { m_menu->showItems(items, held()); },
+        [this](const QString& failure) { m_menu->showFailure(failure); });
 }

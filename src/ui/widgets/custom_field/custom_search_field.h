@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/helper/call_guard.h"
+
 #include "ui/widgets/custom_field/field_shell.h"
 
 #include <QCoroTask>
@@ -81,12 +83,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<void> load(quint64 generation, QString search);
+    void load(const QString& search);
     QStringList held() const;
 
     ItemLoader m_loader;
     bool m_single;
     QLineEdit* m_display;
     SearchMenu* m_menu;
-    quint64 m_generation = 0;
+    CallGuard m_loads;
 };

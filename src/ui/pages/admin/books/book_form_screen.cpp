@@ -111,18 +111,19 @@ BookFormScreen::BookFormScreen(
     if (!create)
         addNote(QStringLiteral("* Leave it blank if you don't want to change"), fromMedium(12));
 
-    AdminBookCubit& holder = context.holders().get<AdminBookCubit>();
-    followHolder(this, holder, [this](const Book& book) { fill(book); });
-    if (!create) {
-        showBusy();
-        holder.show(m_slug);
-    }
+    if (!create)
+        load();
+}
+
+void BookFormScreen::load()
+{
+    loadRecord(
+        this, context().holders().get<AdminBookCubit>(), m_slug, [this](const Book& book) { fill(book); }, true);
 }
 
 void BookFormScreen::fill(const Book& book)
 {
-    hideBusy();
-    // A field the book does not carry keeps what its control held.
+    // A field the book does not carry stays empty.
     auto set = [this](const char* name, const auto& value) {
         if (value)
             form()->control(QString::fromLatin1(name))->setValue(*value);
@@ -180,7 +181,7 @@ QCoro::Task<void> BookFormScreen::send()
     MultipartForm body = bookBody(*form(), m_mode, cover);
     AdminBookCubit& holder = context().holders().get<AdminBookCubit>();
     if (m_mode == FormMode::Create)
-        holder.store(std::move(body));
+        saveRecord<AdminBookCubit>(this, holder.store(std::move(body)));
     else
-        holder.update(std::move(body), m_slug);
+        saveRecord<AdminBookCubit>(this, holder.update(std::move(body), m_slug));
 }

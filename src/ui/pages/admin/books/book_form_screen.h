@@ -20,6 +20,7 @@ public:
 protected:
     void checkBeforeSubmit() override;
     void submit() override;
+    void load() override;
 
 private:
     QCoro::Task<void> send();

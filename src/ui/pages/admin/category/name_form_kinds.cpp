@@ -15,15 +15,17 @@ template <class Cubit> void bindHolder(NameFormKind& kind)
         r.name = name;
         return r;
     };
-    kind.show = [](HolderScope& holders, const QString& slug) { holders.get<Cubit>().show(slug); };
-    kind.store = [record](HolderScope& holders, const QString& name) { holders.get<Cubit>().store(record(name)); };
-    kind.update = [record](HolderScope& holders, const QString& name, const QString& slug) {
-        holders.get<Cubit>().update(record(name), slug);
+    kind.load = [](AdminFormScreen* screen, HolderScope& holders, const QString& slug,
+                    std::function<void(const std::optional<QString>&)> onName) {
+        loadRecord(
+            screen, holders.get<Cubit>(), slug, [onName](const Record& loaded) { onName(loaded.name); }, true);
     };
-    kind.follow
-        = [](AdminFormScreen* screen, HolderScope& holders, std::function<void(const std::optional<QString>&)> onName) {
-              followHolder(screen, holders.get<Cubit>(), [onName](const Record& loaded) { onName(loaded.name); });
-          };
+    kind.store = [record](AdminFormScreen* screen, HolderScope& holders, const QString& name) {
+        saveRecord<Cubit>(screen, holders.get<Cubit>().store(record(name)));
+    };
+    kind.update = [record](AdminFormScreen* screen, HolderScope& holders, const QString& name, const QString& slug) {
+        saveRecord<Cubit>(screen, holders.get<Cubit>().update(record(name), slug));
+    };
 }
 
 template <class Cubit> NameFormKind withHolder(NameFormKind kind)

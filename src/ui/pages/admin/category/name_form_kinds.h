@@ -24,11 +24,12 @@ struct NameFormKind {
     QString updatedText;
     QString listPath;
 
-    std::function<void(HolderScope&, const QString& slug)> show;
-    std::function<void(HolderScope&, const QString& name)> store;
-    std::function<void(HolderScope&, const QString& name, const QString& slug)> update;
-    // Reactions to the holder; a loaded record hands over its name (when it has one).
-    std::function<void(AdminFormScreen*, HolderScope&, std::function<void(const std::optional<QString>&)>)> follow;
+    // The record named by `slug` loads for `screen`, which gets its name (when it has one).
+    std::function<void(AdminFormScreen* screen, HolderScope&, const QString& slug,
+        std::function<void(const std::optional<QString>&)> onName)>
+        load;
+    std::function<void(AdminFormScreen* screen, HolderScope&, const QString& name)> store;
+    std::function<void(AdminFormScreen* screen, HolderScope&, const QString& name, const QString& slug)> update;
 };
 
 const NameFormKind& nameFormKind(NameKind kind);

@@ -30,24 +30,24 @@ NameFormScreen::NameFormScreen(const AppContext& context, NameKind kind, FormMod
     addCell(name, GridSpan{12, std::nullopt, 9});
     addSaveButton(GridSpan{12, std::nullopt, 3});
 
-    HolderScope& holders = context.holders();
-    m_kind.follow(this, holders, [this](const std::optional<QString>& loaded) {
-        hideBusy();
-        // A record without a name leaves the field as it was.
+    if (m_mode == FormMode::Edit)
+        load();
+}
+
+void NameFormScreen::load()
+{
+    m_kind.load(this, context().holders(), m_slug, [this](const std::optional<QString>& loaded) {
+        // A record without a name leaves the field empty.
         if (loaded)
             form()->control(m_kind.controlName)->setValue(*loaded);
     });
-    if (m_mode == FormMode::Edit) {
-        showBusy();
-        m_kind.show(holders, m_slug);
-    }
 }
 
 void NameFormScreen::submit()
 {
     const QString name = form()->control(m_kind.controlName)->text().trimmed();
     if (m_mode == FormMode::Create)
-        m_kind.store(context().holders(), name);
+        m_kind.store(this, context().holders(), name);
     else
-        m_kind.update(context().holders(), name, m_slug);
+        m_kind.update(this, context().holders(), name, m_slug);
 }

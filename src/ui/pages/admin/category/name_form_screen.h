@@ -13,6 +13,7 @@ public:
 
 protected:
     void submit() override;
+    void load() override;
 
 private:
     const NameFormKind& m_kind;

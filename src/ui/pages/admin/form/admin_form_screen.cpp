@@ -59,6 +59,20 @@ AdminFormScreen::AdminFormScreen(const AppContext& context, Options options, QWi
     m_back->setFixedWidth(Theme::adminForm::backButtonWidth);
     column->addWidget(m_back, 0, Qt::AlignLeft);
 
+    m_loadFailure = new QWidget(content);
+    m_loadFailure->setObjectName(QStringLiteral("loadFailure"));
+    auto* failureColumn = new QVBoxLayout(m_loadFailure);
+    failureColumn->setContentsMargins(0, 0, 0, 0);
+    failureColumn->setSpacing(Theme::space::medium);
+    m_loadFailureText = new QLabel(m_loadFailure);
+    m_loadFailureText->setTextFormat(Qt::PlainText);
+    m_loadFailureText->setWordWrap(true);
+    failureColumn->addWidget(m_loadFailureText);
+    m_retry = formButton(QStringLiteral("Try again"), m_loadFailure);
+    failureColumn->addWidget(m_retry, 0, Qt::AlignLeft);
+    m_loadFailure->hide();
+    column->addWidget(m_loadFailure);
+
     m_fields = new QWidget(content);
     m_grid = new ResponsiveGridRow(m_fields);
     m_grid->setCellAlignment(Qt::AlignTop);
@@ -71,6 +85,7 @@ AdminFormScreen::AdminFormScreen(const AppContext& context, Options options, QWi
     m_save->hide();  // until the screen places it
     connect(m_back, &QPushButton::clicked, this, [this] { this->context().router().navigateTo(m_options.listPath); });
     connect(m_save, &QPushButton::clicked, this, &AdminFormScreen::store);
+    connect(m_retry, &QPushButton::clicked, this, [this] { load(); });
 }
 
 AdminFormScreen::~AdminFormScreen()
@@ -167,6 +182,9 @@ void AdminFormScreen::hideBusy()
 
 void AdminFormScreen::store()
 {
+    // Nothing to save over until the record this screen edits is here.
+    if (m_phase != Phase::Ready)
+        return;
     showBusy();
     checkBeforeSubmit();
     m_form->markAllAsTouched();
@@ -188,4 +206,38 @@ void AdminFormScreen::finishSaved()
     hideBusy();
     context().router().navigateTo(m_options.listPath);
     CustomSnackbar(&context().messages()).showSnackbar(QStringLiteral("Hooray!"), m_options.successText);
+}
+
+void AdminFormScreen::setPhase(Phase phase)
+{
+    m_phase = phase;
+    m_fields->setEnabled(phase == Phase::Ready);
+    m_fields->setVisible(phase != Phase::LoadFailed);
+    m_loadFailure->setVisible(phase == Phase::LoadFailed);
+}
+
+void AdminFormScreen::startLoading(bool withOverlay)
+{
+    setPhase(Phase::Loading);
+    if (withOverlay)
+        showBusy();
+}
+
+void AdminFormScreen::finishLoading()
+{
+    hideBusy();
+    setPhase(Phase::Ready);
+}
+
+void AdminFormScreen::failLoading(const QString& message)
+{
+    hideBusy();
+    m_loadFailureText->setText(message);
+    setPhase(Phase::LoadFailed);
+    CustomSnackbar(&context().messages()).showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
+}
+
+void AdminFormScreen::abandonRequest()
+{
+    hideBusy();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/helper/call_guard.h"
 #include "core/helper/responsive.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/form/form_mode.h"
@@ -17,9 +18,13 @@ class ResponsiveGridRow;
 // What every administration create and edit form shares: the inner-screen frame
 // (title bar, and the sidebar drawer on narrow windows), a "Back"
 // button to the kind's list above a responsive grid of fields, the "Save" button,
-// the busy overlay around each request and the reactions to the holder's outcome
-// (a failure card, or the list with a success snackbar). A screen builds its form
-// and fields, then sends in submit().
+// the busy overlay around each request and the reactions to the outcome of its own
+// requests (a failure card, or the list with a success snackbar). A screen builds
+// its form and fields, then sends in submit().
+//
+// An edit screen shows only the record it was opened for: until that record has
+// loaded its fields are empty and disabled and "Save" sends nothing, and a load that
+// failed shows its message with "Try again" in place of the fields.
 class AdminFormScreen : public AdminInnerScreen {
     Q_OBJECT
 public:
@@ -40,9 +45,19 @@ public:
     // The "Save" button: busy, every field touched, and an invalid form sends nothing.
     void store();
 
-    // Reactions to the holder's published states.
+    // Reactions to the outcome of the screen's own requests (see holder_link.h).
     void showFailure(const QString& message);
     void finishSaved();
+    void startLoading(bool withOverlay);
+    void finishLoading();
+    void failLoading(const QString& message);
+    // The session ended during a request: the sign-in screen takes over.
+    void abandonRequest();
+
+    bool isLoaded() const { return m_phase == Phase::Ready; }
+    QWidget* loadFailurePanel() const { return m_loadFailure; }
+    QPushButton* retryButton() const { return m_retry; }
+    CallGuard& calls() { return m_calls; }
 
 protected:
     void setForm(FormGroup* form) { m_form = form; }
@@ -63,19 +78,28 @@ protected:
     virtual void checkBeforeSubmit() { }
     // The form is valid and the overlay is up: send, or hide the overlay.
     virtual void submit() = 0;
+    // Edit screens: ask for the record (again, after "Try again").
+    virtual void load() { }
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    enum class Phase { Ready, Loading, LoadFailed };
     void showSpacers();
+    void setPhase(Phase phase);
 
     Options m_options;
     FormGroup* m_form = nullptr;
     QPushButton* m_back;
     QPushButton* m_save;
     QWidget* m_fields;
+    QWidget* m_loadFailure;
+    class QLabel* m_loadFailureText;
+    QPushButton* m_retry;
+    Phase m_phase = Phase::Ready;
+    CallGuard m_calls;
     ResponsiveGridRow* m_grid;
     QList<std::pair<QWidget*, GridSpan>> m_spacers;
     QPointer<QWidget> m_overlay;  // the window's busy overlay

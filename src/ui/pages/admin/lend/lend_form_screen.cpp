@@ -61,24 +61,20 @@ LendFormScreen::LendFormScreen(const AppContext& context, FormMode mode, std::op
     addSpacer(GridSpan{0, std::nullopt, 6});
     addSaveButton(fromMedium(3));
 
-    AdminLendCubit& holder = context.holders().get<AdminLendCubit>();
-    followHolder(this, holder, [this](const Lend& lend) { fill(lend); });
-    // No busy overlay while the lend loads.
     if (mode == FormMode::Edit)
-        holder.show(m_id);
+        load();
 }
 
-LendFormScreen::~LendFormScreen()
+void LendFormScreen::load()
 {
-    // Leaving the edit screen, whichever way, empties the shared lend controls.
-    if (m_mode == FormMode::Edit)
-        form()->reset();
+    // No busy overlay while the lend loads.
+    loadRecord(
+        this, context().holders().get<AdminLendCubit>(), m_id, [this](const Lend& lend) { fill(lend); }, false);
 }
 
 void LendFormScreen::fill(const Lend& lend)
 {
-    // A field the lend does not carry, or a date that does not read, keeps what its
-    // control held. The busy overlay is not touched.
+    // A field the lend does not carry, or a date that does not read, stays empty.
     auto set = [this](const char* name, const auto& value) {
         if (value)
             form()->control(QString::fromLatin1(name))->setValue(*value);
@@ -116,7 +112,7 @@ void LendFormScreen::submit()
 
     AdminLendCubit& holder = context().holders().get<AdminLendCubit>();
     if (m_mode == FormMode::Create)
-        holder.store(lend);
+        saveRecord<AdminLendCubit>(this, holder.store(lend));
     else
-        holder.update(m_id, lend);
+        saveRecord<AdminLendCubit>(this, holder.update(m_id, lend));
 }

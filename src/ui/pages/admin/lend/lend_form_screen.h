@@ -5,18 +5,16 @@
 struct Lend;
 
 // The create and edit screens of a lend (CreateLend, EditLend): the two dates, the
-// user, the book and whether it came back. The edit screen loads the lend first,
-// and clears all five shared controls when it goes, so the next lend form and the
-// borrow dialog start empty.
+// user, the book and whether it came back. The edit screen loads the lend first.
 class LendFormScreen : public AdminFormScreen {
     Q_OBJECT
 public:
     LendFormScreen(
         const AppContext& context, FormMode mode, std::optional<qint64> id = std::nullopt, QWidget* parent = nullptr);
-    ~LendFormScreen() override;
 
 protected:
     void submit() override;
+    void load() override;
 
 private:
     void fill(const Lend& lend);

@@ -12,7 +12,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,10 +20,9 @@ namespace shell = Theme::adminShell;
 
 namespace {
 
-QString failureText(const std::exception& failure)
+QString orGeneric(const QString& failure)
 {
-    const QString text = QString::fromUtf8(failure.what());
-    return text.isEmpty() ? QStringLiteral("The request failed.") : text;
+    return failure.isEmpty() ? QStringLiteral("The request failed.") : failure;
 }
 
 QWidget* makeSearchFrame(QLineEdit* editor, QWidget* parent)
@@ -149,50 +147,40 @@ void AdminListPage::searchChanged(const QString& text)
         runSearch(text);
 }
 
-QCoro::Task<void> AdminListPage::runSearch(QString keyword)
+void AdminListPage::runSearch(const QString& keyword)
 {
-    QPointer<AdminListPage> self(this);
-    const quint64 generation = ++m_replaceGeneration;
     m_handle.showLoading();
-    QList<DatatableRow> rows;
-    try {
-        rows = co_await m_definition.search(m_settings, keyword);
-    } catch (const std::exception& failure) {
-        if (self && generation == m_replaceGeneration) {
+    auto searching = m_definition.search(m_settings, keyword);
+    m_replacing.run(
+        this, std::move(searching),
+        [this](const QList<DatatableRow>& rows) {
+            m_handle.removeAllRows();
+            m_handle.insertRows(0, rows);
             m_handle.hideLoading();
-            m_table->showRequestFailure(failureText(failure), [this, keyword] { runSearch(keyword); });
-        }
-        co_return;
-    }
-    if (!self || generation != m_replaceGeneration)
-        co_return;
-    m_handle.removeAllRows();
-    m_handle.insertRows(0, rows);
-    m_handle.hideLoading();
+        },
+        [this, keyword](const QString& failure) {
+            m_handle.hideLoading();
+            m_table->showRequestFailure(orGeneric(failure), [this, keyword] { runSearch(keyword); });
+        });
 }
 
-QCoro::Task<void> AdminListPage::runEmpty()
+void AdminListPage::runEmpty()
 {
-    QPointer<AdminListPage> self(this);
-    const quint64 generation = ++m_replaceGeneration;
     m_handle.removeAllRows();
     m_pageCounter = 1;
     m_handle.showLoading();
-    DatatableResponse page;
-    try {
-        page = co_await fetchPage();
-    } catch (const std::exception& failure) {
-        if (self && generation == m_replaceGeneration) {
+    auto loading = fetchPage();
+    m_replacing.run(
+        this, std::move(loading),
+        [this](const DatatableResponse& page) {
+            // The reply's last-page flag is not passed on: the table keeps what it knew.
+            m_handle.insertRows(0, page.rows);
             m_handle.hideLoading();
-            m_table->showRequestFailure(failureText(failure), [this] { runEmpty(); });
-        }
-        co_return;
-    }
-    if (!self || generation != m_replaceGeneration)
-        co_return;
-    // The reply's last-page flag is not passed on: the table keeps what it knew.
-    m_handle.insertRows(0, page.rows);
-    m_handle.hideLoading();
+        },
+        [this](const QString& failure) {
+            m_handle.hideLoading();
+            m_table->showRequestFailure(orGeneric(failure), [this] { runEmpty(); });
+        });
 }
 
 void AdminListPage::reloadFirstPage()
@@ -235,15 +223,11 @@ void AdminListPage::deleteRow(const DatatableRow& row)
     m_handle.removeRows({row});
 }
 
-QCoro::Task<void> AdminListPage::sendDelete(QVariant key)
+void AdminListPage::sendDelete(const QVariant& key)
 {
-    QPointer<AdminListPage> self(this);
-    try {
-        co_await m_definition.destroy(m_settings, key);
-    } catch (const std::exception& failure) {
-        if (self)
-            showRefusal(failureText(failure));
-    }
+    auto deleting = m_definition.destroy(m_settings, key);
+    m_changes.runEach(
+        this, std::move(deleting), [] {}, [this](const QString& failure) { showRefusal(orGeneric(failure)); });
 }
 
 void AdminListPage::returnLend(int position)
@@ -260,15 +244,11 @@ void AdminListPage::returnLend(int position)
     reloadFirstPage();
 }
 
-QCoro::Task<void> AdminListPage::sendReturn(int id)
+void AdminListPage::sendReturn(int id)
 {
-    QPointer<AdminListPage> self(this);
-    try {
-        co_await AdminLendService(m_settings).returnBook(id);
-    } catch (const std::exception& failure) {
-        if (self)
-            showRefusal(failureText(failure));
-    }
+    auto returning = AdminLendService(m_settings).returnBook(id);
+    m_changes.runEach(
+        this, std::move(returning), [] {}, [this](const QString& failure) { showRefusal(orGeneric(failure)); });
 }
 
 void AdminListPage::showFailureCard(const QString& message)

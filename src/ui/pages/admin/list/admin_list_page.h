@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/helper/call_guard.h"
 #include "core/service/service_settings.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
@@ -41,12 +42,12 @@ private:
     QList<DatatableButton> rowButtons(const DatatableCellContext& cell);
     QCoro::Task<DatatableResponse> fetchPage();
     void searchChanged(const QString& text);
-    QCoro::Task<void> runSearch(QString keyword);
-    QCoro::Task<void> runEmpty();
+    void runSearch(const QString& keyword);
+    void runEmpty();
     void reloadFirstPage();
     void deleteRow(const DatatableRow& row);
-    QCoro::Task<void> sendDelete(QVariant key);
-    QCoro::Task<void> sendReturn(int id);
+    void sendDelete(const QVariant& key);
+    void sendReturn(int id);
     void showFailureCard(const QString& message);
     // The service refused a delete or a return: say so and show what it really holds.
     void showRefusal(const QString& message);
@@ -60,5 +61,7 @@ private:
     int m_pageCounter = 1;
     // Searches and reloads are not coordinated with each other: only the newest one
     // may fill the table, whatever order their replies come in.
-    quint64 m_replaceGeneration = 0;
+    CallGuard m_replacing;
+    // Deletes and returns: each refusal is shown.
+    CallGuard m_changes;
 };

@@ -83,17 +83,20 @@ UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString
         addNote(QStringLiteral("*Leave blank if you don't want to change password"), fromMedium(9));
     addSaveButton(fromMedium(3));
 
-    AdminUserCubit& holder = context.holders().get<AdminUserCubit>();
-    followHolder(this, holder, [this](const User& user) { fill(user); });
-    // No busy overlay while the user loads.
     if (!create)
-        holder.show(m_id.toInt());
+        load();
+}
+
+void UserFormScreen::load()
+{
+    // No busy overlay while the user loads.
+    loadRecord(
+        this, context().holders().get<AdminUserCubit>(), m_id.toInt(), [this](const User& user) { fill(user); }, false);
 }
 
 void UserFormScreen::fill(const User& user)
 {
-    hideBusy();
-    // A field the user record does not carry keeps what its control held.
+    // A field the user record does not carry stays empty.
     auto set = [this](const char* name, const std::optional<QString>& value) {
         if (value)
             form()->control(QString::fromLatin1(name))->setValue(*value);
@@ -124,9 +127,10 @@ void UserFormScreen::submit()
     if (m_mode == FormMode::Create) {
         // The form is valid only when the confirmation equals the password.
         const QString password = text("password");
-        holder.store(password, password, user);
+        saveRecord<AdminUserCubit>(this, holder.store(password, password, user));
     } else {
-        holder.update(m_id.toInt(), typed(*form()->control(QStringLiteral("password"))),
-            typed(*form()->control(QStringLiteral("password_confirmation"))), user);
+        saveRecord<AdminUserCubit>(this,
+            holder.update(m_id.toInt(), typed(*form()->control(QStringLiteral("password"))),
+                typed(*form()->control(QStringLiteral("password_confirmation"))), user));
     }
 }

@@ -15,6 +15,7 @@ public:
 
 protected:
     void submit() override;
+    void load() override;
 
 private:
     void fill(const User& user);

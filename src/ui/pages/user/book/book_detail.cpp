@@ -1,5 +1,6 @@
 #include "ui/pages/user/book/book_detail.h"
 
+#include "app/account_session.h"
 #include "app/app_context.h"
 #include "app/busy_overlay.h"
 #include "app/theme.h"
@@ -53,13 +54,6 @@ template <class Named> QString names(const std::vector<Named>& records)
     for (const Named& record : records)
         list.append(record.name.value_or(QString()));
     return list.join(QStringLiteral(", "));
-}
-
-// A session that ended (or never began) sends the reader to sign in; that move is
-// the answer, so no card repeats it.
-bool endsSession(const QString& message)
-{
-    return message == messageOf(SessionEndedError());
 }
 
 }  // namespace
@@ -166,7 +160,7 @@ void BookDetail::showBook(const Book& book)
     m_borrow->setFont(buttonFont);
     // An unknown quantity leaves the decision to the service.
     m_borrow->setEnabled(book.quantity.value_or(1) != 0);
-    connect(m_borrow, &QPushButton::clicked, this, &BookDetail::openBorrowDialog);
+    connect(m_borrow, &QPushButton::clicked, this, &BookDetail::borrowPressed);
     coverColumn->addWidget(m_borrow);
     coverColumn->addStretch();
     row->addWidget(coverCell, GridSpan{.xs = 12, .sm = 12, .md = 3});
@@ -253,6 +247,28 @@ void BookDetail::resizeEvent(QResizeEvent* event)
     fitToWindow();
 }
 
+void BookDetail::borrowPressed()
+{
+    // Only a signed-in reader can borrow: a visitor is told so and signs in first,
+    // then comes back to this book.
+    auto reading = appContext().account().storedUser();
+    m_calls.run(
+        this, std::move(reading),
+        [this](const std::optional<User>& user) {
+            if (user) {
+                openBorrowDialog();
+                return;
+            }
+            Router& router = appContext().router();
+            router.setAfterSignIn(QStringLiteral("/book/") + m_slug);
+            router.replaceWith(QStringLiteral("/auth/login"));
+            CustomSnackbar(&appContext().messages())
+                .showMaterial(tr("Sign in to borrow"), ContentType::help,
+                    tr("Sign in to borrow this book; you will come back to it afterwards."));
+        },
+        [this](const QString&) { openBorrowDialog(); });
+}
+
 void BookDetail::openBorrowDialog()
 {
     if (m_dialog)
@@ -308,7 +324,7 @@ void BookDetail::reactToLend()
     if (std::holds_alternative<LendSuccess>(state)) {
         cards.showSnackbar(tr("Success!"), tr("Book successfully borrowed"));
     } else if (const auto* refused = std::get_if<LendError>(&state)) {
-        if (!endsSession(refused->message))
-            cards.showMaterial(tr("Oh No!"), ContentType::failure, refused->message);
+        // (A session that ended puts the holder back to rest, not here.)
+        cards.showMaterial(tr("Oh No!"), ContentType::failure, refused->message);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/helper/call_guard.h"
+
 #include "cubit/book/book_state.h"
 #include "cubit/lend/lend_state.h"
 #include "ui/pages/user/reader_screen.h"
@@ -40,6 +42,8 @@ public:
     // Present while the borrow dialog is open.
     QuestionDialog* borrowDialog() const { return m_dialog; }
     void openBorrowDialog();
+    // "Borrow Book": the dialog for a signed-in reader, the sign-in screen for a visitor.
+    void borrowPressed();
 
     // "05 March 2021", in English whatever the system's language.
     static QString publishedText(const QDate& date);
@@ -67,4 +71,5 @@ private:
     QLabel* m_description = nullptr;
     QWidget* m_factsBox = nullptr;
     QPointer<QuestionDialog> m_dialog;
+    CallGuard m_calls;
 };

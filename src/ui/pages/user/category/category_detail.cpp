@@ -43,9 +43,10 @@ CategoryDetail::CategoryDetail(const AppContext& context, QString slug, QWidget*
         const Book& book = m_grid->books().at(size_t(index));
         appContext().router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
     });
-    connect(&m_categories, &CubitBase::stateChanged, this, &CategoryDetail::redraw);
-    redraw();
+    // Each visit starts afresh: an earlier visit's category is never drawn.
     m_categories.setStatePaginate();
+    redraw();
+    connect(&m_categories, &CubitBase::stateChanged, this, &CategoryDetail::redraw);
     m_categories.show(m_slug);
 }
 

@@ -52,10 +52,14 @@ CategoryPage::CategoryPage(const AppContext& context, QWidget* parent)
     stateArea()->addWidget(m_scroll);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CategoryPage::reachedEnd);
-    connect(&m_categories, &CubitBase::stateChanged, this, &CategoryPage::redraw);
     m_column->setFixedWidth(int(Responsive(this).scale(listWidth)));
-    redraw();
+    // Each visit starts afresh: what an earlier visit left is never drawn or announced.
     m_categories.setStatePaginate();
+    redraw();
+    connect(&m_categories, &CubitBase::stateChanged, this, [this] {
+        redraw();
+        reportFailure();
+    });
     m_categories.fetch();
 }
 
@@ -92,14 +96,14 @@ void CategoryPage::redraw()
     showCategories(data->categories());
     m_loadMore->setVisible(data->loadMore);
     stateArea()->setCurrentWidget(m_scroll);
-    if (data->status == StatusWidget::FAILURE) {
-        const QString err = data->err.value_or(QString());
-        QPointer<CategoryPage> self(this);
-        QTimer::singleShot(0, this, [self, err] {
-            if (self)
-                CustomSnackbar(&self->appContext().messages()).showMaterial(tr("Whoops!"), ContentType::failure, err);
-        });
-    }
+}
+
+void CategoryPage::reportFailure()
+{
+    // A failure with content on screen keeps it and says what went wrong in a card.
+    const auto* data = std::get_if<CategoryDataLoaded>(&m_categories.state());
+    if (data && data->status == StatusWidget::FAILURE && !data->categories().empty())
+        announceFailure(data->err.value_or(QString()));
 }
 
 void CategoryPage::showCategories(const std::vector<CategoryModel>& categories)

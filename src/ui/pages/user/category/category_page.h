@@ -35,6 +35,7 @@ protected:
 
 private:
     void redraw();
+    void reportFailure();
     void showCategories(const std::vector<CategoryModel>& categories);
     void reachedEnd(int offset);
 

@@ -49,12 +49,15 @@ Home::Home(const AppContext& context, QWidget* parent)
         const Book& book = m_grid->books().at(size_t(index));
         appContext().router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
     });
-    connect(&m_books, &CubitBase::stateChanged, this, &Home::redraw);
-
     fitToWindow();
-    redraw();
-    // Each visit starts the list afresh.
+    // Each visit starts the list afresh: what an earlier visit left (a failure) is
+    // never drawn, let alone announced again.
     m_books.setStatePaginate();
+    redraw();
+    connect(&m_books, &CubitBase::stateChanged, this, [this] {
+        redraw();
+        reportFailure();
+    });
     m_books.fetch();
 }
 
@@ -90,14 +93,14 @@ void Home::redraw()
     m_grid->setLoadingMore(data->status == StatusWidget::LOADMORE);
     m_grid->setBooks(data->books());
     stateArea()->setCurrentWidget(m_grid);
-    if (data->status == StatusWidget::FAILURE) {
-        const QString err = data->err.value_or(QString());
-        QPointer<Home> self(this);
-        QTimer::singleShot(0, this, [self, err] {
-            if (self)
-                CustomSnackbar(&self->appContext().messages()).showMaterial(tr("Whoops!"), ContentType::failure, err);
-        });
-    }
+}
+
+void Home::reportFailure()
+{
+    // A failure with content on screen keeps it and says what went wrong in a card.
+    const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
+    if (data && data->status == StatusWidget::FAILURE && !data->books().empty())
+        announceFailure(data->err.value_or(QString()));
 }
 
 void Home::searchChanged(const QString& text)

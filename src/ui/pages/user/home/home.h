@@ -36,6 +36,7 @@ protected:
 
 private:
     void redraw();
+    void reportFailure();
     void searchChanged(const QString& text);
     void reachedEnd();
     void fitToWindow();

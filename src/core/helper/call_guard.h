@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/service/failures.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// Runs the requests a screen makes itself (a service wrapper called directly, or a
+// holder operation whose outcome only this screen wants) and hands their outcome
+// back to the screen only when it still makes sense:
+// - the screen is gone: nothing happens;
+// - a newer call of the same guard started (a second search, a reload): the older
+//   result is dropped;
+// - the service ended the session: nothing happens either, the sign-in screen is the
+//   answer (no failure card over it, no further request);
+// - any other failure reaches `onFailure` with its user message (which may be empty
+//   for a failure that has none; the screen chooses what to say then).
+//
+// The guard belongs to the screen (`owner`): keep it as a member.
+class CallGuard {
+public:
+    // `onDone` takes the task's result (nothing for a task without one). A newer call
+    // of this guard drops this one's outcome.
+    template <class T, class Done, class Failed>
+    QCoro::Task<void> run(QObject* owner, QCoro::Task<T> task, Done onDone, Failed onFailure)
+    {
+        return guarded(owner, std::move(task), std::move(onDone), std::move(onFailure), true);
+    }
+
+    // As run, but calls of this kind do not replace each other (two deletes in a
+    // row: each one's refusal is shown).
+    template <class T, class Done, class Failed>
+    QCoro::Task<void> runEach(QObject* owner, QCoro::Task<T> task, Done onDone, Failed onFailure)
+    {
+        return guarded(owner, std::move(task), std::move(onDone), std::move(onFailure), false);
+    }
+
+    // Calls running now will hand nothing back.
+    void drop() { ++m_generation; }
+
+private:
+    template <class T, class Done, class Failed>
+    QCoro::Task<void> guarded(QObject* owner, QCoro::Task<T> task, Done onDone, Failed onFailure, bool newestOnly)
+    {
+        QPointer<QObject> alive(owner);
+        const quint64 generation = newestOnly ? ++m_generation : 0;
+        CallGuard* self = this;
+        const auto current = [&] { return alive && (!newestOnly || self->m_generation == generation); };
+        if constexpr (std::is_void_v<T>) {
+            bool done = false;
+            try {
+                co_await std::move(task);
+                done = true;
+            } catch (const SessionEndedError&) {
+                co_return;
+            } catch (const std::exception& failure) {
+                if (current())
+                    onFailure(messageOf(failure));
+                co_return;
+            }
+            if (done && current())
+                onDone();
+        } else {
+            std::optional<T> result;
+            try {
+                result.emplace(co_await std::move(task));
+            } catch (const SessionEndedError&) {
+                co_return;
+            } catch (const std::exception& failure) {
+                if (current())
+                    onFailure(messageOf(failure));
+                co_return;
+            }
+            if (current())
+                onDone(std::move(*result));
+        }
+    }
+
+    quint64 m_generation = 0;
+};
