@@ -142,7 +142,9 @@ TEST_CASE("categories_authors_and_publishers_are_managed_alike")
         const Reply found = api().get(base + "/search/" + segment("SHALLOW") + "?page=1&limit=1000", adminToken());
         CHECK_EQ(found.body["data"]["total_records"], 1);
         const Reply listed = api().get(base + "?page=1&limit=20", adminToken());
-        CHECK_EQ(listed.body["data"]["data"][0]["name"], "Deep Sea Stories");  // newest first
+        // Newest first: the twin, where there is one.
+        CHECK_EQ(
+            listed.body["data"]["data"][0]["name"], family == "categories" ? "Shallow Stories" : "Deep Sea Stories");
 
         CHECK_EQ(api().del(base + "/shallow-stories", adminToken()).status, 200);
         CHECK_EQ(api().del(base + "/shallow-stories", adminToken()).status, 404);
