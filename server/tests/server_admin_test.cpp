@@ -194,9 +194,9 @@ TEST_CASE("a_category_author_or_publisher_that_books_use_is_not_deleted")
         CHECK_EQ(kept.body["data"]["books"]["total_records"], c.books);
     }
     const Json one = api().get("/api/books/tidal-one").body["data"];
-    CHECK_EQ(one["categories"][0]["id"], category);
-    CHECK_EQ(one["authors"][0]["id"], author);
-    CHECK_EQ(one["publisher"]["id"], publisher);
+    CHECK_EQ(one.at("categories").at(0).at("id"), category);
+    CHECK_EQ(one.at("authors").at(0).at("id"), author);
+    CHECK_EQ(one.at("publisher").at("id"), publisher);
 
     // Once no book uses them any more, they go.
     for (const auto& [slug, form] : books)
