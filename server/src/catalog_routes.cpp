@@ -75,12 +75,43 @@ std::string checkedName(RequestContext& ctx)
     return *name;
 }
 
+// A name as a person compares it: regardless of case and of blanks around it.
+std::string nameKey(std::string_view name)
+{
+    return foldCase(trim(name));
+}
+
+std::string storedName(Connection& db, const NamedFamily& family, std::int64_t id)
+{
+    auto st = db.prepare("SELECT name FROM " + family.table + " WHERE id = ?");
+    st.bindAll(id);
+    return st.step() ? st.text(0) : std::string();
+}
+
+// Refuses a name that another record of the family already has. Runs inside
+// the write transaction, so two requests cannot both take one name. The
+// service's names are few enough to compare them all here.
+void refuseTakenName(Connection& db, const NamedFamily& family, const std::string& name, std::int64_t exceptId)
+{
+    if (!family.uniqueNames)
+        return;
+    const std::string wanted = nameKey(name);
+    auto st = db.prepare("SELECT name FROM " + family.table + " WHERE id <> ?");
+    st.bindAll(exceptId);
+    while (st.step()) {
+        if (nameKey(st.text(0)) == wanted)
+            throw ValidationFailed(
+                Json{{"name", Json::array({"The " + family.singular + " name has already been taken."})}});
+    }
+}
+
 void create(RequestContext& ctx, const NamedFamily& family)
 {
     // Only the name is taken from the body; id, slug and time stamps are ours to give.
     const std::string name = checkedName(ctx);
     const PageRequest page = readPage(ctx.req);  // judged before anything is written
     WriteTransaction tx(ctx.db);
+    refuseTakenName(ctx.db, family, name, 0);
     const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), 0);
     const std::string now = nowText();
     ctx.db.prepare("INSERT INTO " + family.table + " (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)")
@@ -98,6 +129,10 @@ void update(RequestContext& ctx, const NamedFamily& family)
     const PageRequest page = readPage(ctx.req);
     WriteTransaction tx(ctx.db);
     const auto id = idBySlug(ctx, family);
+    // Keeping the name (or changing only its case) is no new duplicate, even
+    // where a database made before names had to differ holds two of it.
+    if (nameKey(storedName(ctx.db, family, id)) != nameKey(name))
+        refuseTakenName(ctx.db, family, name, id);
     const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), id);
     ctx.db.prepare("UPDATE " + family.table + " SET name = ?, slug = ?, updated_at = ? WHERE id = ?")
         .bindAll(name, slug, nowText(), id)
@@ -107,10 +142,28 @@ void update(RequestContext& ctx, const NamedFamily& family)
     sendData(ctx.res, 200, std::move(reply));
 }
 
-// Links to books go with the record; the books stay.
+// A record that books use stays: deleting it would silently take it from
+// them. The books are counted inside the delete's write transaction, so none
+// can be linked to the record between the count and the delete.
+void refuseWhileUsed(Connection& db, const NamedFamily& family, std::int64_t id)
+{
+    auto st = db.prepare("SELECT COUNT(*) FROM books b WHERE " + family.booksFilter);
+    st.bindAll(id);
+    st.step();
+    const std::int64_t books = st.integer(0);
+    if (books > 0)
+        throw ApiError(409,
+            "This " + family.singular + " is used by " + std::to_string(books) + (books == 1 ? " book" : " books")
+                + " and cannot be deleted.");
+}
+
 void destroy(RequestContext& ctx, const NamedFamily& family)
 {
-    deleteFromPath(ctx, family.table, [&family](RequestContext& c) { return idBySlug(c, family); });
+    deleteFromPath(ctx, family.table, [&family](RequestContext& c) {
+        const auto id = idBySlug(c, family);
+        refuseWhileUsed(c.db, family, id);
+        return id;
+    });
 }
 
 void addFamily(Router& router, const NamedFamily& family)

@@ -9,20 +9,20 @@ namespace sb {
 const NamedFamily& categories()
 {
     static const NamedFamily family{
-        "categories", "category", true, "b.id IN (SELECT book_id FROM book_categories WHERE category_id = ?1)"};
+        "categories", "category", true, "b.id IN (SELECT book_id FROM book_categories WHERE category_id = ?1)", true};
     return family;
 }
 
 const NamedFamily& authors()
 {
     static const NamedFamily family{
-        "authors", "author", false, "b.id IN (SELECT book_id FROM book_authors WHERE author_id = ?1)"};
+        "authors", "author", false, "b.id IN (SELECT book_id FROM book_authors WHERE author_id = ?1)", false};
     return family;
 }
 
 const NamedFamily& publishers()
 {
-    static const NamedFamily family{"publishers", "publisher", true, "b.publisher_id = ?1"};
+    static const NamedFamily family{"publishers", "publisher", true, "b.publisher_id = ?1", false};
     return family;
 }
 

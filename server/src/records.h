@@ -18,6 +18,10 @@ struct NamedFamily {
     std::string singular;  // "category", for messages
     bool timestamps;  // authors carry no time stamps in their JSON
     std::string booksFilter;  // SQL condition on books b selecting this record's books (?1 = its id)
+    // Whether two records may not share a name: two categories of one name
+    // could not be told apart where readers browse them; authors and
+    // publishers of one name do exist.
+    bool uniqueNames;
 };
 
 const NamedFamily& categories();
@@ -38,7 +42,8 @@ Json loadLends(Connection& db, const std::vector<std::int64_t>& ids, const std::
 std::optional<Json> loadLend(Connection& db, std::int64_t id, const std::string& baseUrl);
 
 // Deletes the record that `resolve` finds from the request path (it throws 404
-// for an unknown one) and answers "Deleted.". `table` is one of the program's own.
+// for an unknown one, or whatever else refuses the delete; it runs inside the
+// delete's write transaction) and answers "Deleted.". `table` is one of the program's own.
 void deleteFromPath(
     RequestContext& ctx, const std::string& table, const std::function<std::int64_t(RequestContext&)>& resolve);
 

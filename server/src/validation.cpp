@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <locale.h>
+#include <utility>
+#include <wctype.h>
 
 namespace sb {
 
@@ -24,43 +27,104 @@ std::string trim(std::string_view text)
     return std::string(text);
 }
 
+namespace {
+
+// The code point that starts at `text[i]` and its length in bytes, or nullopt
+// when the bytes there are not valid UTF-8.
+std::optional<std::pair<char32_t, std::size_t>> decodeAt(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t point = 0;
+    if (lead < 0x80) {
+        length = 1;
+        point = lead;
+    } else if (lead >= 0xC2 && lead < 0xE0) {
+        length = 2;
+        point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3;
+        point = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead < 0xF5) {
+        length = 4;
+        point = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (i + length > text.size())
+        return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return std::nullopt;
+        point = (point << 6) | (next & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and points beyond Unicode.
+    const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+    if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+        return std::nullopt;
+    return std::pair{point, length};
+}
+
+void appendUtf8(std::string& out, char32_t point)
+{
+    if (point < 0x80) {
+        out += static_cast<char>(point);
+    } else if (point < 0x800) {
+        out += static_cast<char>(0xC0 | (point >> 6));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+        out += static_cast<char>(0xE0 | (point >> 12));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (point >> 18));
+        out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+}
+
+char32_t lowerCase(char32_t point)
+{
+    if (point < 0x80)
+        return point >= 'A' && point <= 'Z' ? point - 'A' + 'a' : point;
+    // The C library's Unicode tables, through a locale object of our own: the
+    // process's locale stays as it is. C.UTF-8 is built into glibc.
+    static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    if (!unicode)
+        return point;
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(point), unicode));
+}
+
+}  // namespace
+
 std::optional<std::size_t> characterCount(std::string_view text)
 {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t point = 0;
-        if (lead < 0x80) {
-            length = 1;
-            point = lead;
-        } else if (lead >= 0xC2 && lead < 0xE0) {
-            length = 2;
-            point = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead < 0xF0) {
-            length = 3;
-            point = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead < 0xF5) {
-            length = 4;
-            point = lead & 0x07;
-        } else {
+        const auto decoded = decodeAt(text, i);
+        if (!decoded)
             return std::nullopt;
-        }
-        if (i + length > text.size())
-            return std::nullopt;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return std::nullopt;
-            point = (point << 6) | (next & 0x3F);
-        }
-        // Overlong forms, UTF-16 surrogates and points beyond Unicode.
-        const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-        if (overlong || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
-            return std::nullopt;
-        i += length;
+        i += decoded->second;
     }
     return count;
+}
+
+std::string foldCase(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = decodeAt(text, i);
+        if (!decoded) {
+            out += text[i++];  // a stray byte is compared as it is
+            continue;
+        }
+        appendUtf8(out, lowerCase(decoded->first));
+        i += decoded->second;
+    }
+    return out;
 }
 
 bool hasControlCharacter(std::string_view text, TextLines lines)

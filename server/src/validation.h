@@ -59,6 +59,9 @@ std::string fieldLabel(const std::string& field);
 std::string trim(std::string_view text);
 // Characters (code points) of a UTF-8 text; nullopt when it is not valid UTF-8.
 std::optional<std::size_t> characterCount(std::string_view text);
+// The text with every letter in lower case (Unicode's simple mapping), for
+// comparing names as a person reads them; bytes that are not UTF-8 stay as they are.
+std::string foldCase(std::string_view text);
 // Whether the text holds a C0 control character or DEL; tab, line feed and
 // carriage return count only when `lines` is One.
 bool hasControlCharacter(std::string_view text, TextLines lines);

@@ -2,6 +2,7 @@
 // and the book form with its cover upload.
 #include <doctest/doctest.h>
 
+#include "database.h"
 #include "test_support.h"
 
 using namespace sbtest;
@@ -120,8 +121,13 @@ TEST_CASE("categories_authors_and_publishers_are_managed_alike")
         CHECK(record["books"]["data"].is_array());
         CHECK_EQ(record.contains("created_at"), family != "authors");
 
+        // Two authors or publishers may share a name (each with a slug of its
+        // own); two categories may not.
         const Reply twin = api().post(base, body, adminToken());
-        CHECK_EQ(twin.body["data"]["slug"], "deep-sea-stories-2");
+        if (family == "categories")
+            CHECK_EQ(twin.status, 422);
+        else
+            CHECK_EQ(twin.body["data"]["slug"], "deep-sea-stories-2");
 
         const Reply empty = api().post(base, {{"name", "   "}}, adminToken());
         CHECK_EQ(empty.status, 422);
@@ -136,12 +142,135 @@ TEST_CASE("categories_authors_and_publishers_are_managed_alike")
         const Reply found = api().get(base + "/search/" + segment("SHALLOW") + "?page=1&limit=1000", adminToken());
         CHECK_EQ(found.body["data"]["total_records"], 1);
         const Reply listed = api().get(base + "?page=1&limit=20", adminToken());
-        CHECK_EQ(listed.body["data"]["data"][0]["name"], "Deep Sea Stories");  // newest first
+        // Newest first: the twin, where there is one.
+        CHECK_EQ(
+            listed.body["data"]["data"][0]["name"], family == "categories" ? "Shallow Stories" : "Deep Sea Stories");
 
         CHECK_EQ(api().del(base + "/shallow-stories", adminToken()).status, 200);
         CHECK_EQ(api().del(base + "/shallow-stories", adminToken()).status, 404);
-        CHECK_EQ(api().del(base + "/deep-sea-stories-2", adminToken()).status, 200);
+        if (family != "categories")
+            CHECK_EQ(api().del(base + "/deep-sea-stories-2", adminToken()).status, 200);
     }
+}
+
+TEST_CASE("a_category_author_or_publisher_that_books_use_is_not_deleted")
+{
+    const auto make = [](const std::string& family, const std::string& name) {
+        const Reply made = api().post("/api/admin/" + family, {{"name", name}}, adminToken());
+        REQUIRE(made.status == 201);
+        return made.body["data"]["id"].get<std::int64_t>();
+    };
+    const auto category = make("categories", "Tidal Lore");
+    const auto author = make("authors", "Rhea Tidewell");
+    const auto publisher = make("publishers", "Tidewater Press");
+    const auto otherPublisher
+        = api().get("/api/admin/publishers/juniper-house", adminToken()).body["data"]["id"].get<std::int64_t>();
+    // The category is used by three books, the author by two, the publisher by one.
+    const std::pair<const char*, httplib::MultipartFormDataItems> books[] = {
+        {"tidal-one", bookForm("Tidal One", {author}, {category}, publisher)},
+        {"tidal-two", bookForm("Tidal Two", {author}, {category}, otherPublisher)},
+        {"tidal-three", bookForm("Tidal Three", {}, {category}, otherPublisher)},
+    };
+    for (const auto& [slug, form] : books)
+        REQUIRE(api().postForm("/api/admin/books", withCover(form, tinyPng()), adminToken()).status == 201);
+
+    struct Case {
+        const char* path;
+        int books;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/api/admin/categories/tidal-lore", 3, "This category is used by 3 books and cannot be deleted."},
+        {"/api/admin/authors/rhea-tidewell", 2, "This author is used by 2 books and cannot be deleted."},
+        {"/api/admin/publishers/tidewater-press", 1, "This publisher is used by 1 book and cannot be deleted."},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.path);
+        const Reply refused = api().del(c.path, adminToken());
+        CHECK_EQ(refused.status, 409);
+        CHECK_EQ(refused.body["meta"]["message"], c.message);
+        const Reply kept = api().get(c.path + std::string("?page=1&limit=20"), adminToken());
+        CHECK_EQ(kept.status, 200);
+        CHECK_EQ(kept.body["data"]["books"]["total_records"], c.books);
+    }
+    const Json one = api().get("/api/books/tidal-one").body["data"];
+    CHECK_EQ(one.at("categories").at(0).at("id"), category);
+    CHECK_EQ(one.at("authors").at(0).at("id"), author);
+    CHECK_EQ(one.at("publisher").at("id"), publisher);
+
+    // Once no book uses them any more, they go.
+    for (const auto& [slug, form] : books)
+        REQUIRE(api().del("/api/admin/books/" + std::string(slug), adminToken()).status == 200);
+    for (const auto& c : cases) {
+        CAPTURE(c.path);
+        CHECK_EQ(api().del(c.path, adminToken()).status, 200);
+        CHECK_EQ(api().get(c.path, adminToken()).status, 404);
+    }
+}
+
+TEST_CASE("a_category_name_another_category_has_is_refused_regardless_of_case_and_blanks")
+{
+    REQUIRE(api().post("/api/admin/categories", {{"name", "Folk Tales"}}, adminToken()).status == 201);
+    REQUIRE(api().post("/api/admin/categories", {{"name", "Émigré Letters"}}, adminToken()).status == 201);
+    REQUIRE(api().post("/api/admin/categories", {{"name", "Sea Songs"}}, adminToken()).status == 201);
+
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* name;
+    };
+    const Case refused[] = {
+        {"POST", "/api/admin/categories", "Folk Tales"},
+        {"POST", "/api/admin/categories", "folk tales"},
+        {"POST", "/api/admin/categories", "  FOLK TALES  "},
+        {"POST", "/api/admin/categories", "ÉMIGRÉ LETTERS"},
+        {"POST", "/api/admin/categories", "fiction "},  // a demo category
+        {"PUT", "/api/admin/categories/sea-songs", "Folk Tales"},
+        {"PUT", "/api/admin/categories/sea-songs", " émigré letters"},
+    };
+    for (const auto& c : refused) {
+        CAPTURE(c.name);
+        const Reply reply = api().send(c.method, c.path, Json{{"name", c.name}}, adminToken());
+        CHECK_EQ(reply.status, 422);
+        CHECK_EQ(reply.firstErrorField(), "name");
+        CHECK_EQ(reply.firstError(), "The category name has already been taken.");
+    }
+    CHECK_EQ(api().get("/api/admin/categories/sea-songs", adminToken()).body["data"]["name"], "Sea Songs");
+    CHECK_EQ(api()
+                 .get("/api/admin/categories/search/" + segment("folk tales") + "?page=1&limit=1000", adminToken())
+                 .body["data"]["total_records"],
+        1);
+
+    // A category keeps its own name, or changes only its case, when saved.
+    const char* const kept[] = {"Sea Songs", "SEA SONGS", "Sea Songs"};
+    for (const char* name : kept) {
+        CAPTURE(name);
+        const Reply reply = api().put("/api/admin/categories/sea-songs", {{"name", name}}, adminToken());
+        CHECK_EQ(reply.status, 200);
+        CHECK_EQ(reply.body["data"]["name"], name);
+    }
+}
+
+TEST_CASE("categories_that_already_share_a_name_stay_usable")
+{
+    // Two categories of one name, as a database from before names had to
+    // differ may hold them.
+    {
+        sb::Connection db(server().dataDir() / "library.sqlite3");
+        for (const auto& [name, slug] : {std::pair{"Old Maps", "old-maps"}, std::pair{"old maps", "old-maps-2"}})
+            db.prepare("INSERT INTO categories (name, slug, created_at, updated_at) VALUES (?, ?, 'now', 'now')")
+                .bindAll(name, slug)
+                .run();
+    }
+    for (const char* slug : {"old-maps", "old-maps-2"}) {
+        CAPTURE(slug);
+        const Reply saved
+            = api().put("/api/admin/categories/" + std::string(slug), {{"name", "Old Maps"}}, adminToken());
+        CHECK_EQ(saved.status, 200);
+    }
+    CHECK_EQ(api().post("/api/admin/categories", {{"name", "OLD MAPS"}}, adminToken()).status, 422);
+    CHECK_EQ(api().del("/api/admin/categories/old-maps-2", adminToken()).status, 200);
+    CHECK_EQ(api().del("/api/admin/categories/old-maps", adminToken()).status, 200);
 }
 
 TEST_CASE("record_with_books_pages_its_books")

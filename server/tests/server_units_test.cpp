@@ -1,8 +1,9 @@
 // The pure pieces whose faults would be hard to see through HTTP: date texts,
-// picture sniffing and slugs.
+// picture sniffing, slugs and the case folding of names.
 #include "date_text.h"
 #include "images.h"
 #include "slug.h"
+#include "validation.h"
 #include <doctest/doctest.h>
 
 #include "test_support.h"
@@ -71,4 +72,22 @@ TEST_CASE("slugs_keep_only_plain_words")
     CHECK_EQ(sb::slugify("../../etc/passwd", "book"), std::string("etc-passwd"));
     CHECK_EQ(sb::slugify("'; DROP TABLE books; --", "book"), std::string("drop-table-books"));
     CHECK_EQ(sb::slugify("日本語", "book"), std::string("book"));
+}
+
+TEST_CASE("names_fold_to_lower_case_in_every_script")
+{
+    // Stray bytes (not UTF-8) stay as they are.
+    const std::pair<std::string, std::string> cases[] = {
+        {"Fiction", "fiction"},
+        {"ÉMIGRÉ LETTERS", "émigré letters"},
+        {"ΙΣΤΟΡΊΑ", "ιστορία"},
+        {"ИСТОРИЯ", "история"},
+        {"Ⓐ𐐀", "ⓐ𐐨"},
+        {"日本語 1984", "日本語 1984"},
+        {"A\xFF\xC3 B", "a\xFF\xC3 b"},
+    };
+    for (const auto& [text, folded] : cases) {
+        CAPTURE(text);
+        CHECK_EQ(sb::foldCase(text), folded);
+    }
 }

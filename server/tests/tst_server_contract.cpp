@@ -212,6 +212,23 @@ private Q_SLOTS:
         awaitTask(AdminPublisherService(settings()).destroy(*house.slug));
     }
 
+    void adminIsToldWhyARecordStays()
+    {
+        signIn(sbtest::adminEmail, sbtest::adminPassword);
+        const Publisher house = awaitTask(AdminPublisherService(settings()).show(QStringLiteral("juniper-house")));
+        const int books = house.books->totalRecords;
+        QVERIFY(books > 1);
+        QCOMPARE(failureText(AdminPublisherService(settings()).destroy(QStringLiteral("juniper-house"))),
+            QStringLiteral("This publisher is used by %1 books and cannot be deleted.").arg(books));
+        QCOMPARE(*awaitTask(AdminPublisherService(settings()).show(QStringLiteral("juniper-house"))).name,
+            QStringLiteral("Juniper House"));
+
+        CategoryModel twin;
+        twin.name = QStringLiteral("fiction");
+        QCOMPARE(failureText(AdminCategoryService(settings()).create(twin)),
+            QStringLiteral("The category name has already been taken."));
+    }
+
     void adminManagesUsers()
     {
         signIn(sbtest::adminEmail, sbtest::adminPassword);
