@@ -299,7 +299,8 @@ private Q_SLOTS:
                 QStringLiteral("cover %1 px tall in a view %2 px tall").arg(drawn.height()).arg(viewport->height())));
         QVERIFY(drawn.width() <= cover->width());
         QVERIFY(qAbs(double(drawn.width()) / drawn.height() - double(picture.width()) / picture.height()) < 0.05);
-        QVERIFY(drawn.height() > 100);
+        // It fills the width or the height it may take.
+        QVERIFY(qAbs(drawn.width() - cover->width()) <= 1 || qAbs(drawn.height() - cover->maxHeight()) <= 1);
         QCOMPARE(cover->height(), drawn.height());
 
         // Each part can be scrolled into view, and then lies wholly inside it.
