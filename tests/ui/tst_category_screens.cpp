@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(bool, cut);
-        const QByteArray record = R"({"id":1,"name":")" + name.toUtf8() + R"(","slug":"c-1","books":[]})";
+        const QByteArray record = "{\"id\":1,\"name\":\"" + name.toUtf8() + "\",\"slug\":\"c-1\",\"books\":[]}";
         openAt(
             QStringLiteral("/category"), {ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 1, record) + "}")});
         QTRY_COMPARE(list()->cards().size(), 1);
