@@ -147,6 +147,7 @@ private Q_SLOTS:
             QVERIFY(metrics.horizontalAdvance(line) <= label->contentsRect().width());
         // Drawn as the text itself: as wide as the letters "<h1>", not as a heading.
         QVERIFY(label->height() <= 2 * metrics.lineSpacing() + 1);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
         if (!cut) {
             QCOMPARE(label->text(), name);
             QVERIFY(label->sizeHint().width() >= metrics.horizontalAdvance(name));
