@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -45,9 +46,20 @@ int adminTour(const QDir& out)
         books += (n > 1 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(n)
             + R"(,"title":"The Quiet Archive, volume )" + QByteArray::number(n) + R"(","slug":"the-quiet-archive-)"
             + QByteArray::number(n) + R"(","published_at":"2019-04-)" + QByteArray::number(10 + n) + R"("})";
+    QByteArray lends;
+    for (int n = 1; n <= 20; ++n)
+        lends += (n > 1 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(n) + R"(,"returned":)"
+            + (n % 3 ? "false" : "true") + R"(,"user":{"id":7,"name":"Reader number )" + QByteArray::number(n)
+            + R"(","email":"r@example.org"},"book":{"id":3,"title":"The Quiet Archive, volume )" + QByteArray::number(n)
+            + R"("}})";
+    const QByteArray bookPage
+        = R"({"data":{"current_page":1,"total_page":3,"total_records":45,"data":[)" + books + "]}}";
+    const QByteArray lendPage
+        = R"({"data":{"current_page":1,"total_page":3,"total_records":45,"data":[)" + lends + "]}}";
     FakeServer server;
-    server.setDefaultReply(ScriptedReply::json(
-        200, R"({"data":{"current_page":1,"total_page":3,"total_records":45,"data":[)" + books + "]}}"));
+    server.setResponder([bookPage, lendPage](const RecordedRequest& request) {
+        return ScriptedReply::json(200, request.path.contains("/lends") ? lendPage : bookPage);
+    });
     ServiceSettings settings;
     settings.baseUrl = server.apiRoot();
     MyApp app(settings);
@@ -73,10 +85,28 @@ int adminTour(const QDir& out)
     if (auto* dialog = app.findChild<QuestionDialog*>())
         dialog->cancelButton()->click();
 
+    // The tables at the usual, a large and the least window.
+    for (const char* path : {"/admin/books", "/admin/lends"}) {
+        app.router().navigateTo(QString::fromLatin1(path));
+        QTest::qWait(800);
+        for (const QSize size : {QSize(1280, 800), QSize(1920, 1080), QSize(740, 480)}) {
+            app.resize(size);
+            QTest::qWait(200);
+            save(&app, out,
+                QStringLiteral("admin-table-%1-%2x%3")
+                    .arg(QString::fromLatin1(path).mid(7))
+                    .arg(app.size().width())
+                    .arg(app.size().height()));
+        }
+        app.resize(1280, 800);
+    }
+
     app.resize(700, 800);
     QTest::qWait(200);
     save(&app, out, QStringLiteral("admin-list-narrow"));
-    page->openDrawer();
+    page = qobject_cast<AdminListPage*>(app.router().currentInnerScreen());
+    if (page)
+        page->openDrawer();
     save(&app, out, QStringLiteral("admin-list-drawer"));
     return 0;
 }
@@ -152,6 +182,28 @@ void catalogueTour(MyApp& app, const QDir& out)
         app.router().replaceWith(QStringLiteral("/book/no-such-book"));
         settle();
         save(&app, out, QStringLiteral("catalogue-book-missing") + suffix);
+    }
+
+    // One book at a small, a usual and a large window; on the small one also scrolled
+    // down to "Borrow Book".
+    app.router().replaceWith(QStringLiteral("/"));
+    settle();
+    QString slug;
+    if (auto* home = qobject_cast<Home*>(app.router().currentScreen()); home && !home->grid()->books().empty())
+        slug = home->grid()->books().front().slug.value_or(QString());
+    for (const QSize size : {QSize(760, 600), QSize(1280, 800), QSize(1920, 1080), QSize(740, 480)}) {
+        app.resize(size);
+        app.router().replaceWith(QStringLiteral("/book/") + slug);
+        settle();
+        const QString name = QStringLiteral("book-%1x%2").arg(app.size().width()).arg(app.size().height());
+        save(&app, out, name);
+        if (auto* detail = qobject_cast<BookDetail*>(app.router().currentScreen()); detail && detail->scrollArea()) {
+            detail->scrollArea()->ensureWidgetVisible(detail->borrowButton());
+            save(&app, out, name + QStringLiteral("-borrow"));
+            QScrollBar* bar = detail->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            save(&app, out, name + QStringLiteral("-end"));
+        }
     }
     app.resize(1280, 800);
 }

@@ -13,6 +13,7 @@
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +180,8 @@ private Q_SLOTS:
     void anEndedSessionIsAnsweredBySignInAlone();
     void cellsFromTheRecords_data();
     void cellsFromTheRecords();
+    void columnsFillTheWidthAndButtonsFitTheirCells_data();
+    void columnsFillTheWidthAndButtonsFitTheirCells();
 
 private:
     static void kinds();
@@ -534,6 +537,65 @@ void TestAdminLists::cellsFromTheRecords()
     ListScreen list = openList(server, screen);
     QTRY_COMPARE(list.table()->rowCount(), 1);
     QCOMPARE(list.table()->rowAt(0)->cell(field).toString(), shown);
+}
+
+void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QSize>("window");
+    for (const QSize window : {QSize(1280, 800), QSize(1920, 1080), QSize(740, 480)}) {
+        const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
+        QTest::newRow("books " + size) << Screen::AdminBook << window;
+        QTest::newRow("users " + size) << Screen::AdminUser << window;
+        QTest::newRow("lends " + size) << Screen::AdminLend << window;
+    }
+}
+
+void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells()
+{
+    QFETCH(Screen, screen);
+    QFETCH(QSize, window);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list{uitest::openApp(server, QString::fromLatin1(kindOf(screen).path), window)};
+    QVERIFY(list.app);
+    QCOMPARE(list.app->size(), window);
+    QTRY_COMPARE(list.table()->rowCount(), 3);
+    QApplication::processEvents();
+    QTableView* view = list.table()->view();
+    QHeaderView* header = view->horizontalHeader();
+
+    // Every row button lies wholly inside its cell.
+    const int action = header->count() - 1;
+    const int buttons = list.page()->definition().returnsLends ? 3 : 2;
+    for (int b = 0; b < buttons; ++b) {
+        const QRect button = list.table()->buttonRect(0, QStringLiteral("action"), b);
+        const QRect cell = view->visualRect(view->model()->index(0, action));
+        QVERIFY2(cell.contains(button),
+            qPrintable(QStringLiteral("button %1 at x %2..%3 outside its cell x %4..%5")
+                           .arg(b)
+                           .arg(button.left())
+                           .arg(button.right())
+                           .arg(cell.left())
+                           .arg(cell.right())));
+    }
+
+    // The shown columns end at the view's right edge: no empty stretch, no cut.
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            total += header->sectionSize(c);
+    const int viewWidth = view->viewport()->width();
+    if (view->horizontalScrollBar()->maximum() == 0) {
+        QCOMPARE(total, viewWidth);
+    } else {
+        // Too narrow for the columns' least widths: the view scrolls to the last one.
+        QVERIFY(total > viewWidth);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), total - viewWidth);
+    }
+    // Only the least window may be too narrow.
+    if (window.width() >= 1280)
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TestAdminLists)

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QWindow>
 
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void unknownPathShowsNotFoundWithAWayHome();
     void accountMenuFollowsTheStoredUser_data();
     void accountMenuFollowsTheStoredUser();
+    void accountNameIsShownAsWritten_data();
+    void accountNameIsShownAsWritten();
     void accountMenuEntriesMove_data();
     void accountMenuEntriesMove();
     void logoutShowsSignInBeforeTheRequestEnds();
@@ -382,6 +385,39 @@ void TestAppFrame::accountMenuFollowsTheStoredUser()
     QCOMPARE(menu->actionGeometry(menu->actions().first()).height(), RightSide::menuEntryHeight);
     auto* shownLabel = titleBarRight(frame.router())->accountButton()->findChild<QLabel*>();
     QCOMPARE(shownLabel->text(), label);
+}
+
+void TestAppFrame::accountNameIsShownAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("markup") << "<h1>big</h1>"
+                            << "<h1>big</h1>" << false;
+    QTest::newRow("long, with markup") << "<b>ann</b> of the very long family name"
+                                       << "<b>ann</b> of the very long family name" << true;
+}
+
+void TestAppFrame::accountNameIsShownAsWritten()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QFETCH(bool, cut);
+    Frame frame = makeFrame(user(name, "member"));
+    RightSide* right = titleBarRight(frame.router());
+    QTRY_VERIFY(right->userLoaded());
+    auto* shown = right->accountButton()->findChild<QLabel*>(QStringLiteral("accountLabel"));
+    const QFontMetrics metrics(shown->font());
+    // One line of the text itself, not a heading made of it.
+    QVERIFY(shown->sizeHint().height() <= metrics.height() + 2);
+    if (!cut) {
+        QCOMPARE(shown->text(), label);
+        QVERIFY(shown->sizeHint().width() >= metrics.horizontalAdvance(label));
+        QVERIFY(right->accountButton()->toolTip().isEmpty());
+        return;
+    }
+    QVERIFY(shown->text().endsWith(QChar(0x2026)));
+    QCOMPARE(QTextDocumentFragment::fromHtml(right->accountButton()->toolTip()).toPlainText(), label);
 }
 
 void TestAppFrame::accountMenuEntriesMove_data()

@@ -9,9 +9,12 @@
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
+#include "ui/widgets/image/network_image.h"
 
 #include <QCalendarWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace catalogue;
 using namespace uitest;
@@ -251,6 +254,83 @@ private Q_SLOTS:
         app->router().replaceWith(QStringLiteral("/book/book-1"));
         QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
         QVERIFY(cardTexts(app.get()).isEmpty());
+    }
+
+    // A tall cover never pushes the book's title, facts and "Borrow Book" out of reach:
+    // the cover is bounded by the window, and the page scrolls to everything.
+    void theCoverIsBoundedByTheWindowAndEverythingCanBeReached_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("760 x 600, a tall cover") << QSize(760, 600) << QSize(600, 900);
+        QTest::newRow("least window, a very tall cover") << QSize(740, 480) << QSize(300, 1500);
+        QTest::newRow("1280 x 800, a tall cover") << QSize(1280, 800) << QSize(600, 900);
+        QTest::newRow("1920 x 1080, a tall cover") << QSize(1920, 1080) << QSize(600, 900);
+        QTest::newRow("1280 x 800, a wide cover") << QSize(1280, 800) << QSize(900, 300);
+    }
+    void theCoverIsBoundedByTheWindowAndEverythingCanBeReached()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QSize, picture);
+        FakeServer covers;
+        covers.setDefaultReply(
+            ScriptedReply{.contentType = "image/png", .body = png(picture.width(), picture.height())});
+        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/tall.png")));
+        const QByteArray description = QByteArray("A story. ").repeated(120);
+        server->enqueue(ScriptedReply::json(200,
+            R"({"data":)"
+                + bookJson(1, coverUrl,
+                    R"("quantity":2,"description":")" + description
+                        + R"(","authors":[{"name":"Ann Lee","slug":"ann"}],"publisher":{"name":"Harbour","slug":"h"})")
+                + "}"));
+        app = openApp(*server, QStringLiteral("/book/book-1"), window);
+        QVERIFY(app);
+        QCOMPARE(app->size(), window);
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+        NetworkImage* cover = detail()->cover();
+        QTRY_COMPARE(cover->entry().phase, ImageStore::Phase::Ready);
+        QTest::qWait(50);  // the layout settles on the picture's height
+
+        QScrollArea* scroll = detail()->scrollArea();
+        QWidget* viewport = scroll->viewport();
+        // The picture keeps its proportions within the box it is given.
+        const QSize drawn = cover->pictureRect().size();
+        QVERIFY2(drawn.height() <= viewport->height(),
+            qPrintable(
+                QStringLiteral("cover %1 px tall in a view %2 px tall").arg(drawn.height()).arg(viewport->height())));
+        QVERIFY(drawn.width() <= cover->width());
+        QVERIFY(qAbs(double(drawn.width()) / drawn.height() - double(picture.width()) / picture.height()) < 0.05);
+        // It fills the width or the height it may take.
+        QVERIFY(qAbs(drawn.width() - cover->width()) <= 1 || qAbs(drawn.height() - cover->maxHeight()) <= 1);
+        QCOMPARE(cover->height(), drawn.height());
+
+        // Each part can be scrolled into view, and then lies wholly inside it.
+        for (QWidget* part : {static_cast<QWidget*>(detail()->titleLabel()), detail()->factsBox(),
+                 static_cast<QWidget*>(detail()->borrowButton())}) {
+            scroll->ensureWidgetVisible(part, 0, 0);
+            QApplication::processEvents();
+            const QRect seen(part->mapTo(viewport, QPoint(0, 0)), part->size());
+            QVERIFY2(viewport->rect().contains(seen),
+                qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside the view %6x%7 (scroll range %8)")
+                               .arg(part->objectName())
+                               .arg(seen.x())
+                               .arg(seen.y())
+                               .arg(seen.width())
+                               .arg(seen.height())
+                               .arg(viewport->width())
+                               .arg(viewport->height())
+                               .arg(scroll->verticalScrollBar()->maximum())));
+        }
+        // The end of the description is within the scroll range too.
+        QLabel* end = detail()->descriptionLabel();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        QVERIFY(end->mapTo(viewport, QPoint(0, end->height())).y() <= viewport->height());
+        // And the button still works where it was scrolled to.
+        scroll->ensureWidgetVisible(detail()->borrowButton(), 0, 0);
+        QApplication::processEvents();
+        QTest::mouseClick(detail()->borrowButton(), Qt::LeftButton);
+        QTRY_VERIFY(detail()->borrowDialog());
     }
 
     void theDateFieldsOfferNoDayBeforeToday()

@@ -8,11 +8,13 @@
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/category_card.h"
 #include "ui/widgets/card/cover_strip.h"
+#include "ui/widgets/support/elided_label.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocumentFragment>
 #include <QWheelEvent>
 
 using namespace catalogue;
@@ -112,6 +114,49 @@ private Q_SLOTS:
         QCOMPARE(category()->heading()->text(), QStringLiteral("Category: Category 4 (45 books)"));
         QCOMPARE(category()->grid()->books().size(), size_t(20));
         QCOMPARE(server->lastRequest().path, QByteArray("/api/categories/category-2"));
+    }
+
+    // Names are shown as written (never read as markup) and cut with "…" after two
+    // lines, the whole name in the tooltip.
+    void aCategoryNameIsShownAsWrittenAndCutWithAnEllipsis_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("markup is text") << QStringLiteral("<h1>Big</h1>") << false;
+        QTest::newRow("a long name") << QStringLiteral("<b>Stories</b> ").repeated(30)
+                + QStringLiteral("and the very last word")
+                                     << true;
+        QTest::newRow("one long word") << QStringLiteral("W").repeated(400) << true;
+    }
+    void aCategoryNameIsShownAsWrittenAndCutWithAnEllipsis()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, cut);
+        const QByteArray record = "{\"id\":1,\"name\":\"" + name.toUtf8() + "\",\"slug\":\"c-1\",\"books\":[]}";
+        openAt(
+            QStringLiteral("/category"), {ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 1, record) + "}")});
+        QTRY_COMPARE(list()->cards().size(), 1);
+        ElidedLabel* label = list()->cards().first()->nameLabel();
+        QTRY_VERIFY(label->isVisible() && label->width() > 0);
+        QCOMPARE(label->fullText(), name);
+        QCOMPARE(label->isElided(), cut);
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        QVERIFY(lines.size() <= 2);
+        const QFontMetrics metrics(label->font());
+        for (const QString& line : lines)
+            QVERIFY(metrics.horizontalAdvance(line) <= label->contentsRect().width());
+        // Drawn as the text itself: as wide as the letters "<h1>", not as a heading.
+        QVERIFY(label->height() <= 2 * metrics.lineSpacing() + 1);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        if (!cut) {
+            QCOMPARE(label->text(), name);
+            QVERIFY(label->sizeHint().width() >= metrics.horizontalAdvance(name));
+            QVERIFY(label->toolTip().isEmpty());
+            return;
+        }
+        QVERIFY(lines.constLast().endsWith(QChar(0x2026)));
+        // The tooltip is rich text that shows the whole name literally.
+        QCOMPARE(QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText().simplified(), name.simplified());
     }
 
     void aCategoryWithoutBooksShowsAnEmptyRow()

@@ -377,6 +377,7 @@ private Q_SLOTS:
             .field = actionKey,
             .type = ColumnType::Select,
             .options = {QStringLiteral("Edit"), QStringLiteral("Delete")},
+            .width = 80,  // less than the buttons need
             .renderer = [&presses, this](const DatatableCellContext& cell) {
                 const int at = cell.rowPosition;
                 return QList<DatatableButton>{
@@ -391,6 +392,9 @@ private Q_SLOTS:
         showTable();
         const QRect button = table->buttonRect(1, actionKey, buttonIndex);
         QVERIFY(!button.isEmpty());
+        // The column is as wide as its buttons need, whatever width it was given.
+        const QRect cell = table->view()->visualRect(table->view()->model()->index(1, 3));
+        QVERIFY(cell.contains(table->buttonRect(1, actionKey, 1)));
         QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, button.center());
         QTest::qWait(20);
         QTEST(presses, "expectedPresses");
@@ -516,9 +520,20 @@ private Q_SLOTS:
         makeTable(columns);
         showTable();
         QTableView* view = table->view();
-        QCOMPARE(view->horizontalHeader()->sectionSize(0), 80);
-        QCOMPARE(view->horizontalHeader()->sectionSize(1), 80);
-        QCOMPARE(view->horizontalHeader()->sectionSize(3), 200);
+        QHeaderView* header = view->horizontalHeader();
+        // The columns share the view's width by their widths (80, 80 and 200), to the pixel.
+        const int width = view->viewport()->width();
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), width);
+        QVERIFY(qAbs(header->sectionSize(0) - width * 80 / 360) <= 1);
+        QCOMPARE(header->sectionSize(1), header->sectionSize(0));
+        QVERIFY(qAbs(header->sectionSize(3) - width * 200 / 360) <= 2);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        // Too narrow for them all: each keeps its least width and the view scrolls sideways.
+        table->resize(200, 500);
+        QTRY_COMPARE(header->sectionSize(0), 80);
+        QCOMPARE(header->sectionSize(1), 80);
+        QCOMPARE(header->sectionSize(3), 80);
+        QTRY_COMPARE(view->horizontalScrollBar()->maximum(), 240 - view->viewport()->width());
         QCOMPARE(view->rowHeight(0), 45);
         QCOMPARE(view->horizontalHeader()->height(), 90);  // titles 45, filter row 45
         QVERIFY(!view->showGrid());

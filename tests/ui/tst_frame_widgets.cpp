@@ -93,6 +93,10 @@ private Q_SLOTS:
     void cardShowsBottomLineOnlyWhenGiven();
     void pinnedCardsStackAndCloseOneByOne();
     void floatingSnackbarLeavesAfterItsTimeOrOnClose();
+    void clicksBesideACardReachWhatIsUnderIt();
+    void theSameMessageShownAgainReplacesIt();
+    void messagesLeaveByThemselvesOrStay_data();
+    void messagesLeaveByThemselvesOrStay();
     void busyOverlaySwallowsPointerAndKeys();
     void busyOverlayCoversCardsAndDialogs();
     void maximiseButtonFollowsTheWindowState();
@@ -323,6 +327,129 @@ void TestFrameWidgets::floatingSnackbarLeavesAfterItsTimeOrOnClose()
     host.showFloating(timed, std::chrono::milliseconds(100));
     QTRY_COMPARE(host.currentFloating(), timed);
     QTRY_VERIFY(!host.currentFloating());
+}
+
+void TestFrameWidgets::clicksBesideACardReachWhatIsUnderIt()
+{
+    auto app = shownApp();
+    QWidget* screen = app->router().currentScreen();
+    // One button under the card's band beside the card, one under the card itself.
+    auto* beside = new QPushButton(QStringLiteral("Beside"), screen);
+    auto* under = new QPushButton(QStringLiteral("Under"), screen);
+    CustomSnackbar card(&app->messages());
+    card.showMaterial("Oh No!", ContentType::failure, "a failure");
+    auto* shown = qobject_cast<AwesomeSnackbarContent*>(card.entry());
+    QVERIFY(shown);
+    const QRect cardInWindow(
+        shown->mapTo(app.get(), shown->cardRect().topLeft().toPoint()), shown->cardRect().size().toSize());
+    QVERIFY(cardInWindow.left() > 120);  // a wide window: the card takes the middle third
+    beside->setGeometry(
+        QRect(QPoint(10, cardInWindow.center().y() - 15) - screen->mapTo(app.get(), QPoint()), QSize(100, 30)));
+    under->setGeometry(
+        QRect(cardInWindow.center() - QPoint(50, 15) - screen->mapTo(app.get(), QPoint()), QSize(100, 30)));
+    beside->show();
+    under->show();
+    shown->raise();
+    QSignalSpy besideClicks(beside, &QPushButton::clicked);
+    QSignalSpy underClicks(under, &QPushButton::clicked);
+
+    // Clicks go through the window, which finds the widget under the pointer.
+    QTest::mouseClick(app->windowHandle(), Qt::LeftButton, {}, beside->mapTo(app.get(), beside->rect().center()));
+    QCOMPARE(besideClicks.count(), 1);
+    QTest::mouseClick(app->windowHandle(), Qt::LeftButton, {}, under->mapTo(app.get(), under->rect().center()));
+    QCOMPARE(underClicks.count(), 0);  // the card itself still takes its clicks
+    QCOMPARE(app->messages().pinned().size(), 1);
+    // The badge above the card is part of it too.
+    QCOMPARE(cardAt(app.get(), cardInWindow.topLeft() + QPoint(int(0.02 * app->width()) + 6, -2)), shown);
+}
+
+void TestFrameWidgets::theSameMessageShownAgainReplacesIt()
+{
+    auto app = shownApp();
+    MessageHost& host = app->messages();
+    for (int i = 0; i < 4; ++i)
+        CustomSnackbar(&host).showMaterial("Oh No!", ContentType::failure, "The service is down");
+    QTRY_COMPARE(host.pinned().size(), 1);
+    // Another text, or the same text with a bottom line, is another message.
+    CustomSnackbar(&host).showMaterial("Oh No!", ContentType::failure, "Something else");
+    CustomSnackbar(&host).showMaterial(
+        "Oh No!", ContentType::failure, "The service is down", QStringLiteral("Try later"));
+    QTRY_COMPARE(host.pinned().size(), 3);
+    // The newest copy lies on top.
+    CustomSnackbar again(&host);
+    again.showMaterial("Oh No!", ContentType::failure, "The service is down");
+    QTRY_COMPARE(host.pinned().size(), 3);
+    QCOMPARE(host.pinned().constLast(), again.entry());
+
+    // Snackbars too: one on screen and one waiting, not a queue of copies.
+    for (int i = 0; i < 3; ++i) {
+        CustomSnackbar(&host).showSnackbar("Hooray!", "Book Added Successfully");
+        CustomSnackbar(&host).showSnackbar("Success!", "Book successfully borrowed");
+    }
+    QVERIFY(host.currentFloating());
+    QCOMPARE(host.queuedFloating(), 1);
+}
+
+void TestFrameWidgets::messagesLeaveByThemselvesOrStay_data()
+{
+    QTest::addColumn<QString>("shownBy");
+    QTest::addColumn<QString>("heldBy");
+    QTest::addColumn<bool>("leavesWhileHeld");
+    QTest::newRow("a pinned success leaves") << "success"
+                                             << "" << true;
+    QTest::newRow("not while the pointer is on it") << "success"
+                                                    << "pointer" << false;
+    QTest::newRow("not while the keyboard is in it") << "success"
+                                                     << "keyboard" << false;
+    QTest::newRow("a pinned failure stays until closed") << "failure"
+                                                         << "" << false;
+    QTest::newRow("a snackbar stays while the pointer is on it") << "snackbar"
+                                                                 << "pointer" << false;
+}
+
+void TestFrameWidgets::messagesLeaveByThemselvesOrStay()
+{
+    QFETCH(QString, shownBy);
+    QFETCH(QString, heldBy);
+    QFETCH(bool, leavesWhileHeld);
+    auto app = shownApp();
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    MessageHost& host = app->messages();
+    host.setDisplayTime(std::chrono::milliseconds(100));
+    // The pointer starts away from where the message appears.
+    QTest::mouseMove(app->windowHandle(), QPoint(5, app->height() / 2));
+
+    CustomSnackbar messages(&host);
+    if (shownBy == QLatin1String("snackbar"))
+        messages.showSnackbar("Hooray!", "Book Added Successfully");
+    else
+        messages.showMaterial(
+            "Title", shownBy == QLatin1String("success") ? ContentType::success : ContentType::failure, "text");
+    auto* message = qobject_cast<AwesomeSnackbarContent*>(
+        shownBy == QLatin1String("snackbar") ? host.currentFloating() : messages.entry());
+    QVERIFY(message);
+    const QPoint onCard = message->mapTo(app.get(), message->cardRect().center().toPoint());
+    if (heldBy == QLatin1String("pointer"))
+        QTest::mouseMove(app->windowHandle(), onCard);
+    if (heldBy == QLatin1String("keyboard"))
+        message->closeButton()->setFocus(Qt::TabFocusReason);
+    const auto shownNow = [&] { return !host.pinned().isEmpty() || host.currentFloating(); };
+
+    if (leavesWhileHeld) {
+        QTRY_VERIFY(!shownNow());
+        return;
+    }
+    QTest::qWait(400);
+    QVERIFY(shownNow());
+    if (heldBy.isEmpty()) {
+        QTest::mouseClick(message->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shownNow());
+        return;
+    }
+    // Let go: it leaves within a display time.
+    QTest::mouseMove(app->windowHandle(), QPoint(5, app->height() / 2));
+    message->closeButton()->clearFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(!shownNow(), 1000);
 }
 
 void TestFrameWidgets::busyOverlaySwallowsPointerAndKeys()

@@ -38,6 +38,7 @@ AdminAppbar::AdminAppbar(const QString& title, QWidget* parent)
 
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("title"));
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(20);
     label->setFont(font);

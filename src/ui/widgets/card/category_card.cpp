@@ -2,6 +2,7 @@
 
 #include "app/theme.h"
 #include "ui/widgets/card/cover_strip.h"
+#include "ui/widgets/support/elided_label.h"
 #include "ui/widgets/support/material_icons.h"
 
 #include <QHBoxLayout>
@@ -24,16 +25,12 @@ CategoryCard::CategoryCard(ImageStore& images, const CategoryModel& category, QW
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    m_name = new QLabel(category.name.value_or(QString()), this);
+    // At most two lines, a longer name cut with an ellipsis (the whole name in its tooltip).
+    m_name = new ElidedLabel(category.name.value_or(QString()), 2, this);
     m_name->setObjectName(QStringLiteral("categoryName"));
-    m_name->setTextFormat(Qt::PlainText);
     QFont nameFont = m_name->font();
     nameFont.setPixelSize(Theme::font::categoryName);
     m_name->setFont(nameFont);
-    // At most two lines: the label is as tall as two, and a longer name is cut.
-    const QFontMetrics metrics(nameFont);
-    m_name->setWordWrap(true);
-    m_name->setMaximumHeight(2 * metrics.lineSpacing());
     header->addWidget(m_name, 1);
 
     m_seeAll = new QPushButton(tr("See All"), this);

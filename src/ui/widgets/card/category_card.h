@@ -5,8 +5,8 @@
 #include <QFrame>
 
 class CoverStrip;
+class ElidedLabel;
 class ImageStore;
-class QLabel;
 class QPushButton;
 
 // One category on the category list: its name, "See All" (which asks to open the
@@ -19,7 +19,7 @@ public:
     CategoryCard(ImageStore& images, const CategoryModel& category, QWidget* parent = nullptr);
 
     const CategoryModel& category() const { return m_category; }
-    QLabel* nameLabel() const { return m_name; }
+    ElidedLabel* nameLabel() const { return m_name; }
     QPushButton* seeAllButton() const { return m_seeAll; }
     CoverStrip* strip() const { return m_strip; }
 
@@ -28,7 +28,7 @@ Q_SIGNALS:
 
 private:
     CategoryModel m_category;
-    QLabel* m_name;
+    ElidedLabel* m_name;
     QPushButton* m_seeAll;
     CoverStrip* m_strip;
 };

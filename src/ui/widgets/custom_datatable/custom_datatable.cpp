@@ -22,7 +22,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -189,6 +191,11 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     connect(m_header, &DatatableHeader::filterChanged, this,
         [this](int column, const QString& text) { m_shown->setColumnFilter(column, text); });
     connect(m_header, &QHeaderView::sectionClicked, this, &CustomDatatable::onHeaderClicked);
+    // Any width set from outside the fitting (the user dragging an edge) is kept.
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_fittingColumns)
+            m_userSizedColumns = true;
+    });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &DatatableHeader::placeEditors);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &CustomDatatable::onScrolled);
     m_view->viewport()->installEventFilter(this);
@@ -432,6 +439,100 @@ bool CustomDatatable::openButtonMenu(const QModelIndex& shownIndex)
     return true;
 }
 
+int CustomDatatable::columnMinimum(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return 0;
+    const DatatableColumn& described = m_columns[column];
+    // The title as the header draws it: bold, with the section's padding.
+    QFont bold = m_header->font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(described.title) + 4 * Theme::space::small;
+    if (!described.renderer)
+        return std::max({DatatableColumn::minimumWidth, title});
+    const QList<DatatableButton> buttons = described.renderer(DatatableCellContext{});
+    const QList<QRect> rects = DatatableButton::layout(buttons, QRect(0, 0, 0, rowHeight), m_view->fontMetrics());
+    const int needed = rects.isEmpty() ? 0 : rects.constLast().right() + 1 + DatatableButton::margin;
+    return std::max({DatatableColumn::minimumWidth, title, needed + Theme::space::small});
+}
+
+// Row-button columns take what their buttons need; the other shown columns share what
+// is left of the view's width in proportion to their given widths, each at least its
+// minimum (a column whose share falls short gets its minimum and leaves the rest to the
+// others). The last of them takes the pixels rounding leaves over, so the columns end
+// exactly at the view's right edge. When even the minimums do not fit, every column
+// sits at its minimum and the view scrolls sideways.
+void CustomDatatable::fitColumns()
+{
+    if (m_userSizedColumns)
+        return;
+    struct Share {
+        int column;
+        double weight;
+        int minimum;
+        int width = 0;
+        bool settled = false;
+    };
+    std::vector<Share> shares;
+    int free = m_view->viewport()->width();
+    std::vector<std::pair<int, int>> fixed;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].hidden)
+            continue;
+        if (m_columns[i].renderer) {
+            fixed.emplace_back(i, columnMinimum(i));
+            free -= fixed.back().second;
+        } else {
+            shares.push_back({i, double(m_columns[i].effectiveWidth()), columnMinimum(i)});
+        }
+    }
+    int leastNeeded = 0;
+    for (const Share& share : shares)
+        leastNeeded += share.minimum;
+    if (free <= leastNeeded) {
+        for (Share& share : shares)
+            share.width = share.minimum;
+    } else {
+        int budget = free;
+        for (bool clamped = true; clamped;) {
+            clamped = false;
+            double weights = 0;
+            for (const Share& share : shares)
+                if (!share.settled)
+                    weights += share.weight;
+            for (Share& share : shares) {
+                if (share.settled || weights <= 0)
+                    continue;
+                if (budget * share.weight / weights < share.minimum) {
+                    share.width = share.minimum;
+                    share.settled = true;
+                    budget -= share.minimum;
+                    clamped = true;
+                }
+            }
+            if (!clamped) {
+                int given = 0;
+                Share* last = nullptr;
+                for (Share& share : shares) {
+                    if (share.settled)
+                        continue;
+                    share.width = int(budget * share.weight / weights);
+                    given += share.width;
+                    last = &share;
+                }
+                if (last)
+                    last->width += budget - given;
+            }
+        }
+    }
+    m_fittingColumns = true;
+    for (const auto& [column, width] : fixed)
+        m_header->resizeSection(column, width);
+    for (const Share& share : shares)
+        m_header->resizeSection(share.column, share.width);
+    m_fittingColumns = false;
+}
+
 QRect CustomDatatable::buttonRect(int shownRow, const QString& field, int buttonIndex) const
 {
     const int column = m_model->columnOf(field);
@@ -447,10 +548,18 @@ QRect CustomDatatable::buttonRect(int shownRow, const QString& field, int button
 void CustomDatatable::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    fitColumns();
     if (!m_started) {
         m_started = true;
         fetchMore();
     }
+}
+
+void CustomDatatable::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitColumns();
 }
 
 void CustomDatatable::resizeEvent(QResizeEvent* event)
@@ -469,6 +578,8 @@ bool CustomDatatable::eventFilter(QObject* watched, QEvent* event)
         if (opens && openButtonMenu(m_view->currentIndex()))
             return true;
     }
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
         // Scrolling on at the very end asks again (after a failure, or when all rows fit).
         const auto* wheel = static_cast<QWheelEvent*>(event);

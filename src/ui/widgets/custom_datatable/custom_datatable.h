@@ -25,6 +25,12 @@
 // scrolled to their very end (or still fit the view after a page came in), never while
 // a call is running and never after a reply said it was the last page.
 // Rows are DatatableRow values: field key → cell value, hidden columns included.
+// Columns fill the view's width: a column with a renderer is as wide as its buttons
+// need (the renderer is asked once with an empty cell context, rowPosition -1, and
+// must give every button a row may carry); the others share the rest in proportion to
+// their widths, none narrower than its title or the minimum. Only when the view is too
+// narrow for those least widths does it scroll sideways. Once the user drags a column
+// edge, the widths are left as the user set them.
 // The ready action gets the handle at once, inside the constructor.
 // A fetch operation that is a lambda coroutine may use its captures throughout: the
 // table keeps the operation alive until the call ends. Guard `this` of a screen with
@@ -115,6 +121,11 @@ public:
     QWidget* loadingCover() const { return m_loadingCover; }
     // Where a row button is, in the view's viewport; empty when there is none.
     QRect buttonRect(int shownRow, const QString& field, int buttonIndex) const;
+    // The least width of a shown column: a column of row buttons needs its buttons side
+    // by side; any other column its title, and never less than the column minimum.
+    int columnMinimum(int column) const;
+    // Sets the column widths for the view's width (see fitColumns in the source).
+    void fitColumns();
     // Space, Enter or the menu key on a cell of row buttons opens them as a menu, so the
     // keyboard reaches them; false for a cell without buttons.
     bool openButtonMenu(const QModelIndex& shownIndex);
@@ -126,6 +137,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -156,6 +168,8 @@ private:
     bool m_fetchRunning = false;
     bool m_isLastPage = false;
     bool m_loadingRequested = false;
+    bool m_fittingColumns = false;  // the table itself is resizing sections
+    bool m_userSizedColumns = false;  // the user dragged a column edge: widths stay theirs
     int m_lastScrollValue = 0;
     quint64 m_generation = 0;  // bumped when a new sort starts the rows over
     DatatableRequest m_request;  // what the next or the failed call asks for

@@ -39,6 +39,7 @@ SearchMenu::SearchMenu(bool single, QWidget* parent)
     m_progress->setFixedHeight(4);
     layout->addWidget(m_progress);
     m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);  // it may show the service's failure text
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
     m_list = new QListWidget(this);

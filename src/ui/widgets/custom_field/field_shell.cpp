@@ -71,6 +71,7 @@ FieldShell::FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* pa
     outer->addWidget(m_frame);
 
     m_message = new QLabel(this);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setObjectName(QStringLiteral("fieldMessage"));
     m_message->setWordWrap(true);
     m_message->setStyleSheet(

@@ -30,7 +30,10 @@ QString buttonStyle(QRgb fill)
 
 QLabel* centredLabel(const QString& text, const QString& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    // Questions carry names from the service ("Do you want to delete <name>?"): plain text.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setStyleSheet(style);

@@ -117,7 +117,11 @@ ImageStore::Options ImageStore::defaults()
 QString ImageStore::keyOf(const QUrl& url, QSize pixelSize, Fit fit)
 {
     const int height = fit == Fit::Width ? 0 : pixelSize.height();
-    return QStringLiteral("%1|%2x%3").arg(url.toString(QUrl::FullyEncoded)).arg(pixelSize.width()).arg(height);
+    return QStringLiteral("%1|%2x%3%4")
+        .arg(url.toString(QUrl::FullyEncoded))
+        .arg(pixelSize.width())
+        .arg(height)
+        .arg(fit == Fit::Within ? QStringLiteral("|within") : QString());
 }
 
 qint64 ImageStore::memoryBytesHeld() const
@@ -149,7 +153,7 @@ ImageStore::Entry ImageStore::peek(const QUrl& url, QSize pixelSize, Fit fit) co
 ImageStore::Entry ImageStore::request(const QUrl& url, QSize pixelSize, Fit fit)
 {
     Entry entry;
-    if (pixelSize.width() <= 0 || (fit == Fit::Cover && pixelSize.height() <= 0))
+    if (pixelSize.width() <= 0 || (fit != Fit::Width && pixelSize.height() <= 0))
         return entry;
     const QString key = keyOf(url, pixelSize, fit);
     if (!m_memory.contains(key) && !m_failed.contains(key) && !m_loads.contains(key))
@@ -284,6 +288,7 @@ QImage ImageStore::decode(const QByteArray& bytes, QSize pixelSize, Fit fit)
         // Let the reader scale while decoding (cheap for JPEG), to at least the size
         // needed; the exact crop follows.
         QSize target = fit == Fit::Width ? natural.scaled(pixelSize.width(), INT_MAX, Qt::KeepAspectRatio)
+            : fit == Fit::Within         ? natural.scaled(pixelSize, Qt::KeepAspectRatio)
                                          : natural.scaled(pixelSize, Qt::KeepAspectRatioByExpanding);
         if (target.width() < natural.width())
             reader.setScaledSize(target);
@@ -294,6 +299,10 @@ QImage ImageStore::decode(const QByteArray& bytes, QSize pixelSize, Fit fit)
     if (fit == Fit::Width) {
         if (image.width() != pixelSize.width())
             image = image.scaledToWidth(pixelSize.width(), Qt::SmoothTransformation);
+    } else if (fit == Fit::Within) {
+        const QSize target = image.size().scaled(pixelSize, Qt::KeepAspectRatio);
+        if (image.size() != target)
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
         if (image.size() != pixelSize) {
             image = image.scaled(pixelSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

@@ -40,6 +40,7 @@ public:
     enum class Fit {
         Cover,  // fills the size, cropping the longer side
         Width,  // as wide as asked, its height from its own proportions
+        Within,  // as large as fits in the size, its proportions kept
     };
 
     enum class Phase { Loading, Ready, Failed };

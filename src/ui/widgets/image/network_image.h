@@ -5,8 +5,10 @@
 #include <QWidget>
 
 // One picture from the network as a widget, as wide as it is laid out and as high
-// as the picture's proportions make it. While it loads (and when it fails) it keeps
-// a fixed height and shows the store's progress ring or "no cover" drawing.
+// as the picture's proportions make it. With a height limit, a picture taller than
+// the limit is shrunk to it, its proportions kept, and centred across the width.
+// While it loads (and when it fails) it keeps a fixed height (within the limit) and
+// shows the store's progress ring or "no cover" drawing.
 class NetworkImage : public QWidget {
     Q_OBJECT
 public:
@@ -15,11 +17,18 @@ public:
         int placeholderHeight = 250;
         double radius = 0;
         int corners = 15;  // CoverPainter::Corner flags
+        int maxHeight = 0;  // 0: no limit
     };
 
     NetworkImage(ImageStore& store, Options options, QWidget* parent = nullptr);
 
     ImageStore::Entry entry() const;
+    // A screen bounds the picture by its window: set again when the window changes.
+    void setMaxHeight(int height);
+    int maxHeight() const { return m_options.maxHeight; }
+    // Where the picture (or the box standing for it) is drawn.
+    QRect pictureRect() const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -30,9 +39,12 @@ protected:
 
 private:
     QSize pixelSize(int width) const;
+    ImageStore::Fit fit() const;
+    int placeholderHeight() const;
+    void followKey();
 
     ImageStore& m_store;
     Options m_options;
     QString m_key;
-    int m_readyHeight = 0;  // logical height of the picture once it is ready
+    double m_aspect = 0;  // height / width of the picture once one has arrived; 0: none yet
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
     setAccessibleDescription(m_bottomText ? m_messageText + QLatin1Char('\n') + *m_bottomText : m_messageText);
 
     m_title = whiteLabel(this, QStringLiteral("title"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setText(title);
     m_message = whiteLabel(this, QStringLiteral("message"));
     setJustified(m_message, m_messageText);
@@ -168,6 +170,16 @@ void AwesomeSnackbarContent::relayout()
         m_bottom->setFont(body);
         m_bottom->setGeometry(QRectF(textX, y, l.textWidth, m.bottomHeight).toRect());
     }
+
+    // The widget spans the whole band, but only what is drawn takes the pointer: a
+    // click beside the card reaches the controls under the band.
+    const QRectF card(l.cardX(), l.badgeRise, l.cardWidth(), m.cardHeight());
+    const QSizeF badge
+        = svgPixmap(QStringLiteral(":/lib/assets/snackbar/back.svg"), l.badgeHeight, {}, devicePixelRatioF())
+              .deviceIndependentSize();
+    QRegion shape(card.toAlignedRect());
+    shape += QRectF(QPointF(l.cardAreaX + l.badgeLeft, 0), badge).toAlignedRect();
+    setMask(shape);
     update();
 }
 

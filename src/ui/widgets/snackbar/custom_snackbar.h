@@ -9,9 +9,11 @@
 class MessageHost;
 class QWidget;
 
-// Shows one message: either pinned near the top of the window until closed
-// (showMaterial) or as a floating snackbar of kind "success" (showSnackbar).
-// Both return at once. Without a host nothing is shown.
+// Shows one message: either pinned near the top of the window (showMaterial) or as a
+// floating snackbar of kind "success" (showSnackbar). A pinned failure stays until it
+// is closed; a pinned success, like a snackbar, leaves after the host's display time
+// unless the pointer or the keyboard is on it. The same message shown again while it
+// is up replaces it. Both return at once. Without a host nothing is shown.
 class CustomSnackbar {
 public:
     explicit CustomSnackbar(MessageHost* host);

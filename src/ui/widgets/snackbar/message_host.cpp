@@ -1,5 +1,6 @@
 #include "ui/widgets/snackbar/message_host.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -14,22 +15,65 @@ MessageHost::MessageHost(QWidget* window)
     window->installEventFilter(this);
 }
 
-void MessageHost::insertPinned(QWidget* card, int overhang)
+QString MessageHost::identityOf(const QWidget* message)
 {
+    return message ? message->property(identityProperty).toString() : QString();
+}
+
+bool MessageHost::isHeld(const QWidget* message)
+{
+    if (!message)
+        return false;
+    if (message->underMouse())
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == message || message->isAncestorOf(focus));
+}
+
+void MessageHost::leaveAfter(QWidget* message, std::chrono::milliseconds time, std::function<void()> leave)
+{
+    // Checked again every display time while held, so a message leaves at most one
+    // display time after the pointer or the keyboard let go of it.
+    auto* timer = new QTimer(message);
+    timer->setInterval(time);
+    connect(timer, &QTimer::timeout, message, [timer, message, leave = std::move(leave)] {
+        if (isHeld(message))
+            return;
+        timer->stop();
+        leave();
+    });
+    timer->start();
+}
+
+void MessageHost::insertPinned(QWidget* card, Pin pin)
+{
+    if (!pin.identity.isEmpty()) {
+        for (QWidget* open : pinned())
+            if (open != card && identityOf(open) == pin.identity)
+                removePinned(open);
+    }
     card->setParent(m_window);
-    card->setProperty(overhangProperty, overhang);
+    card->setProperty(overhangProperty, pin.overhang);
+    card->setProperty(identityProperty, pin.identity);
     m_pinned.append(card);
     placePinned(card);
     card->show();
     card->raise();
     raiseTopLayer();
+    if (pin.leavesByItself) {
+        QPointer<QWidget> entry = card;
+        leaveAfter(card, m_displayTime, [this, entry] { removePinned(entry); });
+    }
 }
 
 void MessageHost::removePinned(QWidget* card)
 {
     m_pinned.removeAll(card);
-    if (card)
+    if (card) {
+        // Gone at once for the pointer and the eye; deleted once its own events are done.
+        card->hide();
         card->deleteLater();
+    }
 }
 
 QList<QWidget*> MessageHost::pinned() const
@@ -41,11 +85,33 @@ QList<QWidget*> MessageHost::pinned() const
     return cards;
 }
 
-void MessageHost::showFloating(QWidget* content, std::chrono::milliseconds displayTime)
+void MessageHost::showFloating(
+    QWidget* content, std::optional<std::chrono::milliseconds> displayTime, const QString& identity)
 {
     content->setParent(m_window);
     content->hide();
-    m_queue.push_back({content, displayTime});
+    content->setProperty(identityProperty, identity);
+    const Queued next{content, displayTime.value_or(m_displayTime)};
+    if (!identity.isEmpty()) {
+        // An identical message waiting in the queue gives its place to this one...
+        for (Queued& queued : m_queue) {
+            if (queued.content && identityOf(queued.content) == identity) {
+                queued.content->deleteLater();
+                queued = next;
+                return;
+            }
+        }
+        // ...and one on screen leaves for it at once.
+        if (m_floating && identityOf(m_floating) == identity) {
+            m_queue.push_front(next);
+            m_floating->hide();
+            m_floating->deleteLater();
+            m_floating = nullptr;
+            showNextFloating();
+            return;
+        }
+    }
+    m_queue.push_back(next);
     if (!m_floating)
         showNextFloating();
 }
@@ -54,6 +120,7 @@ void MessageHost::hideCurrentFloating()
 {
     if (!m_floating)
         return;
+    m_floating->hide();
     m_floating->deleteLater();
     m_floating = nullptr;
     // Like a snackbar queue: the next one shows once the current one has left.
@@ -73,7 +140,7 @@ void MessageHost::showNextFloating()
         m_floating->raise();
         raiseTopLayer();
         QPointer<QWidget> shown = m_floating;
-        QTimer::singleShot(next.displayTime, this, [this, shown] {
+        leaveAfter(m_floating, next.displayTime, [this, shown] {
             if (shown && shown == m_floating)
                 hideCurrentFloating();
         });

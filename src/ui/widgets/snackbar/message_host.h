@@ -3,14 +3,27 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
+
+// How a card is pinned.
+struct PinnedMessage {
+    int overhang = 0;  // how far the card's content rises above its pinned top (a badge)
+    QString identity = {};  // empty: never taken for another card
+    bool leavesByItself = false;  // after the display time; otherwise only when closed
+};
 
 // The window's layer for message cards and floating snackbars. It lives above the
 // screens, so a card survives a screen change. Pinned cards lie 40 px below the
 // window's top, full width, newest on top; floating snackbars show one at a time at
-// the bottom and leave after their display time or when closed.
+// the bottom. A message that leaves by itself (floating snackbars, pinned cards that
+// ask for it) stays while the pointer is over it or the keyboard is in it, and leaves
+// one display time after that. A message shown while an identical one (same identity)
+// is up takes that one's place instead of piling up on it.
 class MessageHost : public QObject {
     Q_OBJECT
 public:
@@ -23,14 +36,24 @@ public:
     // A layer (the busy overlay) that must stay above every card and snackbar.
     void keepBelow(QWidget* topLayer) { m_topLayer = topLayer; }
 
-    // `overhang`: how far the card's content rises above its pinned top (a badge).
-    void insertPinned(QWidget* card, int overhang = 0);
+    // How long a message that leaves by itself stays (for the ones shown from now on).
+    void setDisplayTime(std::chrono::milliseconds time) { m_displayTime = time; }
+    std::chrono::milliseconds displayTime() const { return m_displayTime; }
+
+    using Pin = PinnedMessage;
+    void insertPinned(QWidget* card, Pin pin = {});
     void removePinned(QWidget* card);
     QList<QWidget*> pinned() const;  // oldest first
 
-    void showFloating(QWidget* content, std::chrono::milliseconds displayTime = defaultDisplayTime);
+    // Without a display time, the host's own.
+    void showFloating(QWidget* content, std::optional<std::chrono::milliseconds> displayTime = std::nullopt,
+        const QString& identity = {});
     void hideCurrentFloating();
     QWidget* currentFloating() const { return m_floating; }
+    int queuedFloating() const { return static_cast<int>(m_queue.size()); }
+
+    // Whether the pointer is over the message or the keyboard is in it.
+    static bool isHeld(const QWidget* message);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +61,10 @@ protected:
 private:
     void placePinned(QWidget* card) const;
     static constexpr const char* overhangProperty = "pinnedOverhang";
+    static constexpr const char* identityProperty = "messageIdentity";
+    static QString identityOf(const QWidget* message);
+    // Runs `leave` once `time` has passed without the message being held.
+    void leaveAfter(QWidget* message, std::chrono::milliseconds time, std::function<void()> leave);
     void placeFloating() const;
     void showNextFloating();
     void raiseTopLayer() const;
@@ -51,4 +78,5 @@ private:
     };
     std::deque<Queued> m_queue;
     QPointer<QWidget> m_floating;
+    std::chrono::milliseconds m_displayTime = defaultDisplayTime;
 };

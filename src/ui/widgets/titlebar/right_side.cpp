@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "core/helper/string_extension.h"
 #include "routes/router.h"
+#include "ui/widgets/support/elided_label.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/titlebar/drag_area.h"
 #include "ui/widgets/titlebar/window_buttons.h"
@@ -53,6 +54,7 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     buttonRow->setSpacing(4);
     m_accountLabel = new QLabel(m_accountButton);
     m_accountLabel->setObjectName(QStringLiteral("accountLabel"));
+    m_accountLabel->setTextFormat(Qt::PlainText);  // a name is shown as written, never as markup
     m_accountLabel->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(Theme::color::css(Theme::color::text)));
     m_accountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -115,7 +117,7 @@ void RightSide::redraw()
     const QString shown
         = m_accountLabel->fontMetrics().elidedText(label, Qt::ElideRight, Theme::size::accountLabelMaximum);
     m_accountLabel->setText(shown);
-    m_accountButton->setToolTip(shown == label ? QString() : label);
+    m_accountButton->setToolTip(shown == label ? QString() : plainToolTip(label));
     // The label is a child, not the button's text: name the button with the whole name.
     m_accountButton->setAccessibleName(label);
     m_accountButton->setAccessibleDescription(tr("Account menu"));

@@ -21,8 +21,7 @@ struct AdminListDefinition {
     QString nameField;  // the cell that names a record in the delete question
     QString deleteSuffix;  // after the name in "Do you want to delete <name><suffix>"
     bool returnsLends = false;  // rows carry a "Return" button
-    int actionWidth = 200;
-    QList<DatatableColumn> columns;  // the data columns; the page adds "Action"
+    QList<DatatableColumn> columns;  // the data columns; the page adds "Action", as wide as its buttons
 
     // The requests, each made with a wrapper of its own; each fails with the user message.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, int page)> fetch;

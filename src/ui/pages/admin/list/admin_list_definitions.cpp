@@ -197,7 +197,6 @@ const std::vector<AdminListDefinition>& definitions()
             .nameField = QStringLiteral("name"),
             .deleteSuffix = QStringLiteral("'s lend?"),
             .returnsLends = true,
-            .actionWidth = 300,
             .columns = {idColumn(), column("Name", "name", Type::Text, 200), column("Book", "title", Type::Text, 450),
                 column("Returned", "returned", Type::Text, 110)},
         }),

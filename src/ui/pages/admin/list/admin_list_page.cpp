@@ -105,7 +105,6 @@ QList<DatatableColumn> AdminListPage::columns()
         .field = QStringLiteral("action"),
         .type = ColumnType::Select,
         .options = {QStringLiteral("Edit"), QStringLiteral("Delete")},
-        .width = m_definition.actionWidth,
         .renderer = [this](const DatatableCellContext& cell) { return rowButtons(cell); }});
     return all;
 }

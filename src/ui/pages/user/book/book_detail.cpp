@@ -123,6 +123,7 @@ void BookDetail::showBook(const Book& book)
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(page);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -152,6 +153,7 @@ void BookDetail::showBook(const Book& book)
             .corners = CoverPainter::All},
         coverCell);
     cover->setObjectName(QStringLiteral("bookCover"));
+    m_cover = cover;
     coverColumn->addWidget(cover);
     m_borrow = new QPushButton(tr("Borrow Book"), coverCell);
     m_borrow->setObjectName(QStringLiteral("borrowButton"));
@@ -239,6 +241,9 @@ void BookDetail::fitToWindow()
 {
     if (m_view)
         m_view->setFixedWidth(int(Responsive(this).scale(viewWidth)) - 2 * Theme::space::large);
+    // The scroll area fills the state area, so that is the height the reader sees.
+    if (m_cover && stateArea()->height() > 0)
+        m_cover->setMaxHeight(std::max(1, int(stateArea()->height() * coverViewShare)));
 }
 
 void BookDetail::resizeEvent(QResizeEvent* event)

@@ -13,7 +13,9 @@ class AppContext;
 class BookCubit;
 class FormGroup;
 class LendCubit;
+class NetworkImage;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 class QLabel;
@@ -26,6 +28,9 @@ class BookDetail : public ReaderScreen {
 public:
     static constexpr int viewWidth = 900;  // before scaling to the window
     static constexpr int coverPlaceholderHeight = 250;
+    // The cover is never taller than this share of the page's visible height, so the
+    // title, the facts and "Borrow Book" stay within reach on a small window.
+    static constexpr double coverViewShare = 0.6;
 
     enum class Area { Progress, Book, NotFound };
 
@@ -36,6 +41,9 @@ public:
     QPushButton* borrowButton() const { return m_borrow; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* descriptionLabel() const { return m_description; }
+    QWidget* factsBox() const { return m_factsBox; }
+    NetworkImage* cover() const { return m_cover; }
+    QScrollArea* scrollArea() const { return m_scroll; }
     // The facts table: label and value of each row, in order.
     QList<QPair<QString, QString>> facts() const;
     FormGroup& form() const { return *m_form; }
@@ -66,6 +74,8 @@ private:
     QWidget* m_notFound;
     QWidget* m_bookPage;  // rebuilt for every book shown
     QWidget* m_view = nullptr;  // the centred column inside the book page
+    QScrollArea* m_scroll = nullptr;
+    NetworkImage* m_cover = nullptr;
     QPushButton* m_borrow = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;
