@@ -225,6 +225,22 @@ private Q_SLOTS:
         QTest::keyClick(borrow.picker(), Qt::Key_Escape);
         QVERIFY(!borrow.picker()->isVisible());
     }
+
+    void dateFieldCalendarIconOpensThePicker()
+    {
+        FormGroup form({catalogue.bookPublishedAt()});
+        CustomDateField field(
+            form, {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")});
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QVERIFY(field.calendarButton()->isVisible());
+        QTest::mouseClick(field.calendarButton(), Qt::LeftButton);
+        QTRY_VERIFY(field.picker()->isVisible());
+        QCOMPARE(field.picker()->calendar()->selectedDate(), QDate::currentDate());
+        QTest::keyClick(field.picker(), Qt::Key_Escape);
+        QVERIFY(!field.picker()->isVisible());
+        QVERIFY(field.control()->touched());
+    }
 };
 
 QTEST_MAIN(FieldWidgetsTest)
