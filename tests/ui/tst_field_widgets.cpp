@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -142,6 +144,50 @@ private Q_SLOTS:
         QTest::mouseClick(menu->okButton(), Qt::LeftButton);
         QCOMPARE(std::get<QStringList>(field.control()->value()), QStringList{});
         QVERIFY(field.control()->valid());
+    }
+
+    void aClickOnAnItemTogglesItOnce_data()
+    {
+        QTest::addColumn<bool>("onTheBox");
+        QTest::newRow("tick box") << true;
+        QTest::newRow("text") << false;
+    }
+    void aClickOnAnItemTogglesItOnce()
+    {
+        QFETCH(bool, onTheBox);
+        FormGroup form({catalogue.bookAuthors()});
+        CustomSearchField field(form,
+            {.label = QStringLiteral("Authors"),
+                .controlName = QStringLiteral("book_authors"),
+                .loader =
+                    [](QString) {
+                        return delayedItems({"1. Le Guin", "2. Herbert"}, 1);
+                    },
+                .single = false});
+        field.show();
+        field.openMenu();
+        SearchMenu* menu = field.menu();
+        QTRY_COMPARE(menu->visibleItems().size(), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QListWidget* list = menu->list();
+        QListWidgetItem* item = list->item(1);
+        const QRect row = list->visualItemRect(item);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = row;
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = item->text();
+        option.checkState = item->checkState();
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QVERIFY(row.contains(box.center()));
+        const QPoint at = onTheBox ? box.center() : QPoint(row.right() - 10, row.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(item->checkState(), Qt::Checked);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(item->checkState(), Qt::Unchecked);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(menu->okButton(), Qt::LeftButton);
+        QCOMPARE(std::get<QStringList>(field.control()->value()), QStringList{"2. Herbert"});
     }
 
     void searchFieldShowsTheLoadersFailure_data()
