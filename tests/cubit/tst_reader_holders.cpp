@@ -206,7 +206,7 @@ private Q_SLOTS:
         server.enqueue(ScriptedReply::json(404, R"({"meta":{"message":"Book not found"}})"));
         cubit.show(QStringLiteral("nope"));
         QTRY_COMPARE(cubit.current().status, StatusWidget::FAILURE);
-        QCOMPARE(cubit.current().err, std::optional<QString>("Tidak ditemukan"));
+        QCOMPARE(cubit.current().err, std::optional<QString>("Not found"));
         QCOMPARE(idsOf(cubit.current().books()), (std::vector<int>{1, 2}));
     }
 
@@ -341,7 +341,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");
         QTest::newRow("wrong password") << 401 << QByteArray(R"({"meta":{"message":"x"}})")
-                                        << "Email atau Password Salah!";
+                                        << "Incorrect email or password";
         QTest::newRow("signed in")
             << 200
             << QByteArray(

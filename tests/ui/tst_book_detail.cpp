@@ -132,6 +132,11 @@ private Q_SLOTS:
             app->router().replaceWith(QStringLiteral("/book/nope"));
         }
         QTRY_COMPARE(detail()->area(), BookDetail::Area::NotFound);
+        QStringList said;
+        for (auto* label : detail()->findChildren<QLabel*>())
+            if (label->isVisible())
+                said.append(label->text());
+        QVERIFY2(said.contains(QStringLiteral("No data found")), qPrintable(said.join(QLatin1Char('|'))));
         server->setDefaultReply(ScriptedReply::json(200, bookPage(1, 0)));
         QPushButton* refresh = nullptr;
         for (auto* b : detail()->findChildren<QPushButton*>())

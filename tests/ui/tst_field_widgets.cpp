@@ -194,8 +194,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("with text") << "Tidak ditemukan"
-                                   << "Tidak ditemukan";
+        QTest::newRow("with text") << "Not found"
+                                   << "Not found";
         QTest::newRow("without text") << ""
                                       << "Unknown Error";
     }
