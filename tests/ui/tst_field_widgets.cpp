@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -270,6 +271,38 @@ private Q_SLOTS:
         QCOMPARE(borrow.picker()->calendar()->minimumDate(), QDate(2024, 3, 1));
         QTest::keyClick(borrow.picker(), Qt::Key_Escape);
         QVERIFY(!borrow.picker()->isVisible());
+    }
+
+    // The picker speaks the user's language (month names, first day of the week); the
+    // field's own text is a fixed numeric form.
+    void datePickerFollowsTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<QString>("march");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << int(Qt::Monday)
+                                << QString::fromUtf8("M\u00e4rz");
+        QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << int(Qt::Sunday)
+                                    << QStringLiteral("March");
+    }
+    void datePickerFollowsTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        FormGroup form({catalogue.bookPublishedAt()});
+        CustomDateField field(
+            form, {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")});
+        field.control()->setValue(DateTime::localMidnight(QDate(2021, 3, 1)));
+        field.show();
+        field.openPicker();
+        QCalendarWidget* calendar = field.picker()->calendar();
+        QTEST(int(calendar->firstDayOfWeek()), "firstDay");
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QTEST(month->text(), "march");
+        QCOMPARE(field.display()->text(), QStringLiteral("2021/03/01"));
+        field.picker()->hide();
     }
 
     void dateFieldCalendarIconOpensThePicker()
