@@ -175,6 +175,7 @@ private Q_SLOTS:
     void failedLoadsShowInTheTable_data() { kinds(); }
     void failedLoadsShowInTheTable();
     void returnIsDisabledForReturnedLendsAndReloads();
+    void aSearchWithoutMatchesSaysSo();
     void cellsFromTheRecords_data();
     void cellsFromTheRecords();
 
@@ -449,6 +450,32 @@ void TestAdminLists::returnIsDisabledForReturnedLendsAndReloads()
     QTRY_COMPARE(cells(table, QStringLiteral("returned")), (QStringList{"Yes", "Yes"}));
     QVERIFY(waitIdle(table));
     QCOMPARE(list.page()->pageCounter(), 2);
+}
+
+void TestAdminLists::aSearchWithoutMatchesSaysSo()
+{
+    FakeServer server;
+    server.enqueue(ok(recordsPage(Screen::AdminCategory, 1, 3)));
+    ListScreen list = openList(server, Screen::AdminCategory);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+    QVERIFY(!table->emptyLabel()->isVisible());
+
+    server.enqueue(ok(pageJson({}, 1, 1, 0)));
+    server.enqueue(ok(pageJson({}, 1, 1, 0)));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("dune"));
+    QTRY_COMPARE(server.requestCount(), 3);  // "dun", then "dune"
+    QVERIFY(waitIdle(table));
+    QTRY_COMPARE(table->emptyStateText(), QStringLiteral("Nothing matches \u201Cdune\u201D."));
+    QVERIFY(table->emptyLabel()->isVisible());
+
+    // The full list again: the words of the search are gone.
+    server.enqueue(ok(recordsPage(Screen::AdminCategory, 1, 3)));
+    list.page()->searchBox()->clear();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+    QVERIFY(!table->emptyLabel()->isVisible());
 }
 
 void TestAdminLists::cellsFromTheRecords_data()

@@ -487,6 +487,29 @@ private Q_SLOTS:
         QCOMPARE(table->heldRowCount(), 20);
     }
 
+    // An empty table says so, in the screen's words when it gave some; never while a
+    // call runs or a failure stands.
+    void anEmptyTableSaysSo()
+    {
+        makeTable();
+        showTable();
+        QCOMPARE(fetch->callCount(), 1);
+        QVERIFY(table->emptyStateText().isEmpty());  // still loading
+        fetch->succeed(0, 0, true);
+        QTRY_COMPARE(table->emptyStateText(), QStringLiteral("No rows to show."));
+        QVERIFY(table->emptyLabel()->isVisible());
+        QCOMPARE(table->emptyLabel()->text(), QStringLiteral("No rows to show."));
+        table->setEmptyText(QStringLiteral("Nothing matches \u201C<b>dune</b>\u201D."));
+        QCOMPARE(table->emptyLabel()->text(), QStringLiteral("Nothing matches \u201C<b>dune</b>\u201D."));
+        QCOMPARE(table->emptyLabel()->textFormat(), Qt::PlainText);
+        handle.insertRows(0, {DatatableRow{{idKey, 1}, {titleKey, QStringLiteral("Dune")}}});
+        QVERIFY(!table->emptyLabel()->isVisible());
+        handle.removeAllRows();
+        QVERIFY(table->emptyLabel()->isVisible());
+        table->showRequestFailure(QStringLiteral("Search is down."), [] {});
+        QVERIFY(!table->emptyLabel()->isVisible());
+    }
+
     void dateCellsShowTheDayOnly_data()
     {
         QTest::addColumn<QVariant>("value");

@@ -166,6 +166,7 @@ QCoro::Task<void> AdminListPage::runSearch(QString keyword)
     }
     if (!self || generation != m_replaceGeneration)
         co_return;
+    m_table->setEmptyText(QStringLiteral("Nothing matches \u201C%1\u201D.").arg(keyword));
     m_handle.removeAllRows();
     m_handle.insertRows(0, rows);
     m_handle.hideLoading();
@@ -175,6 +176,7 @@ QCoro::Task<void> AdminListPage::runEmpty()
 {
     QPointer<AdminListPage> self(this);
     const quint64 generation = ++m_replaceGeneration;
+    m_table->setEmptyText({});
     m_handle.removeAllRows();
     m_pageCounter = 1;
     m_handle.showLoading();
