@@ -176,6 +176,8 @@ private Q_SLOTS:
     void failedLoadsShowInTheTable();
     void returnIsDisabledForReturnedLendsAndReloads();
     void aSearchWithoutMatchesSaysSo();
+    void aReloadDuringASearchRepeatsTheSearch_data();
+    void aReloadDuringASearchRepeatsTheSearch();
     void cellsFromTheRecords_data();
     void cellsFromTheRecords();
 
@@ -476,6 +478,59 @@ void TestAdminLists::aSearchWithoutMatchesSaysSo()
     QTRY_COMPARE(table->rowCount(), 3);
     QVERIFY(waitIdle(table));
     QVERIFY(!table->emptyLabel()->isVisible());
+}
+
+// A Return, or a refused delete, reloads what the table shows: during a search that is
+// the search again, and the box keeps its words.
+void TestAdminLists::aReloadDuringASearchRepeatsTheSearch_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("return a lend") << Screen::AdminLend << QStringLiteral("Return");
+    QTest::newRow("refused delete") << Screen::AdminCategory << QStringLiteral("Delete");
+}
+
+void TestAdminLists::aReloadDuringASearchRepeatsTheSearch()
+{
+    QFETCH(Screen, screen);
+    QFETCH(QString, action);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+
+    const QByteArray matches = pageJson({recordJson(screen, 2), recordJson(screen, 3)}, 1, 1, 2);
+    server.enqueue(ok(matches));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("rec"));
+    QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"2", "3"}));
+    QVERIFY(waitIdle(table));
+    const int before = server.requestCount();
+
+    if (action == QLatin1String("Return")) {
+        // The return and the search run side by side and get the same answer.
+        server.enqueue(ok(matches));
+        server.enqueue(ok(matches));
+        QVERIFY(pressRowButton(list.page(), 0, QStringLiteral("Return")));
+    } else {
+        server.enqueue(ScriptedReply::json(403, R"({"meta":{"message":"This record is still in use."}})"));
+        server.enqueue(ok(matches));
+        QVERIFY(pressRowButton(list.page(), 0, QStringLiteral("Delete")));
+        QuestionDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(list.app.get())));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(uitest::cardTexts(list.app.get()).size(), 1);
+    }
+    QTRY_COMPARE(server.requestCount(), before + 2);
+    QVERIFY(waitIdle(table));
+    QVERIFY(
+        requestLines(server).mid(before).contains(QStringLiteral("GET %1rec?page=1&limit=1000").arg(kind.searchApi)));
+    QCOMPARE(list.page()->searchBox()->text(), QStringLiteral("rec"));
+    QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"2", "3"}));
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), before + 2);
 }
 
 void TestAdminLists::cellsFromTheRecords_data()

@@ -153,6 +153,7 @@ QCoro::Task<void> AdminListPage::runSearch(QString keyword)
 {
     QPointer<AdminListPage> self(this);
     const quint64 generation = ++m_replaceGeneration;
+    m_shownSearch = keyword;
     m_handle.showLoading();
     QList<DatatableRow> rows;
     try {
@@ -176,6 +177,7 @@ QCoro::Task<void> AdminListPage::runEmpty()
 {
     QPointer<AdminListPage> self(this);
     const quint64 generation = ++m_replaceGeneration;
+    m_shownSearch.clear();
     m_table->setEmptyText({});
     m_handle.removeAllRows();
     m_pageCounter = 1;
@@ -199,11 +201,11 @@ QCoro::Task<void> AdminListPage::runEmpty()
 
 void AdminListPage::reloadFirstPage()
 {
-    // With a search in the box the reload would contradict it: clearing the box reloads.
-    if (m_search->text().isEmpty())
+    // What the table shows is asked for again: the search the box started, or page 1.
+    if (m_shownSearch.isEmpty())
         runEmpty();
     else
-        m_search->clear();
+        runSearch(m_shownSearch);
 }
 
 void AdminListPage::editRow(int position)
