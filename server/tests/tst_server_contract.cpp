@@ -90,7 +90,7 @@ private Q_SLOTS:
     {
         QCOMPARE(failureText(AuthService(settings())
                                  .login(QString::fromStdString(sbtest::adminEmail), QStringLiteral("wrong-password"))),
-            QStringLiteral("Email atau Password Salah!"));
+            QStringLiteral("Incorrect email or password"));
         QVERIFY(!storedToken().has_value());
     }
 
@@ -147,8 +147,8 @@ private Q_SLOTS:
 
     void failuresBecomeTheClientsMessages()
     {
-        QCOMPARE(failureText(BookService(settings()).show(QStringLiteral("no-such-book"))),
-            QStringLiteral("Tidak ditemukan"));
+        QCOMPARE(
+            failureText(BookService(settings()).show(QStringLiteral("no-such-book"))), QStringLiteral("Not found"));
         signIn(sbtest::readerEmail, sbtest::readerPassword);
         QCOMPARE(failureText(AdminUserService(settings()).fetch(20, 1)),
             QStringLiteral("This action is for administrators only."));
@@ -191,8 +191,8 @@ private Q_SLOTS:
             QStringLiteral("verse"));
         QCOMPARE(awaitTask(AdminCategoryService(settings()).search(QStringLiteral("verse"))).totalRecords, 1);
         awaitTask(AdminCategoryService(settings()).destroy(QStringLiteral("verse")));
-        QCOMPARE(failureText(AdminCategoryService(settings()).show(QStringLiteral("verse"))),
-            QStringLiteral("Tidak ditemukan"));
+        QCOMPARE(
+            failureText(AdminCategoryService(settings()).show(QStringLiteral("verse"))), QStringLiteral("Not found"));
 
         Author author;
         author.name = QStringLiteral("Ida Vale");
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(*changed.name, QStringLiteral("Head Clerk"));
         QCOMPARE(awaitTask(AdminUserService(settings()).search(QStringLiteral("head clerk"))).totalRecords, 1);
         awaitTask(AdminUserService(settings()).destroy(*made.id));
-        QCOMPARE(failureText(AdminUserService(settings()).show(*made.id)), QStringLiteral("Tidak ditemukan"));
+        QCOMPARE(failureText(AdminUserService(settings()).show(*made.id)), QStringLiteral("Not found"));
     }
 
     void adminCreatesAndEditsABookWithACover()
@@ -293,7 +293,7 @@ private Q_SLOTS:
         const auto listed = awaitTask(AdminBookService(settings()).fetch(20, 1));
         QCOMPARE(*listed.records.front().id, *made.id);
         awaitTask(AdminBookService(settings()).destroy(*edited.slug));
-        QCOMPARE(failureText(AdminBookService(settings()).show(*edited.slug)), QStringLiteral("Tidak ditemukan"));
+        QCOMPARE(failureText(AdminBookService(settings()).show(*edited.slug)), QStringLiteral("Not found"));
     }
 
     // The largest and the earliest values the service accepts are ones the

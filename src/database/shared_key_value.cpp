@@ -6,18 +6,98 @@
 #include <QCoroSignal>
 #include <QObject>
 #include <QSettings>
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <vector>
 
 namespace {
 
 const QString tokenKey = QStringLiteral("TOKEN");
 const QString userKey = QStringLiteral("USER");
 
+// Writes and removals in one secret store run one after another, in the order they
+// were asked for: a slow write (a keyring waiting to be unlocked) can never land after
+// the sign-out that followed it. Nobody waits for a write; a removal's caller waits
+// for its own turn.
+struct SecretQueue {
+    using Operation = std::function<QCoro::Task<void>()>;
+
+    explicit SecretQueue(std::shared_ptr<SecretBackend> backend)
+        : backend(std::move(backend))
+    {
+    }
+
+    const std::shared_ptr<SecretBackend> backend;
+    std::deque<Operation> pending;
+    bool running = false;
+    quint64 queued = 0;  // operations asked for so far
+    quint64 finished = 0;  // operations done so far
+    // Coroutines waiting for an operation: resumed as soon as it is done. (Not a
+    // signal awaited with qCoro: that resumes through a queued call, and two operations
+    // finishing one after the other would resume a waiter that has already gone.)
+    std::vector<std::pair<quint64, std::coroutine_handle<>>> waiters;
+
+    // Completes once the operation with this ticket (and every one before it) is done.
+    struct Turn {
+        SecretQueue& queue;
+        quint64 ticket;
+        bool await_ready() const noexcept { return queue.finished >= ticket; }
+        void await_suspend(std::coroutine_handle<> waiting) { queue.waiters.emplace_back(ticket, waiting); }
+        void await_resume() const noexcept { }
+    };
+    Turn waitFor(quint64 ticket) { return Turn{*this, ticket}; }
+
+    void resumeWaiters()
+    {
+        std::vector<std::coroutine_handle<>> ready;
+        std::erase_if(waiters, [&](const auto& waiter) {
+            if (waiter.first > finished)
+                return false;
+            ready.push_back(waiter.second);
+            return true;
+        });
+        for (std::coroutine_handle<> waiting : ready)
+            waiting.resume();
+    }
+};
+
+// Started without being awaited: it catches everything itself. Holds its queue, which
+// outlives a change of secret store while it runs.
+QCoro::Task<void> runPending(std::shared_ptr<SecretQueue> queue)
+{
+    queue->running = true;
+    while (!queue->pending.empty()) {
+        SecretQueue::Operation operation = std::move(queue->pending.front());
+        queue->pending.pop_front();
+        try {
+            auto step = operation();
+            co_await std::move(step);
+        } catch (...) {
+            // Nobody waits for the outcome: a failed removal leaves the memory copy empty.
+        }
+        ++queue->finished;
+        queue->resumeWaiters();
+    }
+    queue->running = false;
+}
+
+// Returns the operation's ticket, for SecretQueue::waitFor.
+quint64 enqueue(const std::shared_ptr<SecretQueue>& queue, SecretQueue::Operation operation)
+{
+    queue->pending.push_back(std::move(operation));
+    const quint64 ticket = ++queue->queued;
+    if (!queue->running)
+        runPending(queue);
+    return ticket;
+}
+
 // The one store of the process.
 struct SessionStore : QObject {
     Q_OBJECT
 public:
-    std::shared_ptr<SecretBackend> secrets
-        = std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library"));
+    std::shared_ptr<SecretQueue> secrets
+        = std::make_shared<SecretQueue>(std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library")));
     QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"),
         QStringLiteral("Silverbrook Library")};
     std::optional<QString> token;
@@ -36,10 +116,10 @@ public:
         }
         tokenLoading = true;
         const quint64 before = generation;
-        auto backend = secrets;
-        auto reading = backend->read(tokenKey);
+        auto queue = secrets;
+        auto reading = queue->backend->read(tokenKey);
         auto stored = co_await std::move(reading);
-        if (generation == before && backend == secrets)
+        if (generation == before && queue == secrets)
             token = std::move(stored);
         tokenLoading = false;
         tokenLoaded = true;
@@ -56,6 +136,32 @@ SessionStore& store()
     return instance;
 }
 
+// Puts the token into the secret store; when it cannot be stored there, it lives in
+// memory for this run only.
+QCoro::Task<void> writeToken(std::shared_ptr<SecretBackend> backend, QString token)
+{
+    bool persisted = false;
+    try {
+        auto writing = backend->write(tokenKey, token);
+        persisted = co_await std::move(writing);
+    } catch (...) {
+        // A secret store that throws is one that cannot be used.
+    }
+    if (!persisted) {
+        // Never leave an older token behind in the secret store for the next run.
+        auto removing = backend->remove(tokenKey);
+        co_await std::move(removing);
+    }
+    if (store().secrets->backend == backend)
+        store().tokenPersistent = persisted;
+}
+
+QCoro::Task<void> removeToken(std::shared_ptr<SecretBackend> backend)
+{
+    auto removing = backend->remove(tokenKey);
+    co_await std::move(removing);
+}
+
 }  // namespace
 
 QCoro::Task<void> SharedKeyValue::setToken(QString token)
@@ -64,15 +170,9 @@ QCoro::Task<void> SharedKeyValue::setToken(QString token)
     ++s.generation;
     s.token = token;
     s.tokenLoaded = true;
-    auto backend = s.secrets;
-    auto writing = backend->write(tokenKey, token);
-    const bool persisted = co_await std::move(writing);
-    if (!persisted) {
-        // Never leave an older token behind in the secret store for the next run.
-        auto removing = backend->remove(tokenKey);
-        co_await std::move(removing);
-    }
-    s.tokenPersistent = persisted;
+    // The session is usable from here on; the secret store catches up in the background.
+    enqueue(s.secrets, [backend = s.secrets->backend, token] { return writeToken(backend, token); });
+    co_return;
 }
 
 QCoro::Task<std::optional<QString>> SharedKeyValue::getToken()
@@ -113,9 +213,15 @@ QCoro::Task<void> SharedKeyValue::deleteToken()
     s.settings.remove(tokenKey);
     s.settings.sync();
     Q_EMIT changes().userChanged();
-    auto backend = s.secrets;
-    auto removing = backend->remove(tokenKey);
-    co_await std::move(removing);
+    const std::shared_ptr<SecretQueue> queue = s.secrets;
+    const quint64 removal = enqueue(queue, [backend = queue->backend] { return removeToken(backend); });
+    co_await queue->waitFor(removal);
+}
+
+QCoro::Task<void> SharedKeyValue::secretsSettled()
+{
+    const std::shared_ptr<SecretQueue> queue = store().secrets;
+    co_await queue->waitFor(queue->queued);
 }
 
 SessionChanges& SharedKeyValue::changes()
@@ -133,7 +239,7 @@ void SharedKeyValue::useSecretBackend(std::shared_ptr<SecretBackend> backend)
 {
     SessionStore& s = store();
     ++s.generation;
-    s.secrets = std::move(backend);
+    s.secrets = std::make_shared<SecretQueue>(std::move(backend));
     s.token.reset();
     s.tokenLoaded = false;
     s.tokenPersistent = true;

@@ -28,18 +28,23 @@ Q_SIGNALS:
 // be written, the token is kept in memory for this run only, never on disk.
 class SharedKeyValue {
 public:
+    // Completes once the token is held in memory; the write to the secret store goes
+    // on in the background (a store that refuses it leaves the token in memory only).
     QCoro::Task<void> setToken(QString token);
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<void> setUser(User user);
     QCoro::Task<std::optional<User>> getUser();
-    // Ends the whole session: removes every key, "TOKEN" and "USER" included.
+    // Ends the whole session: removes every key, "TOKEN" and "USER" included, and
+    // completes once the secret store has removed the token (after any write before it).
     QCoro::Task<void> deleteToken();
+    // Completes once every write and removal asked of the secret store so far is done.
+    static QCoro::Task<void> secretsSettled();
 
     // The process's one announcer of session changes.
     static SessionChanges& changes();
 
     // Whether the last stored token could be protected at rest (false: it is kept
-    // for this run only).
+    // for this run only). Known once its write has finished (see secretsSettled).
     static bool tokenIsPersistent();
 
     // Replaces the secret store of the process and forgets the memory copy.

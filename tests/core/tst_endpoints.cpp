@@ -301,7 +301,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("wrong password") << 401 << QByteArray(R"({"meta":{"message":"Unauthorized"}})")
-                                        << "Email atau Password Salah!";
+                                        << "Incorrect email or password";
         QTest::newRow("validation") << 422 << QByteArray(R"({"error":{"email":["The email field is required."]}})")
                                     << "The email field is required.";
         QTest::newRow("no token") << 200 << QByteArray(R"({"data":{"user":{"name":"A","email":"e"}}})")

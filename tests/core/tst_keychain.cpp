@@ -19,6 +19,7 @@ private Q_SLOTS:
     void tokenRoundTripsThroughTheKeyring()
     {
         awaitTask(SharedKeyValue().setToken(QStringLiteral("keyring-token")));
+        awaitTask(SharedKeyValue::secretsSettled());
         QVERIFY2(SharedKeyValue::tokenIsPersistent(), "the keyring refused the write");
 
         // As at the next start: only the keyring still has it.

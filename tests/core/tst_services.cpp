@@ -237,7 +237,7 @@ private Q_SLOTS:
         QTest::newRow("422 message not text") << 422 << json << QByteArray(R"({"error":[3]})")
                                               << "The service did not accept the data and gave no reason.";
         QTest::newRow("404 ignores meta")
-            << 404 << json << QByteArray(R"({"meta":{"message":"Book not found"}})") << "Tidak ditemukan";
+            << 404 << json << QByteArray(R"({"meta":{"message":"Book not found"}})") << "Not found";
         QTest::newRow("500 without meta") << 500 << json << QByteArray(R"({"error":"x"})") << "Something went wrong";
         QTest::newRow("500 meta null") << 500 << json << QByteArray(R"({"meta":null})") << "Something went wrong";
         QTest::newRow("500 with meta") << 500 << json << QByteArray(R"({"meta":{"message":"Database down"}})")

@@ -1,5 +1,6 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
+#include "held_secret_backend.h"
 #include "session_fixture.h"
 #include "task_helpers.h"
 
@@ -105,6 +106,46 @@ private Q_SLOTS:
         SharedKeyValue::useSecretBackend(broken);
         QVERIFY(!awaitTask(SharedKeyValue().getToken()));
         QVERIFY(!settingsFileBytes().contains("new"));
+    }
+
+    // The token is usable as soon as it is in memory; the secret store's write goes on
+    // in the background and, when refused, leaves the token for this run only.
+    void aHeldWriteDoesNotHoldTheSession_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("stored") << true;
+        QTest::newRow("refused") << false;
+    }
+    void aHeldWriteDoesNotHoldTheSession()
+    {
+        QFETCH(bool, accepted);
+        auto held = std::make_shared<HeldSecretBackend>(accepted);
+        SharedKeyValue::useSecretBackend(held);
+        awaitTask(SharedKeyValue().setToken(QStringLiteral("fresh")), 2000);
+        QCOMPARE(held->heldWrites(), 1);
+        QCOMPARE(awaitTask(SharedKeyValue().getToken()).value_or(""), QStringLiteral("fresh"));
+        held->release();
+        awaitTask(SharedKeyValue::secretsSettled());
+        QCOMPARE(held->heldWrites(), 0);
+        QCOMPARE(held->stored("TOKEN").has_value(), accepted);
+        QCOMPARE(SharedKeyValue::tokenIsPersistent(), accepted);
+        QCOMPARE(awaitTask(SharedKeyValue().getToken()).value_or(""), QStringLiteral("fresh"));
+    }
+
+    // Signing out while the write still waits: the token must not land in the secret
+    // store after the removal.
+    void signingOutAfterAHeldWriteLeavesNoToken()
+    {
+        auto held = std::make_shared<HeldSecretBackend>();
+        SharedKeyValue::useSecretBackend(held);
+        awaitTask(SharedKeyValue().setToken(QStringLiteral("fresh")), 2000);
+        auto signingOut = SharedKeyValue().deleteToken();
+        QVERIFY(!awaitTask(SharedKeyValue().getToken()));
+        held->release();
+        awaitTask(std::move(signingOut));
+        QVERIFY(!held->stored("TOKEN"));
+        SharedKeyValue::useSecretBackend(held);  // as at the next start
+        QVERIFY(!awaitTask(SharedKeyValue().getToken()));
     }
 
     void damagedUserReadsAsAbsent_data()

@@ -122,7 +122,7 @@ class AdminHoldersTest : public QObject {
         server.enqueue(ScriptedReply::json(404, R"({"meta":{"message":"Not here"}})"));
         awaitTask(cubit.show(c.key));
         QCOMPARE(rec.kinds(), (std::vector<size_t>{loading, kindOf<typename States::Failure, State>()}));
-        QCOMPARE(rec.template last<typename States::Failure>().message, QStringLiteral("Tidak ditemukan"));
+        QCOMPARE(rec.template last<typename States::Failure>().message, QStringLiteral("Not found"));
 
         // From a Failure the next operation publishes Loading at once; two shows in
         // a row publish one Loading and both outcomes.

@@ -2,6 +2,7 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "fake_server.h"
+#include "held_secret_backend.h"
 #include "session_fixture.h"
 #include "state_recorder.h"
 #include "task_helpers.h"
@@ -206,7 +207,7 @@ private Q_SLOTS:
         server.enqueue(ScriptedReply::json(404, R"({"meta":{"message":"Book not found"}})"));
         cubit.show(QStringLiteral("nope"));
         QTRY_COMPARE(cubit.current().status, StatusWidget::FAILURE);
-        QCOMPARE(cubit.current().err, std::optional<QString>("Tidak ditemukan"));
+        QCOMPARE(cubit.current().err, std::optional<QString>("Not found"));
         QCOMPARE(idsOf(cubit.current().books()), (std::vector<int>{1, 2}));
     }
 
@@ -341,7 +342,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure");
         QTest::newRow("wrong password") << 401 << QByteArray(R"({"meta":{"message":"x"}})")
-                                        << "Email atau Password Salah!";
+                                        << "Incorrect email or password";
         QTest::newRow("signed in")
             << 200
             << QByteArray(
@@ -367,6 +368,25 @@ private Q_SLOTS:
             QCOMPARE(rec.last<AuthenticationFailure>().message, failure);
             QVERIFY(!awaitTask(SharedKeyValue().getToken()));
         }
+    }
+
+    // A keyring that takes its time (waiting to be unlocked) does not hold up signing in.
+    void signedInWhileTheKeyringWriteIsStillHeld()
+    {
+        auto held = std::make_shared<HeldSecretBackend>();
+        SharedKeyValue::useSecretBackend(held);
+        AuthenticationCubit cubit(settings());
+        StateRecorder rec(cubit);
+        server.enqueue(ScriptedReply::json(
+            200, R"({"data":{"user":{"id":1,"name":"Ada","email":"a@b.c","role":{"name":"user"}},"token":"t"}})"));
+        cubit.login(QStringLiteral("a@b.c"), QStringLiteral("pw"));
+        QTRY_VERIFY_WITH_TIMEOUT(std::holds_alternative<AuthenticationLoggedIn>(cubit.state()), 3000);
+        QCOMPARE(held->heldWrites(), 1);
+        QCOMPARE(awaitTask(SharedKeyValue().getToken()).value_or(""), QStringLiteral("t"));
+        QCOMPARE(awaitTask(SharedKeyValue().getUser()).value_or(User{}).name.value_or(""), QStringLiteral("Ada"));
+        held->release();
+        awaitTask(SharedKeyValue::secretsSettled());
+        QCOMPARE(held->stored("TOKEN").value_or(""), QStringLiteral("t"));
     }
 
     void registrationSendsTheFormAndSignsNobodyIn()

@@ -88,7 +88,10 @@ private Q_SLOTS:
                                    << "Password must be at least 8 characters long";
         QTest::newRow("mustMatch") << "Confirm Password"
                                    << "mustMatch"
-                                   << "Confirm password do not match";
+                                   << "Confirm password does not match";
+        QTest::newRow("a title's star is left out") << "Password Confirmation*"
+                                                    << "mustMatch"
+                                                    << "Password confirmation does not match";
         QTest::newRow("unknown key") << "Title"
                                      << "tooOld"
                                      << "tooOld";

@@ -621,7 +621,7 @@ private Q_SLOTS:
                                       << QStringLiteral("alert | Whoops! | Mail server down");
         QTest::newRow("success snackbar")
             << 200 << QByteArray(R"({"meta":{"message":"sent"}})")
-            << QStringLiteral("alert | Success! | Successfuly sent OTP to your email address.");
+            << QStringLiteral("alert | Success! | Successfully sent OTP to your email address.");
     }
     void messagesAreAnnounced()
     {

@@ -148,10 +148,10 @@ private Q_SLOTS:
                                         << "category_name" << QByteArray("POST") << QByteArray("/api/admin/categories")
                                         << category << "Category Added Successfully"
                                         << "/admin/categories";
-        QTest::newRow("EditCategory") << "/admin/categories/stored" << loaded << "Add Category to Library"
+        QTest::newRow("EditCategory") << "/admin/categories/stored" << loaded << "Edit Category"
                                       << "category_name" << QByteArray("PUT")
                                       << QByteArray("/api/admin/categories/stored") << category
-                                      << "Category Added Successfully"
+                                      << "Category Updated Successfully"
                                       << "/admin/categories";
         QTest::newRow("CreateAuthor") << "/admin/authors/create" << QByteArray() << "Add Author to Library"
                                       << "author_name" << QByteArray("POST") << QByteArray("/api/admin/authors")
@@ -503,6 +503,7 @@ private Q_SLOTS:
     void userCreateSendsPasswordTwiceAndRole()
     {
         openAt(QStringLiteral("/admin/users/create"));
+        QCOMPARE(screen()->title(), QStringLiteral("Add User to Library"));
         control("name")->setValue(QStringLiteral(" Ann "));
         control("email")->setValue(QStringLiteral("ann@x.io"));  // the e-mail rule refuses blanks
         control("address")->setValue(QStringLiteral(" Elm 1 "));
@@ -534,7 +535,7 @@ private Q_SLOTS:
         QTest::newRow("differing") << "secret12"
                                    << "secret13"
                                    << ""
-                                   << "Password confirmation do not match";
+                                   << "Password confirmation does not match";
     }
 
     void userCreateRefusesShortOrDifferingPasswords()
@@ -577,6 +578,7 @@ private Q_SLOTS:
         server->enqueue(ScriptedReply::json(200,
             R"({"data":{"id":9,"name":"Ann","email":"ann@x.io","address":"Elm 1","role":{"id":2,"name":"uSER"}}})"));
         openAt(QStringLiteral("/admin/users/9"));
+        QCOMPARE(screen()->title(), QStringLiteral("Edit User"));
         QVERIFY(!busy());
         QTRY_COMPARE(control("role")->text(), QStringLiteral("2. User"));
         QCOMPARE(server->lastRequest().path, QByteArray("/api/admin/users/9"));
@@ -605,7 +607,7 @@ private Q_SLOTS:
         openAt(QStringLiteral("/admin/users/9"));
         QTRY_COMPARE(control("name")->text(), QStringLiteral("Ann"));
         control("password")->setValue(QStringLiteral("new secret"));
-        QCOMPARE(messageOf("password_confirmation"), QStringLiteral("Password confirmation* do not match"));
+        QCOMPARE(messageOf("password_confirmation"), QStringLiteral("Password confirmation does not match"));
         QTest::mouseClick(screen()->saveButton(), Qt::LeftButton);
         QVERIFY(!busy());
         QTest::qWait(100);
@@ -627,6 +629,7 @@ private Q_SLOTS:
         QFETCH(QString, returned);
         QFETCH(bool, flag);
         openAt(QStringLiteral("/admin/lends/create"));
+        QCOMPARE(screen()->title(), QStringLiteral("Add User's lend"));
         control("start_date")->setValue(DateTime::localMidnight(QDate(2024, 3, 1)));
         control("finish_date")->setValue(DateTime::localMidnight(QDate(2024, 3, 8)));
         control("user_id")->setValue(QStringLiteral("3. Reader one"));
@@ -655,6 +658,7 @@ private Q_SLOTS:
             200, R"({"data":{"id":9,"start_date":"2024-03-01T00:00:00.000000Z","finish_date":"2024-03-08 00:00:00",
             "returned":true,"user":{"id":3,"name":"reader one","email":"r@x.io"},"book":{"id":7,"title":"tide","slug":"tide"}}})"));
         openAt(QStringLiteral("/admin/lends/9"));
+        QCOMPARE(screen()->title(), QStringLiteral("Edit User's Lend"));
         QVERIFY(!busy());
         QTRY_COMPARE(control("user_id")->text(), QStringLiteral("3. reader one"));
         QCOMPARE(control("book_id")->text(), QStringLiteral("7. tide"));

@@ -212,7 +212,7 @@ private Q_SLOTS:
         type(forgot, "password", QStringLiteral("password1"));
         type(forgot, "password_confirmation", QStringLiteral("password2"));
         QTest::mouseClick(forgot->resetButton(), Qt::LeftButton);
-        QCOMPARE(field(forgot, "password_confirmation")->message(), QStringLiteral("Confirm password do not match"));
+        QCOMPARE(field(forgot, "password_confirmation")->message(), QStringLiteral("Confirm password does not match"));
         QTest::qWait(50);
         QCOMPARE(server->requestCount(), 0);
     }

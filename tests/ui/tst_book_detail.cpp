@@ -12,6 +12,7 @@
 #include "ui/widgets/image/network_image.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -134,6 +135,11 @@ private Q_SLOTS:
             app->router().replaceWith(QStringLiteral("/book/nope"));
         }
         QTRY_COMPARE(detail()->area(), BookDetail::Area::NotFound);
+        QStringList said;
+        for (auto* label : detail()->findChildren<QLabel*>())
+            if (label->isVisible())
+                said.append(label->text());
+        QVERIFY2(said.contains(QStringLiteral("No data found")), qPrintable(said.join(QLatin1Char('|'))));
         server->setDefaultReply(ScriptedReply::json(200, bookPage(1, 0)));
         QPushButton* refresh = nullptr;
         for (auto* b : detail()->findChildren<QPushButton*>())
@@ -178,7 +184,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withFinish");
         QTest::addColumn<bool>("kept");
         QTest::newRow("cancel empties") << QStringLiteral("cancel") << true << false;
-        QTest::newRow("ok with a date missing sends nothing and keeps") << QStringLiteral("ok") << false << true;
+        QTest::newRow("ok with a date missing sends nothing, keeps and stays open")
+            << QStringLiteral("ok") << false << true;
         QTest::newRow("a press outside keeps") << QStringLiteral("outside") << true << true;
     }
     void theDialogEmptiesItsFormOrKeepsIt()
@@ -197,11 +204,68 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         else
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(!detail()->borrowDialog());
-        QTest::qWait(100);
+        if (closeBy == QLatin1String("ok")) {
+            QTest::qWait(100);
+            QVERIFY(detail()->borrowDialog() && dialog->isVisible());
+        } else {
+            QTRY_VERIFY(!detail()->borrowDialog());
+            QTest::qWait(100);
+        }
         QCOMPARE(server->requestCount(), sent);
         QCOMPARE(!isAbsent(control("start_date")->value()), kept);
         QVERIFY(!app->busyOverlay().isVisible());
+    }
+
+    void okWithoutDatesStaysOpenAndSaysWhatIsMissing()
+    {
+        openBook();
+        const int sent = server->requestCount();
+        QTest::mouseClick(detail()->borrowButton(), Qt::LeftButton);
+        QuestionDialog* dialog = detail()->borrowDialog();
+        QVERIFY(dialog);
+        const QList<CustomDateField*> fields = dialog->findChildren<CustomDateField*>();
+        QCOMPARE(fields.size(), 2);
+        QTest::qWait(QuestionDialog::slideMs + 50);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(detail()->borrowDialog() && dialog->isVisible());
+        QCOMPARE(fields[0]->message(), QStringLiteral("Start from cannot be empty"));
+        QCOMPARE(fields[1]->message(), QStringLiteral("Return at cannot be empty"));
+        QCOMPARE(server->requestCount(), sent);
+        QVERIFY(!app->busyOverlay().isVisible());
+
+        // The panel grows with the messages: each is drawn whole, clear of its own box and
+        // of the field below, and the buttons stay below everything.
+        const auto inPanel
+            = [dialog](QWidget* widget) { return QRect(widget->mapTo(dialog->panel(), QPoint(0, 0)), widget->size()); };
+        const auto shownMessage = [](CustomDateField* field) {
+            for (auto* label : field->findChildren<QLabel*>(QStringLiteral("fieldMessage")))
+                if (label->isVisible())
+                    return label;
+            return static_cast<QLabel*>(nullptr);
+        };
+        QTRY_VERIFY(shownMessage(fields[0]) && shownMessage(fields[1]));
+        const auto laidOutClear = [&] {
+            const QRect first = inPanel(shownMessage(fields[0]));
+            const QRect second = inPanel(shownMessage(fields[1]));
+            return !first.intersects(inPanel(fields[0]->frame())) && !first.intersects(inPanel(fields[1]->frame()))
+                && !second.intersects(inPanel(fields[1]->frame()))
+                && second.bottom() < inPanel(dialog->okButton()).top()
+                && dialog->panel()->rect().contains(inPanel(dialog->okButton()));
+        };
+        QTRY_VERIFY(laidOutClear());
+        for (CustomDateField* field : fields) {
+            QLabel* message = shownMessage(field);
+            QVERIFY(message->height() >= message->heightForWidth(message->width()));
+        }
+
+        // With the dates given, the same dialog sends the lend.
+        pickDates(QDate(2030, 3, 1), QDate(2030, 3, 3));
+        server->enqueue(ScriptedReply::json(201, lendCreated));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!detail()->borrowDialog());
+        QTRY_VERIFY(cardTexts(app.get()).contains(QStringLiteral("Success! | Book successfully borrowed")));
+        QCOMPARE(server->lastRequest().method, QByteArray("POST"));
     }
 
     void aRefusedBorrowingSaysWhy()

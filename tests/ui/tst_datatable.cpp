@@ -491,6 +491,66 @@ private Q_SLOTS:
         QCOMPARE(table->heldRowCount(), 20);
     }
 
+    // A cell of row buttons reads as its buttons' labels, so its filter narrows by them
+    // (before, it read as nothing and any text hid every row).
+    void actionFilterMatchesTheButtonLabels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("expectedIds");
+        QTest::newRow("a label of every row") << QStringLiteral("edit") << range(1, 4);
+        QTest::newRow("a label of some rows") << QStringLiteral("Return") << QList<int>{1, 3};
+        QTest::newRow("no label") << QStringLiteral("zzz") << QList<int>{};
+    }
+    void actionFilterMatchesTheButtonLabels()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, expectedIds);
+        QList<DatatableColumn> columns = bookColumns();
+        columns.append({.title = QStringLiteral("Action"),
+            .field = actionKey,
+            .type = ColumnType::Select,
+            .options = {QStringLiteral("Edit"), QStringLiteral("Delete")},
+            .renderer = [](const DatatableCellContext& cell) {
+                QList<DatatableButton> buttons;
+                if (cell.row.cell(idKey).toInt() % 2 == 1)
+                    buttons.append({{}, QStringLiteral("Return"), ButtonType::DETAIL});
+                buttons.append({[] {}, QStringLiteral("Edit"), ButtonType::EDIT});
+                return buttons;
+            }});
+        fetch->answerWith({{4, true}});
+        makeTable(columns, QSize(900, 500));
+        showTable();
+        QTRY_COMPARE(table->rowCount(), 4);
+        QTest::keyClicks(table->header()->filterEditor(3), text);
+        QTEST(idsOf(*table), "expectedIds");
+        QCOMPARE(
+            table->emptyStateText(), expectedIds.isEmpty() ? QStringLiteral("No rows match the filter.") : QString());
+        QCOMPARE(table->emptyLabel()->isVisible(), expectedIds.isEmpty());
+    }
+
+    // An empty table says so, in the screen's words when it gave some; never while a
+    // call runs or a failure stands.
+    void anEmptyTableSaysSo()
+    {
+        makeTable();
+        showTable();
+        QCOMPARE(fetch->callCount(), 1);
+        QVERIFY(table->emptyStateText().isEmpty());  // still loading
+        fetch->succeed(0, 0, true);
+        QTRY_COMPARE(table->emptyStateText(), QStringLiteral("No rows to show."));
+        QVERIFY(table->emptyLabel()->isVisible());
+        QCOMPARE(table->emptyLabel()->text(), QStringLiteral("No rows to show."));
+        table->setEmptyText(QStringLiteral("Nothing matches \u201C<b>dune</b>\u201D."));
+        QCOMPARE(table->emptyLabel()->text(), QStringLiteral("Nothing matches \u201C<b>dune</b>\u201D."));
+        QCOMPARE(table->emptyLabel()->textFormat(), Qt::PlainText);
+        handle.insertRows(0, {DatatableRow{{idKey, 1}, {titleKey, QStringLiteral("Dune")}}});
+        QVERIFY(!table->emptyLabel()->isVisible());
+        handle.removeAllRows();
+        QVERIFY(table->emptyLabel()->isVisible());
+        table->showRequestFailure(QStringLiteral("Search is down."), [] {});
+        QVERIFY(!table->emptyLabel()->isVisible());
+    }
+
     void dateCellsShowTheDayOnly_data()
     {
         QTest::addColumn<QVariant>("value");

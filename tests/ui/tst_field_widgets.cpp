@@ -13,6 +13,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -138,12 +141,56 @@ private Q_SLOTS:
         QVERIFY(field.control()->valid());
     }
 
+    void aClickOnAnItemTogglesItOnce_data()
+    {
+        QTest::addColumn<bool>("onTheBox");
+        QTest::newRow("tick box") << true;
+        QTest::newRow("text") << false;
+    }
+    void aClickOnAnItemTogglesItOnce()
+    {
+        QFETCH(bool, onTheBox);
+        FormGroup form({catalogue.bookAuthors()});
+        CustomSearchField field(form,
+            {.label = QStringLiteral("Authors"),
+                .controlName = QStringLiteral("book_authors"),
+                .loader =
+                    [](QString) {
+                        return delayedItems({"1. Le Guin", "2. Herbert"}, 1);
+                    },
+                .single = false});
+        field.show();
+        field.openMenu();
+        SearchMenu* menu = field.menu();
+        QTRY_COMPARE(menu->visibleItems().size(), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QListWidget* list = menu->list();
+        QListWidgetItem* item = list->item(1);
+        const QRect row = list->visualItemRect(item);
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = row;
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = item->text();
+        option.checkState = item->checkState();
+        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+        QVERIFY(row.contains(box.center()));
+        const QPoint at = onTheBox ? box.center() : QPoint(row.right() - 10, row.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(item->checkState(), Qt::Checked);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(item->checkState(), Qt::Unchecked);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(menu->okButton(), Qt::LeftButton);
+        QCOMPARE(std::get<QStringList>(field.control()->value()), QStringList{"2. Herbert"});
+    }
+
     void searchFieldShowsTheLoadersFailure_data()
     {
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("with text") << "Tidak ditemukan"
-                                   << "Tidak ditemukan";
+        QTest::newRow("with text") << "Not found"
+                                   << "Not found";
         QTest::newRow("without text") << ""
                                       << "Unknown Error";
     }
@@ -218,6 +265,54 @@ private Q_SLOTS:
         QCOMPARE(borrow.picker()->calendar()->minimumDate(), QDate(2024, 3, 1));
         QTest::keyClick(borrow.picker(), Qt::Key_Escape);
         QVERIFY(!borrow.picker()->isVisible());
+    }
+
+    // The picker speaks the user's language (month names, first day of the week); the
+    // field's own text is a fixed numeric form.
+    void datePickerFollowsTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("firstDay");
+        QTest::addColumn<QString>("march");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << int(Qt::Monday)
+                                << QString::fromUtf8("M\u00e4rz");
+        QTest::newRow("US English") << QLocale(QLocale::English, QLocale::UnitedStates) << int(Qt::Sunday)
+                                    << QStringLiteral("March");
+    }
+    void datePickerFollowsTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
+        FormGroup form({catalogue.bookPublishedAt()});
+        CustomDateField field(
+            form, {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")});
+        field.control()->setValue(DateTime::localMidnight(QDate(2021, 3, 1)));
+        field.show();
+        field.openPicker();
+        QCalendarWidget* calendar = field.picker()->calendar();
+        QTEST(int(calendar->firstDayOfWeek()), "firstDay");
+        auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QTEST(month->text(), "march");
+        QCOMPARE(field.display()->text(), QStringLiteral("2021/03/01"));
+        field.picker()->hide();
+    }
+
+    void dateFieldCalendarIconOpensThePicker()
+    {
+        FormGroup form({catalogue.bookPublishedAt()});
+        CustomDateField field(
+            form, {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")});
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QVERIFY(field.calendarButton()->isVisible());
+        QTest::mouseClick(field.calendarButton(), Qt::LeftButton);
+        QTRY_VERIFY(field.picker()->isVisible());
+        QCOMPARE(field.picker()->calendar()->selectedDate(), QDate::currentDate());
+        QTest::keyClick(field.picker(), Qt::Key_Escape);
+        QVERIFY(!field.picker()->isVisible());
+        QVERIFY(field.control()->touched());
     }
 };
 

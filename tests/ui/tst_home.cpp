@@ -12,6 +12,7 @@
 #include "app/theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -147,6 +148,21 @@ private Q_SLOTS:
         QCOMPARE(home()->area(), Home::Area::Page);
         QVERIFY(home()->carousel()->isVisible());
         QVERIFY(home()->searchBar()->isVisible());
+        // The empty grid says that nothing matched the words typed, as plain text.
+        QTRY_VERIFY(home()->noMatchLabel()->isVisible());
+        QCOMPARE(home()->noMatchLabel()->text(), QStringLiteral("No books match \u201Czzz\u201D."));
+        QCOMPARE(home()->noMatchLabel()->textFormat(), Qt::PlainText);
+
+        // A search that finds books, and the full list, say nothing of the kind.
+        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 1, booksJson(101, 1)) + "}"));
+        QTest::keyClicks(home()->searchBar()->field(), QStringLiteral("z"));
+        QTRY_COMPARE(idsOf(home()->grid()->books()), QList<int>{101});
+        QVERIFY(!home()->noMatchLabel()->isVisible());
+        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 0, 0, {}) + "}"));
+        home()->searchBar()->field()->clear();
+        QTRY_COMPARE(home()->grid()->books().size(), size_t(0));
+        QTest::qWait(50);
+        QVERIFY(!home()->noMatchLabel()->isVisible());
     }
 
     void aFailedFirstPageShowsOnlyItsMessage()

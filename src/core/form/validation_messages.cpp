@@ -4,7 +4,12 @@
 
 QString validationMessage(const FormError& error, const QString& title)
 {
-    const QString subject = toCapitalized(title);
+    // A star after a title marks a field that may stay empty; it is no part of the
+    // field's name in a sentence ("Password must be…", not "Password* must be…").
+    QString name = title.trimmed();
+    if (name.endsWith(QLatin1Char('*')))
+        name = name.chopped(1).trimmed();
+    const QString subject = toCapitalized(name);
     if (error.key == QLatin1String("required"))
         return subject + QStringLiteral(" cannot be empty");
     if (error.key == QLatin1String("email"))
@@ -13,7 +18,7 @@ QString validationMessage(const FormError& error, const QString& title)
         return subject + QStringLiteral(" must be at least ")
             + error.detail.value(QStringLiteral("requiredLength")).toString() + QStringLiteral(" characters long");
     if (error.key == QLatin1String("mustMatch"))
-        return subject + QStringLiteral(" do not match");
+        return subject + QStringLiteral(" does not match");
     // Refused when a form is saved, beyond the catalogue's rules.
     if (error.key == QLatin1String("wholeNumber"))
         return subject + QStringLiteral(" must be a whole number");

@@ -53,7 +53,7 @@ QString RequestErrorMessage(const FailedRequest& failure)
         return firstValidationMessage(body).value_or(
             QStringLiteral("The service did not accept the data and gave no reason."));
     if (*failure.status == 404)
-        return QStringLiteral("Tidak ditemukan");
+        return QStringLiteral("Not found");
     if (!meta)
         return somethingWentWrong;
     auto message = meta->find("message");

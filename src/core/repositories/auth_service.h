@@ -9,7 +9,7 @@ public:
     using Services::Services;
 
     // What a refused sign-in (a 401) fails with.
-    static inline const QString wrongCredentialsMessage = QStringLiteral("Email atau Password Salah!");
+    static inline const QString wrongCredentialsMessage = QStringLiteral("Incorrect email or password");
 
     // Stores the token and then the user, and completes with the user. A 401 fails
     // with wrongCredentialsMessage; on any failure nothing is stored.

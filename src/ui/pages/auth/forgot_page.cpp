@@ -96,7 +96,7 @@ void ForgotPage::react(const AuthenticationState& state)
     if (const auto* failure = std::get_if<AuthenticationFailure>(&state)) {
         cards.showMaterial(QStringLiteral("Whoops!"), ContentType::failure, failure->message);
     } else if (std::holds_alternative<AuthenticationSuccess>(state)) {
-        cards.showSnackbar(QStringLiteral("Success!"), QStringLiteral("Successfuly sent OTP to your email address."));
+        cards.showSnackbar(QStringLiteral("Success!"), QStringLiteral("Successfully sent OTP to your email address."));
     } else if (std::holds_alternative<AuthenticationHasReset>(state)) {
         m_form->reset();
         m_context.router().replaceWith(QStringLiteral("/auth/login"));

@@ -117,7 +117,7 @@ void RegisterPage::react(const AuthenticationState& state)
     } else if (std::holds_alternative<AuthenticationHasRegistered>(state)) {
         m_timer.start();
         cards.showMaterial(QStringLiteral("Hooray!"), ContentType::success,
-            QStringLiteral("You are successfuly registered!"),
+            QStringLiteral("You are successfully registered!"),
             QStringLiteral("You will be redirected to login page in %1 seconds").arg(m_countdown));
     } else if (std::holds_alternative<AuthenticationLoggedIn>(state)) {
         m_context.router().navigateTo(QStringLiteral("/"));

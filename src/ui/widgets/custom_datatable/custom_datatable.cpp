@@ -186,6 +186,21 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     loadingRow->addStretch(1);
     m_loadingCover->hide();
 
+    m_empty = new QLabel(m_view->viewport());
+    m_empty->setObjectName(QStringLiteral("datatableEmpty"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setWordWrap(true);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
+                               .arg(Theme::color::css(Theme::color::text))
+                               .arg(Theme::font::body));
+    m_empty->hide();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(m_shown, signal, this, &CustomDatatable::updateEmptyState);
+    connect(m_shown, &QAbstractItemModel::modelReset, this, &CustomDatatable::updateEmptyState);
+    connect(m_shown, &QAbstractItemModel::layoutChanged, this, &CustomDatatable::updateEmptyState);
+
     m_corners = new RoundedCorners(Theme::radius::tableCorner, Theme::color::of(Theme::color::tableBorder), m_frame);
 
     connect(m_header, &DatatableHeader::filterChanged, this,
@@ -298,6 +313,29 @@ void CustomDatatable::showRequestFailure(const QString& message, std::function<v
     m_retry = std::move(retry);
 }
 
+void CustomDatatable::setEmptyText(const QString& text)
+{
+    m_emptyText = text;
+    updateEmptyState();
+}
+
+QString CustomDatatable::emptyStateText() const
+{
+    if (!m_started || m_shown->rowCount() > 0 || isLoadingShown() || !m_failure->isHidden())
+        return {};
+    if (m_model->rowCount() > 0)
+        return QString::fromLatin1(noFilterMatchText);
+    return m_emptyText.isEmpty() ? QString::fromLatin1(noRowsText) : m_emptyText;
+}
+
+void CustomDatatable::updateEmptyState()
+{
+    const QString text = emptyStateText();
+    m_empty->setText(text);
+    m_empty->setGeometry(m_view->viewport()->rect());
+    m_empty->setVisible(!text.isEmpty());
+}
+
 QCoro::Task<void> CustomDatatable::runFetch(DatatableRequest request)
 {
     QPointer<CustomDatatable> self(this);
@@ -396,6 +434,7 @@ void CustomDatatable::showFailure(const QString& message)
 {
     m_failureText->setText(message);
     m_failure->show();
+    updateEmptyState();
 }
 
 void CustomDatatable::clearFailure()
@@ -403,6 +442,7 @@ void CustomDatatable::clearFailure()
     m_retry = {};
     m_failure->hide();
     m_failureText->clear();
+    updateEmptyState();
 }
 
 void CustomDatatable::updateLoading()
@@ -414,6 +454,7 @@ void CustomDatatable::updateLoading()
         m_corners->raise();
     }
     m_loadingCover->setVisible(shown);
+    updateEmptyState();
 }
 
 bool CustomDatatable::openButtonMenu(const QModelIndex& shownIndex)
@@ -578,8 +619,10 @@ bool CustomDatatable::eventFilter(QObject* watched, QEvent* event)
         if (opens && openButtonMenu(m_view->currentIndex()))
             return true;
     }
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
+        m_empty->setGeometry(m_view->viewport()->rect());
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
         // Scrolling on at the very end asks again (after a failure, or when all rows fit).
         const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -77,6 +77,8 @@ public:
     static constexpr int bottomGap = 10;  // kept free below the table
     static constexpr const char* loadingText = "Loading";
     static constexpr const char* tryAgainText = "Try again";
+    static constexpr const char* noRowsText = "No rows to show.";
+    static constexpr const char* noFilterMatchText = "No rows match the filter.";
 
     struct Options {
         std::function<void(DatatableHandle)> onReady = {};
@@ -114,11 +116,18 @@ public:
     // Shows the failure of a request the screen made itself (a search, a reload) in the
     // failure row; "Try again" then runs `retry` instead of the table's own call.
     void showRequestFailure(const QString& message, std::function<void()> retry);
+    // What the table says while it holds no rows (a screen's search that found nothing);
+    // empty gives back the table's own words.
+    void setEmptyText(const QString& text);
+    // The words shown over the empty table now; empty while rows show, loading runs
+    // or a failure stands.
+    QString emptyStateText() const;
 
     QTableView* view() const { return m_view; }
     DatatableHeader* header() const { return m_header; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
     QWidget* loadingCover() const { return m_loadingCover; }
+    QLabel* emptyLabel() const { return m_empty; }
     // Where a row button is, in the view's viewport; empty when there is none.
     QRect buttonRect(int shownRow, const QString& field, int buttonIndex) const;
     // The least width of a shown column: a column of row buttons needs its buttons side
@@ -147,6 +156,7 @@ private:
     void showFailure(const QString& message);
     void clearFailure();
     void updateLoading();
+    void updateEmptyState();
     bool rowsFitInView() const;
     int sourceRowFor(int shownPosition) const;
 
@@ -163,6 +173,8 @@ private:
     QPushButton* m_tryAgain;
     QWidget* m_loadingCover;
     QWidget* m_corners;
+    QLabel* m_empty;
+    QString m_emptyText;
 
     bool m_started = false;
     bool m_fetchRunning = false;

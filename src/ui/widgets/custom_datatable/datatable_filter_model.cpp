@@ -38,10 +38,22 @@ bool DatatableFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& so
         return true;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
         const QModelIndex index = model->index(sourceRow, it.key(), sourceParent);
-        const ColumnType type = model->columns().at(it.key()).type;
-        const QString shown = DatatableModel::displayText(type, index.data(DatatableModel::rawRole));
+        const DatatableColumn& column = model->columns().at(it.key());
+        // A cell of row buttons reads as its buttons' labels, as it is seen.
+        const QString shown = column.renderer
+            ? buttonLabels(column, sourceRow)
+            : DatatableModel::displayText(column.type, index.data(DatatableModel::rawRole));
         if (!shown.contains(it.value(), Qt::CaseInsensitive))
             return false;
     }
     return true;
+}
+
+QString DatatableFilterModel::buttonLabels(const DatatableColumn& column, int sourceRow) const
+{
+    const auto* model = qobject_cast<const DatatableModel*>(sourceModel());
+    QStringList labels;
+    for (const DatatableButton& button : column.renderer(DatatableCellContext{sourceRow, model->rowAt(sourceRow)}))
+        labels.append(button.label());
+    return labels.join(QStringLiteral(", "));
 }

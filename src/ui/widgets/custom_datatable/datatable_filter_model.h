@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/widgets/custom_datatable/datatable_column.h"
+
 #include <QHash>
 #include <QSortFilterProxyModel>
 
 // The filter row's work: keeps the held rows whose shown text contains every column's
-// filter text (ignoring case). Filtering only narrows what is held; it never asks for rows.
-// A cell of row buttons, which shows no text, tells screen readers its buttons' labels.
+// filter text (ignoring case); a cell of row buttons shows its buttons' labels. Filtering only narrows what is held; it
+// never asks for rows. A cell of row buttons, which shows no text, tells screen readers its buttons' labels.
 class DatatableFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -19,5 +21,7 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    QString buttonLabels(const DatatableColumn& column, int sourceRow) const;
+
     QHash<int, QString> m_filters;  // column → filter text, empty texts left out
 };

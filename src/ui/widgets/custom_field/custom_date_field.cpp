@@ -76,9 +76,23 @@ CustomDateField::CustomDateField(FormGroup& form, const Options& options, QWidge
         control()->setValue(std::monostate{});
         control()->markAsTouched();
     });
+    // The calendar icon opens the picker as the field itself does; the keyboard opens
+    // it from the field, so the icon takes no focus of its own.
+    m_calendarButton = new QToolButton(this);
+    m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
+    m_calendarButton->setFont(materialIconFont(20));
+    m_calendarButton->setText(QString(QChar(MaterialIcon::calendarToday)));
+    m_calendarButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+                                        .arg(QColor::fromRgba(InputDecoration::iconColor).name()));
+    m_calendarButton->setAutoRaise(true);
+    m_calendarButton->setFocusPolicy(Qt::NoFocus);
+    m_calendarButton->setCursor(Qt::PointingHandCursor);
+    m_calendarButton->setToolTip(QStringLiteral("Open calendar"));
+    m_calendarButton->setAccessibleName(QStringLiteral("Open calendar for %1").arg(options.label));
+    connect(m_calendarButton, &QToolButton::clicked, this, &CustomDateField::openPicker);
     setEditor(m_display);
     addTrailing(m_clear);
-    addTrailing(new IconLabel(MaterialIcon::calendarToday, 20, QColor::fromRgba(InputDecoration::iconColor), this));
+    addTrailing(m_calendarButton);
 
     m_picker = new DatePickerPopup(options.label, this);
     connect(m_picker, &DatePickerPopup::chosen, this, [this](QDate day) {

@@ -47,6 +47,7 @@ public:
     DatePickerPopup* picker() const { return m_picker; }
     QLineEdit* display() const { return m_display; }
     QToolButton* clearButton() const { return m_clear; }
+    QToolButton* calendarButton() const { return m_calendarButton; }
 
 protected:
     void showValue() override;
@@ -56,5 +57,6 @@ private:
     QDate m_earliest;
     QLineEdit* m_display;
     QToolButton* m_clear;
+    QToolButton* m_calendarButton;
     DatePickerPopup* m_picker;
 };

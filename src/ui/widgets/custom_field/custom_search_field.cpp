@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,14 +58,29 @@ SearchMenu::SearchMenu(bool single, QWidget* parent)
         });
     }
     connect(m_search, &QLineEdit::textChanged, this, &SearchMenu::narrow);
+    // A click on an item's tick box is toggled by the list itself before it reports the
+    // click; only a click elsewhere on the item is toggled here (so each click toggles once).
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (m_single) {
             Q_EMIT picked(item->text());
             hide();
-        } else {
-            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            return;
         }
+        const bool toggledByTheBox = item == m_pressedItem && item->checkState() != m_pressedState;
+        m_pressedItem = nullptr;
+        if (!toggledByTheBox)
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
+}
+
+bool SearchMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
+        m_pressedItem = m_list->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        m_pressedState = m_pressedItem ? m_pressedItem->checkState() : Qt::Unchecked;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QStringList SearchMenu::visibleItems() const
@@ -85,6 +101,7 @@ void SearchMenu::clickItem(const QString& text)
 
 void SearchMenu::showLoading()
 {
+    m_pressedItem = nullptr;
     m_list->clear();
     m_status->hide();
     m_progress->show();
@@ -93,6 +110,7 @@ void SearchMenu::showLoading()
 void SearchMenu::showItems(const QStringList& items, const QStringList& ticked)
 {
     m_progress->hide();
+    m_pressedItem = nullptr;
     m_list->clear();
     for (const QString& text : items) {
         auto* item = new QListWidgetItem(text, m_list);
@@ -105,6 +123,7 @@ void SearchMenu::showItems(const QStringList& items, const QStringList& ticked)
 void SearchMenu::showFailure(const QString& text)
 {
     m_progress->hide();
+    m_pressedItem = nullptr;
     m_list->clear();
     m_status->setText(text.isEmpty() ? QStringLiteral("Unknown Error") : text);
     m_status->show();

@@ -12,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 
@@ -47,6 +48,7 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void narrow();
@@ -57,6 +59,9 @@ private:
     QLabel* m_status;
     QProgressBar* m_progress;
     QPushButton* m_ok = nullptr;
+    // The item under the last press and its tick then: compared only, never followed.
+    const QListWidgetItem* m_pressedItem = nullptr;
+    Qt::CheckState m_pressedState = Qt::Unchecked;
 };
 
 // A searchable select bound to a control: one item (text) or several (list of

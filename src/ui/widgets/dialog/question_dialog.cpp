@@ -109,9 +109,15 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
     m_ok->setStyleSheet(buttonStyle(Theme::color::buttonConfirm));
     column->addLayout(buttons);
 
-    connect(m_ok, &QPushButton::clicked, this, [this] { closeThen(&QuestionDialog::accepted); });
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        if (!m_options.acceptIf || m_options.acceptIf())
+            closeThen(&QuestionDialog::accepted);
+    });
     connect(m_cancel, &QPushButton::clicked, this, [this] { closeThen(&QuestionDialog::rejected); });
     window->installEventFilter(this);
+    // Content that grows or shrinks while open (a field's message) resizes the panel,
+    // rather than squeezing its rows over one another.
+    m_panel->installEventFilter(this);
 }
 
 void QuestionDialog::open()
@@ -130,9 +136,14 @@ void QuestionDialog::open()
     trapFocus();
 }
 
+QPoint QuestionDialog::centredPos() const
+{
+    return {(width() - m_panel->width()) / 2, std::max(0, (height() - m_panel->height()) / 2)};
+}
+
 void QuestionDialog::place()
 {
-    m_panel->move((width() - m_panel->width()) / 2, std::max(0, (height() - m_panel->height()) / 2));
+    m_panel->move(centredPos());
 }
 
 void QuestionDialog::closeThen(void (QuestionDialog::*signal)())
@@ -168,6 +179,14 @@ bool QuestionDialog::eventFilter(QObject* watched, QEvent* event)
         setGeometry(parentWidget()->rect());
         if (m_slide->state() != QAbstractAnimation::Running)
             place();
+    }
+    // The panel's layout has taken the new size hints by the time the request gets here.
+    if (watched == m_panel && event->type() == QEvent::LayoutRequest && isVisible()) {
+        m_panel->adjustSize();
+        if (m_slide->state() != QAbstractAnimation::Running)
+            place();
+        else
+            m_slide->setEndValue(centredPos());
     }
     return ModalOverlay::eventFilter(watched, event);
 }

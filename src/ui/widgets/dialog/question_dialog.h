@@ -2,6 +2,8 @@
 
 #include "ui/widgets/dialog/modal_overlay.h"
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QPropertyAnimation;
@@ -12,6 +14,8 @@ class QVBoxLayout;
 // of a fixed width, centred, that slides in from the top, with a round question
 // badge, an optional title and description, the caller's body and two answers. Either
 // button first closes the dialog, then reports itself; Escape answers as "Cancel" does.
+// An "Ok" that the caller's `acceptIf` turns down leaves it open (a form whose fields
+// say what is missing). The panel follows its content's height while open.
 // It lives in the window (not a separate native window), so tests drive it directly.
 // The dialog deletes itself once closed; it keeps the keyboard while open.
 class QuestionDialog : public ModalOverlay {
@@ -26,6 +30,8 @@ public:
         // A yes-or-no confirmation: the answer reads "Yes" (in green beside a neutral
         // "Cancel") and a press on the barrier is ignored, so only an answer closes it.
         bool confirm = false;
+        // Asked when "Ok" is pressed; answering false keeps the dialog open and reports nothing.
+        std::function<bool()> acceptIf = nullptr;
     };
     static constexpr int slideMs = 250;
 
@@ -53,6 +59,7 @@ protected:
 
 private:
     void closeThen(void (QuestionDialog::*signal)());
+    QPoint centredPos() const;
     void place();
 
     Options m_options;

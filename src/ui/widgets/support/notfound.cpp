@@ -10,11 +10,11 @@ Notfound::Notfound(std::function<void()> onRefresh, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->addStretch();
     column->addSpacing(30);
-    auto* title = new QLabel(tr("Tidak ada data"), this);
+    auto* title = new QLabel(tr("No data found"), this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(15);
-    auto* text = new QLabel(tr("Maaf, tidak ada hasil data yang dicari"), this);
+    auto* text = new QLabel(tr("Sorry, there is nothing here for what you were looking for."), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);

@@ -38,14 +38,13 @@ template <class Cubit> NameFormKind withHolder(NameFormKind kind)
 
 const NameFormKind& nameFormKind(NameKind kind)
 {
-    // The category edit screen keeps the create screen's title and success text.
     static const NameFormKind category = withHolder<AdminCategoryCubit>({
         .createTitle = QStringLiteral("Add Category to Library"),
-        .editTitle = QStringLiteral("Add Category to Library"),
+        .editTitle = QStringLiteral("Edit Category"),
         .entry = &CustomFormControl::categoryName,
         .controlName = QStringLiteral("category_name"),
         .createdText = QStringLiteral("Category Added Successfully"),
-        .updatedText = QStringLiteral("Category Added Successfully"),
+        .updatedText = QStringLiteral("Category Updated Successfully"),
         .listPath = QStringLiteral("/admin/categories"),
     });
     static const NameFormKind author = withHolder<AdminAuthorCubit>({

@@ -25,7 +25,7 @@ std::optional<DateTime> parsedDate(const std::optional<QString>& text)
 
 LendFormScreen::LendFormScreen(const AppContext& context, FormMode mode, std::optional<qint64> id, QWidget* parent)
     : AdminFormScreen(context,
-        {.title = QStringLiteral("Add User's lend"),
+        {.title = mode == FormMode::Create ? QStringLiteral("Add User's lend") : QStringLiteral("Edit User's Lend"),
             .listPath = QStringLiteral("/admin/lends"),
             .successText = mode == FormMode::Create ? QStringLiteral("Lend Added Successfully")
                                                     : QStringLiteral("Lend Updated Successfully")},

@@ -148,11 +148,13 @@ void AdminListPage::searchChanged(const QString& text)
 
 void AdminListPage::runSearch(const QString& keyword)
 {
+    m_shownSearch = keyword;
     m_handle.showLoading();
     auto searching = m_definition.search(m_settings, keyword);
     m_replacing.run(
         this, std::move(searching),
-        [this](const QList<DatatableRow>& rows) {
+        [this, keyword](const QList<DatatableRow>& rows) {
+            m_table->setEmptyText(QStringLiteral("Nothing matches \u201C%1\u201D.").arg(keyword));
             m_handle.removeAllRows();
             m_handle.insertRows(0, rows);
             m_handle.hideLoading();
@@ -165,6 +167,8 @@ void AdminListPage::runSearch(const QString& keyword)
 
 void AdminListPage::runEmpty()
 {
+    m_shownSearch.clear();
+    m_table->setEmptyText({});
     m_handle.removeAllRows();
     m_pageCounter = 1;
     m_handle.showLoading();
@@ -184,11 +188,11 @@ void AdminListPage::runEmpty()
 
 void AdminListPage::reloadFirstPage()
 {
-    // With a search in the box the reload would contradict it: clearing the box reloads.
-    if (m_search->text().isEmpty())
+    // What the table shows is asked for again: the search the box started, or page 1.
+    if (m_shownSearch.isEmpty())
         runEmpty();
     else
-        m_search->clear();
+        runSearch(m_shownSearch);
 }
 
 void AdminListPage::editRow(int position)

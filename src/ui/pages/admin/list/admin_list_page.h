@@ -17,9 +17,10 @@ class QPushButton;
 //
 // The table loads page after page through the page counter. Typing three or more
 // characters searches, clearing the box reloads page 1. Delete asks first and removes
-// the row at once; Return reloads page 1 at once. Neither waits for the service, but a
-// refusal is shown in a failure card and page 1 is reloaded, so the table never keeps
-// showing what the service did not do. A failed load or search shows in the table's
+// the row at once; Return reloads at once. Neither waits for the service, but a
+// refusal is shown in a failure card and the table is reloaded, so it never keeps
+// showing what the service did not do. A reload repeats what the table shows: the
+// search in the box, or page 1. A failed load or search shows in the table's
 // failure row, whose "Try again" repeats it.
 class AdminListPage : public AdminInnerScreen {
     Q_OBJECT
@@ -64,4 +65,6 @@ private:
     CallGuard m_replacing;
     // Deletes and returns: each refusal is shown.
     CallGuard m_changes;
+    // The words of the search the table shows; empty while it shows the pages.
+    QString m_shownSearch;
 };

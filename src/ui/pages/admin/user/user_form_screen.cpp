@@ -29,7 +29,7 @@ std::optional<QString> typed(const FormControl& control)
 
 UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString id, QWidget* parent)
     : AdminFormScreen(context,
-        {.title = QStringLiteral("Add User to Library"),
+        {.title = mode == FormMode::Create ? QStringLiteral("Add User to Library") : QStringLiteral("Edit User"),
             .listPath = QStringLiteral("/admin/users"),
             .successText = mode == FormMode::Create ? QStringLiteral("User Added Successfully")
                                                     : QStringLiteral("User Updated Successfully")},

@@ -278,7 +278,13 @@ void BookDetail::openBorrowDialog()
 {
     if (m_dialog)
         return;
-    m_dialog = new QuestionDialog(window(), {});
+    // "Ok" with a date missing stays open and lets the fields say what is missing.
+    m_dialog = new QuestionDialog(window(), {.acceptIf = [this] {
+        if (m_form->valid())
+            return true;
+        m_form->markAllAsTouched();
+        return false;
+    }});
     m_dialog->setAccessibleName(tr("Borrow this book?"));
     QVBoxLayout* body = m_dialog->body();
     auto* heading = text(tr("Borrow this book?"), Theme::font::dialogHeading, m_dialog->panel());

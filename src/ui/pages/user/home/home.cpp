@@ -41,6 +41,14 @@ Home::Home(const AppContext& context, QWidget* parent)
         CentredStates::progressDiameter, CentredStates::progressStroke, Theme::color::of(Theme::color::accent), header);
     m_loading->setObjectName(QStringLiteral("loadIndicator"));
     top->addWidget(m_loading, 0, Qt::AlignHCenter);
+    // Said when a search finds nothing, quoting the words it was sent with.
+    m_noMatch = new QLabel(header);
+    m_noMatch->setObjectName(QStringLiteral("noMatch"));
+    m_noMatch->setTextFormat(Qt::PlainText);
+    m_noMatch->setWordWrap(true);
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->hide();
+    top->addWidget(m_noMatch);
     m_grid->setHeader(header);
 
     connect(m_search, &SearchBar::changed, this, &Home::searchChanged);
@@ -90,6 +98,11 @@ void Home::redraw()
         return;
     }
     m_loading->setVisible(data->status == StatusWidget::LOAD);
+    const bool nothingMatched
+        = !m_searchedFor.isEmpty() && data->status == StatusWidget::SUCCESS && data->books().empty();
+    if (nothingMatched)
+        m_noMatch->setText(tr("No books match \u201C%1\u201D.").arg(m_searchedFor));
+    m_noMatch->setVisible(nothingMatched);
     m_grid->setLoadingMore(data->status == StatusWidget::LOADMORE);
     m_grid->setBooks(data->books());
     stateArea()->setCurrentWidget(m_grid);
@@ -106,9 +119,11 @@ void Home::reportFailure()
 void Home::searchChanged(const QString& text)
 {
     if (text.isEmpty()) {
+        m_searchedFor.clear();
         m_books.setStatePaginate();
         m_books.fetch();
     } else if (text.size() > 2) {
+        m_searchedFor = text;
         m_books.search(text);
     }
 }

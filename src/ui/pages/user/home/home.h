@@ -30,6 +30,8 @@ public:
     BookGridView* grid() const { return m_grid; }
     QWidget* loadIndicator() const { return m_loading; }  // below the search bar during LOAD
     QLabel* message() const { return m_message; }
+    // "No books match …" after a search that found nothing; hidden otherwise.
+    QLabel* noMatchLabel() const { return m_noMatch; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,4 +51,6 @@ private:
     BannerCarousel* m_carousel;
     SearchBar* m_search;
     QWidget* m_loading;
+    QLabel* m_noMatch;
+    QString m_searchedFor;  // the words of the last search sent; empty for the full list
 };
