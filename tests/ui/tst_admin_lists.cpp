@@ -493,189 +493,192 @@ void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
     QTest::qWait(600);
     QCOMPARE(uitest::cardTexts(list.app.get()), QStringList());
     QCOMPARE(server.requestCount(), requests);
-    void TestAdminLists::aSearchWithoutMatchesSaysSo()
-    {
-        FakeServer server;
-        server.enqueue(ok(recordsPage(Screen::AdminCategory, 1, 3)));
-        ListScreen list = openList(server, Screen::AdminCategory);
-        CustomDatatable* table = list.table();
-        QTRY_COMPARE(table->rowCount(), 3);
-        QVERIFY(waitIdle(table));
-        QVERIFY(!table->emptyLabel()->isVisible());
+}
 
-        server.enqueue(ok(pageJson({}, 1, 1, 0)));
-        server.enqueue(ok(pageJson({}, 1, 1, 0)));
-        QTest::keyClicks(list.page()->searchBox(), QStringLiteral("dune"));
-        QTRY_COMPARE(server.requestCount(), 3);  // "dun", then "dune"
-        QVERIFY(waitIdle(table));
-        QTRY_COMPARE(table->emptyStateText(), QStringLiteral("Nothing matches \u201Cdune\u201D."));
-        QVERIFY(table->emptyLabel()->isVisible());
+void TestAdminLists::aSearchWithoutMatchesSaysSo()
+{
+    FakeServer server;
+    server.enqueue(ok(recordsPage(Screen::AdminCategory, 1, 3)));
+    ListScreen list = openList(server, Screen::AdminCategory);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+    QVERIFY(!table->emptyLabel()->isVisible());
 
-        // The full list again: the words of the search are gone.
-        server.enqueue(ok(recordsPage(Screen::AdminCategory, 1, 3)));
-        list.page()->searchBox()->clear();
-        QTRY_COMPARE(table->rowCount(), 3);
-        QVERIFY(waitIdle(table));
-        QVERIFY(!table->emptyLabel()->isVisible());
-    }
+    server.enqueue(ok(pageJson({}, 1, 1, 0)));
+    server.enqueue(ok(pageJson({}, 1, 1, 0)));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("dune"));
+    QTRY_COMPARE(server.requestCount(), 3);  // "dun", then "dune"
+    QVERIFY(waitIdle(table));
+    QTRY_COMPARE(table->emptyStateText(), QStringLiteral("Nothing matches \u201Cdune\u201D."));
+    QVERIFY(table->emptyLabel()->isVisible());
 
-    // A Return, or a refused delete, reloads what the table shows: during a search that is
-    // the search again, and the box keeps its words.
-    void TestAdminLists::aReloadDuringASearchRepeatsTheSearch_data()
-    {
-        QTest::addColumn<Screen>("screen");
-        QTest::addColumn<QString>("action");
-        QTest::newRow("return a lend") << Screen::AdminLend << QStringLiteral("Return");
-        QTest::newRow("refused delete") << Screen::AdminCategory << QStringLiteral("Delete");
-    }
+    // The full list again: the words of the search are gone.
+    server.enqueue(ok(recordsPage(Screen::AdminCategory, 1, 3)));
+    list.page()->searchBox()->clear();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+    QVERIFY(!table->emptyLabel()->isVisible());
+}
 
-    void TestAdminLists::aReloadDuringASearchRepeatsTheSearch()
-    {
-        QFETCH(Screen, screen);
-        QFETCH(QString, action);
-        const Kind kind = kindOf(screen);
-        FakeServer server;
-        server.enqueue(ok(recordsPage(screen, 1, 3)));
-        ListScreen list = openList(server, screen);
-        CustomDatatable* table = list.table();
-        QTRY_COMPARE(table->rowCount(), 3);
-        QVERIFY(waitIdle(table));
+// A Return, or a refused delete, reloads what the table shows: during a search that is
+// the search again, and the box keeps its words.
+void TestAdminLists::aReloadDuringASearchRepeatsTheSearch_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("return a lend") << Screen::AdminLend << QStringLiteral("Return");
+    QTest::newRow("refused delete") << Screen::AdminCategory << QStringLiteral("Delete");
+}
 
-        const QByteArray matches = pageJson({recordJson(screen, 2), recordJson(screen, 3)}, 1, 1, 2);
+void TestAdminLists::aReloadDuringASearchRepeatsTheSearch()
+{
+    QFETCH(Screen, screen);
+    QFETCH(QString, action);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+
+    const QByteArray matches = pageJson({recordJson(screen, 2), recordJson(screen, 3)}, 1, 1, 2);
+    server.enqueue(ok(matches));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("rec"));
+    QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"2", "3"}));
+    QVERIFY(waitIdle(table));
+    const int before = server.requestCount();
+
+    if (action == QLatin1String("Return")) {
+        // The return and the search run side by side and get the same answer.
         server.enqueue(ok(matches));
-        QTest::keyClicks(list.page()->searchBox(), QStringLiteral("rec"));
-        QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"2", "3"}));
-        QVERIFY(waitIdle(table));
-        const int before = server.requestCount();
+        server.enqueue(ok(matches));
+        QVERIFY(pressRowButton(list.page(), 0, QStringLiteral("Return")));
+    } else {
+        server.enqueue(ScriptedReply::json(403, R"({"meta":{"message":"This record is still in use."}})"));
+        server.enqueue(ok(matches));
+        QVERIFY(pressRowButton(list.page(), 0, QStringLiteral("Delete")));
+        QuestionDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(list.app.get())));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(uitest::cardTexts(list.app.get()).size(), 1);
+    }
+    QTRY_COMPARE(server.requestCount(), before + 2);
+    QVERIFY(waitIdle(table));
+    QVERIFY(
+        requestLines(server).mid(before).contains(QStringLiteral("GET %1rec?page=1&limit=1000").arg(kind.searchApi)));
+    QCOMPARE(list.page()->searchBox()->text(), QStringLiteral("rec"));
+    QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"2", "3"}));
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), before + 2);
+}
 
-        if (action == QLatin1String("Return")) {
-            // The return and the search run side by side and get the same answer.
-            server.enqueue(ok(matches));
-            server.enqueue(ok(matches));
-            QVERIFY(pressRowButton(list.page(), 0, QStringLiteral("Return")));
-        } else {
-            server.enqueue(ScriptedReply::json(403, R"({"meta":{"message":"This record is still in use."}})"));
-            server.enqueue(ok(matches));
-            QVERIFY(pressRowButton(list.page(), 0, QStringLiteral("Delete")));
-            QuestionDialog* dialog = nullptr;
-            QTRY_VERIFY((dialog = openDialog(list.app.get())));
-            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-            QTRY_COMPARE(uitest::cardTexts(list.app.get()).size(), 1);
-        }
-        QTRY_COMPARE(server.requestCount(), before + 2);
-        QVERIFY(waitIdle(table));
-        QVERIFY(requestLines(server).mid(before).contains(
-            QStringLiteral("GET %1rec?page=1&limit=1000").arg(kind.searchApi)));
-        QCOMPARE(list.page()->searchBox()->text(), QStringLiteral("rec"));
-        QTRY_COMPARE(cells(table, QStringLiteral("id")), (QStringList{"2", "3"}));
-        QTest::qWait(100);
-        QCOMPARE(server.requestCount(), before + 2);
+void TestAdminLists::cellsFromTheRecords_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("admin role capitalised")
+        << Screen::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org","role":{"id":1,"name":"aDMIN"}})")
+        << "role"
+        << "Admin";
+    QTest::newRow("no role, empty") << Screen::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org"})")
+                                    << "role"
+                                    << "";
+    QTest::newRow("lend user's name")
+        << Screen::AdminLend
+        << QByteArray(R"({"id":1,"returned":false,"user":{"id":7,"name":"Ann","email":"a@x.org"}})") << "name"
+        << "Ann";
+    QTest::newRow("lend without user") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "name"
+                                       << "";
+    QTest::newRow("lend book's title") << Screen::AdminLend
+                                       << QByteArray(R"({"id":1,"returned":true,"book":{"id":3,"title":"Dune"}})")
+                                       << "title"
+                                       << "Dune";
+    QTest::newRow("lend without book") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "title"
+                                       << "";
+    QTest::newRow("returned") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "returned"
+                              << "Yes";
+    QTest::newRow("not returned") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "returned"
+                                  << "No";
+    QTest::newRow("book's hidden slug") << Screen::AdminBook << QByteArray(R"({"id":1,"title":"Dune","slug":"dune-1"})")
+                                        << "slug"
+                                        << "dune-1";
+}
+
+void TestAdminLists::cellsFromTheRecords()
+{
+    QFETCH(Screen, screen);
+    QFETCH(QByteArray, record);
+    QFETCH(QString, field);
+    QFETCH(QString, shown);
+    FakeServer server;
+    server.enqueue(ok(pageJson({record}, 1, 1, 1)));
+    ListScreen list = openList(server, screen);
+    QTRY_COMPARE(list.table()->rowCount(), 1);
+    QCOMPARE(list.table()->rowAt(0)->cell(field).toString(), shown);
+}
+
+void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QSize>("window");
+    for (const QSize window : {QSize(1280, 800), QSize(1920, 1080), QSize(740, 480)}) {
+        const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
+        QTest::newRow("books " + size) << Screen::AdminBook << window;
+        QTest::newRow("users " + size) << Screen::AdminUser << window;
+        QTest::newRow("lends " + size) << Screen::AdminLend << window;
+    }
+}
+
+void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells()
+{
+    QFETCH(Screen, screen);
+    QFETCH(QSize, window);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list{uitest::openApp(server, QString::fromLatin1(kindOf(screen).path), window)};
+    QVERIFY(list.app);
+    QCOMPARE(list.app->size(), window);
+    QTRY_COMPARE(list.table()->rowCount(), 3);
+    QApplication::processEvents();
+    QTableView* view = list.table()->view();
+    QHeaderView* header = view->horizontalHeader();
+
+    // Every row button lies wholly inside its cell.
+    const int action = header->count() - 1;
+    const int buttons = list.page()->definition().returnsLends ? 3 : 2;
+    for (int b = 0; b < buttons; ++b) {
+        const QRect button = list.table()->buttonRect(0, QStringLiteral("action"), b);
+        const QRect cell = view->visualRect(view->model()->index(0, action));
+        QVERIFY2(cell.contains(button),
+            qPrintable(QStringLiteral("button %1 at x %2..%3 outside its cell x %4..%5")
+                           .arg(b)
+                           .arg(button.left())
+                           .arg(button.right())
+                           .arg(cell.left())
+                           .arg(cell.right())));
     }
 
-    void TestAdminLists::cellsFromTheRecords_data()
-    {
-        QTest::addColumn<Screen>("screen");
-        QTest::addColumn<QByteArray>("record");
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("admin role capitalised")
-            << Screen::AdminUser
-            << QByteArray(R"({"id":1,"name":"A","email":"a@x.org","role":{"id":1,"name":"aDMIN"}})") << "role"
-            << "Admin";
-        QTest::newRow("no role, empty") << Screen::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org"})")
-                                        << "role"
-                                        << "";
-        QTest::newRow("lend user's name")
-            << Screen::AdminLend
-            << QByteArray(R"({"id":1,"returned":false,"user":{"id":7,"name":"Ann","email":"a@x.org"}})") << "name"
-            << "Ann";
-        QTest::newRow("lend without user") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "name"
-                                           << "";
-        QTest::newRow("lend book's title")
-            << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true,"book":{"id":3,"title":"Dune"}})") << "title"
-            << "Dune";
-        QTest::newRow("lend without book") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "title"
-                                           << "";
-        QTest::newRow("returned") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "returned"
-                                  << "Yes";
-        QTest::newRow("not returned") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "returned"
-                                      << "No";
-        QTest::newRow("book's hidden slug")
-            << Screen::AdminBook << QByteArray(R"({"id":1,"title":"Dune","slug":"dune-1"})") << "slug"
-            << "dune-1";
+    // The shown columns end at the view's right edge: no empty stretch, no cut.
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c)
+        if (!header->isSectionHidden(c))
+            total += header->sectionSize(c);
+    const int viewWidth = view->viewport()->width();
+    if (view->horizontalScrollBar()->maximum() == 0) {
+        QCOMPARE(total, viewWidth);
+    } else {
+        // Too narrow for the columns' least widths: the view scrolls to the last one.
+        QVERIFY(total > viewWidth);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), total - viewWidth);
     }
+    // Only the least window may be too narrow.
+    if (window.width() >= 1280)
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+}
 
-    void TestAdminLists::cellsFromTheRecords()
-    {
-        QFETCH(Screen, screen);
-        QFETCH(QByteArray, record);
-        QFETCH(QString, field);
-        QFETCH(QString, shown);
-        FakeServer server;
-        server.enqueue(ok(pageJson({record}, 1, 1, 1)));
-        ListScreen list = openList(server, screen);
-        QTRY_COMPARE(list.table()->rowCount(), 1);
-        QCOMPARE(list.table()->rowAt(0)->cell(field).toString(), shown);
-    }
-
-    void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells_data()
-    {
-        QTest::addColumn<Screen>("screen");
-        QTest::addColumn<QSize>("window");
-        for (const QSize window : {QSize(1280, 800), QSize(1920, 1080), QSize(740, 480)}) {
-            const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
-            QTest::newRow("books " + size) << Screen::AdminBook << window;
-            QTest::newRow("users " + size) << Screen::AdminUser << window;
-            QTest::newRow("lends " + size) << Screen::AdminLend << window;
-        }
-    }
-
-    void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells()
-    {
-        QFETCH(Screen, screen);
-        QFETCH(QSize, window);
-        FakeServer server;
-        server.enqueue(ok(recordsPage(screen, 1, 3)));
-        ListScreen list{uitest::openApp(server, QString::fromLatin1(kindOf(screen).path), window)};
-        QVERIFY(list.app);
-        QCOMPARE(list.app->size(), window);
-        QTRY_COMPARE(list.table()->rowCount(), 3);
-        QApplication::processEvents();
-        QTableView* view = list.table()->view();
-        QHeaderView* header = view->horizontalHeader();
-
-        // Every row button lies wholly inside its cell.
-        const int action = header->count() - 1;
-        const int buttons = list.page()->definition().returnsLends ? 3 : 2;
-        for (int b = 0; b < buttons; ++b) {
-            const QRect button = list.table()->buttonRect(0, QStringLiteral("action"), b);
-            const QRect cell = view->visualRect(view->model()->index(0, action));
-            QVERIFY2(cell.contains(button),
-                qPrintable(QStringLiteral("button %1 at x %2..%3 outside its cell x %4..%5")
-                               .arg(b)
-                               .arg(button.left())
-                               .arg(button.right())
-                               .arg(cell.left())
-                               .arg(cell.right())));
-        }
-
-        // The shown columns end at the view's right edge: no empty stretch, no cut.
-        int total = 0;
-        for (int c = 0; c < header->count(); ++c)
-            if (!header->isSectionHidden(c))
-                total += header->sectionSize(c);
-        const int viewWidth = view->viewport()->width();
-        if (view->horizontalScrollBar()->maximum() == 0) {
-            QCOMPARE(total, viewWidth);
-        } else {
-            // Too narrow for the columns' least widths: the view scrolls to the last one.
-            QVERIFY(total > viewWidth);
-            QCOMPARE(view->horizontalScrollBar()->maximum(), total - viewWidth);
-        }
-        // Only the least window may be too narrow.
-        if (window.width() >= 1280)
-            QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
-    }
-
-    QTEST_MAIN(TestAdminLists)
+QTEST_MAIN(TestAdminLists)
 #include "tst_admin_lists.moc"

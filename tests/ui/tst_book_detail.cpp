@@ -218,6 +218,7 @@ private Q_SLOTS:
 
     void okWithoutDatesStaysOpenAndSaysWhatIsMissing()
     {
+        useSignedInReader();
         openBook();
         const int sent = server->requestCount();
         QTest::mouseClick(detail()->borrowButton(), Qt::LeftButton);
@@ -336,6 +337,7 @@ private Q_SLOTS:
     {
         QFETCH(QSize, window);
         QFETCH(QSize, picture);
+        useSignedInReader();  // so that Borrow opens the dialog
         FakeServer covers;
         covers.setDefaultReply(
             ScriptedReply{.contentType = "image/png", .body = png(picture.width(), picture.height())});

@@ -59,6 +59,15 @@ QString keyOfRow(const Journey& trip, int row, const QString& field)
     return page->table()->rowAt(row)->cell(field).toString();
 }
 
+// Signs in as the administrator and opens the kind's list from the sidebar.
+bool openListAsAdmin(Journey& trip, const QString& kindName)
+{
+    if (kindName == QLatin1String("lend"))
+        lendTwoBooks(trip);
+    const Kind k = kind(kindName);
+    return trip.signInAsAdmin() && trip.clickSidebar(k.sidebar) && trip.waitForPath(k.listPath);
+}
+
 AdminFormScreen* form(const Journey& trip)
 {
     return qobject_cast<AdminFormScreen*>(trip.screen());
@@ -84,11 +93,7 @@ private Q_SLOTS:
         QFETCH(QString, kindName);
         const Kind k = kind(kindName);
         Journey trip;
-        if (kindName == QLatin1String("lend"))
-            lendTwoBooks(trip);
-        QVERIFY(trip.signInAsAdmin());
-        QVERIFY(trip.clickSidebar(k.sidebar));
-        QVERIFY(trip.waitForPath(k.listPath));
+        QVERIFY(openListAsAdmin(trip, kindName));
         const QString keyA = keyOfRow(trip, 0, k.keyField);
         const QString keyB = keyOfRow(trip, 1, k.keyField);
         QVERIFY(!keyA.isEmpty() && !keyB.isEmpty());
@@ -109,6 +114,7 @@ private Q_SLOTS:
         QVERIFY(trip.click(QStringLiteral("Save")));
         QVERIFY(trip.waitForPath(k.listPath, 15000));
         QVERIFY(trip.waitUntilIdle());
+        QCOMPARE(keyOfRow(trip, 1, k.keyField), keyB);  // the list is back before the service goes
         trip.closeCards();
 
         // The service stops; Edit B cannot load.
@@ -171,11 +177,7 @@ private Q_SLOTS:
         QFETCH(QStringList, controls);
         const Kind k = kind(kindName);
         Journey trip;
-        if (kindName == QLatin1String("lend"))
-            lendTwoBooks(trip);
-        QVERIFY(trip.signInAsAdmin());
-        QVERIFY(trip.clickSidebar(k.sidebar));
-        QVERIFY(trip.waitForPath(k.listPath));
+        QVERIFY(openListAsAdmin(trip, kindName));
         const QString key = keyOfRow(trip, 0, k.keyField);
         QVERIFY(trip.pressRowButton(key, QStringLiteral("Edit")));
         QVERIFY(QTest::qWaitFor([&] { return !trip.fieldText(k.control).isEmpty(); }, 10000));
@@ -222,11 +224,7 @@ private Q_SLOTS:
         QFETCH(QString, addButton);
         const Kind k = kind(kindName);
         Journey trip;
-        if (kindName == QLatin1String("lend"))
-            lendTwoBooks(trip);
-        QVERIFY(trip.signInAsAdmin());
-        QVERIFY(trip.clickSidebar(k.sidebar));
-        QVERIFY(trip.waitForPath(k.listPath));
+        QVERIFY(openListAsAdmin(trip, kindName));
         const QString key = keyOfRow(trip, 0, k.keyField);
         trip.closeCards();
 

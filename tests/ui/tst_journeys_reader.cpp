@@ -37,6 +37,14 @@ std::string firstBookSlug(const Journey& trip)
     return trip.api().get("/api/books?page=1&limit=1").body["data"]["data"][0]["slug"].get<std::string>();
 }
 
+// A visitor opens the book page and presses "Borrow Book": the sign-in screen comes.
+bool borrowAsVisitor(Journey& trip, const QString& bookPath)
+{
+    trip.app().router().replaceWith(bookPath);
+    return trip.waitForPath(bookPath) && trip.click(QStringLiteral("Borrow Book"))
+        && trip.waitForPath(QStringLiteral("/auth/login"));
+}
+
 }  // namespace
 
 class ReaderJourneysTest : public QObject {
@@ -80,10 +88,7 @@ private Q_SLOTS:
     {
         Journey trip;
         const QString bookPath = QStringLiteral("/book/") + QString::fromStdString(firstBookSlug(trip));
-        trip.app().router().replaceWith(bookPath);
-        QVERIFY(trip.waitForPath(bookPath));
-        QVERIFY(trip.click(QStringLiteral("Borrow Book")));
-        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(borrowAsVisitor(trip, bookPath));
         QVERIFY(trip.waitForCard(QStringLiteral("Sign in to borrow")));
         trip.closeCards();
 
@@ -100,10 +105,7 @@ private Q_SLOTS:
     {
         Journey trip;
         const QString bookPath = QStringLiteral("/book/") + QString::fromStdString(firstBookSlug(trip));
-        trip.app().router().replaceWith(bookPath);
-        QVERIFY(trip.waitForPath(bookPath));
-        QVERIFY(trip.click(QStringLiteral("Borrow Book")));
-        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(borrowAsVisitor(trip, bookPath));
         QVERIFY(trip.click(QStringLiteral("Home")));
         QVERIFY(trip.waitForPath(QStringLiteral("/")));
         QVERIFY(trip.signInAsReader());
