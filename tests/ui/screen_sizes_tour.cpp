@@ -65,12 +65,12 @@ int main(int argc, char** argv)
     QList<Stop> admin{{"admin-landing", "/admin"}, {"admin-dashboard", "/admin/dashboard"}};
     for (const char* kind : {"books", "categories", "authors", "publishers", "users", "lends"}) {
         const QString list = QStringLiteral("/admin/") + QString::fromLatin1(kind);
-        admin.append({QStringLiteral("admin-%1").arg(kind), list});
-        admin.append({QStringLiteral("admin-%1-create").arg(kind), list + QStringLiteral("/create")});
+        admin.append(Stop{QStringLiteral("admin-%1").arg(kind), list});
+        admin.append(Stop{QStringLiteral("admin-%1-create").arg(kind), list + QStringLiteral("/create")});
     }
-    admin.append({"admin-books-edit", path("/admin/books/", bookSlug)});
-    admin.append({"admin-categories-edit", path("/admin/categories/", categorySlug)});
-    admin.append({"admin-users-edit", "/admin/users/2"});
+    admin.append(Stop{"admin-books-edit", path("/admin/books/", bookSlug)});
+    admin.append(Stop{"admin-categories-edit", path("/admin/categories/", categorySlug)});
+    admin.append(Stop{"admin-users-edit", "/admin/users/2"});
     visit(trip, admin, out);
     return 0;
 }
