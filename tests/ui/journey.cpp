@@ -2,6 +2,7 @@
 
 #include "app/busy_overlay.h"
 #include "app/theme.h"
+#include "app_under_test.h"
 #include "routes/router.h"
 #include "session_fixture.h"
 #include "ui/pages/admin/list/admin_list_page.h"
@@ -265,19 +266,7 @@ AdminListPage* Journey::listPage() const
 
 QStringList Journey::cards() const
 {
-    QStringList texts;
-    for (auto* card : m_app->findChildren<AwesomeSnackbarContent*>()) {
-        if (!card->isVisible())
-            continue;
-        QStringList labels;
-        for (auto* label : card->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                labels.append(label->textFormat() == Qt::PlainText
-                        ? label->text()
-                        : QTextDocumentFragment::fromHtml(label->text()).toPlainText());
-        texts.append(labels.join(QStringLiteral(" | ")));
-    }
-    return texts;
+    return uitest::cardTexts(m_app.get());
 }
 
 bool Journey::waitForCard(const QString& part, int timeoutMs) const
