@@ -101,7 +101,8 @@ private Q_SLOTS:
         QTRY_COMPARE(list()->cards().size(), 2);
         CategoryCard* card = list()->cards().at(1);
         QCOMPARE(card->height(), CategoryCard::cardHeight);
-        QCOMPARE(card->nameLabel()->text(), QStringLiteral("Category 2"));
+        // The name is cut to the card's width once the card is laid out.
+        QTRY_COMPARE(card->nameLabel()->text(), QStringLiteral("Category 2"));
         QCOMPARE(card->strip()->books().size(), size_t(6));
         QCOMPARE(card->strip()->itemRect(0).size(), QSize(CoverStrip::itemWidth, CoverStrip::rowHeight));
 
