@@ -7,7 +7,7 @@
 // The window talks to two fake services on 127.0.0.1: one serves 50 pages of 20
 // books, the other a 300 × 450 PNG for every cover address.
 #include "app/my_app.h"
-#include "app/picture_memory.h"
+#include "ui/widgets/image/picture_memory.h"
 #include "fake_server.h"
 #include "frame_clock.h"
 #include "routes/router.h"

@@ -2,7 +2,7 @@
 
 // The real window against the fake service, opened at the screen a test is about, and
 // what the tests read off it.
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "app/my_app.h"
 #include "fake_server.h"
 #include "routes/router.h"

@@ -1,7 +1,7 @@
 #include "journey.h"
 
-#include "app/busy_overlay.h"
-#include "app/theme.h"
+#include "ui/widgets/support/busy_overlay.h"
+#include "ui/theme/theme.h"
 #include "app_under_test.h"
 #include "routes/router.h"
 #include "session_fixture.h"

@@ -1,6 +1,6 @@
 // Walks the real window through a few states and saves a picture of each, for a
 // person to look at. Run by scripts/screenshots under Xvfb; not a test.
-#include "app/busy_overlay.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
 #include "core/form/form_group.h"
 #include "cubit/holder_scope.h"

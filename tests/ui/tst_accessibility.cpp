@@ -2,7 +2,7 @@
 // name, Tab walks the controls in the order they are seen, table cells name their
 // column, and message cards and snackbars are announced as alerts.
 #include "app/my_app.h"
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"

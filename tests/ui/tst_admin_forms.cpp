@@ -1,7 +1,7 @@
 // The administration create and edit forms in the real window, against the
 // scriptable fake service: what each form sends, how it fills, and what it refuses.
-#include "app/app_context.h"
-#include "app/busy_overlay.h"
+#include "ui/context/app_context.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
 #include "app_under_test.h"
 #include "core/form/custom_form_control.h"

@@ -1,7 +1,7 @@
 // An administrator adds an author, a category, a publisher, a book with its cover,
 // a reader and a lend through the real window against the real library service,
 // then edits the book and the lend.
-#include "app/busy_overlay.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"

@@ -2,7 +2,7 @@
 // administration module's sidebar controller, and the title bars' account menu and
 // back button, all through the real MyApp.
 #include "app/my_app.h"
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "cubit/holder_scope.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"

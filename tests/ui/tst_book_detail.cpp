@@ -1,5 +1,5 @@
 // The book detail screen and borrowing in the real window against the fake service.
-#include "app/busy_overlay.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "app_under_test.h"
 #include "catalogue_fixtures.h"
 #include "core/form/custom_form_control.h"

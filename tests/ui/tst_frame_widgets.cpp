@@ -1,8 +1,8 @@
 // The frame's shared pieces: the text helper, the responsive helper and grid row, the
 // message cards and snackbars, the busy overlay and the window buttons.
-#include "app/busy_overlay.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
-#include "core/helper/responsive.h"
+#include "ui/widgets/support/responsive.h"
 #include "core/helper/string_extension.h"
 #include "routes/router.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"

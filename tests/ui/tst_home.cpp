@@ -9,7 +9,7 @@
 #include "ui/widgets/card/search_bar.h"
 #include "ui/widgets/support/circular_progress.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QLabel>

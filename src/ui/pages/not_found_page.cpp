@@ -1,8 +1,8 @@
 #include "ui/pages/not_found_page.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "routes/router.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
 

@@ -1,8 +1,8 @@
 #include "ui/pages/placeholder_page.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/titlebar/right_side.h"

@@ -1,8 +1,8 @@
 #include "ui/pages/admin/admin_inner_screen.h"
 
-#include "app/app_context.h"
-#include "app/theme.h"
-#include "core/helper/responsive.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/support/responsive.h"
 #include "routes/router.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/sidebar/sidebar.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/auth/auth_form_parts.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

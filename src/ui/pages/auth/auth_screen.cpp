@@ -1,9 +1,9 @@
 #include "ui/pages/auth/auth_screen.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
-#include "app/app_context.h"
-#include "core/helper/responsive.h"
+#include "ui/context/app_context.h"
+#include "ui/widgets/support/responsive.h"
 #include "cubit/holder_scope.h"
 #include "ui/widgets/custom_field/field_shell.h"
 #include "ui/widgets/support/circular_progress.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/auth/forgot_page.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"

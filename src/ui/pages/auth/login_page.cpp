@@ -1,6 +1,6 @@
 #include "ui/pages/auth/login_page.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
 #include "core/repositories/auth_service.h"
 #include "cubit/holder_scope.h"

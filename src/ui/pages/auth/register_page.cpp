@@ -1,8 +1,8 @@
 #include "ui/pages/auth/register_page.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
-#include "core/helper/responsive.h"
+#include "ui/widgets/support/responsive.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/pages/auth/auth_form_parts.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/user/centred_states.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/support/circular_progress.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "ui/pages/user/reader_screen.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 

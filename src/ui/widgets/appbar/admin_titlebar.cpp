@@ -1,6 +1,6 @@
 #include "ui/widgets/appbar/admin_titlebar.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "routes/router.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/titlebar/back_button.h"

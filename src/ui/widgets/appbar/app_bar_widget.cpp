@@ -1,8 +1,8 @@
 #include "ui/widgets/appbar/app_bar_widget.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "routes/router.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/titlebar/left_side.h"

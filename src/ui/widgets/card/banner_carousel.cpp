@@ -1,6 +1,6 @@
 #include "ui/widgets/card/banner_carousel.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/image/cover_painter.h"
 
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "ui/widgets/card/book_grid_view.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/image/cover_painter.h"
 #include "ui/widgets/support/circular_progress.h"
 #include "ui/widgets/support/tab_order.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/helper/responsive.h"
+#include "ui/widgets/support/responsive.h"
 #include "models/records.h"
 
 #include <QAbstractScrollArea>

@@ -1,6 +1,6 @@
 #include "ui/widgets/card/category_card.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/card/cover_strip.h"
 #include "ui/widgets/support/elided_label.h"
 #include "ui/widgets/support/material_icons.h"

@@ -1,7 +1,7 @@
 #include "ui/widgets/card/search_bar.h"
 
-#include "app/theme.h"
-#include "core/helper/responsive.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/material_icons.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/service/failures.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/datatable_accessible.h"
 #include "ui/widgets/custom_datatable/datatable_delegate.h"
 #include "ui/widgets/custom_datatable/datatable_filter_model.h"

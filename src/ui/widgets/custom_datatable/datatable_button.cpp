@@ -1,6 +1,6 @@
 #include "ui/widgets/custom_datatable/datatable_button.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

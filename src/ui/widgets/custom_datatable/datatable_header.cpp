@@ -1,6 +1,6 @@
 #include "ui/widgets/custom_datatable/datatable_header.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/custom_field/custom_search_field.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 #include "core/form/form_control.h"
 #include "ui/widgets/support/material_icons.h"

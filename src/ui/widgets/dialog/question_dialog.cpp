@@ -1,6 +1,6 @@
 #include "ui/widgets/dialog/question_dialog.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/support/accessible_role.h"
 #include "ui/widgets/support/material_icons.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/image/image_store.h"
 
-#include "app/picture_memory.h"
+#include "ui/widgets/image/picture_memory.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ui/widgets/sidebar/sidebar.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "routes/router.h"
 #include "routes/sidebar_controller.h"
 #include "ui/widgets/sidebar/sidebar_colors.h"

@@ -1,6 +1,6 @@
 #include "ui/widgets/sidebar/sidebar_drawer.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/sidebar/sidebar.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "ui/widgets/snackbar/content_type.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 const ContentType ContentType::failure{QStringLiteral("failure"), Theme::color::snackbarFailure};
 const ContentType ContentType::success{QStringLiteral("success"), Theme::color::snackbarSuccess};

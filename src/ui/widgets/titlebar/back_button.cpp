@@ -1,8 +1,8 @@
 #include "ui/widgets/titlebar/back_button.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
-#include "core/helper/responsive.h"
+#include "ui/widgets/support/responsive.h"
 #include "routes/router.h"
 #include "ui/widgets/support/material_icons.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/titlebar/left_side.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/titlebar/back_button.h"
 #include "ui/widgets/titlebar/drag_area.h"
 

@@ -1,8 +1,8 @@
 #include "ui/widgets/titlebar/right_side.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "core/helper/string_extension.h"
 #include "routes/router.h"
 #include "ui/widgets/support/elided_label.h"

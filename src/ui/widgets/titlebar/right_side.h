@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/account_session.h"
+#include "ui/context/account_session.h"
 
 #include <QColor>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "ui/widgets/titlebar/text_button.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 QPushButton* makeTextButton(const QString& text, std::function<void()> onPressed, QWidget* parent)
 {

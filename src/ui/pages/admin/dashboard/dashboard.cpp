@@ -1,6 +1,6 @@
 #include "ui/pages/admin/dashboard/dashboard.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

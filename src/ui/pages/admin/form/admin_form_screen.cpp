@@ -1,8 +1,8 @@
 #include "ui/pages/admin/form/admin_form_screen.h"
 
-#include "app/app_context.h"
-#include "app/busy_overlay.h"
-#include "app/theme.h"
+#include "ui/context/app_context.h"
+#include "ui/widgets/support/busy_overlay.h"
+#include "ui/theme/theme.h"
 #include "core/form/form_group.h"
 #include "routes/router.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"

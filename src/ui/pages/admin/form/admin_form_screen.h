@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/helper/call_guard.h"
-#include "core/helper/responsive.h"
+#include "ui/widgets/support/responsive.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/form/form_mode.h"
 

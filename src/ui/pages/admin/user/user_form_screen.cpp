@@ -1,6 +1,6 @@
 #include "ui/pages/admin/user/user_form_screen.h"
 
-#include "app/app_context.h"
+#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
 #include "core/helper/string_extension.h"
 #include "cubit/holder_scope.h"

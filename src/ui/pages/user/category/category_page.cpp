@@ -1,8 +1,8 @@
 #include "ui/pages/user/category/category_page.h"
 
-#include "app/app_context.h"
-#include "app/theme.h"
-#include "core/helper/responsive.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/support/responsive.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/pages/user/centred_states.h"

@@ -1,7 +1,7 @@
 #include "ui/pages/user/home/home.h"
 
-#include "app/app_context.h"
-#include "app/theme.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/pages/user/centred_states.h"

@@ -1,8 +1,8 @@
 #include "ui/pages/user/lend/lend_page.h"
 
-#include "app/app_context.h"
-#include "app/theme.h"
-#include "core/helper/responsive.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/support/responsive.h"
 #include "core/repositories/lend_service.h"
 #include "core/service/failures.h"
 #include "cubit/holder_scope.h"

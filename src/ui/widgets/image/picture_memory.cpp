@@ -1,4 +1,4 @@
-#include "app/picture_memory.h"
+#include "ui/widgets/image/picture_memory.h"
 
 #include <cstdlib>  // defines __GLIBC__ on glibc systems
 

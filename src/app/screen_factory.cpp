@@ -1,4 +1,4 @@
-#include "routes/app_route.h"
+#include "app/screen_factory.h"
 
 #include "ui/pages/admin/books/book_form_screen.h"
 #include "ui/pages/admin/category/name_form_screen.h"

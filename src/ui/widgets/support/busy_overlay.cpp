@@ -1,6 +1,6 @@
-#include "app/busy_overlay.h"
+#include "ui/widgets/support/busy_overlay.h"
 
-#include "app/theme.h"
+#include "ui/theme/theme.h"
 
 #include "ui/widgets/support/circular_progress.h"
 #include "ui/widgets/support/input_events.h"

@@ -1,5 +1,5 @@
 #include "app/my_app.h"
-#include "app/picture_memory.h"
+#include "ui/widgets/image/picture_memory.h"
 #include "app/session_bus.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "core/helper/responsive.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QWidget>
 
