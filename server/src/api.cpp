@@ -97,9 +97,14 @@ bool isPlainHost(const std::string& host)
 std::string RequestContext::baseUrl() const
 {
     // The client loads covers from the address it reached us at; a Host header
-    // that is not a plain host[:port] falls back to the bound address.
+    // that is not a plain host[:port] falls back to the bound address. Behind a
+    // TLS proxy that address is https, which the proxy says in X-Forwarded-Proto.
     const std::string host = req.header("Host");
-    return isPlainHost(host) ? "http://" + host : state.listenUrl;
+    if (!isPlainHost(host))
+        return state.listenUrl;
+    const std::string proto = req.header("X-Forwarded-Proto");
+    const bool secure = state.listenUrl.rfind("https://", 0) == 0 || proto == "https" || proto == "HTTPS";
+    return (secure ? "https://" : "http://") + host;
 }
 
 void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler)

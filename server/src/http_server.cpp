@@ -225,17 +225,31 @@ int HttpServer::bind(const std::string& host, int port)
     return result;
 }
 
+void HttpServer::useTls(std::string certificatePem, std::string keyPem)
+{
+    m_certificatePem = std::move(certificatePem);
+    m_keyPem = std::move(keyPem);
+}
+
 void HttpServer::start()
 {
     if (m_socket < 0)
         throw std::logic_error("HttpServer::start() before bind()");
-    m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, onRequest, this,
-        MHD_OPTION_LISTEN_SOCKET, m_socket, MHD_OPTION_THREAD_POOL_SIZE, m_limits.threads, MHD_OPTION_CONNECTION_LIMIT,
-        m_limits.connections, MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeoutSeconds,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.memoryPerConnection, MHD_OPTION_NOTIFY_COMPLETED, onCompleted,
-        nullptr, MHD_OPTION_END);
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+    MHD_OptionItem tlsOptions[]
+        = {{MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr}};
+    if (tls()) {
+        flags |= MHD_USE_TLS;
+        tlsOptions[0] = {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_certificatePem.c_str())};
+        tlsOptions[1] = {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_keyPem.c_str())};
+    }
+    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, onRequest, this, MHD_OPTION_LISTEN_SOCKET, m_socket,
+        MHD_OPTION_THREAD_POOL_SIZE, m_limits.threads, MHD_OPTION_CONNECTION_LIMIT, m_limits.connections,
+        MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        m_limits.memoryPerConnection, MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_ARRAY, tlsOptions,
+        MHD_OPTION_END);
     if (!m_daemon)
-        throw std::runtime_error("cannot start the HTTP server");
+        throw std::runtime_error(tls() ? "cannot start the HTTPS server" : "cannot start the HTTP server");
     m_socket = -1;  // the daemon closes it when it stops
 }
 

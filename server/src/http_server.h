@@ -42,6 +42,10 @@ public:
     // Binds the listening socket; port 0 picks a free one. Returns the port,
     // or throws with a message for the user when the address cannot be used.
     int bind(const std::string& host, int port);
+    // Serves HTTPS with this certificate chain and key (PEM text) once started;
+    // call before start(). A plain HTTP request to such a server gets no answer.
+    void useTls(std::string certificatePem, std::string keyPem);
+    bool tls() const { return !m_certificatePem.empty(); }
     // Starts serving on the bound socket; returns at once.
     void start();
     // Stops accepting, finishes the requests in hand and closes every connection.
@@ -60,6 +64,8 @@ private:
     HttpLimits m_limits;
     std::vector<Route> m_routes;
     HttpHandler m_fallback;
+    std::string m_certificatePem;
+    std::string m_keyPem;
     int m_socket = -1;
     MHD_Daemon* m_daemon = nullptr;
 };

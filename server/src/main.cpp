@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "crypto.h"
@@ -14,6 +15,7 @@
 #include "options.h"
 #include "seed.h"
 #include "service.h"
+#include "tls.h"
 
 int main(int argc, char** argv)
 {
@@ -39,6 +41,14 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
 
     try {
+        // Certificate and key first: a wrong file stops the service before it
+        // touches its data or listens.
+        std::optional<sb::TlsCredentials> tls;
+        if (!options.tlsCertificate.empty()) {
+            tls = sb::loadTlsCredentials(options.tlsCertificate, options.tlsKey);
+            if (!tls->warning.empty())
+                std::cerr << "silverbrook-server: warning: " << tls->warning << "\n";
+        }
         sb::initCrypto();
         const sb::DataFolder folder{options.dataDir};
         sb::prepareDataFolder(folder);
@@ -59,7 +69,11 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        sb::ServerState state(folder, "http://" + hostInUrl + ":" + std::to_string(port));
+        if (tls) {
+            server.useTls(std::move(tls->certificatePem), std::move(tls->keyPem));
+            tls.reset();
+        }
+        sb::ServerState state(folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port));
         if (options.demo && sb::seedDemo(state, std::cout))
             std::cout << "Demo library created.\n";
         sb::configureServer(server, state);

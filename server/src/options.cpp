@@ -36,12 +36,16 @@ std::filesystem::path defaultDataDir()
 std::string usage()
 {
     return "usage: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]\n"
+           "                          [--tls-cert FILE --tls-key FILE]\n"
            "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8000)\n"
            "  --data DIR          folder for the database, covers and mail outbox\n"
            "                      (default "
         + defaultDataDir().string()
         + ")\n"
-          "  --demo              fill an empty database with demo books and accounts\n";
+          "  --demo              fill an empty database with demo books and accounts\n"
+          "  --tls-cert FILE     serve HTTPS with this certificate (PEM, then any\n"
+          "                      intermediate certificates); needs --tls-key\n"
+          "  --tls-key FILE      the certificate's private key (PEM, unencrypted)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
@@ -69,6 +73,11 @@ Options parseOptions(const std::vector<std::string>& args)
             if (dir.empty())
                 throw OptionsError("--data needs a folder");
             options.dataDir = dir;
+        } else if (arg == "--tls-cert" || arg == "--tls-key") {
+            const std::string file = value();
+            if (file.empty())
+                throw OptionsError(arg + " needs a file");
+            (arg == "--tls-cert" ? options.tlsCertificate : options.tlsKey) = file;
         } else if (arg == "--demo" && !inlineValue) {
             options.demo = true;
         } else if ((arg == "--help" || arg == "-h") && !inlineValue) {
@@ -76,6 +85,11 @@ Options parseOptions(const std::vector<std::string>& args)
         } else {
             throw OptionsError("unknown argument \"" + args[i] + "\"");
         }
+    }
+    if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
+        throw OptionsError(
+            std::string(options.tlsKey.empty() ? "--tls-cert needs --tls-key" : "--tls-key needs --tls-cert")
+            + ": give both to serve HTTPS, or neither to serve HTTP");
     }
     return options;
 }

@@ -1,8 +1,10 @@
 // The command line: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]
+//                                      [--tls-cert FILE --tls-key FILE]
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct Options {
     int port = 8000;  // 0 picks a free port (tests use it)
     std::filesystem::path dataDir;
     bool demo = false;
+    // Both set: serve HTTPS with this certificate (chain) and key, PEM files.
+    std::filesystem::path tlsCertificate;
+    std::filesystem::path tlsKey;
     bool help = false;
 };
 

@@ -28,7 +28,7 @@ struct ServerState {
     }
     DataFolder data;
     Database database;
-    std::string listenUrl;  // "http://host:port" as bound
+    std::string listenUrl;  // "http://host:port" or "https://host:port" as bound
     Throttle signInFailures{5, std::chrono::minutes(15)};
     Throttle resetRequests{3, std::chrono::minutes(15)};
     ReplyCache bookPages;  // pages of the whole catalogue

@@ -23,6 +23,9 @@ TEST_CASE("bad_command_lines_fail_with_a_message")
         {{"--listen", "127.0.0.1"}, "HOST:PORT"},
         {{"--listen", "127.0.0.1:99999"}, "not a port"},
         {{"--demo=yes"}, "unknown argument"},
+        {{"--tls-cert", "server.pem"}, "--tls-cert needs --tls-key"},
+        {{"--tls-key=server.key"}, "--tls-key needs --tls-cert"},
+        {{"--tls-cert"}, "--tls-cert needs a value"},
     };
     for (const auto& c : cases) {
         const auto [status, output] = runServerToEnd(c.args);

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <thread>
 
 #include "cover_art.h"
 
@@ -30,7 +32,9 @@ struct Child {
     int outFd;
 };
 
-Child spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+// Starts `binary` (a path, or a name looked up on PATH) with its output on a pipe.
+Child spawn(
+    const std::string& binary, const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -50,12 +54,11 @@ Child spawn(const std::vector<std::string>& args, const std::map<std::string, st
                 ::setenv(key.c_str(), value.c_str(), 1);
         }
         std::vector<char*> argv;
-        const std::string binary = serverBinary();
         argv.push_back(const_cast<char*>(binary.c_str()));
         for (const auto& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
+        ::execvp(binary.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -115,17 +118,25 @@ void ServerProcess::launch(const std::string& listen)
     std::vector<std::string> args{"--listen", listen, "--data", m_dataDir.string()};
     if (m_options.demo)
         args.push_back("--demo");
+    if (tls()) {
+        args.insert(
+            args.end(), {"--tls-cert", m_options.tlsCertificate.string(), "--tls-key", m_options.tlsKey.string()});
+    }
     args.insert(args.end(), m_options.extraArgs.begin(), m_options.extraArgs.end());
-    const Child child = spawn(args, env);
+    const Child child = spawn(serverBinary(), args, env);
     m_pid = child.pid;
     m_outFd = child.outFd;
     m_output.clear();
-    readUntil("listening on http://127.0.0.1:");
-    const auto at
-        = m_output.find("listening on http://127.0.0.1:") + std::string("listening on http://127.0.0.1:").size();
-    m_port = std::atoi(m_output.c_str() + at);
+    const std::string marker = "listening on " + std::string(tls() ? "https" : "http") + "://127.0.0.1:";
+    readUntil(marker);
+    m_port = std::atoi(m_output.c_str() + m_output.find(marker) + marker.size());
     if (m_port <= 0)
         throw std::runtime_error("no port in server output: " + m_output);
+}
+
+std::string ServerProcess::origin() const
+{
+    return std::string(tls() ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
 }
 
 void ServerProcess::pause()
@@ -190,9 +201,11 @@ ServerProcess::~ServerProcess()
     std::filesystem::remove_all(m_dataDir, ignored);
 }
 
-std::pair<int, std::string> runServerToEnd(const std::vector<std::string>& args, int timeoutSeconds)
+namespace {
+std::pair<int, std::string> runToEnd(
+    const std::string& binary, const std::vector<std::string>& args, int timeoutSeconds)
 {
-    const Child child = spawn(args, {});
+    const Child child = spawn(binary, args, {});
     std::string output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (readSome(child.outFd, output, 200)) {
@@ -204,6 +217,153 @@ std::pair<int, std::string> runServerToEnd(const std::vector<std::string>& args,
     }
     ::close(child.outFd);
     return {waitExit(child.pid), output};
+}
+}  // namespace
+
+std::pair<int, std::string> runServerToEnd(const std::vector<std::string>& args, int timeoutSeconds)
+{
+    return runToEnd(serverBinary(), args, timeoutSeconds);
+}
+
+std::pair<int, std::string> runProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    return runToEnd(program, args, 60);
+}
+
+BackgroundProgram::BackgroundProgram(const std::string& program, const std::vector<std::string>& args)
+{
+    const Child child = spawn(program, args, {});
+    m_pid = child.pid;
+    m_outFd = child.outFd;
+}
+
+bool BackgroundProgram::running()
+{
+    if (m_pid < 0)
+        return false;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == 0)
+        return true;
+    m_pid = -1;
+    return false;
+}
+
+std::string BackgroundProgram::output()
+{
+    while (m_outFd >= 0) {
+        const std::size_t before = m_output.size();
+        if (!readSome(m_outFd, m_output, 50) || m_output.size() == before)
+            break;
+    }
+    return m_output;
+}
+
+BackgroundProgram::~BackgroundProgram()
+{
+    if (running()) {
+        ::kill(m_pid, SIGTERM);
+        waitExit(m_pid);
+    }
+    ::close(m_outFd);
+}
+
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        throw std::runtime_error("no free loopback port");
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool waitForListener(int port, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (connected)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TestCertificates::TestCertificates()
+    : m_dir(makeTempDir("sb-certificates"))
+{
+    const auto openssl = [](const std::vector<std::string>& args) {
+        const auto [status, output] = runProgram("openssl", args);
+        if (status != 0)
+            throw std::runtime_error("openssl " + args.front() + " failed (is openssl installed?): " + output);
+    };
+    const auto newKey = [&](const std::filesystem::path& file) {
+        openssl({"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", file.string()});
+    };
+    newKey(caKey());
+    newKey(serverKey());
+    openssl({"req", "-x509", "-new", "-key", caKey().string(), "-out", caFile().string(), "-days", "30", "-subj",
+        "/CN=Silverbrook Test Authority", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+        "keyUsage=critical,keyCertSign,cRLSign"});
+    // `openssl ca` is the one signer here that takes both dates (the expired certificate needs them).
+    std::ofstream(m_dir / "index.txt");
+    std::ofstream(m_dir / "serial") << "1000\n";
+    std::ofstream(m_dir / "ca.cnf") << "[ca]\ndefault_ca = test\n[test]\n"
+                                    << "database = " << (m_dir / "index.txt").string() << "\n"
+                                    << "new_certs_dir = " << m_dir.string() << "\n"
+                                    << "serial = " << (m_dir / "serial").string() << "\n"
+                                    << "default_md = sha256\nunique_subject = no\npolicy = any\n"
+                                    << "[any]\ncommonName = supplied\n";
+    openssl({"req", "-new", "-key", serverKey().string(), "-out", (m_dir / "server.csr").string(), "-subj",
+        "/CN=localhost"});
+    sign("server", "DNS:localhost,IP:127.0.0.1", "", "");
+    sign("wrong-name", "DNS:wrong.example", "", "");
+    sign("expired", "DNS:localhost,IP:127.0.0.1", "20200101000000Z", "20200102000000Z");
+}
+
+void TestCertificates::sign(
+    const std::string& name, const std::string& altNames, const std::string& from, const std::string& until)
+{
+    const auto extensions = m_dir / (name + ".ext");
+    std::ofstream(extensions) << "basicConstraints = critical,CA:FALSE\n"
+                              << "keyUsage = critical,digitalSignature\n"
+                              << "extendedKeyUsage = serverAuth\n"
+                              << "subjectAltName = " << altNames << "\n";
+    std::vector<std::string> args{"ca", "-batch", "-notext", "-config", (m_dir / "ca.cnf").string(), "-cert",
+        caFile().string(), "-keyfile", caKey().string(), "-in", (m_dir / "server.csr").string(), "-out",
+        (m_dir / (name + ".pem")).string(), "-extfile", extensions.string()};
+    if (from.empty()) {
+        args.insert(args.end(), {"-days", "30"});
+    } else {
+        args.insert(args.end(), {"-startdate", from, "-enddate", until});
+    }
+    const auto [status, output] = runProgram("openssl", args);
+    if (status != 0)
+        throw std::runtime_error("openssl ca failed for " + name + ": " + output);
+}
+
+TestCertificates::~TestCertificates()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+}
+
+const TestCertificates& testCertificates()
+{
+    static const TestCertificates instance;
+    return instance;
 }
 
 std::string Reply::firstErrorField() const
@@ -237,11 +397,25 @@ Reply toReply(const httplib::Result& result)
 }
 }  // namespace
 
+Api::Api(const ServerProcess& server)
+    : Api(server.origin(), server.tls() ? testCertificates().caFile() : std::filesystem::path())
+{
+}
+
+httplib::Client Api::client() const
+{
+    httplib::Client client(m_origin);
+    client.set_read_timeout(60, 0);
+    if (!m_caFile.empty())
+        client.set_ca_cert_path(m_caFile.string());
+    client.enable_server_certificate_verification(true);
+    return client;
+}
+
 Reply Api::send(const std::string& method, const std::string& path, const std::optional<Json>& body,
     const std::string& token, const httplib::Headers& extraHeaders) const
 {
-    httplib::Client client("127.0.0.1", m_port);
-    client.set_read_timeout(60, 0);
+    httplib::Client client = this->client();
     httplib::Request req;
     req.method = method;
     req.path = path;
@@ -276,8 +450,7 @@ Reply Api::put(const std::string& path, const Json& body, const std::string& tok
 Reply Api::postForm(
     const std::string& path, const httplib::MultipartFormDataItems& items, const std::string& token) const
 {
-    httplib::Client client("127.0.0.1", m_port);
-    client.set_read_timeout(60, 0);
+    httplib::Client client = this->client();
     httplib::Headers headers{{"Accept", "application/json"}};
     if (!token.empty())
         headers.emplace("Authorization", "Bearer " + token);
@@ -329,7 +502,7 @@ const std::string& readerToken()
     return token;
 }
 
-int rawStatus(int port, const std::string& request)
+std::string rawAnswer(int port, const std::string& request)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -342,6 +515,12 @@ int rawStatus(int port, const std::string& request)
         while (answer.find("\r\n") == std::string::npos && readSome(fd, answer, 10000)) { }
     }
     ::close(fd);
+    return answer;
+}
+
+int rawStatus(int port, const std::string& request)
+{
+    const std::string answer = rawAnswer(port, request);
     const auto space = answer.find(' ');
     return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
 }

@@ -22,6 +22,9 @@ struct ServerOptions {
     bool demo = true;
     std::vector<std::string> extraArgs;
     std::map<std::string, std::string> env;
+    // Both set: the server serves HTTPS with this certificate and key.
+    std::filesystem::path tlsCertificate;
+    std::filesystem::path tlsKey;
 };
 
 inline const std::string adminEmail = "admin@silverbrook.test";
@@ -39,6 +42,9 @@ public:
     ServerProcess(const ServerProcess&) = delete;
 
     int port() const { return m_port; }
+    bool tls() const { return !m_options.tlsCertificate.empty(); }
+    // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT".
+    std::string origin() const;
     const std::filesystem::path& dataDir() const { return m_dataDir; }
     // Everything the server printed so far (stdout and stderr).
     std::string output();
@@ -70,6 +76,62 @@ std::pair<int, std::string> runServerToEnd(const std::vector<std::string>& args,
 
 std::filesystem::path makeTempDir(const std::string& prefix);
 std::string serverBinary();
+// Runs a program (found on PATH) to completion; returns {exit status, output}.
+std::pair<int, std::string> runProgram(const std::string& program, const std::vector<std::string>& args);
+
+// A program run in the background for a test (a proxy, say); it gets SIGTERM
+// when the object goes.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& args);
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    bool running();
+    // Everything it printed so far (stdout and stderr).
+    std::string output();
+
+private:
+    pid_t m_pid = -1;
+    int m_outFd = -1;
+    std::string m_output;
+};
+
+// A loopback port that was free a moment ago.
+int freePort();
+// Waits until something accepts connections on 127.0.0.1:port; false after `timeoutMs`.
+bool waitForListener(int port, int timeoutMs = 10000);
+
+// ---- throw-away certificates ----
+
+// A certificate authority of its own and server certificates signed by it,
+// made with `openssl` in a temporary folder that goes when the object goes.
+// Every server certificate here shares one key, serverKey().
+class TestCertificates {
+public:
+    TestCertificates();
+    ~TestCertificates();
+    TestCertificates(const TestCertificates&) = delete;
+
+    const std::filesystem::path& dir() const { return m_dir; }
+    // The authority's certificate: the CA file a client trusts.
+    std::filesystem::path caFile() const { return m_dir / "ca.pem"; }
+    // The authority's own key (a valid key that belongs to no server certificate).
+    std::filesystem::path caKey() const { return m_dir / "ca.key"; }
+    std::filesystem::path serverKey() const { return m_dir / "server.key"; }
+    // For 127.0.0.1 and localhost.
+    std::filesystem::path serverCertificate() const { return m_dir / "server.pem"; }
+    // For wrong.example only: a name mismatch on 127.0.0.1 or localhost.
+    std::filesystem::path wrongNameCertificate() const { return m_dir / "wrong-name.pem"; }
+    // For 127.0.0.1 and localhost, valid 1-2 January 2020 only.
+    std::filesystem::path expiredCertificate() const { return m_dir / "expired.pem"; }
+
+private:
+    void sign(const std::string& name, const std::string& altNames, const std::string& from, const std::string& until);
+    std::filesystem::path m_dir;
+};
+
+// One set for all tests of an executable, made on first use.
+const TestCertificates& testCertificates();
 
 // ---- the JSON client ----
 
@@ -91,9 +153,18 @@ struct Reply {
 class Api {
 public:
     explicit Api(int port)
-        : m_port(port)
+        : m_origin("http://127.0.0.1:" + std::to_string(port))
     {
     }
+    // `origin` is "https://host:port" or "http://host:port"; over https the
+    // server's certificate must verify against `caFile` (empty: the system's).
+    Api(std::string origin, std::filesystem::path caFile)
+        : m_origin(std::move(origin))
+        , m_caFile(std::move(caFile))
+    {
+    }
+    // A client for the server under test, over HTTPS trusting the test authority when it serves TLS.
+    explicit Api(const ServerProcess& server);
     Reply get(const std::string& path, const std::string& token = {}) const;
     Reply del(const std::string& path, const std::string& token = {}) const;
     Reply post(const std::string& path, const Json& body, const std::string& token = {}) const;
@@ -109,7 +180,9 @@ public:
     std::pair<std::string, std::int64_t> newReader(const std::string& name = "Test Reader") const;
 
 private:
-    int m_port;
+    httplib::Client client() const;
+    std::string m_origin;
+    std::filesystem::path m_caFile;
 };
 
 // One demo server for all tests of an executable, started on first use, and
@@ -122,6 +195,8 @@ const std::string& readerToken();
 // Sends `request` as written on a new connection and returns the status code
 // of the answer (0 when there is none).
 int rawStatus(int port, const std::string& request);
+// The same, returning what came back up to the end of its first line (or the connection's end).
+std::string rawAnswer(int port, const std::string& request);
 
 // A percent-encoded path segment, as the client encodes slugs and keywords.
 std::string segment(const std::string& text);

@@ -1,0 +1,189 @@
+// HTTPS served by the service itself, the refusals of a wrong certificate or
+// key at start-up, and the nginx example of server/README.md in front of a
+// service that speaks plain HTTP.
+#include <fstream>
+#include <sstream>
+
+#include <doctest/doctest.h>
+
+#include "test_support.h"
+
+using namespace sbtest;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A line from the middle of a PEM key: the output must never hold one.
+std::string keyLine(const std::filesystem::path& keyFile)
+{
+    std::istringstream lines(readFile(keyFile));
+    std::string line;
+    std::getline(lines, line);  // -----BEGIN ...
+    std::getline(lines, line);
+    return line;
+}
+
+std::string pathAfter(const std::string& url, const std::string& origin)
+{
+    return url.rfind(origin, 0) == 0 ? url.substr(origin.size()) : url;
+}
+
+}  // namespace
+
+TEST_CASE("https_serves_the_api_and_covers_to_a_client_that_trusts_the_authority")
+{
+    const auto& certificates = testCertificates();
+    ServerProcess service({.tlsCertificate = certificates.serverCertificate(), .tlsKey = certificates.serverKey()});
+    CHECK(service.output().find("listening on https://127.0.0.1:") != std::string::npos);
+    const Api https(service);
+
+    const Reply page = https.get("/api/books?page=1&limit=2");
+    REQUIRE_MESSAGE(page.status == 200, page.raw);
+    // Cover addresses name the scheme the client came with.
+    const std::string cover = page.body["data"]["data"][0]["thumbnail"];
+    CHECK_MESSAGE(cover.rfind(service.origin() + "/storage/covers/", 0) == 0, cover);
+    const Reply image = https.get(pathAfter(cover, service.origin()));
+    CHECK_EQ(image.status, 200);
+    CHECK(image.raw.rfind("\x89PNG", 0) == 0);
+
+    const std::string token = https.login(adminEmail, adminPassword);
+    CHECK_EQ(https.get("/api/admin/roles", token).status, 200);
+
+    // Verification is really on: without the authority the same request fails.
+    CHECK_EQ(Api(service.origin(), {}).get("/api/books?page=1&limit=2").status, 0);
+}
+
+TEST_CASE("plain_http_to_the_https_port_gets_no_http_answer")
+{
+    const auto& certificates = testCertificates();
+    ServerProcess service({.tlsCertificate = certificates.serverCertificate(), .tlsKey = certificates.serverKey()});
+    const std::string answer
+        = rawAnswer(service.port(), "GET /api/books?page=1&limit=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    CHECK_MESSAGE(answer.rfind("HTTP/", 0) == std::string::npos, answer);
+    CHECK(answer.find("\"data\"") == std::string::npos);
+    // ... and the service goes on serving HTTPS.
+    CHECK_EQ(Api(service).get("/api/books?page=1&limit=1").status, 200);
+}
+
+TEST_CASE("a_wrong_certificate_or_key_stops_the_service_before_it_listens")
+{
+    const auto& certificates = testCertificates();
+    const auto dir = makeTempDir("sb-tls-cli");
+    const auto missing = dir / "missing.key";
+    const auto garbage = dir / "garbage.pem";
+    std::ofstream(garbage) << "not a certificate\n";
+    struct Case {
+        const char* what;
+        std::filesystem::path certificate;
+        std::filesystem::path key;
+        std::string mentions;
+    };
+    const Case cases[] = {
+        {"unreadable key", certificates.serverCertificate(), missing, missing.string()},
+        {"key is a folder", certificates.serverCertificate(), dir, dir.string()},
+        {"unreadable certificate", missing, certificates.serverKey(), missing.string()},
+        {"no certificate in the file", garbage, certificates.serverKey(), garbage.string()},
+        {"certificate given as key", certificates.serverCertificate(), certificates.serverCertificate(),
+            "key file " + certificates.serverCertificate().string()},
+        {"key of another certificate", certificates.serverCertificate(), certificates.caKey(),
+            "does not belong to the certificate"},
+    };
+    const std::string secret = keyLine(certificates.caKey());
+    for (const auto& c : cases) {
+        INFO(c.what);
+        const auto data = dir / "data";
+        const auto [status, output] = runServerToEnd({"--listen", "127.0.0.1:0", "--data", data.string(), "--demo",
+            "--tls-cert", c.certificate.string(), "--tls-key", c.key.string()});
+        CHECK_EQ(status, 1);
+        CHECK_MESSAGE(output.find(c.mentions) != std::string::npos, output);
+        CHECK(output.find("listening") == std::string::npos);
+        CHECK(output.find(secret) == std::string::npos);
+        CHECK_FALSE(std::filesystem::exists(data));  // nothing was set up
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_CASE("an_expired_certificate_is_served_with_a_warning")
+{
+    const auto& certificates = testCertificates();
+    ServerProcess service({.tlsCertificate = certificates.expiredCertificate(), .tlsKey = certificates.serverKey()});
+    const std::string output = service.output();
+    CHECK_MESSAGE(output.find("warning: the TLS certificate in " + certificates.expiredCertificate().string()
+                      + " expired on 2020-01-02")
+            != std::string::npos,
+        output);
+    CHECK_EQ(Api(service).get("/api/books?page=1&limit=1").status, 0);  // clients refuse it
+}
+
+TEST_CASE("nginx_example_passes_catalogue_sign_in_and_large_covers")
+{
+    REQUIRE_MESSAGE(std::filesystem::exists(SILVERBROOK_NGINX), "nginx is not installed (see scripts/install-deps)");
+    const auto& certificates = testCertificates();
+    ServerProcess service;  // plain HTTP on the loopback, as behind a proxy
+    const auto dir = makeTempDir("sb-nginx");
+    const int port = freePort();
+    // What a library's own configuration adds around the shipped snippet:
+    // where the service is, where nginx listens, its certificate. The rest keeps
+    // nginx's files in the test's folder so that it runs without privileges.
+    std::ofstream(dir / "nginx.conf")
+        << "daemon off;\nmaster_process off;\npid " << (dir / "nginx.pid").string()
+        << ";\nerror_log stderr;\nevents { worker_connections 64; }\nhttp {\n"
+           "  access_log off;\n"
+           "  client_body_temp_path body; proxy_temp_path proxy; fastcgi_temp_path fastcgi;\n"
+           "  uwsgi_temp_path uwsgi; scgi_temp_path scgi;\n"
+           "  upstream silverbrook { server 127.0.0.1:"
+        << service.port() << "; }\n  server {\n    listen 127.0.0.1:" << port
+        << " ssl;\n    server_name localhost;\n    ssl_certificate " << certificates.serverCertificate().string()
+        << ";\n    ssl_certificate_key " << certificates.serverKey().string() << ";\n    include "
+        << SILVERBROOK_NGINX_SNIPPET << ";\n  }\n}\n";
+    BackgroundProgram nginx(SILVERBROOK_NGINX,
+        {"-p", dir.string() + "/", "-e", (dir / "error.log").string(), "-c", (dir / "nginx.conf").string()});
+    REQUIRE_MESSAGE(waitForListener(port), nginx.output());
+
+    const std::string origin = "https://localhost:" + std::to_string(port);
+    const Api proxy(origin, certificates.caFile());
+    const Reply page = proxy.get("/api/books?page=1&limit=2");
+    REQUIRE_MESSAGE(page.status == 200, (page.raw + nginx.output()));
+    // Covers are addressed through the proxy, over HTTPS, on its port.
+    const std::string cover = page.body["data"]["data"][0]["thumbnail"];
+    CHECK_MESSAGE(cover.rfind(origin + "/storage/covers/", 0) == 0, cover);
+    CHECK_EQ(proxy.get(pathAfter(cover, origin)).status, 200);
+
+    // Sign-in, and the Authorization header reaches the service.
+    const std::string token = proxy.login(adminEmail, adminPassword);
+    CHECK_EQ(proxy.get("/api/admin/roles", token).status, 200);
+    CHECK_EQ(proxy.get("/api/admin/roles").status, 401);
+
+    // A cover just under the service's limit passes; a request over it gets the
+    // service's own answer.
+    const auto first = [&](const std::string& list) {
+        return std::to_string(
+            proxy.get(list + "?page=1&limit=1", token).body["data"]["data"][0]["id"].get<std::int64_t>());
+    };
+    httplib::MultipartFormDataItems form{{"title", "Through the Proxy", "", ""},
+        {"description", "A book sent through nginx.", "", ""}, {"published_at", "2023-05-17 00:00:00.000", "", ""},
+        {"quantity", "1", "", ""}, {"authors_id[]", first("/api/admin/authors"), "", ""},
+        {"categories_id[]", first("/api/admin/categories"), "", ""},
+        {"publisher_id", first("/api/admin/publishers"), "", ""}};
+    auto withCover = [&](std::size_t bytes) {
+        auto items = form;
+        items.push_back(
+            {"thumbnail", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(bytes - 4, 'j'), "big.jpg", "image/jpeg"});
+        return items;
+    };
+    const Reply big = proxy.postForm("/api/admin/books", withCover(5 * 1024 * 1024 - 1024), token);
+    CHECK_MESSAGE(big.status == 201, big.raw);
+    const Reply tooBig = proxy.postForm("/api/admin/books", withCover(7 * 1024 * 1024), token);
+    CHECK_EQ(tooBig.status, 413);
+    CHECK_EQ(tooBig.body["meta"]["message"], "The request is too large.");
+
+    CHECK(nginx.running());
+    std::filesystem::remove_all(dir);
+}
