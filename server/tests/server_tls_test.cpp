@@ -79,6 +79,12 @@ TEST_CASE("a_wrong_certificate_or_key_stops_the_service_before_it_listens")
     const auto missing = dir / "missing.key";
     const auto garbage = dir / "garbage.pem";
     std::ofstream(garbage) << "not a certificate\n";
+    const auto encrypted = dir / "encrypted.key";
+    REQUIRE_EQ(runProgram("openssl",
+                   {"pkey", "-in", certificates.serverKey().string(), "-aes256", "-passout", "pass:secret", "-out",
+                       encrypted.string()})
+                   .first,
+        0);
     struct Case {
         const char* what;
         std::filesystem::path certificate;
@@ -92,6 +98,7 @@ TEST_CASE("a_wrong_certificate_or_key_stops_the_service_before_it_listens")
         {"no certificate in the file", garbage, certificates.serverKey(), garbage.string()},
         {"certificate given as key", certificates.serverCertificate(), certificates.serverCertificate(),
             "key file " + certificates.serverCertificate().string()},
+        {"encrypted key", certificates.serverCertificate(), encrypted, encrypted.string() + " holds an encrypted key"},
         {"key of another certificate", certificates.serverCertificate(), certificates.caKey(),
             "does not belong to the certificate"},
     };
