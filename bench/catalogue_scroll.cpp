@@ -7,13 +7,13 @@
 // The window talks to two fake services on 127.0.0.1: one serves 50 pages of 20
 // books, the other a 300 × 450 PNG for every cover address.
 #include "app/my_app.h"
-#include "ui/widgets/image/picture_memory.h"
 #include "fake_server.h"
 #include "frame_clock.h"
 #include "routes/router.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/image/image_store.h"
+#include "ui/widgets/image/picture_memory.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -4,8 +4,8 @@
 // window, i.e. what the user waits for before the next frame.
 //
 //   bench_datatable [iterations]      (QT_QPA_PLATFORM decides where windows go)
-#include "ui/theme/theme.h"
 #include "frame_clock.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include <QApplication>

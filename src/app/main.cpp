@@ -1,9 +1,11 @@
 #include "app/my_app.h"
-#include "ui/widgets/image/picture_memory.h"
 #include "app/session_bus.h"
+#include "app/start_options.h"
+#include "ui/widgets/image/picture_memory.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -12,9 +14,17 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("silverbrook"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::title));
+    QApplication::setApplicationVersion(QStringLiteral(SILVERBROOK_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Silverbrook"));
 
-    MyApp app;  // built hidden
+    // --help and --version print and leave; a refused address leaves with its reason.
+    const auto start = readStartOptions(QApplication::arguments());
+    if (const auto* refusal = std::get_if<StartRefusal>(&start)) {
+        std::fputs(qPrintable(refusal->text + QLatin1Char('\n')), refusal->exitCode == 0 ? stdout : stderr);
+        return refusal->exitCode;
+    }
+
+    MyApp app(std::get<ServiceSettings>(start));  // built hidden
     // Placed, titled and shown once the event loop runs and the window can paint.
     QTimer::singleShot(0, &app, &MyApp::showCentred);
     return QApplication::exec();

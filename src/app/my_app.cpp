@@ -1,20 +1,27 @@
 #include "app/my_app.h"
 
-#include "ui/context/app_context.h"
-#include "ui/widgets/support/busy_overlay.h"
 #include "app/frameless_resizer.h"
+#include "app/screen_factory.h"
 #include "app/stored_account_session.h"
-#include "ui/theme/theme.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
-#include "app/screen_factory.h"
 #include "routes/route_table.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/image/image_store.h"
 #include "ui/widgets/snackbar/message_host.h"
+#include "ui/widgets/support/busy_overlay.h"
 
+#include "database/library_address_setting.h"
+#include "database/shared_key_value.h"
+#include "ui/widgets/dialog/library_address_dialog.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The pictures live in a static library: register them before the first screen.
@@ -92,8 +99,15 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     m_forms = std::make_unique<CustomFormControl>();
     // Covers: one store for the run, its disk cache in the user's cache folder.
     m_images = new ImageStore(ImageStore::defaults(), this);
+    m_images->trustLibrary(m_holders->settings());
     m_context
         = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images);
+    m_context->setLibraryAddressOpener([this] { openLibraryAddress(); });
+    auto* addressShortcut = new QAction(tr("Library address"), this);
+    addressShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    addressShortcut->setShortcutContext(Qt::WindowShortcut);
+    connect(addressShortcut, &QAction::triggered, this, &MyApp::openLibraryAddress);
+    addAction(addressShortcut);
     m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
     m_router->start(startPath);
 }
@@ -107,6 +121,61 @@ MyApp::~MyApp()
 Router& MyApp::router() const
 {
     return *m_router;
+}
+
+void MyApp::openLibraryAddress()
+{
+    if (findChild<LibraryAddressDialog*>())
+        return;  // already open
+    const ServiceSettings& settings = m_holders->settings();
+    QPointer<MyApp> self(this);
+    auto* dialog = new LibraryAddressDialog(this, {settings.baseUrl, settings.authoritiesFile},
+        [self](const QUrl& address, const QString& caFile, const QList<QSslCertificate>& authorities) {
+            // From the event loop: the dialog may have been opened from inside a screen
+            // that the switch removes.
+            QTimer::singleShot(0, self, [self, address, caFile, authorities] {
+                if (self)
+                    self->useLibraryAddress(address, caFile, authorities);
+            });
+        });
+    dialog->open();
+}
+
+void MyApp::useLibraryAddress(const QUrl& address, const QString& caFile, const QList<QSslCertificate>& authorities)
+{
+    storeLibraryAddress({address.toString(), caFile});
+    ServiceSettings settings = m_holders->settings();
+    settings.baseUrl = address;
+    settings.authorities = authorities;
+    settings.authoritiesFile = caFile;
+    switchLibrary(std::move(settings));
+}
+
+QCoro::Task<void> MyApp::switchLibrary(ServiceSettings settings)
+{
+    QPointer<MyApp> self(this);
+    const QString shown = settings.baseUrl.toString();
+    // The token belongs to the old service: the session ends here, before anything
+    // is asked of the new one.
+    auto reading = SharedKeyValue().getUser();
+    const std::optional<User> user = co_await std::move(reading);
+    auto clearing = SharedKeyValue().deleteToken();
+    co_await std::move(clearing);
+    if (!self)
+        co_return;
+    busyOverlay().hide();
+    m_images->trustLibrary(settings);
+    m_holders->reset(std::move(settings));
+    m_router->startOver(QStringLiteral("/"));
+    CustomSnackbar cards(m_messages);
+    if (user)
+        cards.showMaterial(tr("Signed out"), ContentType::help,
+            tr("This desk now uses the library at %1. Your session belonged to the previous one: please sign in "
+               "again.")
+                .arg(shown));
+    else
+        cards.showMaterial(
+            tr("Library address changed"), ContentType::help, tr("This desk now uses the library at %1.").arg(shown));
 }
 
 void MyApp::showCentred()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/context/account_session.h"
 #include "core/service/service_settings.h"
+#include "ui/context/account_session.h"
 
 #include <QWidget>
 #include <memory>
@@ -36,6 +36,13 @@ public:
     // is set when the window is built).
     void showCentred();
 
+    // The "Library address" dialog (also Ctrl+, and the title bars' address button).
+    void openLibraryAddress();
+    // From now on, and in later runs, the program talks to the library at `address`:
+    // the session (which belongs to the old service) ends, every screen and shared
+    // holder starts afresh, and a card says what happened.
+    void useLibraryAddress(const QUrl& address, const QString& caFile, const QList<QSslCertificate>& authorities);
+
     AppContext& context() const { return *m_context; }
     HolderScope& holders() const { return *m_holders; }
     Router& router() const;
@@ -44,6 +51,8 @@ public:
     ImageStore& images() const { return *m_images; }
 
 private:
+    QCoro::Task<void> switchLibrary(ServiceSettings settings);
+
     std::unique_ptr<HolderScope> m_holders;
     std::unique_ptr<AccountSession> m_account;
     std::unique_ptr<CustomFormControl> m_forms;

@@ -7,3 +7,11 @@ HolderScope::HolderScope(ServiceSettings settings, QObject* parent)
 }
 
 HolderScope::~HolderScope() = default;
+
+void HolderScope::reset(ServiceSettings settings)
+{
+    for (auto& [type, holder] : m_holders)
+        holder.release()->deleteLater();
+    m_holders.clear();
+    m_settings = std::move(settings);
+}

@@ -45,6 +45,12 @@ public:
 
     const ServiceSettings& settings() const { return m_settings; }
 
+    // Starts afresh with other settings (another library): every holder made so far is
+    // let go, its state belonging to the old service, and the next request for a type
+    // makes a new one. The old holders are deleted from the event loop, after screens
+    // discarded before this call; a request of theirs still running ends unseen.
+    void reset(ServiceSettings settings);
+
 private:
     ServiceSettings m_settings;
     std::unordered_map<std::type_index, std::unique_ptr<CubitBase>> m_holders;

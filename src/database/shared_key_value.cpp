@@ -2,6 +2,7 @@
 
 #include "database/keychain_secret_backend.h"
 #include "database/secret_backend.h"
+#include "database/settings_file.h"
 
 #include <QCoroSignal>
 #include <QObject>
@@ -98,8 +99,8 @@ struct SessionStore : QObject {
 public:
     std::shared_ptr<SecretQueue> secrets
         = std::make_shared<SecretQueue>(std::make_shared<KeychainSecretBackend>(QStringLiteral("Silverbrook Library")));
-    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"),
-        QStringLiteral("Silverbrook Library")};
+    std::unique_ptr<QSettings> settingsFile = openSettingsFile();
+    QSettings& settings = *settingsFile;
     std::optional<QString> token;
     bool tokenLoaded = false;
     bool tokenLoading = false;

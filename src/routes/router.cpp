@@ -96,6 +96,20 @@ void Router::goBack()
     changed(Transition::None);
 }
 
+void Router::startOver(const QString& path)
+{
+    ++m_navigateRequests;  // a navigation still waiting belongs to the old history
+    for (Entry& entry : m_history)
+        discard(entry);
+    m_history.clear();
+    m_afterSignIn.clear();
+    if (m_sidebar) {
+        m_sidebar->deleteLater();
+        m_sidebar = nullptr;
+    }
+    open(path);
+}
+
 QString Router::currentPath() const
 {
     return m_history.empty() ? QString() : m_history.back().path;

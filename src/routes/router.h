@@ -36,6 +36,9 @@ public:
     void replaceWith(const QString& path);
     void open(const QString& path);
     void goBack();
+    // Leaves every screen of the history (deleted from the event loop) and shows `path`
+    // alone, at once: the program starting over with another library.
+    void startOver(const QString& path);
 
     bool canGoBack() const { return m_history.size() > 1; }
     QString currentPath() const;

@@ -2,11 +2,11 @@
 
 // The real window against the fake service, opened at the screen a test is about, and
 // what the tests read off it.
-#include "ui/context/app_context.h"
 #include "app/my_app.h"
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
 #include <QLabel>

@@ -1,7 +1,5 @@
 // The administration create and edit forms in the real window, against the
 // scriptable fake service: what each form sends, how it fills, and what it refuses.
-#include "ui/context/app_context.h"
-#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
 #include "app_under_test.h"
 #include "core/form/custom_form_control.h"
@@ -10,11 +8,13 @@
 #include "routes/router.h"
 #include "screen_test.h"
 #include "session_fixture.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 #include "ui/widgets/custom_field/field_shell.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
+#include "ui/widgets/support/busy_overlay.h"
 
 #include <QLabel>
 #include <QPushButton>

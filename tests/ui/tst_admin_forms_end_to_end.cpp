@@ -1,7 +1,6 @@
 // An administrator adds an author, a category, a publisher, a book with its cover,
 // a reader and a lend through the real window against the real library service,
 // then edits the book and the lend.
-#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
@@ -11,6 +10,7 @@
 #include "ui/pages/auth/login_page.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
+#include "ui/widgets/support/busy_overlay.h"
 
 #include <QLabel>
 #include <QListWidget>

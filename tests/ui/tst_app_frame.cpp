@@ -1,8 +1,7 @@
-// The window as a whole: route resolution, the four moves, navigate-to spacing, the
-// administration module's sidebar controller, and the title bars' account menu and
-// back button, all through the real MyApp.
+// The window as a whole: every path shows its real screen, and the title bars' account
+// menu and back button, all through the real MyApp. (The router's moves are tested on
+// their own, without screens.)
 #include "app/my_app.h"
-#include "ui/theme/theme.h"
 #include "cubit/holder_scope.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
@@ -11,6 +10,7 @@
 #include "routes/router.h"
 #include "task_helpers.h"
 #include "ui/pages/placeholder_page.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/titlebar/back_button.h"
 #include "ui/widgets/titlebar/drag_area.h"
@@ -18,11 +18,9 @@
 #include "ui/widgets/titlebar/right_side.h"
 #include "ui/widgets/titlebar/window_buttons.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -115,13 +113,6 @@ private Q_SLOTS:
     void initTestCase() { SharedKeyValue::useSecretBackend(std::make_shared<MemorySecretBackend>()); }
     void pathsResolveToTheirScreens_data();
     void pathsResolveToTheirScreens();
-    void movesChangeTheHistory_data();
-    void movesChangeTheHistory();
-    void goingBackShowsTheSameScreenAgain();
-    void navigateToTheShownPathDoesNothing();
-    void navigateToWaitsAndTheLastRequestWins();
-    void adminShellStaysWhileInnerScreenChanges();
-    void sidebarControllerLivesWithTheAdminScreens();
     void unknownPathShowsNotFoundWithAWayHome();
     void accountMenuFollowsTheStoredUser_data();
     void accountMenuFollowsTheStoredUser();
@@ -211,138 +202,6 @@ void TestAppFrame::pathsResolveToTheirScreens()
     QCOMPARE(shown->objectName(), screenName(shownMatch.screen));
     if (auto* placeholder = qobject_cast<PlaceholderPage*>(shown))
         QCOMPARE(placeholder->match(), shownMatch);
-}
-
-void TestAppFrame::movesChangeTheHistory_data()
-{
-    QTest::addColumn<QStringList>("moves");  // "open /p", "replace /p", "navigate /p", "back"
-    QTest::addColumn<QStringList>("history");
-
-    QTest::newRow("start") << QStringList{} << QStringList{"/"};
-    QTest::newRow("open pushes") << QStringList{"open /lend"} << QStringList{"/", "/lend"};
-    QTest::newRow("back pops") << QStringList{"open /lend", "back"} << QStringList{"/"};
-    QTest::newRow("back on one screen does nothing") << QStringList{"back"} << QStringList{"/"};
-    QTest::newRow("replace swaps the top only")
-        << QStringList{"open /category", "replace /book/dune"} << QStringList{"/", "/book/dune"};
-    QTest::newRow("navigate replaces everything")
-        << QStringList{"open /lend", "open /category", "navigate /auth/login"} << QStringList{"/auth/login"};
-    QTest::newRow("replace into admin keeps what is below")
-        << QStringList{"open /lend", "replace /admin/books"} << QStringList{"/", "/admin/books"};
-    QTest::newRow("open over admin, then back")
-        << QStringList{"replace /admin", "open /lend", "back"} << QStringList{"/admin"};
-}
-
-void TestAppFrame::movesChangeTheHistory()
-{
-    QFETCH(QStringList, moves);
-    QFETCH(QStringList, history);
-
-    Frame frame = makeFrame();
-    Router& router = frame.router();
-    for (const QString& move : moves) {
-        const QString path = move.section(QLatin1Char(' '), 1);
-        if (move.startsWith(QLatin1String("open")))
-            router.open(path);
-        else if (move.startsWith(QLatin1String("replace")))
-            router.replaceWith(path);
-        else if (move.startsWith(QLatin1String("navigate")))
-            router.navigateTo(path);
-        else
-            router.goBack();
-    }
-    QTRY_COMPARE(router.history(), history);
-    QCOMPARE(router.canGoBack(), history.size() > 1);
-    QVERIFY(router.currentScreen()->isVisible());
-}
-
-void TestAppFrame::goingBackShowsTheSameScreenAgain()
-{
-    Frame frame = makeFrame();
-    QPointer<QWidget> home = frame.router().currentScreen();
-    frame.router().open(QStringLiteral("/lend"));
-    QVERIFY(!home->isVisible());
-    frame.router().goBack();
-    QCOMPARE(frame.router().currentScreen(), home.data());
-    QVERIFY(home->isVisible());
-}
-
-void TestAppFrame::navigateToTheShownPathDoesNothing()
-{
-    Frame frame = makeFrame();
-    QWidget* home = frame.router().currentScreen();
-    QSignalSpy changes(&frame.router(), &Router::historyChanged);
-    frame.router().navigateTo(QStringLiteral("/"));
-    QTest::qWait(50);
-    QCOMPARE(frame.router().currentScreen(), home);
-    QCOMPARE(changes.count(), 0);
-}
-
-void TestAppFrame::navigateToWaitsAndTheLastRequestWins()
-{
-    Frame frame = makeFrame();
-    Router& router = frame.router();
-    QStringList shown;
-    connect(&router, &Router::historyChanged, this, [&] { shown.append(router.currentPath()); });
-
-    router.navigateTo(QStringLiteral("/admin/books"));  // the first one goes at once
-    QCOMPARE(router.currentPath(), QStringLiteral("/admin/books"));
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
-    router.navigateTo(QStringLiteral("/admin/users"));
-    router.navigateTo(QStringLiteral("/admin/authors"));
-    QTest::qWait(300);  // less than 500 ms after the previous request: nothing yet
-    if (sinceFirst.elapsed() < 450)  // a loaded machine may have slept longer
-        QCOMPARE(router.currentPath(), QStringLiteral("/admin/books"));
-    QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/authors"));
-    QTest::qWait(600);
-    QCOMPARE(shown, (QStringList{"/admin/books", "/admin/authors"}));
-}
-
-void TestAppFrame::adminShellStaysWhileInnerScreenChanges()
-{
-    Frame frame = makeFrame();
-    Router& router = frame.router();
-    router.navigateTo(QStringLiteral("/admin/books"));
-    QWidget* shell = router.currentScreen();
-    QCOMPARE(shell->objectName(), QStringLiteral("MainDashboard"));
-    router.sidebarController()->selectIndex(1);
-
-    router.navigateTo(QStringLiteral("/admin/categories"));
-    QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/categories"));
-    QCOMPARE(router.currentScreen(), shell);
-    QCOMPARE(router.currentInnerScreen()->objectName(), QStringLiteral("AdminCategory"));
-    QCOMPARE(router.sidebarController()->selectedIndex(), 1);
-}
-
-void TestAppFrame::sidebarControllerLivesWithTheAdminScreens()
-{
-    Frame frame = makeFrame();
-    Router& router = frame.router();
-    QVERIFY(!router.sidebarController());
-
-    router.replaceWith(QStringLiteral("/admin"));
-    QPointer<SidebarController> first = router.sidebarController();
-    QVERIFY(first);
-    QCOMPARE(first->selectedIndex(), 0);
-    QVERIFY(first->isExtended());
-    first->selectIndex(4);
-    first->setExtended(false);
-
-    router.open(QStringLiteral("/lend"));  // an admin screen is still below
-    QCOMPARE(router.sidebarController(), first.data());
-    router.goBack();
-    router.replaceWith(QStringLiteral("/admin/users/create"));
-    QCOMPARE(router.sidebarController(), first.data());
-
-    router.navigateTo(QStringLiteral("/"));  // no admin screen left: the module ends
-    QVERIFY(!router.sidebarController());
-    QTRY_VERIFY(!first);
-
-    router.replaceWith(QStringLiteral("/admin/books"));
-    SidebarController* second = router.sidebarController();
-    QVERIFY(second);
-    QCOMPARE(second->selectedIndex(), 0);
-    QVERIFY(second->isExtended());
 }
 
 void TestAppFrame::unknownPathShowsNotFoundWithAWayHome()

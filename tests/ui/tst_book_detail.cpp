@@ -1,5 +1,4 @@
 // The book detail screen and borrowing in the real window against the fake service.
-#include "ui/widgets/support/busy_overlay.h"
 #include "app_under_test.h"
 #include "catalogue_fixtures.h"
 #include "core/form/custom_form_control.h"
@@ -10,6 +9,7 @@
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/image/network_image.h"
+#include "ui/widgets/support/busy_overlay.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The data table's contract: endless scrolling, the grid handle, hidden cells, row
 // buttons, failures with "Try again", and the filter row.
-#include "ui/theme/theme.h"
 #include "scripted_fetch.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 #include "ui/widgets/custom_datatable/datatable_header.h"
 #include "ui/widgets/custom_datatable/datatable_model.h"

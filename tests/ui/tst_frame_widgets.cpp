@@ -1,15 +1,15 @@
 // The frame's shared pieces: the text helper, the responsive helper and grid row, the
 // message cards and snackbars, the busy overlay and the window buttons.
-#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
-#include "ui/widgets/support/responsive.h"
 #include "core/helper/string_extension.h"
 #include "routes/router.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/snackbar/message_host.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/custom_button.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/titlebar/right_side.h"
 #include "ui/widgets/titlebar/window_buttons.h"

@@ -10,7 +10,8 @@
 // 200..299, or it did not answer at all.
 class FailedRequest : public std::exception {
 public:
-    enum class Transport { Answered, ConnectTimeout, ReceiveTimeout, OtherError };
+    // How a request without an answer failed: the address check names these apart.
+    enum class Transport { Answered, ConnectTimeout, ReceiveTimeout, Refused, NoSuchHost, Certificate, OtherError };
 
     QString endpointPath;  // as the request operation was called, without the base URL
     std::optional<int> status;  // when the service answered

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QList>
+#include <QSslCertificate>
 #include <QUrl>
 #include <chrono>
 #include <functional>
 
+class QNetworkRequest;
+
 // The settings every endpoint wrapper is made with.
 struct ServiceSettings {
     QUrl baseUrl;  // the API root, path "/api/"
+    // Authorities the library names for its own certificate (a CA file), trusted in
+    // addition to the system's, and only for requests to the API root's origin.
+    QList<QSslCertificate> authorities;
+    QString authoritiesFile;  // the CA file they were read from, as given
     std::chrono::milliseconds connectTimeout{60000};
     std::chrono::milliseconds receiveTimeout{60000};
     // Replies larger than this are refused rather than held in memory.
@@ -17,4 +25,8 @@ struct ServiceSettings {
 
     // The API root the program was built with.
     static ServiceSettings defaults();
+
+    // Trusts the library's own authorities for `request` when it goes to the API
+    // root's scheme, host and port; any other request keeps the system's alone.
+    void applyTrust(QNetworkRequest& request) const;
 };

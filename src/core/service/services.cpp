@@ -1,5 +1,6 @@
 #include "core/service/services.h"
 
+#include "core/service/certificate_problem.h"
 #include "database/shared_key_value.h"
 #include "models/decode_error.h"
 #include "models/json_text.h"
@@ -180,12 +181,19 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     if (token && !token->isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
+    settings.applyTrust(request);
+
     // A new client for every request: nothing is shared between requests.
     std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(std::holds_alternative<std::monostate>(body)
             ? client->sendCustomRequest(request, verb)
             : client->sendCustomRequest(request, verb, data));
     ReplyWatch watch(reply.get(), settings);
+    // A certificate that fails verification ends the request before anything of it is
+    // sent; nothing here ever ignores the errors. They are kept to name the cause.
+    auto certificateErrors = std::make_shared<QList<QSslError>>();
+    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
+        [certificateErrors](const QList<QSslError>& errors) { *certificateErrors = errors; });
     co_await reply.get();
 
     FailedRequest failure;
@@ -212,7 +220,16 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     // mirrors the HTTP status the service answered with.
     if (!status.isValid()
         || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
-        failure.transport = FailedRequest::Transport::OtherError;
+        if (!certificateErrors->isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError) {
+            failure.transport = FailedRequest::Transport::Certificate;
+            failure.description = certificateErrors->isEmpty()
+                ? QStringLiteral("The secure connection failed: %1").arg(reply->errorString())
+                : certificateProblem(*certificateErrors, request.url().host());
+            throw failure;
+        }
+        failure.transport = reply->error() == QNetworkReply::ConnectionRefusedError ? FailedRequest::Transport::Refused
+            : reply->error() == QNetworkReply::HostNotFoundError ? FailedRequest::Transport::NoSuchHost
+                                                                 : FailedRequest::Transport::OtherError;
         failure.description = reply->errorString();
         throw failure;
     }

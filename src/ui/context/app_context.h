@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 class AccountSession;
 class BusyOverlay;
 class CustomFormControl;
@@ -35,6 +38,14 @@ public:
     // Pictures from the network (book covers), cached on disk and in memory.
     ImageStore& images() const { return m_images; }
 
+    // Opens the "Library address" dialog (the window decides how).
+    void openLibraryAddress() const
+    {
+        if (m_openLibraryAddress)
+            m_openLibraryAddress();
+    }
+    void setLibraryAddressOpener(std::function<void()> open) { m_openLibraryAddress = std::move(open); }
+
 private:
     HolderScope& m_holders;
     Router& m_router;
@@ -43,4 +54,5 @@ private:
     AccountSession& m_account;
     CustomFormControl& m_forms;
     ImageStore& m_images;
+    std::function<void()> m_openLibraryAddress;
 };

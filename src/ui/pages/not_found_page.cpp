@@ -2,8 +2,8 @@
 
 #include "ui/theme/theme.h"
 
-#include "ui/context/app_context.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
 
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "ui/pages/admin/admin_inner_screen.h"
 
+#include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/support/responsive.h"
-#include "routes/router.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/sidebar/sidebar.h"
 #include "ui/widgets/sidebar/sidebar_drawer.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QVBoxLayout>
 

@@ -2,13 +2,13 @@
 
 #include "ui/theme/theme.h"
 
-#include "ui/context/app_context.h"
-#include "ui/widgets/support/responsive.h"
 #include "cubit/holder_scope.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/custom_field/field_shell.h"
 #include "ui/widgets/support/circular_progress.h"
 #include "ui/widgets/support/cover_layer.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/titlebar/right_side.h"
 
 #include <QGraphicsDropShadowEffect>

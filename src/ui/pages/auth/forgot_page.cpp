@@ -1,9 +1,9 @@
 #include "ui/pages/auth/forgot_page.h"
 
-#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"

@@ -1,11 +1,11 @@
 #include "ui/pages/auth/login_page.h"
 
-#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
 #include "core/repositories/auth_service.h"
 #include "cubit/holder_scope.h"
 #include "routes/route_table.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"

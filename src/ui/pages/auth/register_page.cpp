@@ -1,14 +1,14 @@
 #include "ui/pages/auth/register_page.h"
 
-#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
-#include "ui/widgets/support/responsive.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
 #include <QHideEvent>

@@ -5,6 +5,8 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace CentredStates {
 
@@ -28,6 +30,24 @@ QLabel* message(QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setMargin(Theme::space::card);
     return label;
+}
+
+QWidget* failureWithAddress(QWidget* parent, QLabel* message, std::function<void()> openAddress)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("centredFailure"));
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    message->setParent(page);
+    column->addWidget(message);
+    auto* address = new QPushButton(QObject::tr("Library address…"), page);
+    address->setObjectName(QStringLiteral("openLibraryAddress"));
+    address->setCursor(Qt::PointingHandCursor);
+    address->setToolTip(QObject::tr("Check or change where this desk finds the library (Ctrl+,)"));
+    QObject::connect(address, &QPushButton::clicked, page, std::move(openAddress));
+    column->addWidget(address, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
 }
 
 }  // namespace CentredStates

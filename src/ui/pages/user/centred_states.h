@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QLabel;
 class QWidget;
 
@@ -12,5 +14,9 @@ inline constexpr int progressStroke = 4;
 
 QWidget* progress(QWidget* parent);
 QLabel* message(QWidget* parent);
+// A failure's text over a "Library address…" button: what the first screen shows when
+// the catalogue cannot be had at all, so a desk pointed at the wrong place can be
+// pointed elsewhere from there. Takes over `message`.
+QWidget* failureWithAddress(QWidget* parent, QLabel* message, std::function<void()> openAddress);
 
 }  // namespace CentredStates

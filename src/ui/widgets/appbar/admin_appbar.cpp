@@ -2,8 +2,8 @@
 
 #include "ui/theme/theme.h"
 
-#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

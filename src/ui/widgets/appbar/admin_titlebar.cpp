@@ -1,7 +1,7 @@
 #include "ui/widgets/appbar/admin_titlebar.h"
 
-#include "ui/context/app_context.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/titlebar/back_button.h"
 #include "ui/widgets/titlebar/drag_area.h"

@@ -2,8 +2,8 @@
 
 #include "ui/theme/theme.h"
 
-#include "ui/context/app_context.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/titlebar/left_side.h"
 #include "ui/widgets/titlebar/right_side.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/support/responsive.h"
 #include "models/records.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "ui/widgets/card/cover_strip.h"
 
 #include "ui/theme/theme.h"
-#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/image/cover_painter.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QMouseEvent>
 #include <QPainter>

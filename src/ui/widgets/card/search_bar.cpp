@@ -1,8 +1,8 @@
 #include "ui/widgets/card/search_bar.h"
 
 #include "ui/theme/theme.h"
-#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

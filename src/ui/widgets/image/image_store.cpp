@@ -198,6 +198,7 @@ void ImageStore::download(const QString& key, const QUrl& url, QSize pixelSize, 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    m_library.applyTrust(request);
     QNetworkReply* reply = m_network->get(request);
     m_loads.insert(key, Load{reply, 0, -1});
     connect(reply, &QNetworkReply::downloadProgress, this, [this, key, reply](qint64 received, qint64 total) {

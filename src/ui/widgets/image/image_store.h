@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service/service_settings.h"
+
 #include <QCache>
 #include <QHash>
 #include <QImage>
@@ -67,6 +69,10 @@ public:
     Entry peek(const QUrl& url, QSize pixelSize, Fit fit = Fit::Cover) const;
     static QString keyOf(const QUrl& url, QSize pixelSize, Fit fit);
 
+    // Covers on the library's own origin are fetched trusting its authorities (a
+    // library with its own CA); any other picture keeps the system's alone.
+    void trustLibrary(const ServiceSettings& library) { m_library = library; }
+
     int loadsRunning() const { return int(m_loads.size()); }
     int picturesHeld() const { return m_memory.count(); }
     qint64 memoryBytesHeld() const;
@@ -97,6 +103,7 @@ private:
 
     Options m_options;
     QNetworkAccessManager* m_network;
+    ServiceSettings m_library;
     std::shared_ptr<CoverDiskCache> m_disk;  // shared with running workers; null: none
     QThreadPool m_workers;  // its work touches nothing of this object
     int m_working = 0;  // pictures on the pool

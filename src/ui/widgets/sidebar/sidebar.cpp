@@ -1,8 +1,8 @@
 #include "ui/widgets/sidebar/sidebar.h"
 
-#include "ui/theme/theme.h"
 #include "routes/router.h"
 #include "routes/sidebar_controller.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/sidebar/sidebar_colors.h"
 #include "ui/widgets/sidebar/sidebar_items.h"
 #include "ui/widgets/support/material_icons.h"

@@ -36,6 +36,8 @@ inline constexpr char16_t peopleOutline = 0xe7fc;
 inline constexpr char16_t newspaper = 0xeb81;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t help = 0xe887;
+// The library address (a server).
+inline constexpr char16_t dns = 0xe875;
 }  // namespace MaterialIcon
 
 // Registers the icon font with the application (once); returns its font at a pixel size.

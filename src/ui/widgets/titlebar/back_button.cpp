@@ -2,9 +2,9 @@
 
 #include "ui/theme/theme.h"
 
-#include "ui/widgets/support/responsive.h"
 #include "routes/router.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/responsive.h"
 
 BackButton::BackButton(Router& router, Shown rule, QWidget* parent)
     : QToolButton(parent)

@@ -2,9 +2,10 @@
 
 #include "ui/theme/theme.h"
 
-#include "ui/context/app_context.h"
 #include "core/helper/string_extension.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
+#include "ui/widgets/support/custom_button.h"
 #include "ui/widgets/support/elided_label.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/titlebar/drag_area.h"
@@ -18,7 +19,8 @@
 
 namespace {
 constexpr int accountButtonHeight = 30;
-}
+constexpr int addressIconSize = 18;
+}  // namespace
 
 RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     : QWidget(parent)
@@ -29,6 +31,18 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(new DragArea(0, this), 1);
+
+    // Where the library is can be changed before anyone signs in, so the way to it is
+    // here on every title bar rather than in the account menus.
+    m_addressButton = new CustomButton([this] { m_context.openLibraryAddress(); }, colors.windowButtonsHover,
+        new IconLabel(MaterialIcon::dns, addressIconSize, Theme::color::of(Theme::color::text)), colors.windowButtons,
+        this);
+    m_addressButton->setObjectName(QStringLiteral("libraryAddressButton"));
+    m_addressButton->setAccessibleName(tr("Library address"));
+    m_addressButton->setToolTip(tr("Library address (Ctrl+,)"));
+    m_addressButton->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_addressButton, 0, Qt::AlignVCenter);
+    row->addWidget(new DragArea(6, this));
 
     m_accountButton = new QPushButton(this);
     m_accountButton->setObjectName(QStringLiteral("accountButton"));

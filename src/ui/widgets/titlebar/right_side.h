@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppContext;
+class CustomButton;
 class QLabel;
 class QPushButton;
 class WindowButtons;
@@ -32,6 +33,7 @@ public:
     RightSide(const AppContext& context, Colors colors, QWidget* parent = nullptr);
 
     QPushButton* accountButton() const { return m_accountButton; }
+    CustomButton* addressButton() const { return m_addressButton; }
     WindowButtons* windowButtons() const { return m_windowButtons; }
     QMenu* accountMenu() const { return m_menu; }  // the menu last opened
     bool userLoaded() const { return m_loaded; }
@@ -50,6 +52,7 @@ private:
     void openMenu();
 
     const AppContext& m_context;
+    CustomButton* m_addressButton;
     QPushButton* m_accountButton;
     QLabel* m_accountLabel;
     WindowButtons* m_windowButtons;

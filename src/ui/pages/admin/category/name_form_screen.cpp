@@ -1,8 +1,8 @@
 #include "ui/pages/admin/category/name_form_screen.h"
 
-#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
+#include "ui/context/app_context.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 
 namespace {

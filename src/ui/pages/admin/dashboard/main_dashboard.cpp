@@ -1,11 +1,11 @@
 #include "ui/pages/admin/dashboard/main_dashboard.h"
 
+#include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/support/responsive.h"
-#include "routes/router.h"
 #include "ui/widgets/appbar/admin_titlebar.h"
 #include "ui/widgets/sidebar/sidebar.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

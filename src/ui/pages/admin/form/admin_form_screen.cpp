@@ -1,11 +1,11 @@
 #include "ui/pages/admin/form/admin_form_screen.h"
 
-#include "ui/context/app_context.h"
-#include "ui/widgets/support/busy_overlay.h"
-#include "ui/theme/theme.h"
 #include "core/form/form_group.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/support/tab_order.h"
 

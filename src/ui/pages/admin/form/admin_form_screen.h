@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/helper/call_guard.h"
-#include "ui/widgets/support/responsive.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/form/form_mode.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QList>
 #include <QPointer>

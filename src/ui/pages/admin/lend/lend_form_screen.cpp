@@ -1,8 +1,8 @@
 #include "ui/pages/admin/lend/lend_form_screen.h"
 
-#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/admin/form/holder_link.h"
 #include "ui/pages/admin/form/item_loaders.h"
 #include "ui/pages/admin/form/item_text.h"

@@ -1,14 +1,14 @@
 #include "ui/pages/admin/list/admin_list_page.h"
 
-#include "ui/context/app_context.h"
-#include "ui/theme/theme.h"
-#include "ui/widgets/support/responsive.h"
 #include "core/repositories/admin_lend_service.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "ui/pages/admin/user/user_form_screen.h"
 
-#include "ui/context/app_context.h"
 #include "core/form/custom_form_control.h"
 #include "core/helper/string_extension.h"
 #include "cubit/holder_scope.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/admin/form/holder_link.h"
 #include "ui/pages/admin/form/item_loaders.h"
 #include "ui/pages/admin/form/item_text.h"

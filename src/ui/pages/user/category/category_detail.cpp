@@ -1,10 +1,10 @@
 #include "ui/pages/user/category/category_detail.h"
 
-#include "ui/context/app_context.h"
-#include "ui/theme/theme.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/user/centred_states.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/support/notfound.h"
 

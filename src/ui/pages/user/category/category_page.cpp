@@ -1,14 +1,14 @@
 #include "ui/pages/user/category/category_page.h"
 
-#include "ui/context/app_context.h"
-#include "ui/theme/theme.h"
-#include "ui/widgets/support/responsive.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/user/centred_states.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/card/category_card.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/circular_progress.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "ui/pages/user/home/home.h"
 
-#include "ui/context/app_context.h"
-#include "ui/theme/theme.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/user/centred_states.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/card/banner_carousel.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/search_bar.h"
@@ -23,9 +23,11 @@ Home::Home(const AppContext& context, QWidget* parent)
 {
     m_empty = new QWidget(stateArea());
     m_progress = CentredStates::progress(stateArea());
-    m_message = CentredStates::message(stateArea());
+    m_message = CentredStates::message(nullptr);
+    m_failure
+        = CentredStates::failureWithAddress(stateArea(), m_message, [this] { appContext().openLibraryAddress(); });
     m_grid = new BookGridView(context.images(), stateArea());
-    for (QWidget* page : {m_empty, m_progress, static_cast<QWidget*>(m_message), static_cast<QWidget*>(m_grid)})
+    for (QWidget* page : {m_empty, m_progress, m_failure, static_cast<QWidget*>(m_grid)})
         stateArea()->addWidget(page);
 
     // The top of the scrolling column: banners, search bar, and the first load's indicator.
@@ -74,7 +76,7 @@ Home::Area Home::area() const
     QWidget* shown = stateArea()->currentWidget();
     if (shown == m_progress)
         return Area::Progress;
-    if (shown == m_message)
+    if (shown == m_failure)
         return Area::Message;
     if (shown == m_grid)
         return Area::Page;
@@ -94,7 +96,7 @@ void Home::redraw()
     }
     if (data->status == StatusWidget::FAILURE && data->books().empty()) {
         m_message->setText(data->err.value_or(QString()));
-        stateArea()->setCurrentWidget(m_message);
+        stateArea()->setCurrentWidget(m_failure);
         return;
     }
     m_loading->setVisible(data->status == StatusWidget::LOAD);

@@ -47,6 +47,7 @@ private:
     QWidget* m_empty;
     QWidget* m_progress;
     QLabel* m_message;
+    QWidget* m_failure;  // the message with the way to the library address
     BookGridView* m_grid;
     BannerCarousel* m_carousel;
     SearchBar* m_search;

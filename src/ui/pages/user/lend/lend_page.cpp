@@ -1,12 +1,12 @@
 #include "ui/pages/user/lend/lend_page.h"
 
-#include "ui/context/app_context.h"
-#include "ui/theme/theme.h"
-#include "ui/widgets/support/responsive.h"
 #include "core/repositories/lend_service.h"
 #include "core/service/failures.h"
 #include "cubit/holder_scope.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,0 +1,228 @@
+// The "Library address" dialog in the real window: how it is reached, what its check
+// says, and what keeping another library's address does to the session and screens.
+#include "app_under_test.h"
+#include "database/library_address_setting.h"
+#include "ui/pages/user/home/home.h"
+#include "ui/widgets/dialog/library_address_dialog.h"
+#include "ui/widgets/support/custom_button.h"
+#include "ui/widgets/titlebar/right_side.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace uitest;
+
+namespace {
+
+const QByteArray emptyPage = R"({"data":[],"meta":{"current_page":1,"last_page":1,"total":0}})";
+
+LibraryAddressDialog* openDialog(MyApp& app)
+{
+    return app.findChild<LibraryAddressDialog*>();
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+}  // namespace
+
+class TestLibraryAddressDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        useEmptySessionStore();
+        storeLibraryAddress({});
+    }
+    void cleanupTestCase() { storeLibraryAddress({}); }
+
+    void theDialogOpensFromTheTitleBarAndCtrlComma_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("home, the button") << "/" << false;
+        QTest::newRow("home, Ctrl+,") << "/" << true;
+        QTest::newRow("sign-in, the button") << "/auth/login" << false;
+        QTest::newRow("sign-in, Ctrl+,") << "/auth/login" << true;
+    }
+
+    void theDialogOpensFromTheTitleBarAndCtrlComma()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, byKeyboard);
+        FakeServer server;
+        server.setDefaultReply(ScriptedReply::json(200, emptyPage));
+        auto app = openApp(server, path);
+        QVERIFY(app);
+        if (byKeyboard) {
+            QTest::keyClick(app.get(), Qt::Key_Comma, Qt::ControlModifier);
+        } else {
+            auto* right = app->router().currentScreen()->findChild<RightSide*>();
+            QVERIFY(right);
+            QVERIFY(right->addressButton()->isVisible());
+            QCOMPARE(right->addressButton()->accessibleName(), QStringLiteral("Library address"));
+            QTest::mouseClick(right->addressButton(), Qt::LeftButton);
+        }
+        LibraryAddressDialog* dialog = openDialog(*app);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Library address"));
+        QCOMPARE(dialog->addressEdit()->text(), server.apiRoot().toString());
+        // A second press does not stack a second dialog.
+        QTest::keyClick(app.get(), Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(app->findChildren<LibraryAddressDialog*>().size(), 1);
+    }
+
+    void keepingAnotherLibraryEndsTheSessionAndStartsOverThere()
+    {
+        FakeServer first;
+        first.setDefaultReply(ScriptedReply::json(200, emptyPage));
+        FakeServer second;
+        second.setDefaultReply(ScriptedReply::json(200, emptyPage));
+        useSignedInReader();
+        auto app = openApp(first, QStringLiteral("/lend"));
+        QVERIFY(app);
+        app->openLibraryAddress();
+        LibraryAddressDialog* dialog = openDialog(*app);
+        QVERIFY(dialog);
+        // Typed without the last part: the dialog completes it.
+        typeInto(dialog->addressEdit(), QStringLiteral("http://127.0.0.1:%1").arg(second.port()));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog(*app));
+
+        const QString secondRoot = second.apiRoot().toString();
+        QCOMPARE(readStoredLibraryAddress().address, secondRoot);
+        QTRY_COMPARE(app->router().history(), QStringList{"/"});
+        QTRY_COMPARE(cardTexts(app.get()).size(), 1);
+        QVERIFY2(cardTexts(app.get()).first().contains(QLatin1String("Signed out")),
+            qPrintable(cardTexts(app.get()).first()));
+        QVERIFY(cardTexts(app.get()).first().contains(secondRoot));
+        QVERIFY(!awaitTask(SharedKeyValue().getToken()));
+        // The check, then the home screen's first page: both at the new library, neither with a token.
+        QTRY_VERIFY(queriesTo(second, "/api/books").size() >= 2);
+        for (const RecordedRequest& request : second.requests())
+            QVERIFY(!request.hasHeader("Authorization"));
+        // The old library hears nothing more.
+        const int before = first.requestCount();
+        QTest::qWait(100);
+        QCOMPARE(first.requestCount(), before);
+        QCOMPARE(app->context().holders().settings().baseUrl.toString(), secondRoot);
+    }
+
+    void anAddressThatFailsItsCheckIsNotKept_data()
+    {
+        QTest::addColumn<bool>("answering");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("not a library") << true << "not as a library service";
+        QTest::newRow("nothing there") << false << "refused";
+    }
+
+    void anAddressThatFailsItsCheckIsNotKept()
+    {
+        QFETCH(bool, answering);
+        QFETCH(QString, said);
+        FakeServer library;
+        library.setDefaultReply(ScriptedReply::json(200, emptyPage));
+        FakeServer other;
+        other.setDefaultReply(ScriptedReply::json(404, "{}"));
+        useSignedInReader();
+        auto app = openApp(library);
+        QVERIFY(app);
+        app->openLibraryAddress();
+        LibraryAddressDialog* dialog = openDialog(*app);
+        const QString address = answering ? other.apiRoot().toString() : QStringLiteral("http://127.0.0.1:9/api/");
+        typeInto(dialog->addressEdit(), address);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isChecking());
+        QTRY_VERIFY2(dialog->outcomeLabel()->text().contains(said), qPrintable(dialog->outcomeLabel()->text()));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(readStoredLibraryAddress().address, QString());
+        QVERIFY(awaitTask(SharedKeyValue().getToken()));  // still signed in
+        QCOMPARE(app->context().holders().settings().baseUrl, library.apiRoot());
+    }
+
+    void theAddressInUseSavedAgainChangesNothing()
+    {
+        FakeServer library;
+        library.setDefaultReply(ScriptedReply::json(200, emptyPage));
+        useSignedInReader();
+        auto app = openApp(library);
+        QVERIFY(app);
+        QTRY_VERIFY(!queriesTo(library, "/api/books").isEmpty());
+        library.clearRequests();
+        app->openLibraryAddress();
+        QTest::mouseClick(openDialog(*app)->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openDialog(*app));
+        QTest::qWait(50);
+        QVERIFY(awaitTask(SharedKeyValue().getToken()));
+        QCOMPARE(library.requestCount(), 0);
+        QVERIFY(cardTexts(app.get()).isEmpty());
+    }
+
+    void anUnencryptedAddressElsewhereIsKeptOnlyAfterAWarning()
+    {
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        QList<QUrl> used;
+        int checks = 0;
+        auto* dialog = new LibraryAddressDialog(
+            &window, {QUrl(QStringLiteral("http://127.0.0.1:8000/api/")), {}},
+            [&](const QUrl& address, const QString&, const QList<QSslCertificate>&) { used.append(address); },
+            [&](ServiceSettings) -> QCoro::Task<AddressCheck> {
+                ++checks;
+                co_return AddressCheck{AddressCheck::Outcome::Library, QStringLiteral("A library service answers.")};
+            });
+        dialog->open();
+        typeInto(dialog->addressEdit(), QStringLiteral("http://library.example.org/api/"));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->outcomeLabel()->text().contains(QLatin1String("in the clear")));
+        QVERIFY(used.isEmpty());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(used, QList<QUrl>{QUrl(QStringLiteral("http://library.example.org/api/"))});
+        QCOMPARE(checks, 2);
+    }
+
+    void aRefusedAddressIsSaidBeforeAnythingIsSent()
+    {
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        int checks = 0;
+        auto* dialog = new LibraryAddressDialog(&window, {QUrl(QStringLiteral("http://127.0.0.1:8000/api/")), {}},
+            nullptr, [&](ServiceSettings) -> QCoro::Task<AddressCheck> {
+                ++checks;
+                co_return AddressCheck{};
+            });
+        dialog->open();
+        typeInto(dialog->addressEdit(), QStringLiteral("library.example.org/books"));
+        QTest::mouseClick(dialog->checkButton(), Qt::LeftButton);
+        QVERIFY(dialog->outcomeLabel()->text().contains(QLatin1String("must start with http:// or https://")));
+        typeInto(dialog->caFileEdit(), QStringLiteral("/nonexistent/ca.pem"));
+        typeInto(dialog->addressEdit(), QStringLiteral("https://library.example.org/api/"));
+        QTest::mouseClick(dialog->checkButton(), Qt::LeftButton);
+        QVERIFY(dialog->outcomeLabel()->text().contains(QLatin1String("/nonexistent/ca.pem")));
+        QCOMPARE(checks, 0);
+    }
+
+    void homeOffersTheDialogWhenTheCatalogueCannotBeHad()
+    {
+        auto app = openApp(QUrl(QStringLiteral("http://127.0.0.1:9/api/")));
+        QVERIFY(app);
+        Home* home = current<Home>(*app);
+        QVERIFY(home);
+        QTRY_COMPARE(home->area(), Home::Area::Message);
+        auto* offer = home->findChild<QPushButton*>(QStringLiteral("openLibraryAddress"));
+        QVERIFY(offer);
+        QTRY_VERIFY(offer->isVisible());
+        QTest::mouseClick(offer, Qt::LeftButton);
+        QVERIFY(openDialog(*app));
+    }
+};
+
+QTEST_MAIN(TestLibraryAddressDialog)
+#include "tst_library_address_dialog.moc"
