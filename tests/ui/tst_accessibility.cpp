@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -566,6 +567,38 @@ private Q_SLOTS:
         QStringList unnamed;
         collectUnnamed(dialog, unnamed);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+    }
+
+    // What rides above the book grid (the home screen's search field, a category's
+    // heading) scrolls with the cards, yet a screen reader walking the window meets it
+    // like any other control.
+    void theGridsHeaderIsInTheAccessibleTree_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("objectName");
+        QTest::newRow("home's search field") << QStringLiteral("/") << QStringLiteral("searchField");
+        QTest::newRow("category's heading") << QStringLiteral("/category/novel") << QStringLiteral("categoryHeading");
+    }
+    void theGridsHeaderIsInTheAccessibleTree()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, objectName);
+        openAt(path);
+        auto* grid = app->findChild<BookGridView*>();
+        QTRY_VERIFY(grid && !grid->books().empty());
+        QWidget* target = grid->header() ? grid->header()->findChild<QWidget*>(objectName) : nullptr;
+        QVERIFY2(target, qPrintable(objectName));
+        const std::function<bool(QAccessibleInterface*, int)> reaches = [&](QAccessibleInterface* node, int depth) {
+            if (!node || depth > 64)
+                return false;
+            if (node->object() == target)
+                return true;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (reaches(node->child(i), depth + 1))
+                    return true;
+            return false;
+        };
+        QVERIFY(reaches(QAccessible::queryAccessibleInterface(app.get()), 0));
     }
 
     // The book cards are painted too: the arrows move between them, the grid's name says
