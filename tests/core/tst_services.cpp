@@ -4,10 +4,14 @@
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "fake_server.h"
+#include "models/json_text.h"
 #include "session_fixture.h"
 #include "task_helpers.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+#include <algorithm>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -387,6 +391,65 @@ private Q_SLOTS:
         QFETCH(QString, message);
         server.enqueue(ScriptedReply::json(status, body));
         QCOMPARE(failureText(BookService(settings()).show(QStringLiteral("x"))), message);
+    }
+
+    // Values and fields are counted while the text is read, and reading stops at the
+    // first one past the limit.
+    void repliesPastTheValueLimitsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QByteArray manyValues = "[";
+        for (std::size_t i = 0; i <= maxJsonValues; ++i)
+            manyValues += "{},";
+        manyValues += "{}]";
+        QByteArray manyFields = "{";
+        for (std::size_t i = 0; i <= maxJsonObjectKeys; ++i)
+            manyFields += "\"k" + QByteArray::number(qulonglong(i)) + "\":0,";
+        manyFields += "\"last\":0}";
+        QTest::newRow("too many values")
+            << manyValues << QStringLiteral("the JSON text holds more than %1 values").arg(maxJsonValues);
+        QTest::newRow("an object of too many fields")
+            << manyFields
+            << QStringLiteral("the JSON text has an object of more than %1 fields").arg(maxJsonObjectKeys);
+    }
+
+    void repliesPastTheValueLimitsAreRefused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        server.enqueue(ScriptedReply::json(200, body));
+        const QString text = failureText(BookService(settings()).fetch(1));
+        QVERIFY2(text.contains(message), qPrintable(text));
+    }
+
+    // A list of n empty objects is read in time proportional to n (a DOM callback made
+    // it n²: 40 000 took half a second, 160 000 several). Best of five runs of each size,
+    // so a busy machine's pauses do not count; linear reading gives about 8×.
+    void readingALongListTakesTimeInProportion()
+    {
+        auto list = [](int n) {
+            QByteArray text = "[";
+            for (int i = 0; i < n; ++i)
+                text += "{},";
+            text += "{}]";
+            return text;
+        };
+        auto bestOfFive = [](const QByteArray& text) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int run = 0; run < 5; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                const Json value = parseJsonText(std::string_view(text.constData(), std::size_t(text.size())));
+                best = std::min(best, timer.nsecsElapsed());
+                QVERIFY(value.is_array());
+            }
+            return best;
+        };
+        const qint64 small = bestOfFive(list(20000));
+        const qint64 large = bestOfFive(list(160000));
+        QVERIFY2(large < 24 * small,
+            qPrintable(QStringLiteral("%1 ns for 20 000, %2 ns for 160 000").arg(small).arg(large)));
     }
 
     void droppedConnection()

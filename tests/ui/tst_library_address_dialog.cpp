@@ -1,6 +1,7 @@
 // The "Library address" dialog in the real window: how it is reached, what its check
 // says, and what keeping another library's address does to the session and screens.
 #include "app_under_test.h"
+#include "cubit/holder_scope.h"
 #include "database/library_address_setting.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/dialog/library_address_dialog.h"

@@ -17,6 +17,9 @@ struct ServiceSettings {
     QString authoritiesFile;  // the CA file they were read from, as given
     std::chrono::milliseconds connectTimeout{60000};
     std::chrono::milliseconds receiveTimeout{60000};
+    // The whole request, however steadily its answer keeps arriving: a reply that
+    // drips forever never trips the receive time-out, which counts gaps.
+    std::chrono::milliseconds requestDeadline{std::chrono::minutes(5)};
     // Replies larger than this are refused rather than held in memory.
     qint64 maxReplyBytes = 64LL * 1024 * 1024;
     // Asked to show the sign-in screen when the service ends the session (a 401).

@@ -5,11 +5,13 @@
 #include "models/decode_error.h"
 #include "models/json_text.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace {
@@ -25,7 +27,7 @@ struct DeleteLater {
 // alike.
 class ReplyWatch {
 public:
-    enum class Stop { None, ConnectTimeout, ReceiveTimeout, TooLarge };
+    enum class Stop { None, ConnectTimeout, ReceiveTimeout, Deadline, TooLarge };
 
     ReplyWatch(QNetworkReply* reply, const ServiceSettings& settings)
         : m_reply(reply)
@@ -33,7 +35,9 @@ public:
     {
         m_connectTimer.setSingleShot(true);
         m_receiveTimer.setSingleShot(true);
+        m_deadlineTimer.setSingleShot(true);
         QObject::connect(&m_connectTimer, &QTimer::timeout, reply, [this] { stop(Stop::ConnectTimeout); });
+        QObject::connect(&m_deadlineTimer, &QTimer::timeout, reply, [this] { stop(Stop::Deadline); });
         QObject::connect(&m_receiveTimer, &QTimer::timeout, reply, [this] { stop(Stop::ReceiveTimeout); });
         QObject::connect(reply, &QNetworkReply::requestSent, &m_receiveTimer, [this] { connected(); });
         QObject::connect(reply, &QNetworkReply::uploadProgress, &m_receiveTimer, [this](qint64 sent, qint64) {
@@ -49,6 +53,7 @@ public:
                     dataArrived();
             });
         m_connectTimer.start(int(settings.connectTimeout.count()));
+        m_deadlineTimer.start(int(settings.requestDeadline.count()));
     }
 
     Stop reason() const { return m_reason; }
@@ -72,6 +77,7 @@ private:
         m_reason = why;
         m_connectTimer.stop();
         m_receiveTimer.stop();
+        m_deadlineTimer.stop();
         // Aborting finishes the reply at once, which resumes and may end the waiting
         // request; let the timer's signal return first.
         QTimer::singleShot(0, m_reply, [reply = m_reply] { reply->abort(); });
@@ -81,6 +87,7 @@ private:
     int m_receiveMs;
     QTimer m_connectTimer;
     QTimer m_receiveTimer;
+    QTimer m_deadlineTimer;
     Stop m_reason = Stop::None;
 };
 
@@ -182,6 +189,9 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
     settings.applyTrust(request);
+    // A redirect is an answer outside 200..299 like any other: following it would
+    // send the token wherever the redirect points.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     // A new client for every request: nothing is shared between requests.
     std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
@@ -206,6 +216,12 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     case ReplyWatch::Stop::ReceiveTimeout:
         failure.transport = FailedRequest::Transport::ReceiveTimeout;
         failure.description = QStringLiteral("Receiving data timeout[%1ms]").arg(settings.receiveTimeout.count());
+        throw failure;
+    case ReplyWatch::Stop::Deadline:
+        failure.transport = FailedRequest::Transport::ReceiveTimeout;
+        failure.description
+            = QStringLiteral("The request took longer than %1 s and was stopped")
+                  .arg(std::chrono::duration_cast<std::chrono::seconds>(settings.requestDeadline).count());
         throw failure;
     case ReplyWatch::Stop::TooLarge:
         failure.transport = FailedRequest::Transport::OtherError;
@@ -234,10 +250,17 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
         throw failure;
     }
 
-    Reply answer;
-    answer.status = status.toInt();
-    decodeBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), answer.body,
-        answer.bodyProblem);
+    // A big reply takes a while to parse: that happens on a worker thread, so the
+    // window goes on drawing; the request resumes here, on the thread it started on.
+    auto decoding = QtConcurrent::run(
+        [raw = reply->readAll(), type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+            code = status.toInt()] {
+            Reply decoded;
+            decoded.status = code;
+            decodeBody(raw, type, decoded.body, decoded.bodyProblem);
+            return decoded;
+        });
+    Reply answer = co_await std::move(decoding);
     if (answer.status >= 200 && answer.status <= 299)
         co_return answer;
 

@@ -7,10 +7,14 @@
 #include "models/json.h"
 
 #include <QByteArray>
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -58,7 +62,27 @@ protected:
         } catch (const FailedRequest& failure) {
             throw ServiceError(RequestErrorMessage(failure));
         }
-        co_return unpackReply(*reply);
+        // Records are made from the reply on a worker thread too (a page of a thousand
+        // books is many strings); a reply that does not fit fails here, as it would there.
+        using Result = decltype(unpackReply(std::declval<const Reply&>()));
+        if constexpr (std::is_void_v<Result>) {
+            unpackReply(*reply);  // nothing is built: a check of the reply at most
+            co_return;
+        } else {
+            auto unpacking = QtConcurrent::run([unpackReply, answer = std::move(*reply)]() {
+                std::variant<std::monostate, Result, std::exception_ptr> out;
+                try {
+                    out.template emplace<1>(unpackReply(answer));
+                } catch (...) {
+                    out.template emplace<2>(std::current_exception());
+                }
+                return out;
+            });
+            auto unpacked = co_await std::move(unpacking);
+            if (auto* failure = std::get_if<2>(&unpacked))
+                std::rethrow_exception(*failure);
+            co_return std::move(std::get<1>(unpacked));
+        }
     }
 
 private:
