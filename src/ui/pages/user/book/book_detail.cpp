@@ -1,20 +1,20 @@
 #include "ui/pages/user/book/book_detail.h"
 
-#include "ui/context/account_session.h"
-#include "ui/context/app_context.h"
-#include "ui/widgets/support/busy_overlay.h"
-#include "ui/theme/theme.h"
 #include "core/form/custom_form_control.h"
-#include "ui/widgets/support/responsive.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/account_session.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/user/centred_states.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/image/cover_painter.h"
 #include "ui/widgets/image/network_image.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/notfound.h"
+#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
 #include <QFrame>
@@ -33,7 +33,7 @@ QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::color::css(Theme::color::divider)));
+    line->setObjectName(QStringLiteral("divider"));
     return line;
 }
 

@@ -1,12 +1,12 @@
 #include "ui/pages/user/lend/lend_page.h"
 
-#include "ui/context/app_context.h"
-#include "ui/theme/theme.h"
-#include "ui/widgets/support/responsive.h"
 #include "core/repositories/lend_service.h"
 #include "core/service/failures.h"
 #include "cubit/holder_scope.h"
+#include "ui/context/app_context.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,9 +36,6 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     column->setSpacing(0);
     m_heading = new QLabel(QStringLiteral("Lend List"), m_column);
     m_heading->setObjectName(QStringLiteral("lendHeading"));
-    m_heading->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: %2;")
-                                 .arg(Theme::font::pageHeading)
-                                 .arg(Theme::color::css(Theme::color::text)));
     column->addWidget(m_heading);
     column->addSpacing(headingGap);
 
