@@ -1,6 +1,5 @@
 // Walks the real window through a few states and saves a picture of each, for a
 // person to look at. Run by scripts/screenshots under Xvfb; not a test.
-#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
 #include "core/form/form_group.h"
 #include "cubit/holder_scope.h"
@@ -19,6 +18,7 @@
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/sidebar/sidebar.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/titlebar/right_side.h"
 
 #include <QAbstractButton>
@@ -60,9 +60,7 @@ int adminTour(const QDir& out)
     server.setResponder([bookPage, lendPage](const RecordedRequest& request) {
         return ScriptedReply::json(200, request.path.contains("/lends") ? lendPage : bookPage);
     });
-    ServiceSettings settings;
-    settings.baseUrl = server.apiRoot();
-    MyApp app(settings);
+    MyApp app(server.settings());
     app.resize(1280, 800);
     app.show();
     if (!QTest::qWaitForWindowExposed(&app))

@@ -2,11 +2,11 @@
 // name, Tab walks the controls in the order they are seen, table cells name their
 // column, and message cards and snackbars are announced as alerts.
 #include "app/my_app.h"
-#include "ui/theme/theme.h"
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"
 #include "ui/pages/admin/admin_inner_screen.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
@@ -231,9 +231,7 @@ class AccessibilityTest : public QObject {
 
     void openAt(const QString& path, int width = 1280)
     {
-        ServiceSettings settings;
-        settings.baseUrl = server->apiRoot();
-        app = std::make_unique<MyApp>(settings, nullptr, path);
+        app = std::make_unique<MyApp>(server->settings(), nullptr, path);
         app->resize(width, 800);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

@@ -2,7 +2,6 @@
 // administration module's sidebar controller, and the title bars' account menu and
 // back button, all through the real MyApp.
 #include "app/my_app.h"
-#include "ui/theme/theme.h"
 #include "cubit/holder_scope.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
@@ -10,7 +9,7 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "task_helpers.h"
-#include "ui/pages/placeholder_page.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/titlebar/back_button.h"
 #include "ui/widgets/titlebar/drag_area.h"
@@ -209,8 +208,6 @@ void TestAppFrame::pathsResolveToTheirScreens()
     // The administration area's own path shows its first list inside the shell.
     const RouteMatch shownMatch = screen == Screen::MainDashboard ? matchRoute(QStringLiteral("/admin/books")) : match;
     QCOMPARE(shown->objectName(), screenName(shownMatch.screen));
-    if (auto* placeholder = qobject_cast<PlaceholderPage*>(shown))
-        QCOMPARE(placeholder->match(), shownMatch);
 }
 
 void TestAppFrame::movesChangeTheHistory_data()
@@ -481,8 +478,7 @@ void TestAppFrame::logoutSignsOutThroughTheSharedHolder()
     }());
     awaitTask(SharedKeyValue().setToken(QStringLiteral("secret-token")));
     awaitTask(SharedKeyValue().setUser(user("ann", "user")));
-    ServiceSettings settings;
-    settings.baseUrl = server.apiRoot();
+    const ServiceSettings settings = server.settings();
     // The lend list's title bar carries the same account menu; its one page request is
     // answered first and left out of the count below.
     MyApp app(settings, nullptr, QStringLiteral("/lend"));

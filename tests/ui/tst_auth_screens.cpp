@@ -1,7 +1,5 @@
 // The sign-in, registration and password-reset screens in the real window,
 // against the scriptable fake service.
-#include "ui/context/app_context.h"
-#include "ui/widgets/support/busy_overlay.h"
 #include "app/my_app.h"
 #include "app_under_test.h"
 #include "core/form/custom_form_control.h"
@@ -13,12 +11,14 @@
 #include "screen_test.h"
 #include "session_fixture.h"
 #include "task_helpers.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/auth/auth_screen.h"
 #include "ui/pages/auth/forgot_page.h"
 #include "ui/pages/auth/login_page.h"
 #include "ui/pages/auth/register_page.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/titlebar/right_side.h"
 
 #include <QLabel>
@@ -71,12 +71,7 @@ void registerAnnWith(FakeServer& server, RegisterPage* reg)
 class AuthScreensTest : public uitest::ScreenTest {
     Q_OBJECT
 
-    void openAt(const QString& path)
-    {
-        ServiceSettings s;
-        s.baseUrl = server->apiRoot();
-        openWith(s, path);
-    }
+    void openAt(const QString& path) { openWith(server->settings(), path); }
 
     void openWith(const ServiceSettings& s, const QString& path)
     {

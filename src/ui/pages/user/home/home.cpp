@@ -1,10 +1,11 @@
 #include "ui/pages/user/home/home.h"
 
-#include "ui/context/app_context.h"
-#include "ui/theme/theme.h"
+#include "core/helper/search_text.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/user/centred_states.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/card/banner_carousel.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/search_bar.h"
@@ -122,7 +123,7 @@ void Home::searchChanged(const QString& text)
         m_searchedFor.clear();
         m_books.setStatePaginate();
         m_books.fetch();
-    } else if (text.size() > 2) {
+    } else if (SearchText::startsSearch(text)) {
         m_searchedFor = text;
         m_books.search(text);
     }
