@@ -11,7 +11,6 @@
 #include "ui/pages/auth/login_page.h"
 #include "ui/pages/auth/register_page.h"
 #include "ui/pages/not_found_page.h"
-#include "ui/pages/placeholder_page.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/category/category_detail.h"
 #include "ui/pages/user/category/category_page.h"
@@ -31,8 +30,7 @@ QWidget* named(QWidget* screen, Screen which)
 
 QWidget* makeScreen(const AppContext& context, const RouteMatch& match)
 {
-    if (const AdminListDefinition* list = adminListDefinition(match.screen))
-        return new AdminListPage(context, *list);
+    // Every screen is named here: a new one without its case is a compiler warning.
     switch (match.screen) {
     case Screen::NotFound:
         return new NotFoundPage(context);
@@ -80,9 +78,15 @@ QWidget* makeScreen(const AppContext& context, const RouteMatch& match)
         return new CategoryPage(context);
     case Screen::CategoryDetail:
         return new CategoryDetail(context, match.parameter);
-    default:
-        return new PlaceholderPage(context, match);
+    case Screen::AdminBook:
+    case Screen::AdminCategory:
+    case Screen::AdminAuthor:
+    case Screen::AdminPublisher:
+    case Screen::AdminUser:
+    case Screen::AdminLend:
+        return new AdminListPage(context, *adminListDefinition(match.screen));
     }
+    return new NotFoundPage(context);  // a value outside the enumeration
 }
 
 }  // namespace

@@ -239,12 +239,7 @@ class EndpointsTest : public QObject {
 
     FakeServer server;
 
-    ServiceSettings settings()
-    {
-        ServiceSettings s;
-        s.baseUrl = server.apiRoot();
-        return s;
-    }
+    ServiceSettings settings() { return server.settings(); }
 
     void storeSession()
     {

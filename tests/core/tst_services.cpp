@@ -88,8 +88,7 @@ class ServicesTest : public QObject {
 
     ServiceSettings settings()
     {
-        ServiceSettings s;
-        s.baseUrl = server.apiRoot();
+        ServiceSettings s = server.settings();
         s.connectTimeout = 5000ms;
         s.receiveTimeout = 5000ms;
         s.onSessionEnded = [this] { ++sessionEndedCalls; };

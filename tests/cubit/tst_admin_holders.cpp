@@ -89,12 +89,7 @@ class AdminHoldersTest : public QObject {
 
     FakeServer server;
 
-    ServiceSettings settings()
-    {
-        ServiceSettings s;
-        s.baseUrl = server.apiRoot();
-        return s;
-    }
+    ServiceSettings settings() { return server.settings(); }
 
     template <class C> void runFamily(const QString& family)
     {

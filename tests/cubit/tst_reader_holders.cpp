@@ -50,8 +50,7 @@ class ReaderHoldersTest : public QObject {
 
     ServiceSettings settings()
     {
-        ServiceSettings s;
-        s.baseUrl = server.apiRoot();
+        ServiceSettings s = server.settings();
         s.onSessionEnded = [this] { ++sessionEnded; };
         return s;
     }

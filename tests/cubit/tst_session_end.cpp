@@ -169,8 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, operation);
         awaitTask(SharedKeyValue().setToken(QStringLiteral("expired")));
-        ServiceSettings settings;
-        settings.baseUrl = m_server.apiRoot();
+        ServiceSettings settings = m_server.settings();
         settings.onSessionEnded = [this] { ++m_sessionEnded; };
         m_server.enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
 

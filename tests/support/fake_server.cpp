@@ -129,6 +129,13 @@ QUrl FakeServer::apiRoot() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(m_port));
 }
 
+ServiceSettings FakeServer::settings() const
+{
+    ServiceSettings settings;
+    settings.baseUrl = apiRoot();
+    return settings;
+}
+
 void FakeServer::enqueue(ScriptedReply reply)
 {
     std::lock_guard lock(m_mutex);

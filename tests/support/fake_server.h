@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/service/service_settings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -62,6 +64,8 @@ public:
     quint16 port() const { return m_port; }
     // http://127.0.0.1:<port>/api/
     QUrl apiRoot() const;
+    // Settings that send every request here (the other settings as the program's type has them).
+    ServiceSettings settings() const;
 
     void enqueue(ScriptedReply reply);
     void setDefaultReply(ScriptedReply reply);

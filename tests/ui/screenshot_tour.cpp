@@ -60,9 +60,7 @@ int adminTour(const QDir& out)
     server.setResponder([bookPage, lendPage](const RecordedRequest& request) {
         return ScriptedReply::json(200, request.path.contains("/lends") ? lendPage : bookPage);
     });
-    ServiceSettings settings;
-    settings.baseUrl = server.apiRoot();
-    MyApp app(settings);
+    MyApp app(server.settings());
     app.resize(1280, 800);
     app.show();
     if (!QTest::qWaitForWindowExposed(&app))

@@ -232,9 +232,7 @@ class AccessibilityTest : public QObject {
 
     void openAt(const QString& path, int width = 1280)
     {
-        ServiceSettings settings;
-        settings.baseUrl = server->apiRoot();
-        app = std::make_unique<MyApp>(settings, nullptr, path);
+        app = std::make_unique<MyApp>(server->settings(), nullptr, path);
         app->resize(width, 800);
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));

@@ -9,7 +9,6 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "task_helpers.h"
-#include "ui/pages/placeholder_page.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/titlebar/back_button.h"
@@ -200,8 +199,6 @@ void TestAppFrame::pathsResolveToTheirScreens()
     // The administration area's own path shows its first list inside the shell.
     const RouteMatch shownMatch = screen == Screen::MainDashboard ? matchRoute(QStringLiteral("/admin/books")) : match;
     QCOMPARE(shown->objectName(), screenName(shownMatch.screen));
-    if (auto* placeholder = qobject_cast<PlaceholderPage*>(shown))
-        QCOMPARE(placeholder->match(), shownMatch);
 }
 
 void TestAppFrame::unknownPathShowsNotFoundWithAWayHome()
@@ -340,8 +337,7 @@ void TestAppFrame::logoutSignsOutThroughTheSharedHolder()
     }());
     awaitTask(SharedKeyValue().setToken(QStringLiteral("secret-token")));
     awaitTask(SharedKeyValue().setUser(user("ann", "user")));
-    ServiceSettings settings;
-    settings.baseUrl = server.apiRoot();
+    const ServiceSettings settings = server.settings();
     // The lend list's title bar carries the same account menu; its one page request is
     // answered first and left out of the count below.
     MyApp app(settings, nullptr, QStringLiteral("/lend"));

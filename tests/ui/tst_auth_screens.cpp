@@ -71,12 +71,7 @@ void registerAnnWith(FakeServer& server, RegisterPage* reg)
 class AuthScreensTest : public uitest::ScreenTest {
     Q_OBJECT
 
-    void openAt(const QString& path)
-    {
-        ServiceSettings s;
-        s.baseUrl = server->apiRoot();
-        openWith(s, path);
-    }
+    void openAt(const QString& path) { openWith(server->settings(), path); }
 
     void openWith(const ServiceSettings& s, const QString& path)
     {

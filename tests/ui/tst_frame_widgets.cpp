@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "core/helper/string_extension.h"
 #include "routes/router.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/snackbar/message_host.h"
@@ -102,6 +103,9 @@ private Q_SLOTS:
     void maximiseButtonFollowsTheWindowState();
     void scrollBarHandleStandsOutFromItsTrack_data();
     void scrollBarHandleStandsOutFromItsTrack();
+    void styleSheetNamesOnlyKnownTokens();
+    void buttonRolesDrawTheirFill_data();
+    void buttonRolesDrawTheirFill();
 };
 
 void TestFrameWidgets::capitalizes_data()
@@ -567,6 +571,39 @@ void TestFrameWidgets::scrollBarHandleStandsOutFromItsTrack()
         qPrintable(QStringLiteral("handle %1 on track %2: %3:1")
                        .arg(QColor(shot.pixel(handle)).name(), QColor(shot.pixel(track)).name())
                        .arg(ratio, 0, 'f', 2)));
+}
+
+void TestFrameWidgets::styleSheetNamesOnlyKnownTokens()
+{
+    // A name the sheet's token table lacks would be left in the CSS and drop its rule.
+    QVERIFY(!Theme::style::application().isEmpty());
+    QVERIFY2(!Theme::style::application().contains(QLatin1Char('@')), qPrintable(Theme::style::application()));
+}
+
+void TestFrameWidgets::buttonRolesDrawTheirFill_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QRgb>("fill");
+    using Theme::style::Role;
+    QTest::newRow("primary") << int(Role::primary) << Theme::color::primary;
+    QTest::newRow("primary compact") << int(Role::primaryCompact) << Theme::color::primary;
+    QTest::newRow("neutral") << int(Role::neutral) << Theme::adminShell::cancelButton;
+    QTest::newRow("danger") << int(Role::danger) << Theme::color::buttonDelete;
+    QTest::newRow("confirm") << int(Role::confirm) << Theme::color::buttonConfirm;
+}
+
+void TestFrameWidgets::buttonRolesDrawTheirFill()
+{
+    QFETCH(int, role);
+    QFETCH(QRgb, fill);
+    auto app = shownApp();  // the program's theme
+    auto* button = new QPushButton(QStringLiteral("Save"), app.get());
+    Theme::style::setRole(*button, Theme::style::Role(role));
+    button->setGeometry(20, 20, 160, 50);
+    button->show();
+    const QImage shot = button->grab().toImage();
+    // Above the label, clear of the rounded corners.
+    QCOMPARE(QColor(shot.pixel(button->width() / 2, 4)).name(), Theme::color::of(fill).name());
 }
 
 QTEST_MAIN(TestFrameWidgets)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/repositories/page_sizes.h"
 #include "core/service/path_segment.h"
 #include "core/service/reply_shapes.h"
 #include "core/service/services.h"
@@ -33,9 +34,9 @@ public:
 
     QCoro::Task<Pagination<Record>> search(const QString& keyword) requires Family::searchable
     {
-        return unpack(
-            get(QString::fromLatin1(Family::path) + QStringLiteral("/search/") + pathSegment(keyword),
-                {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QStringLiteral("1000")}}),
+        return unpack(get(QString::fromLatin1(Family::path) + QStringLiteral("/search/") + pathSegment(keyword),
+                          {{QStringLiteral("page"), QStringLiteral("1")},
+                              {QStringLiteral("limit"), QString::number(PageSize::whole)}}),
             &pageReply<Record>);
     }
 

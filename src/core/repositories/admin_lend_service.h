@@ -7,8 +7,8 @@ class AdminLendService : public AdminCollection<AdminLendFamily> {
 public:
     using AdminCollection::AdminCollection;
 
-    // Lends always come 20 to a page.
-    QCoro::Task<Pagination<Lend>> fetch(int page) { return AdminCollection::fetch(20, page); }
+    // Lends always come a list page at a time.
+    QCoro::Task<Pagination<Lend>> fetch(int page) { return AdminCollection::fetch(PageSize::list, page); }
     // Posted to the collection path followed by the book's id.
     QCoro::Task<Lend> create(const Lend& lend);
     QCoro::Task<Lend> update(int id, const Lend& lend);

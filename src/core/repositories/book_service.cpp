@@ -1,5 +1,6 @@
 #include "core/repositories/book_service.h"
 
+#include "core/repositories/page_sizes.h"
 #include "core/service/path_segment.h"
 #include "core/service/reply_shapes.h"
 
@@ -14,9 +15,9 @@ std::optional<QString> numberText(std::optional<int> n)
 
 QCoro::Task<Pagination<Book>> BookService::fetch(int page)
 {
-    return unpack(
-        get(QStringLiteral("/books"),
-            {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}}),
+    return unpack(get(QStringLiteral("/books"),
+                      {{QStringLiteral("page"), QString::number(page)},
+                          {QStringLiteral("limit"), QString::number(PageSize::list)}}),
         &pageReply<Book>);
 }
 

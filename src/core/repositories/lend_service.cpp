@@ -1,13 +1,14 @@
 #include "core/repositories/lend_service.h"
 
+#include "core/repositories/page_sizes.h"
 #include "core/service/path_segment.h"
 #include "core/service/reply_shapes.h"
 
 QCoro::Task<Pagination<Lend>> LendService::fetch(int page)
 {
-    return unpack(
-        get(QStringLiteral("/lends"),
-            {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QStringLiteral("20")}}),
+    return unpack(get(QStringLiteral("/lends"),
+                      {{QStringLiteral("page"), QString::number(page)},
+                          {QStringLiteral("limit"), QString::number(PageSize::list)}}),
         &pageReply<Lend>);
 }
 

@@ -20,7 +20,7 @@ NotFoundPage::NotFoundPage(const AppContext& context, QWidget* parent)
     column->addStretch();
     auto* title = new QLabel(tr("Page not found"), this);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600;").arg(Theme::font::title));
+    title->setObjectName(QStringLiteral("notFoundTitle"));
     column->addWidget(title);
     column->addSpacing(24);
     auto* home = new QPushButton(tr("Back to Home"), this);

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QHash>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace Theme {
 
@@ -14,6 +17,266 @@ QString color::css(QRgb token)
         .arg(qGreen(token))
         .arg(qBlue(token))
         .arg(qAlpha(token));
+}
+
+namespace {
+
+// Every name the application style sheet may use, with its CSS text. The sheet below
+// writes "@name" where a token goes, so each rule reads as CSS.
+QHash<QString, QString> sheetTokens()
+{
+    const auto px = [](int value) { return QString::number(value) + QStringLiteral("px"); };
+    const auto hoverOf = [](QRgb fill) { return color::css(color::of(fill).lighter(115).rgba()); };
+    return {
+        {QStringLiteral("primary"), color::css(color::primary)},
+        {QStringLiteral("primaryHover"), color::css(color::primaryHover)},
+        {QStringLiteral("white"), color::css(color::white)},
+        {QStringLiteral("text"), color::css(color::text)},
+        {QStringLiteral("link"), color::css(color::link)},
+        {QStringLiteral("linkStrong"), color::css(color::linkStrong)},
+        {QStringLiteral("linkHover"), color::css(color::linkHover)},
+        {QStringLiteral("accent"), color::css(color::accent)},
+        {QStringLiteral("danger"), color::css(color::danger)},
+        {QStringLiteral("surface"), color::css(color::surface)},
+        {QStringLiteral("iconButtonHover"), color::css(color::iconButtonHover)},
+        {QStringLiteral("menuBackground"), color::css(color::menuBackground)},
+        {QStringLiteral("menuBorder"), color::css(color::menuBorder)},
+        {QStringLiteral("menuEntryHighlight"), color::css(color::menuEntryHighlight)},
+        {QStringLiteral("authCard"), color::css(color::authCard)},
+        {QStringLiteral("authBusyCover"), color::css(color::authBusyCover)},
+        {QStringLiteral("fieldLabel"), color::css(color::fieldLabel)},
+        {QStringLiteral("fieldIcon"), color::css(color::fieldIcon)},
+        {QStringLiteral("fieldText"), color::css(color::fieldText)},
+        {QStringLiteral("fieldBorder"), color::css(color::fieldBorder)},
+        {QStringLiteral("card"), color::css(color::card)},
+        {QStringLiteral("searchField"), color::css(color::searchField)},
+        {QStringLiteral("searchButton"), color::css(color::searchButton)},
+        {QStringLiteral("dialog"), color::css(color::dialog)},
+        {QStringLiteral("dialogBadge"), color::css(color::dialogBadge)},
+        {QStringLiteral("divider"), color::css(color::divider)},
+        {QStringLiteral("leaveBlank"), color::css(adminForm::leaveBlankColor)},
+        {QStringLiteral("neutral"), color::css(adminShell::cancelButton)},
+        {QStringLiteral("neutralHover"), hoverOf(adminShell::cancelButton)},
+        {QStringLiteral("dangerButton"), color::css(color::buttonDelete)},
+        {QStringLiteral("dangerButtonHover"), hoverOf(color::buttonDelete)},
+        {QStringLiteral("confirm"), color::css(color::buttonConfirm)},
+        {QStringLiteral("confirmHover"), hoverOf(color::buttonConfirm)},
+        {QStringLiteral("scrollBarTrack"), color::css(color::scrollBarTrack)},
+        {QStringLiteral("scrollBarHandle"), color::css(color::scrollBarHandle)},
+        {QStringLiteral("scrollBarHandleHover"), color::css(color::scrollBarHandleHover)},
+        {QStringLiteral("tableScrollBarHandle"), color::css(color::tableScrollBarHandle)},
+        {QStringLiteral("tableRow"), color::css(color::tableRow)},
+        {QStringLiteral("tableRowAlternate"), color::css(color::tableRowAlternate)},
+        {QStringLiteral("tableSelection"), color::css(color::tableSelection)},
+        {QStringLiteral("tableHeader"), color::css(color::tableHeader)},
+        {QStringLiteral("tableHeaderText"), color::css(color::tableHeaderText)},
+        {QStringLiteral("tableBorder"), color::css(color::tableBorder)},
+        {QStringLiteral("tableFilter"), color::css(color::tableFilter)},
+        {QStringLiteral("tableLoadingCover"), color::css(color::tableLoadingCover)},
+
+        {QStringLiteral("radius.small"), px(radius::small)},
+        {QStringLiteral("radius.accountButton"), px(radius::accountButton)},
+        {QStringLiteral("radius.button"), px(radius::button)},
+        {QStringLiteral("radius.card"), px(radius::card)},
+        {QStringLiteral("radius.field"), px(radius::field)},
+        {QStringLiteral("radius.round"), px(radius::round)},
+        {QStringLiteral("radius.cover"), px(radius::cover)},
+        {QStringLiteral("radius.dialog"), px(radius::dialog)},
+        {QStringLiteral("radius.searchBar"), px(radius::searchBar)},
+        {QStringLiteral("radius.questionBadge"), px(size::questionBadge / 2)},
+
+        {QStringLiteral("space.hairline"), px(space::hairline)},
+        {QStringLiteral("space.tiny"), px(space::tiny)},
+        {QStringLiteral("space.compact"), px(space::compact)},
+        {QStringLiteral("space.small"), px(space::small)},
+        {QStringLiteral("space.medium"), px(space::medium)},
+        {QStringLiteral("space.large"), px(space::large)},
+        {QStringLiteral("space.textButtonSide"), px(space::textButtonSide)},
+        {QStringLiteral("space.menuEntrySide"), px(space::menuEntrySide)},
+
+        {QStringLiteral("font.small"), px(font::small)},
+        {QStringLiteral("font.body"), px(font::body)},
+        {QStringLiteral("font.field"), px(font::field)},
+        {QStringLiteral("font.large"), px(font::large)},
+        {QStringLiteral("font.heading"), px(font::heading)},
+        {QStringLiteral("font.title"), px(font::title)},
+        {QStringLiteral("font.pageHeading"), px(font::pageHeading)},
+        {QStringLiteral("font.leaveBlank"), px(adminForm::leaveBlankFont)},
+
+        {QStringLiteral("size.scrollBar"), px(size::scrollBar)},
+        {QStringLiteral("size.scrollBarHandleMinimum"), px(size::scrollBarHandleMinimum)},
+        {QStringLiteral("size.tableScrollBar"), px(size::tableScrollBar)},
+        {QStringLiteral("size.tableScrollBarHandleMinimum"), px(size::tableScrollBarHandleMinimum)},
+        {QStringLiteral("size.menuEntry"), px(size::menuEntry)},
+    };
+}
+
+// The rules, by component. A widget is matched by a role (set with style::setRole)
+// or by its object name, scoped by its class where a name is common.
+const char* const rules =
+    // Scroll bars, wherever a list scrolls: Fusion draws the handle barely lighter than
+    // its groove on this palette, so the handle is drawn to be told from its track.
+    "QScrollBar { background: @scrollBarTrack; border: none; margin: 0; }"
+    "QScrollBar:vertical { width: @size.scrollBar; }"
+    "QScrollBar:horizontal { height: @size.scrollBar; }"
+    "QScrollBar::handle { background: @scrollBarHandle; border-radius: @radius.small; margin: @space.hairline; }"
+    "QScrollBar::handle:vertical { min-height: @size.scrollBarHandleMinimum; }"
+    "QScrollBar::handle:horizontal { min-width: @size.scrollBarHandleMinimum; }"
+    "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @scrollBarHandleHover; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
+
+    // Buttons
+    "QPushButton[role=\"primary\"], QPushButton[role=\"primaryCompact\"] { background: @primary; color: @white;"
+    " border: none; border-radius: @radius.button; padding: 0 @space.large; font-size: @font.field; }"
+    "QPushButton[role=\"primaryCompact\"] { font-size: @font.body; font-weight: 600; }"
+    "QPushButton[role=\"primary\"]:hover, QPushButton[role=\"primaryCompact\"]:hover { background: @primaryHover; }"
+    "QPushButton[role=\"neutral\"], QPushButton[role=\"danger\"], QPushButton[role=\"confirm\"] { color: @white;"
+    " border: none; border-radius: @radius.button; padding: 0 @space.large; font-size: @font.body; }"
+    "QPushButton[role=\"neutral\"] { background: @neutral; }"
+    "QPushButton[role=\"neutral\"]:hover { background: @neutralHover; }"
+    "QPushButton[role=\"danger\"] { background: @dangerButton; }"
+    "QPushButton[role=\"danger\"]:hover { background: @dangerButtonHover; }"
+    "QPushButton[role=\"confirm\"] { background: @confirm; }"
+    "QPushButton[role=\"confirm\"]:hover { background: @confirmHover; }"
+    "QPushButton[role=\"link\"] { color: @linkStrong; border: none; padding: @space.tiny; }"
+    "QPushButton[role=\"barLink\"] { border: none; padding: @space.compact @space.textButtonSide; color: @link;"
+    " background: transparent; border-radius: @radius.small; }"
+    "QPushButton[role=\"barLink\"]:hover { background: @linkHover; }"
+    "BackButton { border: none; border-radius: @radius.round; color: @text; background: transparent; }"
+    "BackButton:hover { background: @iconButtonHover; }"
+    "AuthScreen QPushButton#backButton { text-align: left; padding: @space.tiny 0; }"
+
+    // Title bars: the account button takes its fill from its bar
+    "QPushButton#accountButton { color: @text; border: @space.hairline solid transparent;"
+    " border-radius: @radius.accountButton; padding: 0 @space.compact 0 @space.medium; outline: none; }"
+    "QPushButton#accountButton:focus { border-color: @accent; }"
+    "QLabel#accountLabel { color: @text; background: transparent; }"
+    "QMenu#accountMenu { background: @menuBackground; border: 1px solid @menuBorder; }"
+    "QMenu#accountMenu::item { height: @size.menuEntry; padding: 0 @space.menuEntrySide; color: @text;"
+    " background: transparent; }"
+    "QMenu#accountMenu::item:selected { background: @menuEntryHighlight; color: @white; }"
+    "AdminAppbar QToolButton#drawerButton { color: @white; border: none; }"
+    "AdminAppbar QLabel#title { color: @white; background: transparent; }"
+
+    // Fields
+    "QLineEdit[role=\"fieldEditor\"], QPlainTextEdit[role=\"fieldEditor\"], QPushButton[role=\"fieldEditor\"] {"
+    " color: @fieldText; background: transparent; border: none; font-size: @font.field; }"
+    "QPlainTextEdit[role=\"fieldEditor\"] QScrollBar { background: transparent; }"
+    "QPushButton[role=\"fieldEditor\"] { text-align: left; padding: 0; }"
+    "QLineEdit[role=\"fieldEditor\"][echoMode=\"2\"] { lineedit-password-character: 8226; }"
+    "QLabel#fieldLabel { color: @fieldLabel; font-size: @font.small; background: transparent; }"
+    "QLabel#fieldMessage { color: @danger; font-size: @font.small; }"
+    "QToolButton#calendarButton { color: @fieldIcon; border: none; background: transparent; }"
+    "QFrame#searchMenu { background: @menuBackground; border: 1px solid @menuBorder; border-radius: @radius.card; }"
+    "SearchBar QLineEdit#searchField { background: @searchField; color: @text; border: none;"
+    " padding: 0 @space.large; border-top-left-radius: @radius.searchBar;"
+    " border-bottom-left-radius: @radius.searchBar; font-size: @font.field; }"
+    "SearchBar QToolButton#searchButton { background: @searchButton; color: @white; border: none;"
+    " border-top-right-radius: @radius.searchBar; border-bottom-right-radius: @radius.searchBar; }"
+    "#listSearch { background: @surface; border: 1px solid @fieldBorder; border-radius: @radius.field; }"
+    "#listSearch QLineEdit { background: transparent; border: none; color: @fieldText; font-size: @font.field; }"
+
+    // The data table
+    "QTableView#datatableView { background: @tableRow; alternate-background-color: @tableRowAlternate;"
+    " color: @text; border: none; selection-background-color: @tableSelection; selection-color: @text;"
+    " outline: 0; }"
+    "QTableView#datatableView::item { padding: 0 @space.small; border: none; }"
+    "QTableView#datatableView QHeaderView { background: @tableHeader; border: none; }"
+    "QTableView#datatableView QHeaderView::section { background: @tableHeader; color: @tableHeaderText;"
+    " border: none; padding: 0 @space.small; font-weight: bold; }"
+    "QTableView#datatableView QScrollBar { background: @scrollBarTrack; border: none; }"
+    "QTableView#datatableView QScrollBar:vertical { width: @size.tableScrollBar; }"
+    "QTableView#datatableView QScrollBar:horizontal { height: @size.tableScrollBar; }"
+    "QTableView#datatableView QScrollBar::handle { background: @tableScrollBarHandle; border-radius: @radius.small; }"
+    "QTableView#datatableView QScrollBar::handle:vertical { min-height: @size.tableScrollBarHandleMinimum; }"
+    "QTableView#datatableView QScrollBar::handle:horizontal { min-width: @size.tableScrollBarHandleMinimum; }"
+    "QLineEdit#datatableFilter { background: @tableFilter; color: @text; border: 1px solid @tableBorder;"
+    " border-radius: @radius.small; padding: 0 @space.small; font-size: @font.body; }"
+    "QLineEdit#datatableFilter:focus { border-color: @accent; }"
+    "#datatableFailure { background: @tableHeader; border-top: 1px solid @tableBorder; }"
+    "#datatableFailureText { color: @danger; font-size: @font.body; }"
+    "#datatableTryAgain { background: @primary; color: @white; border: none; border-radius: @radius.small;"
+    " padding: @space.tiny @space.medium; }"
+    "#datatableTryAgain:hover { background: @primaryHover; }"
+    "#datatableLoading { background: @tableLoadingCover; }"
+    "#datatableLoading QLabel { color: @text; font-size: @font.large; }"
+    "QLabel#datatableEmpty { color: @text; font-size: @font.body; background: transparent; }"
+
+    // Cards and dialogs
+    "QFrame#authCard { background: @authCard; border-radius: @radius.card; }"
+    "#busyCover { background: @authBusyCover; border-radius: @radius.card; }"
+    "#CategoryCard { background: @card; border-radius: @radius.cover; }"
+    "CategoryCard QPushButton#seeAll { background: transparent; color: @link; border: none; padding: @space.small; }"
+    "CategoryCard QPushButton#seeAll:hover { background: @linkHover; }"
+    "QFrame#questionPanel { background: @dialog; border-radius: @radius.dialog; }"
+    "QLabel#questionBadge { background: @dialogBadge; color: @white; border-radius: @radius.questionBadge; }"
+    "QLabel#questionTitle { font-size: @font.heading; font-weight: 600; }"
+    "QLabel#questionDescription { font-size: @font.body; }"
+    "AwesomeSnackbarContent QLabel#title, AwesomeSnackbarContent QLabel#message,"
+    " AwesomeSnackbarContent QLabel#bottom { color: @white; background: transparent; }"
+    "AwesomeSnackbarContent QToolButton#close { border: none; background: transparent; }"
+
+    // Headings, notes and lines on screens
+    "QLabel#lendHeading { font-size: @font.pageHeading; font-weight: bold; color: @text; }"
+    "QLabel#notFoundTitle { font-size: @font.title; font-weight: 600; }"
+    "QLabel#leaveBlankNote { color: @leaveBlank; font-size: @font.leaveBlank; }"
+    "QFrame#divider { background: @divider; }";
+
+QString buildSheet()
+{
+    const QHash<QString, QString> tokens = sheetTokens();
+    static const QRegularExpression name(QStringLiteral("@([A-Za-z.]+)"));
+    QString sheet = QString::fromLatin1(rules);
+    QString built;
+    built.reserve(sheet.size() * 2);
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = name.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const auto value = tokens.constFind(match.captured(1));
+        Q_ASSERT_X(value != tokens.constEnd(), "Theme::style", "the style sheet names a token it does not know");
+        built += QStringView(sheet).mid(from, match.capturedStart() - from);
+        built += value != tokens.constEnd() ? *value : QString();
+        from = match.capturedEnd();
+    }
+    built += QStringView(sheet).mid(from);
+    return built;
+}
+
+QString roleName(style::Role role)
+{
+    switch (role) {
+    case style::Role::primary:
+        return QStringLiteral("primary");
+    case style::Role::primaryCompact:
+        return QStringLiteral("primaryCompact");
+    case style::Role::neutral:
+        return QStringLiteral("neutral");
+    case style::Role::danger:
+        return QStringLiteral("danger");
+    case style::Role::confirm:
+        return QStringLiteral("confirm");
+    case style::Role::link:
+        return QStringLiteral("link");
+    case style::Role::barLink:
+        return QStringLiteral("barLink");
+    case style::Role::fieldEditor:
+        return QStringLiteral("fieldEditor");
+    }
+    return {};
+}
+
+}  // namespace
+
+void style::setRole(QWidget& widget, Role role)
+{
+    widget.setProperty("role", roleName(role));
+}
+
+const QString& style::application()
+{
+    static const QString sheet = buildSheet();
+    return sheet;
 }
 
 void applyDark(QApplication& app)
@@ -43,24 +306,7 @@ void applyDark(QApplication& app)
     font.setPixelSize(font::body);
     app.setFont(font);
 
-    // Fusion draws the scroll-bar handle barely lighter than its groove on this
-    // palette: a handle that can be told from its track, wherever a list scrolls.
-    app.setStyleSheet(QStringLiteral("QScrollBar { background: %1; border: none; margin: 0; }"
-                                     "QScrollBar:vertical { width: %2px; }"
-                                     "QScrollBar:horizontal { height: %2px; }"
-                                     "QScrollBar::handle { background: %3; border-radius: %4px; margin: %5px; }"
-                                     "QScrollBar::handle:vertical { min-height: %6px; }"
-                                     "QScrollBar::handle:horizontal { min-width: %6px; }"
-                                     "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %7; }"
-                                     "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
-                                     "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-                          .arg(color::css(color::scrollBarTrack))
-                          .arg(size::scrollBar)
-                          .arg(color::css(color::scrollBarHandle))
-                          .arg(radius::small)
-                          .arg(space::hairline)
-                          .arg(size::scrollBarHandleMinimum)
-                          .arg(color::css(color::scrollBarHandleHover)));
+    app.setStyleSheet(style::application());
 }
 
 }  // namespace Theme

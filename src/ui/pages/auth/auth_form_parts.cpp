@@ -10,16 +10,10 @@ namespace AuthFormParts {
 QPushButton* wideButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
-    button->setFixedHeight(50);
+    button->setFixedHeight(Theme::size::actionButton);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; font-size: %4px; }"
-                       "QPushButton:hover { background: %5; }")
-            .arg(Theme::color::css(Theme::color::primary), Theme::color::css(Theme::color::white))
-            .arg(Theme::radius::button)
-            .arg(Theme::font::field)
-            .arg(Theme::color::css(Theme::color::primaryHover)));
+    Theme::style::setRole(*button, Theme::style::Role::primary);
     return button;
 }
 
@@ -28,9 +22,7 @@ QPushButton* textButton(const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2px; }")
-                              .arg(Theme::color::css(Theme::color::linkStrong))
-                              .arg(Theme::space::tiny));
+    Theme::style::setRole(*button, Theme::style::Role::link);
     return button;
 }
 

@@ -49,9 +49,6 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
 
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("authCard"));
-    m_card->setStyleSheet(QStringLiteral("#authCard { background: %1; border-radius: %2px; }")
-                              .arg(Theme::color::css(Theme::color::authCard))
-                              .arg(Theme::radius::card));
     auto* content = new QVBoxLayout(m_card);
     content->setContentsMargins(Theme::space::card, Theme::space::card, Theme::space::card, Theme::space::card);
     content->setSpacing(Theme::space::small);
@@ -63,7 +60,6 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     m_back->setAccessibleName(m_layout.backLabel);  // without the arrow glyph
     m_back->setFlat(true);
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 0;"));
     content->addWidget(m_back, 0, Qt::AlignLeft);
     content->addWidget(
         heading(QStringLiteral("Silverbrook Library"), Theme::font::display, QFont::DemiBold, 1.3, m_card));
@@ -95,9 +91,6 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     m_cover = new CoverLayer(m_card);
     m_cover->setObjectName(QStringLiteral("busyCover"));
     m_cover->setAttribute(Qt::WA_StyledBackground);
-    m_cover->setStyleSheet(QStringLiteral("#busyCover { background: %1; border-radius: %2px; }")
-                               .arg(Theme::color::css(Theme::color::authBusyCover))
-                               .arg(Theme::radius::card));
     auto* shadow = new QGraphicsDropShadowEffect(m_cover);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);

@@ -33,7 +33,6 @@ AdminAppbar::AdminAppbar(const QString& title, QWidget* parent)
     m_drawerButton->setText(QString(QChar(MaterialIcon::menu)));
     m_drawerButton->setAutoRaise(true);
     m_drawerButton->setAccessibleName(tr("Menu"));
-    m_drawerButton->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; }"));
     connect(m_drawerButton, &QToolButton::clicked, this, &AdminAppbar::drawerRequested);
 
     auto* label = new QLabel(title, this);
@@ -42,7 +41,6 @@ AdminAppbar::AdminAppbar(const QString& title, QWidget* parent)
     QFont font = label->font();
     font.setPixelSize(20);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 16, 0);

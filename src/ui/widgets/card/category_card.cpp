@@ -17,9 +17,6 @@ CategoryCard::CategoryCard(ImageStore& images, const CategoryModel& category, QW
 {
     setObjectName(QStringLiteral("CategoryCard"));
     setFixedHeight(cardHeight);
-    setStyleSheet(QStringLiteral("#CategoryCard { background: %1; border-radius: %2px; }")
-                      .arg(Theme::color::css(Theme::color::card))
-                      .arg(Theme::radius::cover));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Theme::space::medium, Theme::space::tiny, Theme::space::medium, 0);
     column->setSpacing(0);
@@ -37,11 +34,6 @@ CategoryCard::CategoryCard(ImageStore& images, const CategoryModel& category, QW
     m_seeAll->setObjectName(QStringLiteral("seeAll"));
     m_seeAll->setCursor(Qt::PointingHandCursor);
     m_seeAll->setLayoutDirection(Qt::RightToLeft);  // the arrow after the text
-    m_seeAll->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                           " padding: %2px; } QPushButton:hover { background: %3; }")
-                                .arg(Theme::color::css(Theme::color::link))
-                                .arg(Theme::space::small)
-                                .arg(Theme::color::css(Theme::color::linkHover)));
     QPixmap arrow(Theme::font::large * 2, Theme::font::large * 2);
     arrow.fill(Qt::transparent);
     {

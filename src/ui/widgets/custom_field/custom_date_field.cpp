@@ -82,8 +82,6 @@ CustomDateField::CustomDateField(FormGroup& form, const Options& options, QWidge
     m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
     m_calendarButton->setFont(materialIconFont(20));
     m_calendarButton->setText(QString(QChar(MaterialIcon::calendarToday)));
-    m_calendarButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                                        .arg(QColor::fromRgba(InputDecoration::iconColor).name()));
     m_calendarButton->setAutoRaise(true);
     m_calendarButton->setFocusPolicy(Qt::NoFocus);
     m_calendarButton->setCursor(Qt::PointingHandCursor);

@@ -24,7 +24,6 @@ CustomFileField::CustomFileField(FormGroup& form, Options options, QWidget* pare
     m_body = new QPushButton(this);
     m_body->setFlat(true);
     m_body->setCursor(Qt::PointingHandCursor);
-    m_body->setStyleSheet(QStringLiteral("text-align: left; font-size: 16px; padding: 0;"));
     connect(m_body, &QPushButton::clicked, this, &CustomFileField::pick);
     setEditor(m_body);
 }

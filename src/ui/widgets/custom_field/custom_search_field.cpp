@@ -24,9 +24,6 @@ SearchMenu::SearchMenu(bool single, QWidget* parent)
     , m_single(single)
 {
     setObjectName(QStringLiteral("searchMenu"));
-    setStyleSheet(QStringLiteral("#searchMenu { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                      .arg(Theme::color::css(Theme::color::menuBackground), Theme::color::css(Theme::color::menuBorder))
-                      .arg(Theme::radius::card));
     setMaximumHeight(menuMaxHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);

@@ -14,10 +14,8 @@ CustomTextField::CustomTextField(FormGroup& form, const Options& options, QWidge
 {
     if (m_maxLines == 1) {
         m_line = new QLineEdit(this);
-        if (options.obscure) {
+        if (options.obscure)
             m_line->setEchoMode(QLineEdit::Password);
-            m_line->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-        }
         connect(m_line, &QLineEdit::textEdited, this, [this](const QString& text) { control()->setValue(text); });
         connect(m_line, &QLineEdit::returnPressed, this, &CustomTextField::submitted);
         setEditor(m_line);

@@ -50,20 +50,18 @@ FieldShell::FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* pa
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
+    outer->setSpacing(Theme::space::tiny);
 
     m_frame = new FieldFrame(this);
-    m_frame->setMinimumHeight(56);
+    m_frame->setMinimumHeight(Theme::size::fieldBox);
     auto* box = new QVBoxLayout(m_frame);
-    box->setContentsMargins(12, 6, 12, 6);
+    box->setContentsMargins(Theme::space::medium, Theme::space::compact, Theme::space::medium, Theme::space::compact);
     box->setSpacing(0);
     auto* label = new QLabel(decoration.label, m_frame);
     label->setObjectName(QStringLiteral("fieldLabel"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; background: transparent;")
-                             .arg(QColor::fromRgba(InputDecoration::labelColor).name()));
     box->addWidget(label);
     m_row = new QHBoxLayout;
-    m_row->setSpacing(8);
+    m_row->setSpacing(Theme::space::small);
     if (decoration.icon)
         m_row->addWidget(new IconLabel(
             *decoration.icon, InputDecoration::iconSize, QColor::fromRgba(InputDecoration::iconColor), m_frame));
@@ -74,8 +72,6 @@ FieldShell::FieldShell(FormGroup& form, const FieldBinding& binding, QWidget* pa
     m_message->setTextFormat(Qt::PlainText);
     m_message->setObjectName(QStringLiteral("fieldMessage"));
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px;").arg(QColor::fromRgba(InputDecoration::errorColor).name()));
     m_message->hide();
     outer->addWidget(m_message);
 
@@ -92,9 +88,7 @@ void FieldShell::setEditor(QWidget* editor)
 {
     m_editor = editor;
     editor->installEventFilter(this);
-    editor->setStyleSheet(editor->styleSheet()
-        + QStringLiteral("color: %1; background: transparent; border: none; font-size: 15px;")
-              .arg(QColor::fromRgba(InputDecoration::textColor).name()));
+    Theme::style::setRole(*editor, Theme::style::Role::fieldEditor);
     m_row->addWidget(editor, 1);
     setFocusProxy(editor);
     // The label above the box is a separate widget: the editor carries it as its name,

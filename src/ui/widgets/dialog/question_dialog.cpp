@@ -16,27 +16,15 @@
 #include <QVBoxLayout>
 
 namespace {
-QString buttonStyle(QRgb fill)
-{
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                          " padding: 0 %4px; font-size: %5px; }"
-                          "QPushButton:hover { background: %6; }")
-        .arg(Theme::color::css(fill), Theme::color::css(Theme::color::white))
-        .arg(Theme::radius::button)
-        .arg(Theme::space::large)
-        .arg(Theme::font::body)
-        .arg(Theme::color::of(fill).lighter(115).name());
-}
-
-QLabel* centredLabel(const QString& text, const QString& style, QWidget* parent)
+QLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent)
 {
     auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
     // Questions carry names from the service ("Do you want to delete <name>?"): plain text.
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(style);
     return label;
 }
 }  // namespace
@@ -54,34 +42,25 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
     setAttribute(Qt::WA_DeleteOnClose);
     m_panel->setObjectName(QStringLiteral("questionPanel"));
     m_panel->setFixedWidth(m_options.width);
-    m_panel->setStyleSheet(QStringLiteral("#questionPanel { background: %1; border-radius: %2px; }")
-                               .arg(Theme::color::css(Theme::color::dialog))
-                               .arg(Theme::radius::dialog));
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(Theme::space::dialogPadding, Theme::space::dialogPadding, Theme::space::dialogPadding,
         Theme::space::dialogPadding);
     column->setSpacing(Theme::space::medium);
 
     auto* badge = new QLabel(QString(QChar(MaterialIcon::helpOutline)), m_panel);
+    badge->setObjectName(QStringLiteral("questionBadge"));
     badge->setFont(materialIconFont(Theme::size::questionBadge * 2 / 3));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(Theme::size::questionBadge, Theme::size::questionBadge);
-    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px;")
-                             .arg(Theme::color::css(Theme::color::dialogBadge), Theme::color::css(Theme::color::white))
-                             .arg(Theme::size::questionBadge / 2));
     column->addWidget(badge, 0, Qt::AlignHCenter);
 
     if (!m_options.title.isEmpty()) {
-        m_title = centredLabel(
-            m_options.title, QStringLiteral("font-size: %1px; font-weight: 600;").arg(Theme::font::heading), m_panel);
-        m_title->setObjectName(QStringLiteral("questionTitle"));
+        m_title = centredLabel(m_options.title, QStringLiteral("questionTitle"), m_panel);
         column->addWidget(m_title);
         setAccessibleName(m_options.title);
     }
     if (!m_options.description.isEmpty()) {
-        m_description
-            = centredLabel(m_options.description, QStringLiteral("font-size: %1px;").arg(Theme::font::body), m_panel);
-        m_description->setObjectName(QStringLiteral("questionDescription"));
+        m_description = centredLabel(m_options.description, QStringLiteral("questionDescription"), m_panel);
         column->addWidget(m_description);
         setAccessibleDescription(m_options.description);
     }
@@ -104,9 +83,8 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
         buttons->addWidget(button, 1);
     }
     // A confirmation's "Cancel" is neutral: it only leaves things as they are.
-    m_cancel->setStyleSheet(
-        buttonStyle(m_options.confirm ? Theme::adminShell::cancelButton : Theme::color::buttonDelete));
-    m_ok->setStyleSheet(buttonStyle(Theme::color::buttonConfirm));
+    Theme::style::setRole(*m_cancel, m_options.confirm ? Theme::style::Role::neutral : Theme::style::Role::danger);
+    Theme::style::setRole(*m_ok, Theme::style::Role::confirm);
     column->addLayout(buttons);
 
     connect(m_ok, &QPushButton::clicked, this, [this] {

@@ -105,9 +105,6 @@ ImageStore::~ImageStore()
 ImageStore::Options ImageStore::defaults()
 {
     Options options;
-    // The covers in view of a full-screen grid take about 6 MB decoded; a few
-    // screens' worth stays decoded, the rest comes back from the disk cache.
-    options.memoryBytes = 24LL * 1024 * 1024;
     const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!base.isEmpty())
         options.diskCacheDir = QDir(base).filePath(QStringLiteral("covers"));

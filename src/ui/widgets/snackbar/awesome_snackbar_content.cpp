@@ -26,7 +26,6 @@ QLabel* whiteLabel(QWidget* parent, const QString& objectName)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -75,7 +74,6 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
     m_close->setAutoRaise(true);
     m_close->setAccessibleName(tr("Close"));
     m_close->setAccessibleDescription(tr("Close the message \"%1\"").arg(title));
-    m_close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(m_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)
             onClose();

@@ -17,11 +17,6 @@ BackButton::BackButton(Router& router, Shown rule, QWidget* parent)
     setAccessibleName(tr("Back"));
     setFixedSize(34, 34);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(
-        QStringLiteral("QToolButton { border: none; border-radius: %1px; color: %2; background: transparent; }"
-                       "QToolButton:hover { background: %3; }")
-            .arg(Theme::radius::round)
-            .arg(Theme::color::css(Theme::color::text), Theme::color::css(Theme::color::iconButtonHover)));
     connect(this, &QToolButton::clicked, this, [this] { m_router.goBack(); });
     connect(&router, &Router::historyChanged, this, &BackButton::refresh);
     refresh();

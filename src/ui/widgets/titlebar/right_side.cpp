@@ -51,26 +51,19 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     // The focus ring is the button's own border (transparent until focused), so it
     // lies exactly around the button instead of the style's dotted frame, which the
     // padding shifted and the bar clipped.
+    // The rest of its look is the theme's; the fill is its bar's.
     m_accountButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid transparent;"
-                       " border-radius: %4px; padding: 0 6px 0 12px; outline: none; }"
-                       "QPushButton:focus { border-color: %5; }")
-            .arg(colors.accountButton.name(), Theme::color::css(Theme::color::text))
-            .arg(Theme::space::hairline)
-            .arg(Theme::radius::accountButton)
-            .arg(Theme::color::css(Theme::color::accent)));
+        QStringLiteral("#accountButton { background: ") + colors.accountButton.name() + QStringLiteral("; }"));
     // Reached with Tab, not by a click, so a focused button means the keyboard is
     // in use; Enter opens the menu too (Space already clicks a button).
     m_accountButton->setFocusPolicy(Qt::TabFocus);
     m_accountButton->installEventFilter(this);
     auto* buttonRow = new QHBoxLayout(m_accountButton);
-    buttonRow->setContentsMargins(12, 0, 6, 0);
-    buttonRow->setSpacing(4);
+    buttonRow->setContentsMargins(Theme::space::medium, 0, Theme::space::compact, 0);
+    buttonRow->setSpacing(Theme::space::tiny);
     m_accountLabel = new QLabel(m_accountButton);
     m_accountLabel->setObjectName(QStringLiteral("accountLabel"));
     m_accountLabel->setTextFormat(Qt::PlainText);  // a name is shown as written, never as markup
-    m_accountLabel->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::color::css(Theme::color::text)));
     m_accountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     buttonRow->addWidget(m_accountLabel);
     buttonRow->addWidget(new IconLabel(MaterialIcon::arrowDropDown, 20, Theme::color::of(Theme::color::text)));
@@ -145,14 +138,6 @@ void RightSide::openMenu()
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("accountMenu"));
     // The entry under the pointer or picked with the arrow keys is highlighted.
-    m_menu->setStyleSheet(
-        QStringLiteral("QMenu { background: %1; border: 1px solid %2; }"
-                       "QMenu::item { height: %3px; padding: 0 24px; color: %4; background: transparent; }"
-                       "QMenu::item:selected { background: %5; color: %6; }")
-            .arg(Theme::color::css(Theme::color::menuBackground), Theme::color::css(Theme::color::menuBorder))
-            .arg(menuEntryHeight)
-            .arg(Theme::color::css(Theme::color::text), Theme::color::css(Theme::color::menuEntryHighlight),
-                Theme::color::css(Theme::color::white)));
     Router& router = m_context.router();
     AccountSession& account = m_context.account();
     auto add = [this](const QString& text, std::function<void()> action) {

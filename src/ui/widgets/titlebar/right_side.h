@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/context/account_session.h"
+#include "ui/theme/theme.h"
 
 #include <QColor>
 #include <QMenu>
@@ -22,7 +23,7 @@ class RightSide : public QWidget {
     Q_OBJECT
 public:
     static constexpr int height = 50;
-    static constexpr int menuEntryHeight = 48;
+    static constexpr int menuEntryHeight = Theme::size::menuEntry;
 
     struct Colors {
         QColor accountButton;

@@ -7,13 +7,7 @@ QPushButton* makeTextButton(const QString& text, std::function<void()> onPressed
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; padding: 6px 10px; color: %1; background: transparent;"
-                       " border-radius: %2px; }"
-                       "QPushButton:hover { background: %3; }")
-            .arg(Theme::color::css(Theme::color::link))
-            .arg(Theme::radius::small)
-            .arg(Theme::color::css(Theme::color::linkHover)));
+    Theme::style::setRole(*button, Theme::style::Role::barLink);
     QObject::connect(button, &QPushButton::clicked, button, [onPressed = std::move(onPressed)] {
         if (onPressed)
             onPressed();

@@ -24,14 +24,7 @@ QPushButton* formButton(const QString& text, QWidget* parent)
     button->setObjectName(text);
     button->setFixedHeight(Theme::adminForm::buttonHeight);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; "
-                                         "font-size: %4px; padding: 0 %5px; }"
-                                         "QPushButton:hover { background: %6; }")
-                              .arg(Theme::color::css(Theme::color::primary), Theme::color::css(Theme::color::white))
-                              .arg(Theme::radius::button)
-                              .arg(Theme::font::field)
-                              .arg(Theme::space::large)
-                              .arg(Theme::color::css(Theme::color::primaryHover)));
+    Theme::style::setRole(*button, Theme::style::Role::primary);
     return button;
 }
 
@@ -159,9 +152,6 @@ QLabel* AdminFormScreen::addNote(const QString& text, GridSpan span)
     auto* note = new QLabel(text, m_fields);
     note->setObjectName(QStringLiteral("leaveBlankNote"));
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
-                            .arg(Theme::color::css(Theme::adminForm::leaveBlankColor))
-                            .arg(Theme::adminForm::leaveBlankFont));
     addCell(note, span);
     return note;
 }

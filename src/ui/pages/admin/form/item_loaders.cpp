@@ -7,6 +7,7 @@
 #include "core/repositories/admin_publisher_service.h"
 #include "core/repositories/admin_role_service.h"
 #include "core/repositories/admin_user_service.h"
+#include "core/repositories/page_sizes.h"
 #include "ui/pages/admin/form/item_text.h"
 
 #include <QCoroTimer>
@@ -15,8 +16,6 @@
 namespace ItemLoaders {
 
 namespace {
-
-constexpr int selectPageSize = 1000;
 
 template <class Record> QStringList itemTexts(const Pagination<Record>& page, bool capitalized)
 {
@@ -39,7 +38,7 @@ template <class Record> QStringList itemTexts(const Pagination<Record>& page, bo
 template <class Service> QCoro::Task<QStringList> firstPage(ServiceSettings settings, bool capitalized)
 {
     Service service(settings);
-    auto pending = service.fetch(selectPageSize, 1);
+    auto pending = service.fetch(PageSize::whole, 1);
     const auto page = co_await std::move(pending);
     co_return itemTexts(page, capitalized);
 }

@@ -4,7 +4,7 @@
 #include "ui/widgets/custom_field/custom_search_field.h"
 
 // The item loaders of the administration selects. Each asks the service for the
-// first page of up to 1000 records whenever the select opens (the search text is
+// first page of the whole list (PageSize::whole records) whenever the select opens (the search text is
 // not sent) and offers one item text per record, in the service's order.
 namespace ItemLoaders {
 

@@ -33,7 +33,7 @@ QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(Theme::color::css(Theme::color::divider)));
+    line->setObjectName(QStringLiteral("divider"));
     return line;
 }
 

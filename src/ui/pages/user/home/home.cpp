@@ -1,5 +1,6 @@
 #include "ui/pages/user/home/home.h"
 
+#include "core/helper/search_text.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
@@ -124,7 +125,7 @@ void Home::searchChanged(const QString& text)
         m_searchedFor.clear();
         m_books.setStatePaginate();
         m_books.fetch();
-    } else if (text.size() > 2) {
+    } else if (SearchText::startsSearch(text)) {
         m_searchedFor = text;
         m_books.search(text);
     }

@@ -36,9 +36,6 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     column->setSpacing(0);
     m_heading = new QLabel(QStringLiteral("Lend List"), m_column);
     m_heading->setObjectName(QStringLiteral("lendHeading"));
-    m_heading->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold; color: %2;")
-                                 .arg(Theme::font::pageHeading)
-                                 .arg(Theme::color::css(Theme::color::text)));
     column->addWidget(m_heading);
     column->addSpacing(headingGap);
 
