@@ -167,6 +167,8 @@ const char* const rules =
     "QLineEdit[role=\"fieldEditor\"][echoMode=\"2\"] { lineedit-password-character: 8226; }"
     "QLabel#fieldLabel { color: @fieldLabel; font-size: @font.small; background: transparent; }"
     "QLabel#fieldMessage { color: @danger; font-size: @font.small; }"
+    "QLabel#addressOutcome { color: @text; }"
+    "QLabel#addressOutcome[problem=\"true\"] { color: @danger; }"
     "QToolButton#calendarButton { color: @fieldIcon; border: none; background: transparent; }"
     "QFrame#searchMenu { background: @menuBackground; border: 1px solid @menuBorder; border-radius: @radius.card; }"
     "SearchBar QLineEdit#searchField { background: @searchField; color: @text; border: none;"

@@ -3,7 +3,6 @@
 #include "core/form/form_control.h"
 #include "core/form/form_group.h"
 #include "core/service/library_address.h"
-#include "ui/theme/theme.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 
 #include <QFileDialog>
@@ -12,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -167,8 +167,10 @@ void LibraryAddressDialog::save(const Candidate& candidate)
 void LibraryAddressDialog::showOutcome(const QString& text, bool good)
 {
     m_outcome->setText(text);
-    m_outcome->setStyleSheet(
-        QStringLiteral("color: %1;").arg(Theme::color::css(good ? Theme::color::text : Theme::color::danger)));
+    // What is wrong is said in the field-message colour (a rule of the theme).
+    m_outcome->setProperty("problem", !good);
+    m_outcome->style()->unpolish(m_outcome);
+    m_outcome->style()->polish(m_outcome);
     m_outcome->setAccessibleName(text);
 }
 
