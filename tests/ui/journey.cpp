@@ -1,17 +1,17 @@
 #include "journey.h"
 
-#include "ui/widgets/support/busy_overlay.h"
-#include "ui/theme/theme.h"
 #include "app_under_test.h"
 #include "routes/router.h"
 #include "session_fixture.h"
 #include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/pages/auth/auth_screen.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 #include "ui/widgets/custom_field/field_shell.h"
 #include "ui/widgets/sidebar/sidebar.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/titlebar/right_side.h"
 
 #include <QAbstractButton>
@@ -184,7 +184,7 @@ bool Journey::pressRowButton(const QString& cellText, const QString& label)
                 return false;
             CustomDatatable* table = page->table();
             for (int i = 0; i < table->rowCount(); ++i)
-                for (const QVariant& value : table->rowAt(i)->cells())
+                for (const QVariant& value : table->handle().rowAt(i)->cells())
                     if (value.toString() == cellText) {
                         row = i;
                         return true;
