@@ -184,7 +184,7 @@ bool Journey::pressRowButton(const QString& cellText, const QString& label)
                 return false;
             CustomDatatable* table = page->table();
             for (int i = 0; i < table->rowCount(); ++i)
-                for (const QVariant& value : table->rowAt(i)->cells())
+                for (const QVariant& value : table->handle().rowAt(i)->cells())
                     if (value.toString() == cellText) {
                         row = i;
                         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "core/service/failures.h"
+#include "ui/widgets/custom_datatable/datatable_pager.h"
 
 #include <QCoroSignal>
 #include <QObject>
@@ -17,6 +18,8 @@ public:
         DatatableRequest request;
         std::optional<DatatableResponse> response;
         QString failure;
+        bool sessionEnded = false;
+        bool foreign = false;  // fails with something that is no std::exception
         bool settled = false;
     };
 
@@ -40,6 +43,10 @@ public:
             }
             while (!call->settled)
                 co_await qCoro(this, &ScriptedFetch::settledOne);
+            if (call->sessionEnded)
+                throw SessionEndedError();
+            if (call->foreign)
+                throw 42;
             if (!call->response)
                 throw std::runtime_error(call->failure.toStdString());
             co_return *call->response;
@@ -64,6 +71,24 @@ public:
     {
         Call& c = *m_calls.at(static_cast<std::size_t>(i));
         c.failure = message;
+        c.settled = true;
+        Q_EMIT settledOne();
+    }
+
+    // Fails the call with a thrown value that is no exception class, so has no words.
+    void failForeign(int i)
+    {
+        Call& c = *m_calls.at(static_cast<std::size_t>(i));
+        c.foreign = true;
+        c.settled = true;
+        Q_EMIT settledOne();
+    }
+
+    // Ends the call as a session the service ended does.
+    void endSession(int i)
+    {
+        Call& c = *m_calls.at(static_cast<std::size_t>(i));
+        c.sessionEnded = true;
         c.settled = true;
         Q_EMIT settledOne();
     }

@@ -51,7 +51,7 @@ AdminListPage* openFromSidebar(MyApp& app, int item, const QString& screen)
         [&] {
             page = listPage(app);
             return page && page->objectName() == screen && page->table()->rowCount() > 0
-                && !page->table()->isFetching();
+                && !page->table()->pager()->isFetching();
         },
         slow);
     return shown ? page : nullptr;
@@ -60,7 +60,7 @@ AdminListPage* openFromSidebar(MyApp& app, int item, const QString& screen)
 int rowWhere(CustomDatatable* table, const QString& field, const QString& value)
 {
     for (int i = 0; i < table->rowCount(); ++i)
-        if (table->rowAt(i)->cell(field).toString() == value)
+        if (table->handle().rowAt(i)->cell(field).toString() == value)
             return i;
     return -1;
 }
@@ -118,16 +118,16 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     QVERIFY(users);
     QTest::keyClicks(users->searchBox(), QStringLiteral("Silverbrook Reader"));
     QTRY_COMPARE_WITH_TIMEOUT(users->table()->rowCount(), 1, slow);
-    QCOMPARE(users->table()->rowAt(0)->cell(QStringLiteral("email")).toString(),
+    QCOMPARE(users->table()->handle().rowAt(0)->cell(QStringLiteral("email")).toString(),
         QString::fromStdString(sbtest::readerEmail));
-    QCOMPARE(users->table()->rowAt(0)->cell(QStringLiteral("role")).toString(), QStringLiteral("User"));
+    QCOMPARE(users->table()->handle().rowAt(0)->cell(QStringLiteral("role")).toString(), QStringLiteral("User"));
 
     // Lends: return the reader's lend (Return is the first row button).
     AdminListPage* lends = openFromSidebar(app, 5, QStringLiteral("AdminLend"));
     QVERIFY(lends);
     int row = rowWhere(lends->table(), QStringLiteral("id"), lendId);
     QVERIFY(row >= 0);
-    QCOMPARE(lends->table()->rowAt(row)->cell(QStringLiteral("returned")).toString(), QStringLiteral("No"));
+    QCOMPARE(lends->table()->handle().rowAt(row)->cell(QStringLiteral("returned")).toString(), QStringLiteral("No"));
     pressRowButton(lends, row, 0);
     QTRY_VERIFY_WITH_TIMEOUT(
         api.get("/api/admin/lends/" + lendId.toStdString(), adminToken).body["data"]["returned"] == true, slow);
@@ -149,7 +149,7 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     lends = openFromSidebar(app, 5, QStringLiteral("AdminLend"));
     QVERIFY(lends);
     row = rowWhere(lends->table(), QStringLiteral("id"), lendId);
-    QCOMPARE(lends->table()->rowAt(row)->cell(QStringLiteral("returned")).toString(), QStringLiteral("Yes"));
+    QCOMPARE(lends->table()->handle().rowAt(row)->cell(QStringLiteral("returned")).toString(), QStringLiteral("Yes"));
     categories = openFromSidebar(app, 1, QStringLiteral("AdminCategory"));
     QVERIFY(categories);
     QCOMPARE(rowWhere(categories->table(), QStringLiteral("name"), QStringLiteral("Shelf To Clear")), -1);

@@ -103,7 +103,7 @@ ListScreen openList(FakeServer& server, Screen screen)
 
 bool waitIdle(CustomDatatable* table)
 {
-    return QTest::qWaitFor([table] { return !table->isFetching() && !table->isLoadingShown(); });
+    return QTest::qWaitFor([table] { return !table->pager()->isFetching() && !table->isLoadingShown(); });
 }
 
 void scrollToEnd(CustomDatatable* table)
@@ -118,7 +118,7 @@ QStringList cells(CustomDatatable* table, const QString& field)
 {
     QStringList values;
     for (int i = 0; i < table->rowCount(); ++i)
-        values.append(table->rowAt(i)->cell(field).toString());
+        values.append(table->handle().rowAt(i)->cell(field).toString());
     return values;
 }
 
@@ -618,7 +618,7 @@ void TestAdminLists::cellsFromTheRecords()
     server.enqueue(ok(pageJson({record}, 1, 1, 1)));
     ListScreen list = openList(server, screen);
     QTRY_COMPARE(list.table()->rowCount(), 1);
-    QCOMPARE(list.table()->rowAt(0)->cell(field).toString(), shown);
+    QCOMPARE(list.table()->handle().rowAt(0)->cell(field).toString(), shown);
 }
 
 void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells_data()

@@ -35,7 +35,7 @@ QList<int> idsOf(const CustomDatatable& table)
 {
     QList<int> ids;
     for (int i = 0; i < table.rowCount(); ++i)
-        ids.append(table.rowAt(i)->cell(idKey).toInt());
+        ids.append(table.handle().rowAt(i)->cell(idKey).toInt());
     return ids;
 }
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QTRY_COMPARE(table->rowCount(), 20);
         scrollToEnd(*table);
         QCOMPARE(fetch->callCount(), 2);  // running, not settled
-        QVERIFY(table->isFetching());
+        QVERIFY(table->pager()->isFetching());
         for (int i = 0; i < 3; ++i) {
             if (nudge == QLatin1String("scroll"))
                 scrollToEnd(*table);
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(fetch->callCount(), 2);
         fetch->succeed(1, 20, false);
         QTRY_COMPARE(table->rowCount(), 40);
-        QVERIFY(!table->isFetching());
+        QVERIFY(!table->pager()->isFetching());
         scrollToEnd(*table);
         QCOMPARE(fetch->callCount(), 3);
     }
@@ -287,7 +287,7 @@ private Q_SLOTS:
         handle.insertRows(0, fetch->rows(20));
         scrollToEnd(*table);
         QTEST(fetch->callCount(), "expectedCalls");
-        QCOMPARE(table->hasReachedLastPage(), lastPageReached);
+        QCOMPARE(table->pager()->hasReachedLastPage(), lastPageReached);
     }
 
     void rowsRemovedAtTheEndAreNotAScroll()
@@ -447,7 +447,7 @@ private Q_SLOTS:
         fetch->fail(failing, QStringLiteral("Server is down"));
         QTRY_COMPARE(table->failureText(), QStringLiteral("Server is down"));
         QCOMPARE(table->rowCount(), rowsBefore);  // nothing appended
-        QVERIFY(!table->isFetching());
+        QVERIFY(!table->pager()->isFetching());
         QVERIFY(!table->loadingCover()->isVisible());
         QVERIFY(table->tryAgainButton()->isVisible());
         QCOMPARE(table->tryAgainButton()->text(), QStringLiteral("Try again"));
@@ -488,7 +488,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         QTEST(idsOf(*table), "expectedIds");
         QCOMPARE(fetch->callCount(), 1);
-        QCOMPARE(table->heldRowCount(), 20);
+        QCOMPARE(handle.heldRowCount(), 20);
     }
 
     // A cell of row buttons reads as its buttons' labels, so its filter narrows by them
@@ -628,12 +628,12 @@ private Q_SLOTS:
         fetch->answerWith({{20, true}, {20, false}});
         makeTable(columns);
         showTable();
-        QVERIFY(table->hasReachedLastPage());
+        QVERIFY(table->pager()->hasReachedLastPage());
         clickHeader(1);
         QCOMPARE(fetch->callCount(), 2);
         QCOMPARE(fetch->call(1).request.sortField, titleKey);
         QCOMPARE(idsOf(*table), range(21, 40));
-        QVERIFY(!table->hasReachedLastPage());
+        QVERIFY(!table->pager()->hasReachedLastPage());
     }
 
     void unsortableHeadersDoNothing()

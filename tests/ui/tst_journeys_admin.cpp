@@ -56,7 +56,7 @@ QString keyOfRow(const Journey& trip, int row, const QString& field)
     AdminListPage* page = trip.listPage();
     if (!page || !QTest::qWaitFor([&] { return page->table()->rowCount() > row; }, 10000))
         return {};
-    return page->table()->rowAt(row)->cell(field).toString();
+    return page->table()->handle().rowAt(row)->cell(field).toString();
 }
 
 // Signs in as the administrator and opens the kind's list from the sidebar.

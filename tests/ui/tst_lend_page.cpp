@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(page);
         CustomDatatable* table = page->table();
         QTRY_COMPARE(table->rowCount(), 2);
-        const DatatableRow row = *table->rowAt(0);
+        const DatatableRow row = *table->handle().rowAt(0);
         QCOMPARE(row.cell("id").toInt(), 7);
         QCOMPARE(row.cell("book").toString(), QStringLiteral("Book 7"));
         QCOMPARE(row.cell("start").toString(), QStringLiteral("2021-03-01 00:00:00.000"));

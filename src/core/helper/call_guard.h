@@ -43,41 +43,49 @@ public:
     void drop() { ++m_generation; }
 
 private:
+    // A task with a result or without one, awaited the same way. (Not std::monostate:
+    // QCoro's task keeps its own result in a variant that starts with one.)
+    struct Nothing { };
+    template <class T> using Outcome = std::conditional_t<std::is_void_v<T>, Nothing, T>;
+    template <class T> static QCoro::Task<Outcome<T>> outcomeOf(QCoro::Task<T> task)
+    {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+            co_return Nothing{};
+        } else {
+            co_return co_await std::move(task);
+        }
+    }
+
     template <class T, class Done, class Failed>
     QCoro::Task<void> guarded(QObject* owner, QCoro::Task<T> task, Done onDone, Failed onFailure, bool newestOnly)
     {
         QPointer<QObject> alive(owner);
         const quint64 generation = newestOnly ? ++m_generation : 0;
-        CallGuard* self = this;
+        CallGuard* self = this;  // lives as long as `owner`: read only while `alive`
         const auto current = [&] { return alive && (!newestOnly || self->m_generation == generation); };
-        if constexpr (std::is_void_v<T>) {
-            bool done = false;
-            try {
-                co_await std::move(task);
-                done = true;
-            } catch (const SessionEndedError&) {
-                co_return;
-            } catch (const std::exception& failure) {
-                if (current())
-                    onFailure(messageOf(failure));
-                co_return;
-            }
-            if (done && current())
-                onDone();
-        } else {
-            std::optional<T> result;
-            try {
-                result.emplace(co_await std::move(task));
-            } catch (const SessionEndedError&) {
-                co_return;
-            } catch (const std::exception& failure) {
-                if (current())
-                    onFailure(messageOf(failure));
-                co_return;
-            }
+        std::optional<Outcome<T>> result;
+        try {
+            auto settling = outcomeOf(std::move(task));
+            result.emplace(co_await std::move(settling));
+        } catch (const SessionEndedError&) {
+            co_return;
+        } catch (const std::exception& failure) {
             if (current())
-                onDone(std::move(*result));
+                onFailure(messageOf(failure));
+            co_return;
+        } catch (...) {
+            // Not one of ours and without words: the screen still learns the call failed.
+            if (current())
+                onFailure(QString());
+            co_return;
         }
+        if (!current())
+            co_return;
+        if constexpr (std::is_void_v<T>)
+            onDone();
+        else
+            onDone(std::move(*result));
     }
 
     quint64 m_generation = 0;

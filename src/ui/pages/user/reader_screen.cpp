@@ -4,10 +4,8 @@
 #include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 
-#include <QPointer>
-#include <QTimer>
-
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 ReaderScreen::ReaderScreen(const AppContext& context, const QString& objectName, QWidget* parent)
@@ -25,10 +23,8 @@ ReaderScreen::ReaderScreen(const AppContext& context, const QString& objectName,
 
 void ReaderScreen::announceFailure(const QString& message)
 {
-    QPointer<ReaderScreen> self(this);
-    QTimer::singleShot(0, this, [self, message] {
-        if (self)
-            CustomSnackbar(&self->m_context.messages())
-                .showMaterial(QStringLiteral("Whoops!"), ContentType::failure, message);
+    // The screen is the timer's context: a screen gone by then shows nothing.
+    QTimer::singleShot(0, this, [this, message] {
+        CustomSnackbar(&m_context.messages()).showMaterial(QStringLiteral("Whoops!"), ContentType::failure, message);
     });
 }

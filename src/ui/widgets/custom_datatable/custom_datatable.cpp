@@ -1,23 +1,20 @@
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
-#include "core/service/failures.h"
-
 #include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/datatable_accessible.h"
+#include "ui/widgets/custom_datatable/datatable_column_fit.h"
 #include "ui/widgets/custom_datatable/datatable_delegate.h"
 #include "ui/widgets/custom_datatable/datatable_filter_model.h"
 #include "ui/widgets/custom_datatable/datatable_header.h"
 #include "ui/widgets/custom_datatable/datatable_model.h"
+#include "ui/widgets/custom_datatable/datatable_rows.h"
+#include "ui/widgets/custom_datatable/datatable_status.h"
 #include "ui/widgets/custom_datatable/rounded_corners.h"
-#include "ui/widgets/support/circular_progress.h"
 #include "ui/widgets/support/tab_order.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -53,23 +50,6 @@ QString viewStyle()
               .arg(space::tableScrollBar)
               .arg(radius::small)
               .arg(CustomDatatable::rowHeight);
-}
-
-QString failureStyle()
-{
-    using namespace Theme;
-    return QStringLiteral("#datatableFailure { background: %1; border-top: 1px solid %2; }"
-                          "#datatableFailureText { color: %3; font-size: %4px; }"
-                          "#datatableTryAgain { background: %5; color: %6; border: none; border-radius: %7px;"
-                          " padding: %8px %9px; }"
-                          "#datatableTryAgain:hover { background: %10; }")
-        .arg(color::css(color::tableHeader), color::css(color::tableBorder), color::css(color::danger))
-        .arg(font::body)
-        .arg(color::css(color::primary), color::css(color::white))
-        .arg(radius::small)
-        .arg(space::tiny)
-        .arg(space::medium)
-        .arg(color::css(color::primaryHover));
 }
 
 // Keeps the table's rows and header at fixed heights and its columns at their widths.
@@ -113,7 +93,6 @@ void shapeView(QTableView& view, DatatableHeader& header, const QList<DatatableC
 CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     : QWidget(parent)
     , m_columns(std::move(options.columns))
-    , m_fetch(std::move(options.fetch))
 {
     setObjectName(QStringLiteral("CustomDatatable"));
     auto* outer = new QVBoxLayout(this);
@@ -127,10 +106,9 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
 
-    m_model = new DatatableModel(m_columns, this);
-    m_shown = new DatatableFilterModel(this);
-    m_shown->setSourceModel(m_model);
-    m_shown->setDynamicSortFilter(false);  // the service sorts; the filter alone narrows
+    m_rows = new DatatableRows(m_columns, this);
+    DatatableFilterModel* shown = &m_rows->shown();
+    m_pager = new DatatablePager(std::move(options.fetch), this);
 
     m_view = new QTableView(m_frame);
     m_view->setObjectName(QStringLiteral("datatableView"));
@@ -140,51 +118,18 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     m_view->setTabKeyNavigation(false);
     m_header = new DatatableHeader(m_view);
     m_view->setHorizontalHeader(m_header);
-    m_view->setModel(m_shown);
+    m_view->setModel(shown);
     // The filter row is seen above the cells: Tab reaches it before the cells.
     placeAfterInTabOrder(m_view, m_header);
-    m_delegate = new DatatableDelegate(*m_model, *m_shown, m_view);
+    m_delegate = new DatatableDelegate(m_rows->held(), *shown, m_view);
     m_view->setItemDelegate(m_delegate);
     m_view->setStyleSheet(viewStyle());
     shapeView(*m_view, *m_header, m_columns);
     inner->addWidget(m_view, 1);
 
-    m_failure = new QWidget(m_frame);
-    m_failure->setObjectName(QStringLiteral("datatableFailure"));
-    m_failure->setAttribute(Qt::WA_StyledBackground);
-    m_failure->setStyleSheet(failureStyle());
-    auto* failureRow = new QHBoxLayout(m_failure);
-    failureRow->setContentsMargins(Theme::space::large, Theme::space::small, Theme::space::large, Theme::space::small);
-    failureRow->setSpacing(Theme::space::medium);
-    m_failureText = new QLabel(m_failure);
-    m_failureText->setObjectName(QStringLiteral("datatableFailureText"));
-    m_failureText->setWordWrap(true);
-    m_failureText->setTextFormat(Qt::PlainText);
-    failureRow->addWidget(m_failureText, 1);
-    m_tryAgain = new QPushButton(QString::fromLatin1(tryAgainText), m_failure);
-    m_tryAgain->setObjectName(QStringLiteral("datatableTryAgain"));
-    m_tryAgain->setCursor(Qt::PointingHandCursor);
-    connect(m_tryAgain, &QPushButton::clicked, this, &CustomDatatable::tryAgain);
-    failureRow->addWidget(m_tryAgain);
-    m_failure->hide();
+    m_failure = new DatatableFailureStrip(m_frame);
     inner->addWidget(m_failure);
-
-    m_loadingCover = new QWidget(m_frame);
-    m_loadingCover->setObjectName(QStringLiteral("datatableLoading"));
-    m_loadingCover->setAttribute(Qt::WA_StyledBackground);
-    m_loadingCover->setStyleSheet(
-        QStringLiteral("#datatableLoading { background: %1; } QLabel { color: %2; font-size: %3px; }")
-            .arg(Theme::color::css(Theme::color::tableLoadingCover), Theme::color::css(Theme::color::text))
-            .arg(Theme::font::large));
-    auto* loadingRow = new QHBoxLayout(m_loadingCover);
-    loadingRow->addStretch(1);
-    loadingRow->addWidget(new CircularProgress(
-        iconSize + Theme::space::tiny, Theme::space::hairline, Theme::color::of(Theme::color::accent), m_loadingCover));
-    auto* loadingLabel = new QLabel(QString::fromLatin1(loadingText), m_loadingCover);
-    loadingLabel->setObjectName(QStringLiteral("datatableLoadingText"));
-    loadingRow->addWidget(loadingLabel);
-    loadingRow->addStretch(1);
-    m_loadingCover->hide();
+    m_loading = new DatatableLoadingCover(iconSize + Theme::space::tiny, m_frame);
 
     m_empty = new QLabel(m_view->viewport());
     m_empty->setObjectName(QStringLiteral("datatableEmpty"));
@@ -197,14 +142,29 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
                                .arg(Theme::font::body));
     m_empty->hide();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(m_shown, signal, this, &CustomDatatable::updateEmptyState);
-    connect(m_shown, &QAbstractItemModel::modelReset, this, &CustomDatatable::updateEmptyState);
-    connect(m_shown, &QAbstractItemModel::layoutChanged, this, &CustomDatatable::updateEmptyState);
+        connect(shown, signal, this, &CustomDatatable::updateEmptyState);
+    connect(shown, &QAbstractItemModel::modelReset, this, &CustomDatatable::updateEmptyState);
+    connect(shown, &QAbstractItemModel::layoutChanged, this, &CustomDatatable::updateEmptyState);
 
     m_corners = new RoundedCorners(Theme::radius::tableCorner, Theme::color::of(Theme::color::tableBorder), m_frame);
 
+    // The pager decides when to ask; the table shows what comes of it.
+    m_pager->setRoomLeft([this] { return rowsFitInView(); });
+    connect(m_pager, &DatatablePager::fetchingChanged, this, [this](bool fetching) {
+        if (fetching)
+            m_failure->clear();
+        updateLoading();
+    });
+    connect(m_pager, &DatatablePager::pageArrived, this,
+        [this](const QList<DatatableRow>& rows) { handle().appendRows(rows); });
+    connect(m_pager, &DatatablePager::fetchFailed, this,
+        [this](const QString& message) { m_failure->showFailure(message); });
+    connect(m_failure, &DatatableFailureStrip::tryAgainPressed, m_pager, &DatatablePager::fetchMore);
+    connect(m_failure, &DatatableFailureStrip::standingChanged, this, &CustomDatatable::updateEmptyState);
+    connect(m_rows, &DatatableRows::loadingRequestChanged, this, &CustomDatatable::updateLoading);
+
     connect(m_header, &DatatableHeader::filterChanged, this,
-        [this](int column, const QString& text) { m_shown->setColumnFilter(column, text); });
+        [shown](int column, const QString& text) { shown->setColumnFilter(column, text); });
     connect(m_header, &QHeaderView::sectionClicked, this, &CustomDatatable::onHeaderClicked);
     // Any width set from outside the fitting (the user dragging an edge) is kept.
     connect(m_header, &QHeaderView::sectionResized, this, [this] {
@@ -222,95 +182,44 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
 
 CustomDatatable::~CustomDatatable() = default;
 
-const QList<DatatableColumn>& CustomDatatable::columns() const
+DatatableHandle CustomDatatable::handle() const
 {
-    return m_columns;
-}
-
-int CustomDatatable::sourceRowFor(int shownPosition) const
-{
-    if (shownPosition < 0)
-        return 0;
-    if (shownPosition >= m_shown->rowCount())
-        return m_model->rowCount();
-    return m_shown->mapToSource(m_shown->index(shownPosition, 0)).row();
-}
-
-void CustomDatatable::removeAllRows()
-{
-    m_model->removeAllRows();
-    m_lastScrollValue = m_view->verticalScrollBar()->value();
-}
-
-void CustomDatatable::insertRows(int position, const QList<DatatableRow>& rows)
-{
-    m_model->insertRowsAt(sourceRowFor(position), rows);
-}
-
-std::optional<DatatableRow> CustomDatatable::rowAt(int position) const
-{
-    if (position < 0 || position >= m_shown->rowCount())
-        return std::nullopt;
-    return m_model->rowAt(sourceRowFor(position));
-}
-
-void CustomDatatable::removeRows(const QList<DatatableRow>& rows)
-{
-    m_model->removeRows(rows);
-}
-
-void CustomDatatable::setLoadingShown(bool shown)
-{
-    m_loadingRequested = shown;
-    updateLoading();
+    return DatatableHandle(m_rows);
 }
 
 int CustomDatatable::rowCount() const
 {
-    return m_shown->rowCount();
-}
-
-int CustomDatatable::heldRowCount() const
-{
-    return m_model->rowCount();
+    return m_rows->shown().rowCount();
 }
 
 bool CustomDatatable::isLoadingShown() const
 {
-    return m_fetchRunning || m_loadingRequested;
+    return m_pager->isFetching() || m_rows->loadingRequested();
 }
 
 QString CustomDatatable::failureText() const
 {
-    return m_failure->isHidden() ? QString() : m_failureText->text();
-}
-
-void CustomDatatable::fetchMore()
-{
-    if (m_fetchRunning || m_isLastPage)
-        return;
-    runFetch(m_request);
+    return m_failure->text();
 }
 
 void CustomDatatable::tryAgain()
 {
-    if (m_failure->isHidden())
-        return;
-    if (m_retry) {
-        const std::function<void()> retry = std::exchange(m_retry, {});
-        clearFailure();
-        retry();
-        return;
-    }
-    if (m_fetchRunning)
-        return;
-    runFetch(m_request);
+    m_failure->tryAgain();
 }
 
 void CustomDatatable::showRequestFailure(const QString& message, std::function<void()> retry)
 {
-    showFailure(message);
-    m_retry = std::move(retry);
+    m_failure->showFailure(message, std::move(retry));
+}
+
+QPushButton* CustomDatatable::tryAgainButton() const
+{
+    return m_failure->tryAgainButton();
+}
+
+QWidget* CustomDatatable::loadingCover() const
+{
+    return m_loading;
 }
 
 void CustomDatatable::setEmptyText(const QString& text)
@@ -321,9 +230,9 @@ void CustomDatatable::setEmptyText(const QString& text)
 
 QString CustomDatatable::emptyStateText() const
 {
-    if (!m_started || m_shown->rowCount() > 0 || isLoadingShown() || !m_failure->isHidden())
+    if (!m_started || rowCount() > 0 || isLoadingShown() || m_failure->isStanding())
         return {};
-    if (m_model->rowCount() > 0)
+    if (m_rows->held().rowCount() > 0)
         return QString::fromLatin1(noFilterMatchText);
     return m_emptyText.isEmpty() ? QString::fromLatin1(noRowsText) : m_emptyText;
 }
@@ -336,69 +245,9 @@ void CustomDatatable::updateEmptyState()
     m_empty->setVisible(!text.isEmpty());
 }
 
-QCoro::Task<void> CustomDatatable::runFetch(DatatableRequest request)
-{
-    QPointer<CustomDatatable> self(this);
-    const quint64 generation = m_generation;
-    // A copy keeps the operation (and a lambda's captures) alive for the whole call,
-    // even if this table goes first.
-    const DatatableFetch fetch = m_fetch;
-    m_fetchRunning = true;
-    m_request = request;
-    clearFailure();
-    updateLoading();
-    Q_EMIT fetchStarted();
-
-    std::optional<DatatableResponse> response;
-    QString failure;
-    bool sessionEnded = false;
-    try {
-        if (!fetch) {
-            response = DatatableResponse{{}, true};
-        } else {
-            response = co_await fetch(request);
-        }
-    } catch (const SessionEndedError&) {
-        sessionEnded = true;
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("The rows could not be loaded.");
-    }
-    if (!self)
-        co_return;
-
-    m_fetchRunning = false;
-    if (sessionEnded) {
-        // The sign-in screen is the answer: no failure row, no further request.
-        updateLoading();
-        co_return;
-    }
-    if (generation != m_generation) {
-        // The sort changed while this call ran: its rows belong to the old order.
-        updateLoading();
-        fetchMore();
-        co_return;
-    }
-    if (!response) {
-        showFailure(failure.isEmpty() ? QStringLiteral("The rows could not be loaded.") : failure);
-        updateLoading();
-        Q_EMIT fetchFinished(false);
-        co_return;
-    }
-    if (response->isLastPage)
-        m_isLastPage = true;
-    m_model->insertRowsAt(m_model->rowCount(), response->rows);
-    updateLoading();
-    Q_EMIT fetchFinished(true);
-    // Rows that do not fill the view cannot be scrolled to their end: they are there already.
-    if (self && !response->rows.isEmpty() && rowsFitInView())
-        fetchMore();
-}
-
 bool CustomDatatable::rowsFitInView() const
 {
-    return isVisible() && m_model->rowCount() * rowHeight <= m_view->viewport()->height();
+    return isVisible() && m_rows->held().rowCount() * rowHeight <= m_view->viewport()->height();
 }
 
 void CustomDatatable::onScrolled(int value)
@@ -407,7 +256,7 @@ void CustomDatatable::onScrolled(int value)
     const bool forward = value > m_lastScrollValue;
     m_lastScrollValue = value;
     if (forward && value >= m_view->verticalScrollBar()->maximum())
-        fetchMore();
+        m_pager->fetchMore();
 }
 
 void CustomDatatable::onHeaderClicked(int column)
@@ -415,45 +264,22 @@ void CustomDatatable::onHeaderClicked(int column)
     if (column < 0 || column >= m_columns.size() || !m_columns[column].sortable)
         return;
     const DatatableColumn& sorted = m_columns[column];
+    const DatatableRequest& before = m_pager->request();
     Qt::SortOrder order = Qt::AscendingOrder;
-    if (m_request.sortField == sorted.field && m_request.sortOrder == Qt::AscendingOrder)
+    if (before.sortField == sorted.field && before.sortOrder == Qt::AscendingOrder)
         order = Qt::DescendingOrder;
     m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(column, order);
-    m_request = DatatableRequest{sorted.field, order};
     // A new order starts over: empty rows, a new first call.
-    ++m_generation;
-    m_isLastPage = false;
-    removeAllRows();
-    clearFailure();
-    if (!m_fetchRunning)
-        fetchMore();
-}
-
-void CustomDatatable::showFailure(const QString& message)
-{
-    m_failureText->setText(message);
-    m_failure->show();
-    updateEmptyState();
-}
-
-void CustomDatatable::clearFailure()
-{
-    m_retry = {};
-    m_failure->hide();
-    m_failureText->clear();
-    updateEmptyState();
+    handle().removeAllRows();
+    m_failure->clear();
+    m_pager->startOver(DatatableRequest{sorted.field, order});
 }
 
 void CustomDatatable::updateLoading()
 {
-    const bool shown = isLoadingShown();
-    if (shown) {
-        m_loadingCover->setGeometry(m_frame->rect());
-        m_loadingCover->raise();
-        m_corners->raise();
-    }
-    m_loadingCover->setVisible(shown);
+    m_loading->setShown(isLoadingShown(), m_frame->rect());
+    m_corners->raise();
     updateEmptyState();
 }
 
@@ -498,88 +324,41 @@ int CustomDatatable::columnMinimum(int column) const
 }
 
 // Row-button columns take what their buttons need; the other shown columns share what
-// is left of the view's width in proportion to their given widths, each at least its
-// minimum (a column whose share falls short gets its minimum and leaves the rest to the
-// others). The last of them takes the pixels rounding leaves over, so the columns end
-// exactly at the view's right edge. When even the minimums do not fit, every column
-// sits at its minimum and the view scrolls sideways.
+// is left of the view's width (shareWidths).
 void CustomDatatable::fitColumns()
 {
     if (m_userSizedColumns)
         return;
-    struct Share {
-        int column;
-        double weight;
-        int minimum;
-        int width = 0;
-        bool settled = false;
-    };
-    std::vector<Share> shares;
+    std::vector<std::pair<int, int>> sized;  // column, width
+    std::vector<int> sharing;
+    std::vector<ColumnShare> shares;
     int free = m_view->viewport()->width();
-    std::vector<std::pair<int, int>> fixed;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns[i].hidden)
             continue;
         if (m_columns[i].renderer) {
-            fixed.emplace_back(i, columnMinimum(i));
-            free -= fixed.back().second;
+            sized.emplace_back(i, columnMinimum(i));
+            free -= sized.back().second;
         } else {
-            shares.push_back({i, double(m_columns[i].effectiveWidth()), columnMinimum(i)});
+            sharing.push_back(i);
+            shares.push_back({double(m_columns[i].effectiveWidth()), columnMinimum(i)});
         }
     }
-    int leastNeeded = 0;
-    for (const Share& share : shares)
-        leastNeeded += share.minimum;
-    if (free <= leastNeeded) {
-        for (Share& share : shares)
-            share.width = share.minimum;
-    } else {
-        int budget = free;
-        for (bool clamped = true; clamped;) {
-            clamped = false;
-            double weights = 0;
-            for (const Share& share : shares)
-                if (!share.settled)
-                    weights += share.weight;
-            for (Share& share : shares) {
-                if (share.settled || weights <= 0)
-                    continue;
-                if (budget * share.weight / weights < share.minimum) {
-                    share.width = share.minimum;
-                    share.settled = true;
-                    budget -= share.minimum;
-                    clamped = true;
-                }
-            }
-            if (!clamped) {
-                int given = 0;
-                Share* last = nullptr;
-                for (Share& share : shares) {
-                    if (share.settled)
-                        continue;
-                    share.width = int(budget * share.weight / weights);
-                    given += share.width;
-                    last = &share;
-                }
-                if (last)
-                    last->width += budget - given;
-            }
-        }
-    }
+    const std::vector<int> widths = shareWidths(shares, free);
+    for (std::size_t i = 0; i < sharing.size(); ++i)
+        sized.emplace_back(sharing[i], widths[i]);
     m_fittingColumns = true;
-    for (const auto& [column, width] : fixed)
+    for (const auto& [column, width] : sized)
         m_header->resizeSection(column, width);
-    for (const Share& share : shares)
-        m_header->resizeSection(share.column, share.width);
     m_fittingColumns = false;
 }
 
 QRect CustomDatatable::buttonRect(int shownRow, const QString& field, int buttonIndex) const
 {
-    const int column = m_model->columnOf(field);
+    const int column = m_rows->held().columnOf(field);
     if (column < 0)
         return {};
-    const QModelIndex index = m_shown->index(shownRow, column);
+    const QModelIndex index = m_rows->shown().index(shownRow, column);
     if (!index.isValid())
         return {};
     const QList<QRect> rects = m_delegate->buttonRects(index, m_view->visualRect(index), m_view->fontMetrics());
@@ -592,7 +371,7 @@ void CustomDatatable::showEvent(QShowEvent* event)
     fitColumns();
     if (!m_started) {
         m_started = true;
-        fetchMore();
+        m_pager->fetchMore();
     }
 }
 
@@ -606,7 +385,7 @@ void CustomDatatable::changeEvent(QEvent* event)
 void CustomDatatable::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_loadingCover->setGeometry(m_frame->rect());
+    m_loading->setGeometry(m_frame->rect());
     m_corners->setGeometry(m_frame->rect());
     m_corners->raise();
 }
@@ -628,7 +407,7 @@ bool CustomDatatable::eventFilter(QObject* watched, QEvent* event)
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const QScrollBar* bar = m_view->verticalScrollBar();
         if (wheel->angleDelta().y() < 0 && bar->value() >= bar->maximum())
-            fetchMore();
+            m_pager->fetchMore();
     }
     return QWidget::eventFilter(watched, event);
 }

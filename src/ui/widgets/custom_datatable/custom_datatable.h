@@ -23,7 +23,8 @@
 // throws (any std::exception; its what() is shown in the table with "Try again").
 // The table calls it once right after it is first shown, then each time the rows are
 // scrolled to their very end (or still fit the view after a page came in), never while
-// a call is running and never after a reply said it was the last page.
+// a call is running and never after a reply said it was the last page (DatatablePager
+// keeps that memory; the table is its view).
 // Rows are DatatableRow values: field key → cell value, hidden columns included.
 // Columns fill the view's width: a column with a renderer is as wide as its buttons
 // need (the renderer is asked once with an empty cell context, rowPosition -1, and
@@ -31,43 +32,30 @@
 // their widths, none narrower than its title or the minimum. Only when the view is too
 // narrow for those least widths does it scroll sideways. Once the user drags a column
 // edge, the widths are left as the user set them.
-// The ready action gets the handle at once, inside the constructor.
+// The ready action gets the handle at once, inside the constructor; the handle is the
+// one way to change the rows.
 // A fetch operation that is a lambda coroutine may use its captures throughout: the
-// table keeps the operation alive until the call ends. Guard `this` of a screen with
-// a QPointer after waiting, since the screen may have gone.
+// table keeps the operation alive until the call ends. It should not use the screen
+// after its wait (the screen may have gone): a screen that counts pages counts them
+// on the pager's pageArrived, which comes only while table and screen are there.
 
 #include "ui/widgets/custom_datatable/datatable_button.h"
 #include "ui/widgets/custom_datatable/datatable_column.h"
 #include "ui/widgets/custom_datatable/datatable_handle.h"
+#include "ui/widgets/custom_datatable/datatable_pager.h"
 #include "ui/widgets/custom_datatable/datatable_row.h"
 
-#include <QCoroTask>
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 class DatatableDelegate;
-class DatatableFilterModel;
+class DatatableFailureStrip;
 class DatatableHeader;
-class DatatableModel;
+class DatatableLoadingCover;
+class DatatableRows;
 class QLabel;
 class QPushButton;
 class QTableView;
-
-// What the table asks its fetch operation for. No screen of the program reads it;
-// it names the sort the user chose, if any.
-struct DatatableRequest {
-    QString sortField;  // empty: unsorted
-    Qt::SortOrder sortOrder = Qt::AscendingOrder;
-};
-
-// What a fetch operation completes with: rows to append, in order.
-struct DatatableResponse {
-    QList<DatatableRow> rows;
-    bool isLastPage = false;
-};
-
-using DatatableFetch = std::function<QCoro::Task<DatatableResponse>(DatatableRequest)>;
 
 class CustomDatatable : public QWidget {
     Q_OBJECT
@@ -75,8 +63,6 @@ public:
     static constexpr int rowHeight = 45;
     static constexpr int iconSize = 18;
     static constexpr int bottomGap = 10;  // kept free below the table
-    static constexpr const char* loadingText = "Loading";
-    static constexpr const char* tryAgainText = "Try again";
     static constexpr const char* noRowsText = "No rows to show.";
     static constexpr const char* noFilterMatchText = "No rows match the filter.";
 
@@ -90,31 +76,19 @@ public:
     explicit CustomDatatable(Options options, QWidget* parent = nullptr);
     ~CustomDatatable() override;
 
-    DatatableHandle handle() { return DatatableHandle(this); }
-    const QList<DatatableColumn>& columns() const;
-
-    // The grid handle's operations (positions count shown rows).
-    void removeAllRows();
-    void insertRows(int position, const QList<DatatableRow>& rows);
-    std::optional<DatatableRow> rowAt(int position) const;
-    void removeRows(const QList<DatatableRow>& rows);
-    void setLoadingShown(bool shown);  // the screen's own loading indication
+    DatatableHandle handle() const;
+    DatatablePager* pager() const { return m_pager; }
+    const QList<DatatableColumn>& columns() const { return m_columns; }
     int rowCount() const;  // rows shown
-    int heldRowCount() const;  // rows held, filtered out or not
 
-    // Endless-scrolling state.
-    bool isFetching() const { return m_fetchRunning; }
-    bool hasReachedLastPage() const { return m_isLastPage; }
+    // A call of the table's own or the screen's loading indication is running.
     bool isLoadingShown() const;
-    // The failure of the last fetch while it stands; empty otherwise.
+    // The failure shown under the rows while it stands; empty otherwise.
     QString failureText() const;
-
-    // Asks for the next page unless a call is running or the last page came.
-    void fetchMore();
-    // Repeats the call that failed.
+    // What "Try again" does: repeats the call that failed.
     void tryAgain();
-    // Shows the failure of a request the screen made itself (a search, a reload) in the
-    // failure row; "Try again" then runs `retry` instead of the table's own call.
+    // Shows the failure of a request the screen made itself (a search, a reload) under
+    // the rows; "Try again" then runs `retry` instead of the table's own call.
     void showRequestFailure(const QString& message, std::function<void()> retry);
     // What the table says while it holds no rows (a screen's search that found nothing);
     // empty gives back the table's own words.
@@ -125,23 +99,19 @@ public:
 
     QTableView* view() const { return m_view; }
     DatatableHeader* header() const { return m_header; }
-    QPushButton* tryAgainButton() const { return m_tryAgain; }
-    QWidget* loadingCover() const { return m_loadingCover; }
+    QPushButton* tryAgainButton() const;
+    QWidget* loadingCover() const;
     QLabel* emptyLabel() const { return m_empty; }
     // Where a row button is, in the view's viewport; empty when there is none.
     QRect buttonRect(int shownRow, const QString& field, int buttonIndex) const;
     // The least width of a shown column: a column of row buttons needs its buttons side
     // by side; any other column its title, and never less than the column minimum.
     int columnMinimum(int column) const;
-    // Sets the column widths for the view's width (see fitColumns in the source).
+    // Sets the column widths for the view's width (see shareWidths).
     void fitColumns();
     // Space, Enter or the menu key on a cell of row buttons opens them as a menu, so the
     // keyboard reaches them; false for a cell without buttons.
     bool openButtonMenu(const QModelIndex& shownIndex);
-
-Q_SIGNALS:
-    void fetchStarted();
-    void fetchFinished(bool succeeded);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -150,40 +120,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<void> runFetch(DatatableRequest request);
     void onScrolled(int value);
     void onHeaderClicked(int column);
-    void showFailure(const QString& message);
-    void clearFailure();
     void updateLoading();
     void updateEmptyState();
     bool rowsFitInView() const;
-    int sourceRowFor(int shownPosition) const;
 
     QList<DatatableColumn> m_columns;
-    DatatableFetch m_fetch;
-    DatatableModel* m_model;
-    DatatableFilterModel* m_shown;
+    DatatableRows* m_rows;
+    DatatablePager* m_pager;
     DatatableDelegate* m_delegate;
     QWidget* m_frame;
     QTableView* m_view;
     DatatableHeader* m_header;
-    QWidget* m_failure;
-    QLabel* m_failureText;
-    QPushButton* m_tryAgain;
-    QWidget* m_loadingCover;
+    DatatableFailureStrip* m_failure;
+    DatatableLoadingCover* m_loading;
     QWidget* m_corners;
     QLabel* m_empty;
     QString m_emptyText;
 
     bool m_started = false;
-    bool m_fetchRunning = false;
-    bool m_isLastPage = false;
-    bool m_loadingRequested = false;
     bool m_fittingColumns = false;  // the table itself is resizing sections
     bool m_userSizedColumns = false;  // the user dragged a column edge: widths stay theirs
     int m_lastScrollValue = 0;
-    quint64 m_generation = 0;  // bumped when a new sort starts the rows over
-    DatatableRequest m_request;  // what the next or the failed call asks for
-    std::function<void()> m_retry;  // the screen's own request that failed, if that is shown
 };

@@ -1,48 +1,73 @@
 #include "ui/widgets/custom_datatable/datatable_handle.h"
 
-#include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/custom_datatable/datatable_filter_model.h"
+#include "ui/widgets/custom_datatable/datatable_model.h"
+#include "ui/widgets/custom_datatable/datatable_rows.h"
 
-DatatableHandle::DatatableHandle(CustomDatatable* table)
-    : m_table(table)
+DatatableHandle::DatatableHandle(DatatableRows* rows)
+    : m_rows(rows)
 {
+}
+
+int DatatableHandle::heldRowFor(int shownPosition) const
+{
+    const DatatableFilterModel& shown = m_rows->shown();
+    if (shownPosition < 0)
+        return 0;
+    if (shownPosition >= shown.rowCount())
+        return m_rows->held().rowCount();
+    return shown.mapToSource(shown.index(shownPosition, 0)).row();
 }
 
 void DatatableHandle::removeAllRows()
 {
-    if (m_table)
-        m_table->removeAllRows();
+    if (m_rows)
+        m_rows->held().removeAllRows();
 }
 
 void DatatableHandle::insertRows(int position, const QList<DatatableRow>& rows)
 {
-    if (m_table)
-        m_table->insertRows(position, rows);
+    if (m_rows)
+        m_rows->held().insertRowsAt(heldRowFor(position), rows);
+}
+
+void DatatableHandle::appendRows(const QList<DatatableRow>& rows)
+{
+    if (m_rows)
+        m_rows->held().insertRowsAt(m_rows->held().rowCount(), rows);
 }
 
 std::optional<DatatableRow> DatatableHandle::rowAt(int position) const
 {
-    return m_table ? m_table->rowAt(position) : std::nullopt;
+    if (!m_rows || position < 0 || position >= m_rows->shown().rowCount())
+        return std::nullopt;
+    return m_rows->held().rowAt(heldRowFor(position));
 }
 
 void DatatableHandle::removeRows(const QList<DatatableRow>& rows)
 {
-    if (m_table)
-        m_table->removeRows(rows);
+    if (m_rows)
+        m_rows->held().removeRows(rows);
 }
 
 void DatatableHandle::showLoading()
 {
-    if (m_table)
-        m_table->setLoadingShown(true);
+    if (m_rows)
+        m_rows->setLoadingRequested(true);
 }
 
 void DatatableHandle::hideLoading()
 {
-    if (m_table)
-        m_table->setLoadingShown(false);
+    if (m_rows)
+        m_rows->setLoadingRequested(false);
 }
 
 int DatatableHandle::rowCount() const
 {
-    return m_table ? m_table->rowCount() : 0;
+    return m_rows ? m_rows->shown().rowCount() : 0;
+}
+
+int DatatableHandle::heldRowCount() const
+{
+    return m_rows ? m_rows->held().rowCount() : 0;
 }

@@ -97,19 +97,18 @@ void RightSide::showEvent(QShowEvent* event)
     }
 }
 
-QCoro::Task<> RightSide::loadUser()
+void RightSide::loadUser()
 {
-    QPointer<RightSide> self(this);
-    const quint64 generation = ++m_loadGeneration;
-    AccountSession& account = m_context.account();
-    std::optional<User> user;
-    try {
-        user = co_await account.storedUser();
-    } catch (...) {
+    // A newer load (the session changed again) replaces this one.
+    auto loading = m_context.account().storedUser();
+    m_loads.run(
+        this, std::move(loading), [this](std::optional<User> user) { showUser(std::move(user)); },
         // An unreadable store is shown like an empty one: the visitor's menu.
-    }
-    if (!self || generation != m_loadGeneration)
-        co_return;  // gone, or a newer load is on its way
+        [this](const QString&) { showUser(std::nullopt); });
+}
+
+void RightSide::showUser(std::optional<User> user)
+{
     m_user = std::move(user);
     m_loaded = true;
     redraw();

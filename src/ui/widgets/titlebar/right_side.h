@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/helper/call_guard.h"
 #include "ui/context/account_session.h"
 #include "ui/theme/theme.h"
 
@@ -47,7 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QCoro::Task<> loadUser();
+    void loadUser();
+    void showUser(std::optional<User> user);
     void reloadUser();
     void redraw();
     void openMenu();
@@ -61,5 +63,5 @@ private:
     std::optional<User> m_user;
     bool m_loadStarted = false;
     bool m_loaded = false;
-    quint64 m_loadGeneration = 0;
+    CallGuard m_loads;
 };

@@ -10,6 +10,21 @@
 #include <QVariantMap>
 #include <functional>
 
+// The field keys of the administration rows, for the pages that read cells back.
+namespace AdminField {
+inline const QString id = QStringLiteral("id");
+inline const QString title = QStringLiteral("title");
+inline const QString slug = QStringLiteral("slug");
+inline const QString name = QStringLiteral("name");
+inline const QString email = QStringLiteral("email");
+inline const QString role = QStringLiteral("role");
+inline const QString publishedAt = QStringLiteral("published_at");
+inline const QString returned = QStringLiteral("returned");
+// The texts of the returned cell.
+inline const QString yes = QStringLiteral("Yes");
+inline const QString no = QStringLiteral("No");
+}  // namespace AdminField
+
 // Everything that tells one administration list page from another. The six pages are
 // one page class over one of these definitions each (see adminListDefinition()).
 struct AdminListDefinition {
@@ -17,11 +32,13 @@ struct AdminListDefinition {
     QString title;  // of the header
     QString addLabel;
     QString childPath;  // "/books": add opens "/admin/books/create", edit "/admin/books/<key>"
-    QString keyField;  // the cell that names a record for edit and delete
-    QString nameField;  // the cell that names a record in the delete question
+    QString keyField;  // the cell that names a record for edit and delete (an AdminField)
+    QString nameField;  // the cell that names a record in the delete question (an AdminField)
     QString deleteSuffix;  // after the name in "Do you want to delete <name><suffix>"
     bool returnsLends = false;  // rows carry a "Return" button
-    QList<DatatableColumn> columns;  // the data columns; the page adds "Action", as wide as its buttons
+    // The data columns, made from the family's typed columns (each pairs a column with the
+    // record's cell); the page adds "Action", as wide as its buttons.
+    QList<DatatableColumn> columns;
 
     // The requests, each made with a wrapper of its own; each fails with the user message.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, int page)> fetch;

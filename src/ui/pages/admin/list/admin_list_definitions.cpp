@@ -7,15 +7,22 @@
 #include "core/service/failures.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
 
 using Type = ColumnType;
+namespace field = AdminField;
 
 QVariant optionalValue(const auto& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+QString textOf(const std::optional<QString>& text)
+{
+    return text.value_or(QString());
 }
 
 // A record the rows cannot show fails the whole load, like a failed request.
@@ -24,55 +31,115 @@ QVariant optionalValue(const auto& value)
     throw std::runtime_error(why);
 }
 
-DatatableRow rowOf(const Book& book)
+// A column of one kind of record: how the table shows it, and how a record fills its
+// cell. The column's field key is written once, here; the row of a record is made
+// from the same list, so no cell can be missing or under another key.
+template <class Record> struct RecordColumn {
+    DatatableColumn shown;
+    std::function<QVariant(const Record&)> cell;
+};
+
+template <class Record> using RecordColumns = QList<RecordColumn<Record>>;
+
+template <class Record>
+RecordColumn<Record> column(const char* title, const QString& key, Type type, int width,
+    std::function<QVariant(const Record&)> cell, bool hidden = false)
 {
-    return {{QStringLiteral("id"), optionalValue(book.id)}, {QStringLiteral("title"), book.title.value_or(QString())},
-        {QStringLiteral("slug"), book.slug.value_or(QString())},
-        {QStringLiteral("published_at"), book.publishedAt ? QVariant(book.publishedAt->date()) : QVariant()}};
+    return {{.title = QString::fromLatin1(title), .field = key, .type = type, .width = width, .hidden = hidden},
+        std::move(cell)};
 }
 
-template <class Named> DatatableRow namedRowOf(const Named& record)
+template <class Record> RecordColumn<Record> idColumn()
 {
-    return {{QStringLiteral("id"), optionalValue(record.id)}, {QStringLiteral("name"), record.name.value_or(QString())},
-        {QStringLiteral("slug"), record.slug.value_or(QString())}};
-}
-DatatableRow rowOf(const CategoryModel& record)
-{
-    return namedRowOf(record);
-}
-DatatableRow rowOf(const Author& record)
-{
-    return namedRowOf(record);
-}
-DatatableRow rowOf(const Publisher& record)
-{
-    return namedRowOf(record);
+    return column<Record>("ID", field::id, Type::Number, 70, [](const Record& r) { return optionalValue(r.id); });
 }
 
-DatatableRow rowOf(const User& user)
+template <class Record> RecordColumn<Record> slugColumn()
 {
-    const QString role = user.role && user.role->name ? toCapitalized(*user.role->name) : QString();
-    return {{QStringLiteral("id"), optionalValue(user.id)}, {QStringLiteral("name"), user.name.value_or(QString())},
-        {QStringLiteral("email"), user.email.value_or(QString())}, {QStringLiteral("role"), role}};
+    return column<Record>(
+        "Slug", field::slug, Type::Text, DatatableColumn::defaultWidth,
+        [](const Record& r) { return QVariant(textOf(r.slug)); }, true);
 }
 
-DatatableRow rowOf(const Lend& lend)
+template <class Record> const RecordColumns<Record>& recordColumns();
+
+template <> const RecordColumns<Book>& recordColumns<Book>()
 {
-    if (!lend.returned)
-        unusable("A lend without its returned flag cannot be listed.");
-    const QString name = lend.user && lend.user->name ? *lend.user->name : QString();
-    const QString title = lend.book && lend.book->title ? *lend.book->title : QString();
-    return {{QStringLiteral("id"), optionalValue(lend.id)}, {QStringLiteral("name"), name},
-        {QStringLiteral("title"), title},
-        {QStringLiteral("returned"), *lend.returned ? QStringLiteral("Yes") : QStringLiteral("No")}};
+    static const RecordColumns<Book> all{idColumn<Book>(),
+        column<Book>("Title", field::title, Type::Text, 600, [](const Book& b) { return QVariant(textOf(b.title)); }),
+        slugColumn<Book>(), column<Book>("Published At", field::publishedAt, Type::Date, 270, [](const Book& b) {
+            return b.publishedAt ? QVariant(b.publishedAt->date()) : QVariant();
+        })};
+    return all;
+}
+
+// Categories, authors and publishers show the same three cells.
+template <class Named> RecordColumns<Named> namedColumns()
+{
+    return {idColumn<Named>(),
+        column<Named>("Name", field::name, Type::Text, 870, [](const Named& r) { return QVariant(textOf(r.name)); }),
+        slugColumn<Named>()};
+}
+template <> const RecordColumns<CategoryModel>& recordColumns<CategoryModel>()
+{
+    static const RecordColumns<CategoryModel> all = namedColumns<CategoryModel>();
+    return all;
+}
+template <> const RecordColumns<Author>& recordColumns<Author>()
+{
+    static const RecordColumns<Author> all = namedColumns<Author>();
+    return all;
+}
+template <> const RecordColumns<Publisher>& recordColumns<Publisher>()
+{
+    static const RecordColumns<Publisher> all = namedColumns<Publisher>();
+    return all;
+}
+
+template <> const RecordColumns<User>& recordColumns<User>()
+{
+    static const RecordColumns<User> all{idColumn<User>(),
+        column<User>("Name", field::name, Type::Text, 385, [](const User& u) { return QVariant(textOf(u.name)); }),
+        column<User>("Email", field::email, Type::Text, 385, [](const User& u) { return QVariant(textOf(u.email)); }),
+        column<User>("Role", field::role, Type::Text, 100,
+            [](const User& u) { return QVariant(u.role && u.role->name ? toCapitalized(*u.role->name) : QString()); })};
+    return all;
+}
+
+template <> const RecordColumns<Lend>& recordColumns<Lend>()
+{
+    static const RecordColumns<Lend> all{idColumn<Lend>(),
+        column<Lend>("Name", field::name, Type::Text, 200,
+            [](const Lend& l) { return QVariant(l.user && l.user->name ? *l.user->name : QString()); }),
+        column<Lend>("Book", field::title, Type::Text, 450,
+            [](const Lend& l) { return QVariant(l.book && l.book->title ? *l.book->title : QString()); }),
+        column<Lend>("Returned", field::returned, Type::Text, 110, [](const Lend& l) {
+            if (!l.returned)
+                unusable("A lend without its returned flag cannot be listed.");
+            return QVariant(*l.returned ? AdminField::yes : AdminField::no);
+        })};
+    return all;
+}
+
+template <class Record> QList<DatatableColumn> shownColumns()
+{
+    QList<DatatableColumn> shown;
+    for (const RecordColumn<Record>& column : recordColumns<Record>())
+        shown.append(column.shown);
+    return shown;
 }
 
 template <class Record> QList<DatatableRow> rowsOf(const Pagination<Record>& page)
 {
+    const RecordColumns<Record>& columns = recordColumns<Record>();
     QList<DatatableRow> rows;
     rows.reserve(qsizetype(page.records.size()));
-    for (const Record& record : page.records)
-        rows.push_back(rowOf(record));
+    for (const Record& record : page.records) {
+        DatatableRow row;
+        for (const RecordColumn<Record>& column : columns)
+            row.setCell(column.shown.field, column.cell(record));
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
@@ -105,100 +172,73 @@ template <class Family> QCoro::Task<void> destroyRecord(ServiceSettings settings
     }
 }
 
-template <class Family> AdminListDefinition withRequests(AdminListDefinition definition)
+// The columns and the requests of a family, written once over the family.
+template <class Family> AdminListDefinition ofFamily(AdminListDefinition definition)
 {
+    definition.columns = shownColumns<typename Family::Record>();
     definition.fetch = &fetchPage<Family>;
     definition.search = &searchFamily<Family>;
     definition.destroy = &destroyRecord<Family>;
     return definition;
 }
 
-DatatableColumn column(const char* title, const char* field, Type type, int width, bool hidden = false)
-{
-    return {.title = QString::fromLatin1(title),
-        .field = QString::fromLatin1(field),
-        .type = type,
-        .width = width,
-        .hidden = hidden};
-}
-
-DatatableColumn idColumn()
-{
-    return column("ID", "id", Type::Number, 70);
-}
-
-QList<DatatableColumn> namedColumns()
-{
-    return {idColumn(), column("Name", "name", Type::Text, 870),
-        column("Slug", "slug", Type::Text, DatatableColumn::defaultWidth, true)};
-}
-
 const std::vector<AdminListDefinition>& definitions()
 {
     static const std::vector<AdminListDefinition> all{
-        withRequests<AdminBookFamily>({
+        ofFamily<AdminBookFamily>({
             .screen = Screen::AdminBook,
             .title = QStringLiteral("Books Data"),
             .addLabel = QStringLiteral("Add Books"),
             .childPath = QStringLiteral("/books"),
-            .keyField = QStringLiteral("slug"),
-            .nameField = QStringLiteral("title"),
+            .keyField = field::slug,
+            .nameField = field::title,
             .deleteSuffix = QStringLiteral("?"),
-            .columns = {idColumn(), column("Title", "title", Type::Text, 600),
-                column("Slug", "slug", Type::Text, 200, true), column("Published At", "published_at", Type::Date, 270)},
         }),
-        withRequests<AdminCategoryFamily>({
+        ofFamily<AdminCategoryFamily>({
             .screen = Screen::AdminCategory,
             .title = QStringLiteral("Category Data"),
             .addLabel = QStringLiteral("Add Category"),
             .childPath = QStringLiteral("/categories"),
-            .keyField = QStringLiteral("slug"),
-            .nameField = QStringLiteral("name"),
+            .keyField = field::slug,
+            .nameField = field::name,
             .deleteSuffix = QStringLiteral("?"),
-            .columns = namedColumns(),
         }),
-        withRequests<AdminAuthorFamily>({
+        ofFamily<AdminAuthorFamily>({
             .screen = Screen::AdminAuthor,
             .title = QStringLiteral("Author Data"),
             .addLabel = QStringLiteral("Add Author"),
             .childPath = QStringLiteral("/authors"),
-            .keyField = QStringLiteral("slug"),
-            .nameField = QStringLiteral("name"),
+            .keyField = field::slug,
+            .nameField = field::name,
             .deleteSuffix = QStringLiteral("?"),
-            .columns = namedColumns(),
         }),
-        withRequests<AdminPublisherFamily>({
+        ofFamily<AdminPublisherFamily>({
             .screen = Screen::AdminPublisher,
             .title = QStringLiteral("Publisher Data"),
             .addLabel = QStringLiteral("Add Publisher"),
             .childPath = QStringLiteral("/publishers"),
-            .keyField = QStringLiteral("slug"),
-            .nameField = QStringLiteral("name"),
+            .keyField = field::slug,
+            .nameField = field::name,
             .deleteSuffix = QStringLiteral("?"),
-            .columns = namedColumns(),
         }),
-        withRequests<AdminUserFamily>({
+        ofFamily<AdminUserFamily>({
             .screen = Screen::AdminUser,
             .title = QStringLiteral("User Data"),
             .addLabel = QStringLiteral("Add User"),
             .childPath = QStringLiteral("/users"),
-            .keyField = QStringLiteral("id"),
-            .nameField = QStringLiteral("name"),
+            .keyField = field::id,
+            .nameField = field::name,
             .deleteSuffix = QStringLiteral("?"),
-            .columns = {idColumn(), column("Name", "name", Type::Text, 385), column("Email", "email", Type::Text, 385),
-                column("Role", "role", Type::Text, 100)},
         }),
-        withRequests<AdminLendFamily>({
+        ofFamily<AdminLendFamily>({
             .screen = Screen::AdminLend,
             .title = QStringLiteral("Lend Data"),
             .addLabel = QStringLiteral("Add Lend"),
             .childPath = QStringLiteral("/lends"),
-            .keyField = QStringLiteral("id"),
-            .nameField = QStringLiteral("name"),
+            .keyField = field::id,
+            .nameField = field::name,
             .deleteSuffix = QStringLiteral("'s lend?"),
             .returnsLends = true,
-            .columns = {idColumn(), column("Name", "name", Type::Text, 200), column("Book", "title", Type::Text, 450),
-                column("Returned", "returned", Type::Text, 110)},
         }),
     };
     return all;

@@ -90,11 +90,14 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminListDefinitio
     // The search box is seen before the add button (it joined the window after it).
     QWidget::setTabOrder(m_search, m_add);
 
-    m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
-                                      .fetch = [this](DatatableRequest) { return fetchPage(); },
-                                      .columns = columns(),
-                                      .name = m_definition.title},
+    m_table = new CustomDatatable(
+        {.onReady = [this](DatatableHandle handle) { m_handle = handle; },
+            .fetch = [this](DatatableRequest) { return m_definition.fetch(m_settings, m_pageCounter); },
+            .columns = columns(),
+            .name = m_definition.title},
         this);
+    // Only a page that came in counts: after a failure the same page is asked again.
+    connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] { ++m_pageCounter; });
     body()->addWidget(m_table, 1);
 }
 
@@ -119,23 +122,13 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
     };
     QList<DatatableButton> buttons;
     if (m_definition.returnsLends) {
-        const bool returned = cell.row.cell(QStringLiteral("returned")).toString() == QStringLiteral("Yes");
+        const bool returned = cell.row.cell(AdminField::returned).toString() == AdminField::yes;
         buttons.append({returned ? std::function<void()>() : later(&AdminListPage::returnLend),
             QStringLiteral("Return"), ButtonType::DETAIL});
     }
     buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
     buttons.append({later(&AdminListPage::askDelete), QStringLiteral("Delete"), ButtonType::DELETE});
     return buttons;
-}
-
-QCoro::Task<DatatableResponse> AdminListPage::fetchPage()
-{
-    QPointer<AdminListPage> self(this);
-    DatatableResponse response = co_await m_definition.fetch(m_settings, m_pageCounter);
-    // Only a page that came in counts: after a failure the same page is asked again.
-    if (self)
-        ++self->m_pageCounter;
-    co_return response;
 }
 
 void AdminListPage::searchChanged(const QString& text)
@@ -172,10 +165,11 @@ void AdminListPage::runEmpty()
     m_handle.removeAllRows();
     m_pageCounter = 1;
     m_handle.showLoading();
-    auto loading = fetchPage();
+    auto loading = m_definition.fetch(m_settings, m_pageCounter);
     m_replacing.run(
         this, std::move(loading),
         [this](const DatatableResponse& page) {
+            ++m_pageCounter;
             // The reply's last-page flag is not passed on: the table keeps what it knew.
             m_handle.insertRows(0, page.rows);
             m_handle.hideLoading();
@@ -239,7 +233,7 @@ void AdminListPage::returnLend(int position)
     if (!row)
         return;
     bool ok = false;
-    const int id = row->cell(QStringLiteral("id")).toInt(&ok);
+    const int id = row->cell(AdminField::id).toInt(&ok);
     if (ok)
         sendReturn(id);
     else

@@ -41,7 +41,6 @@ public:
 private:
     QList<DatatableColumn> columns();
     QList<DatatableButton> rowButtons(const DatatableCellContext& cell);
-    QCoro::Task<DatatableResponse> fetchPage();
     void searchChanged(const QString& text);
     void runSearch(const QString& keyword);
     void runEmpty();

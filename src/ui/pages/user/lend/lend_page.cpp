@@ -10,8 +10,25 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+
+// One page of the reader's lends as rows. A free coroutine: it keeps what it needs in
+// its own frame and touches no screen, which may be gone when the reply comes.
+QCoro::Task<DatatableResponse> lendRows(ServiceSettings settings, int page)
+{
+    auto fetching = LendService(std::move(settings)).fetch(page);
+    const Pagination<Lend> reply = co_await std::move(fetching);
+    DatatableResponse response;
+    response.rows.reserve(static_cast<qsizetype>(reply.records.size()));
+    for (const Lend& lend : reply.records)
+        response.rows.append(LendPage::rowOf(lend));
+    response.isLastPage = reply.currentPage == reply.totalPage;
+    co_return response;
+}
+
+}  // namespace
 
 LendPage::LendPage(const AppContext& context, QWidget* parent)
     : QWidget(parent)
@@ -40,10 +57,12 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     column->addSpacing(headingGap);
 
     m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
-                                      .fetch = [this](DatatableRequest) { return fetchPage(); },
+                                      .fetch = [this](DatatableRequest) { return lendRows(m_settings, m_pageCounter); },
                                       .columns = columns(),
                                       .name = m_heading->text()},
         m_column);
+    // Only a page that came in counts: after a failure the same page is asked again.
+    connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] { ++m_pageCounter; });
     column->addWidget(m_table, 1);
     fitColumn();
 }
@@ -71,21 +90,6 @@ DatatableRow LendPage::rowOf(const Lend& lend)
         {QStringLiteral("finish"), cell(lend.finishDate)},
         {QStringLiteral("returned"), cell(lend.returned)},
     };
-}
-
-QCoro::Task<DatatableResponse> LendPage::fetchPage()
-{
-    QPointer<LendPage> self(this);
-    const Pagination<Lend> reply = co_await LendService(m_settings).fetch(m_pageCounter);
-    DatatableResponse response;
-    response.rows.reserve(static_cast<qsizetype>(reply.records.size()));
-    for (const Lend& lend : reply.records)
-        response.rows.append(rowOf(lend));
-    response.isLastPage = reply.currentPage == reply.totalPage;
-    // Only a page that came in counts: after a failure the same page is asked again.
-    if (self)
-        ++self->m_pageCounter;
-    co_return response;
 }
 
 void LendPage::fitColumn()

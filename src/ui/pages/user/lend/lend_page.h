@@ -31,7 +31,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QCoro::Task<DatatableResponse> fetchPage();
     void fitColumn();
 
     ServiceSettings m_settings;
