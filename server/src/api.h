@@ -50,12 +50,19 @@ void sendJson(HttpResponse& res, int status, const Json& body);
 void sendData(HttpResponse& res, int status, Json data);
 void sendMessage(HttpResponse& res, int status, const std::string& message);
 
-// Limits of a JSON request body: keys in all its objects together, and depth.
-inline constexpr std::size_t maxBodyKeys = 1000;
-inline constexpr int maxBodyDepth = 32;
+// Limits of a JSON request body: keys in all its objects together, values
+// (scalars, objects and arrays, at any depth) and depth. No request of the
+// client comes near them.
+struct JsonBodyLimits {
+    std::size_t keys = 1000;
+    std::size_t values = 10000;
+    int depth = 32;
+};
 // The body as a JSON object: 400 when it is not one or is nested too deeply,
-// 413 when it has more keys than any request needs.
-Json parseRequestBody(std::string_view text);
+// 413 when it has more keys or values than any request needs. The limits are
+// checked as the text is read, in time linear in its length, and the reading
+// stops at the first value past them.
+Json parseRequestBody(std::string_view text, const JsonBodyLimits& limits = {});
 
 struct CurrentUser {
     std::int64_t id = 0;

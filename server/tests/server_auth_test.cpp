@@ -254,6 +254,37 @@ TEST_CASE("bodies_with_a_flood_of_keys_or_deep_nesting_are_refused_quickly")
     CHECK_EQ(api().post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
 }
 
+TEST_CASE("a_sign_in_padded_with_millions_of_values_is_refused_while_others_are_served")
+{
+    // 6 MB of "{}," in an array: no key, no depth, two million values. One
+    // body on each event thread, and a reader asks for the catalogue meanwhile.
+    std::string hostile = R"({"email":"nobody@example.test","password":"whatever-1","pad":[{})";
+    for (int i = 1; i < 1'990'000; ++i)
+        hostile += ",{}";
+    hostile += "]}";
+    std::vector<std::thread> senders;
+    std::vector<int> statuses(4, 0);
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        senders.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", server().port());
+            client.set_read_timeout(20, 0);
+            client.set_write_timeout(20, 0);
+            if (const auto reply = client.Post("/api/auth/login", hostile, "application/json"))
+                statuses[i] = reply->status;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the bodies are on their way
+    httplib::Client reader("127.0.0.1", server().port());
+    reader.set_read_timeout(10, 0);
+    const auto page = reader.Get("/api/books?page=1&limit=20");
+    for (auto& sender : senders)
+        sender.join();
+    REQUIRE(page);
+    CHECK_EQ(page->status, 200);
+    for (const int status : statuses)
+        CHECK_EQ(status, 413);
+}
+
 TEST_CASE("text_limits_count_characters_and_refuse_control_characters")
 {
     std::string emoji100, emoji256;

@@ -1,14 +1,44 @@
 // The pure pieces whose faults would be hard to see through HTTP: date texts,
 // picture sniffing, slugs and the case folding of names.
+#include "api.h"
 #include "date_text.h"
 #include "images.h"
 #include "slug.h"
 #include "validation.h"
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "test_support.h"
 
 using namespace sbtest;
+
+namespace {
+// A sign-in body padded with an array of `count` empty objects.
+std::string paddedBody(std::size_t count)
+{
+    std::string body = R"({"email":"a@example.test","password":"whatever-1","pad":[)";
+    body.reserve(body.size() + 3 * count);
+    for (std::size_t i = 0; i < count; ++i)
+        body += i ? ",{}" : "{}";
+    return body + "]}";
+}
+
+// The shortest of three readings of `body`, in seconds.
+double bestParseSeconds(const std::string& body, const sb::JsonBodyLimits& limits)
+{
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto parsed = sb::parseRequestBody(body, limits);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        REQUIRE_EQ(parsed["pad"].size(), static_cast<std::size_t>(std::count(body.begin(), body.end(), '{') - 1));
+        best = std::min(best, spent.count());
+    }
+    return best;
+}
+}  // namespace
 
 TEST_CASE("date_texts_the_client_sends_are_read_and_normalised")
 {
@@ -89,5 +119,53 @@ TEST_CASE("names_fold_to_lower_case_in_every_script")
     for (const auto& [text, folded] : cases) {
         CAPTURE(text);
         CHECK_EQ(sb::foldCase(text), folded);
+    }
+}
+
+TEST_CASE("request_bodies_are_read_in_time_linear_in_their_size")
+{
+    // With the limits raised out of the way, eight times the values may cost
+    // about eight times the time; a reading that revisits earlier values costs
+    // sixty-four times. The best of three runs and a bound of 20 leave room
+    // for a busy machine.
+    const sb::JsonBodyLimits roomy{.keys = 1000, .values = 10'000'000, .depth = 32};
+    const std::string small = paddedBody(50'000), large = paddedBody(400'000);
+    const double smallSeconds = bestParseSeconds(small, roomy);
+    const double largeSeconds = bestParseSeconds(large, roomy);
+    MESSAGE("50k values: " << smallSeconds * 1000 << " ms, 400k values: " << largeSeconds * 1000 << " ms");
+    CHECK(largeSeconds < 20 * std::max(smallSeconds, 0.001));
+}
+
+TEST_CASE("request_bodies_past_a_limit_are_refused")
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    };
+    std::string manyKeys = "{";
+    for (int i = 0; i <= 1000; ++i)
+        manyKeys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    manyKeys += "}";
+    const Case cases[] = {
+        {"2 million values", paddedBody(2'000'000), 413},
+        {"10 001 values", paddedBody(9'997), 413},  // the body, three fields and the array's members
+        {"10 000 values", paddedBody(9'996), 200},
+        {"1001 keys", manyKeys, 413},
+        {"depth 33", "{\"a\":" + std::string(32, '[') + std::string(32, ']') + "}", 400},
+        {"depth 32", "{\"a\":" + std::string(31, '[') + std::string(31, ']') + "}", 200},
+        {"an array", "[1,2]", 400},
+        {"broken", "{\"a\":", 400},
+        {"trailing text", "{} {}", 400},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.what);
+        int status = 200;
+        try {
+            sb::parseRequestBody(c.body);
+        } catch (const sb::ApiError& e) {
+            status = e.status;
+        }
+        CHECK_EQ(status, c.status);
     }
 }
