@@ -179,13 +179,14 @@ std::string RequestContext::baseUrl() const
     return isPlainHost(host) ? "http://" + host : state.listenUrl;
 }
 
-void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler)
+void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler, RunsOn runsOn)
 {
     if (pattern.rfind("/api/admin/", 0) == 0 && access != Access::Admin)
         throw std::logic_error("administration route registered without the admin check: " + pattern);
     const bool readOnly = method == "GET";
     // The router itself is short-lived; the handler keeps only the shared state.
-    m_server.route(method, pattern,
+    m_server.route(
+        method, pattern,
         [&state = m_state, access, readOnly, handler = std::move(handler)](HttpRequest& req, HttpResponse& res) {
             try {
                 auto lease = state.database.connect();
@@ -208,29 +209,32 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
                 sendJson(res, 422, Json{{"meta", {{"message", e.what()}}}, {"error", e.errors}});
             } catch (const ApiError& e) {
                 sendMessage(res, e.status, e.what());
+                if (e.retryAfterSeconds > 0)
+                    res.headers.emplace_back("Retry-After", std::to_string(e.retryAfterSeconds));
             } catch (const std::exception& e) {
                 std::fprintf(
                     stderr, "silverbrook-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
                 sendMessage(res, 500, "Something went wrong on the server.");
             }
-        });
+        },
+        runsOn);
 }
 
 void Router::get(const std::string& pattern, Access access, Handler handler)
 {
-    add("GET", pattern, access, std::move(handler));
+    add("GET", pattern, access, std::move(handler), RunsOn::EventLoop);
 }
-void Router::post(const std::string& pattern, Access access, Handler handler)
+void Router::post(const std::string& pattern, Access access, Handler handler, RunsOn runsOn)
 {
-    add("POST", pattern, access, std::move(handler));
+    add("POST", pattern, access, std::move(handler), runsOn);
 }
-void Router::put(const std::string& pattern, Access access, Handler handler)
+void Router::put(const std::string& pattern, Access access, Handler handler, RunsOn runsOn)
 {
-    add("PUT", pattern, access, std::move(handler));
+    add("PUT", pattern, access, std::move(handler), runsOn);
 }
 void Router::del(const std::string& pattern, Access access, Handler handler)
 {
-    add("DELETE", pattern, access, std::move(handler));
+    add("DELETE", pattern, access, std::move(handler), RunsOn::EventLoop);
 }
 
 }  // namespace sb

@@ -20,12 +20,14 @@ struct ServerState;
 
 // A failure with its HTTP status; the reply is {"meta": {"message": ...}}.
 struct ApiError : std::runtime_error {
-    ApiError(int status, const std::string& message)
+    ApiError(int status, const std::string& message, long long retryAfterSeconds = 0)
         : std::runtime_error(message)
         , status(status)
+        , retryAfterSeconds(retryAfterSeconds)
     {
     }
     int status;
+    long long retryAfterSeconds;  // sent as Retry-After when positive
 };
 
 ApiError notFound();
@@ -100,13 +102,14 @@ public:
         , m_state(state)
     {
     }
+    // Handlers that hash passwords run on the server's workers (RunsOn::Workers).
     void get(const std::string& pattern, Access access, Handler handler);
-    void post(const std::string& pattern, Access access, Handler handler);
-    void put(const std::string& pattern, Access access, Handler handler);
+    void post(const std::string& pattern, Access access, Handler handler, RunsOn runsOn = RunsOn::EventLoop);
+    void put(const std::string& pattern, Access access, Handler handler, RunsOn runsOn = RunsOn::EventLoop);
     void del(const std::string& pattern, Access access, Handler handler);
 
 private:
-    void add(const std::string& method, const std::string& pattern, Access access, Handler handler);
+    void add(const std::string& method, const std::string& pattern, Access access, Handler handler, RunsOn runsOn);
     HttpServer& m_server;
     ServerState& m_state;
 };

@@ -255,11 +255,12 @@ void resetPassword(RequestContext& ctx)
 
 void addAuthRoutes(Router& router)
 {
-    router.post("/api/auth/login", Access::Public, login);
-    router.post("/api/auth/register", Access::Public, registerReader);
+    // Each of these but the sign-out hashes a password or code.
+    router.post("/api/auth/login", Access::Public, login, RunsOn::Workers);
+    router.post("/api/auth/register", Access::Public, registerReader, RunsOn::Workers);
     router.post("/api/auth/logout", Access::Reader, logout);
-    router.post("/api/auth/forgot-password/send-otp", Access::Public, sendResetCode);
-    router.post("/api/auth/forgot-password/reset", Access::Public, resetPassword);
+    router.post("/api/auth/forgot-password/send-otp", Access::Public, sendResetCode, RunsOn::Workers);
+    router.post("/api/auth/forgot-password/reset", Access::Public, resetPassword, RunsOn::Workers);
 }
 
 }  // namespace sb

@@ -30,6 +30,10 @@ struct Exchange {
     std::size_t received = 0;
     bool tooLarge = false;
     bool malformed = false;
+    // A request handed to the workers: its connection is suspended until the
+    // answer is ready, then MHD calls onRequest again to send it.
+    bool handedOver = false;
+    HttpResponse answer;
 
     ~Exchange()
     {
@@ -71,6 +75,8 @@ MHD_Result send(MHD_Connection* connection, const HttpResponse& response)
     if (!reply)
         return MHD_NO;
     MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
+    for (const auto& [name, value] : response.headers)
+        MHD_add_response_header(reply, name.c_str(), value.c_str());
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), reply);
     MHD_destroy_response(reply);
     return queued;
@@ -125,12 +131,32 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
         *uploadSize = 0;
         return MHD_YES;
     }
+    if (exchange->handedOver)
+        return send(connection, exchange->answer);  // back from the workers
     if (exchange->tooLarge)
         return send(connection, failure(413, "The request is too large."));
     if (exchange->malformed)
         return send(connection, failure(400, "The multipart body cannot be read."));
+    const HttpServer::Route* route = server->match(exchange->request);
+    if (route && route->runsOn == RunsOn::Workers && server->workers()) {
+        if (!server->workers()->reserve()) {
+            HttpResponse busy = failure(503, "The server is busy. Try again in a moment.");
+            busy.headers.emplace_back("Retry-After", "2");
+            return send(connection, busy);
+        }
+        exchange->handedOver = true;
+        MHD_suspend_connection(connection);
+        server->workers()->post([route, exchange, connection] {
+            route->handler(exchange->request, exchange->answer);
+            MHD_resume_connection(connection);
+        });
+        return MHD_YES;
+    }
     HttpResponse response;
-    server->dispatch(exchange->request, response);
+    if (route)
+        route->handler(exchange->request, response);
+    else
+        server->fallback()(exchange->request, response);
     return send(connection, response);
 }
 
@@ -173,22 +199,29 @@ HttpServer::~HttpServer()
         ::close(m_socket);
 }
 
-void HttpServer::route(const std::string& method, const std::string& pattern, HttpHandler handler)
+void HttpServer::route(const std::string& method, const std::string& pattern, HttpHandler handler, RunsOn runsOn)
 {
-    m_routes.push_back({method, std::regex(pattern), std::move(handler)});
+    m_routes.push_back({method, std::regex(pattern), std::move(handler), runsOn});
+}
+
+const HttpServer::Route* HttpServer::match(HttpRequest& request) const
+{
+    for (const Route& route : m_routes) {
+        std::smatch found;
+        if (route.method != request.method || !std::regex_match(request.path, found, route.pattern))
+            continue;
+        request.captures.assign(found.begin(), found.end());
+        return &route;
+    }
+    return nullptr;
 }
 
 void HttpServer::dispatch(HttpRequest& request, HttpResponse& response) const
 {
-    for (const Route& route : m_routes) {
-        std::smatch match;
-        if (route.method != request.method || !std::regex_match(request.path, match, route.pattern))
-            continue;
-        request.captures.assign(match.begin(), match.end());
-        route.handler(request, response);
-        return;
-    }
-    m_fallback(request, response);
+    if (const Route* route = match(request))
+        route->handler(request, response);
+    else
+        m_fallback(request, response);
 }
 
 int HttpServer::bind(const std::string& host, int port)
@@ -229,9 +262,10 @@ void HttpServer::start()
 {
     if (m_socket < 0)
         throw std::logic_error("HttpServer::start() before bind()");
-    m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, onRequest, this,
-        MHD_OPTION_LISTEN_SOCKET, m_socket, MHD_OPTION_THREAD_POOL_SIZE, m_limits.threads, MHD_OPTION_CONNECTION_LIMIT,
-        m_limits.connections, MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeoutSeconds,
+    m_workers = std::make_unique<WorkPool>(m_limits.workers, m_limits.workQueue);
+    m_daemon = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
+        nullptr, onRequest, this, MHD_OPTION_LISTEN_SOCKET, m_socket, MHD_OPTION_THREAD_POOL_SIZE, m_limits.threads,
+        MHD_OPTION_CONNECTION_LIMIT, m_limits.connections, MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, m_limits.memoryPerConnection, MHD_OPTION_NOTIFY_COMPLETED, onCompleted,
         nullptr, MHD_OPTION_END);
     if (!m_daemon)
@@ -243,6 +277,10 @@ void HttpServer::stop()
 {
     if (!m_daemon)
         return;
+    // Every suspended connection must be resumed before the daemon stops:
+    // the workers finish what they hold (resuming each) and take nothing new.
+    if (m_workers)
+        m_workers->close();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
 }

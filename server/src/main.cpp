@@ -49,6 +49,8 @@ int main(int argc, char** argv)
         sb::HttpLimits limits;
         limits.connections
             = static_cast<unsigned>(std::min<unsigned long>(limits.connections, openFiles > 128 ? openFiles - 64 : 64));
+        limits.workers = options.hashThreads;
+        limits.workQueue = options.hashQueue;
         sb::HttpServer server(limits);
         const std::string hostInUrl
             = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;

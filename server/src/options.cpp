@@ -22,6 +22,17 @@ void parseListen(const std::string& value, Options& options)
     options.host = host;
     options.port = port;
 }
+unsigned long long count(
+    const std::string& option, const std::string& text, unsigned long long min, unsigned long long max)
+{
+    unsigned long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        throw OptionsError(option + " wants a whole number from " + std::to_string(min) + " to " + std::to_string(max)
+            + "; got \"" + text + "\"");
+    return value;
+}
+
 }  // namespace
 
 std::filesystem::path defaultDataDir()
@@ -35,13 +46,16 @@ std::filesystem::path defaultDataDir()
 
 std::string usage()
 {
-    return "usage: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]\n"
+    return "usage: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo] [OPTIONS]\n"
            "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8000)\n"
            "  --data DIR          folder for the database, covers and mail outbox\n"
            "                      (default "
         + defaultDataDir().string()
         + ")\n"
-          "  --demo              fill an empty database with demo books and accounts\n";
+          "  --demo              fill an empty database with demo books and accounts\n"
+          "  --hash-threads N    threads that hash passwords (default 2)\n"
+          "  --hash-queue N      sign-ins that may wait for them before the server\n"
+          "                      answers 503 (default 64)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
@@ -69,6 +83,10 @@ Options parseOptions(const std::vector<std::string>& args)
             if (dir.empty())
                 throw OptionsError("--data needs a folder");
             options.dataDir = dir;
+        } else if (arg == "--hash-threads") {
+            options.hashThreads = static_cast<unsigned>(count(arg, value(), 1, 64));
+        } else if (arg == "--hash-queue") {
+            options.hashQueue = count(arg, value(), 0, 100000);
         } else if (arg == "--demo" && !inlineValue) {
             options.demo = true;
         } else if ((arg == "--help" || arg == "-h") && !inlineValue) {

@@ -1,8 +1,10 @@
 // The command line: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,10 @@ struct Options {
     std::filesystem::path dataDir;
     bool demo = false;
     bool help = false;
+    // Sign-in, registration and password changes hash on their own threads;
+    // this many may wait for one before the server answers 503.
+    unsigned hashThreads = 2;
+    std::size_t hashQueue = 64;
 };
 
 struct OptionsError : std::runtime_error {

@@ -23,6 +23,8 @@ TEST_CASE("bad_command_lines_fail_with_a_message")
         {{"--listen", "127.0.0.1"}, "HOST:PORT"},
         {{"--listen", "127.0.0.1:99999"}, "not a port"},
         {{"--demo=yes"}, "unknown argument"},
+        {{"--hash-threads", "0"}, "whole number from 1"},
+        {{"--hash-queue", "many"}, "whole number"},
     };
     for (const auto& c : cases) {
         const auto [status, output] = runServerToEnd(c.args);
