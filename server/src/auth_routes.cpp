@@ -1,6 +1,10 @@
 // Sign-in, registration, sign-out and the password reset by e-mailed code.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "crypto.h"
 #include "date_text.h"
@@ -30,6 +34,28 @@ std::int64_t unixNow()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// Addresses of one IPv6 network (/64) usually belong to one party: they are
+// throttled as one.
+std::string clientKey(const std::string& address)
+{
+    in6_addr v6{};
+    if (address.find(':') == std::string::npos || ::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+        return address;
+    std::fill(v6.s6_addr + 8, v6.s6_addr + 16, 0);
+    char text[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET6, &v6, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
+// An address as sent, fit for one line of the log.
+std::string printable(const std::string& text)
+{
+    std::string out;
+    for (const char c : text.substr(0, 120))
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return out;
 }
 
 void refuseWhenThrottled(Throttle& throttle, const std::string& key, const std::string& what)
@@ -96,7 +122,17 @@ void login(RequestContext& ctx)
     check.throwIfAny();
 
     const std::string key = lowerCase(*email);
-    refuseWhenThrottled(ctx.state.signInFailures, key, "failed sign-ins");
+    const std::string client = clientKey(ctx.req.clientAddress);
+    const auto verdict = ctx.state.signIns.claim(key, client);
+    if (verdict.resetRequired)
+        throw ApiError(429,
+            "Too many failed sign-ins for this account. Reset the password with a code sent by e-mail to sign in "
+            "again.",
+            verdict.retryAfter);
+    if (verdict.retryAfter > 0)
+        throw ApiError(429,
+            "Too many failed sign-ins. Try again in " + std::to_string(verdict.retryAfter) + " seconds.",
+            verdict.retryAfter);
     const auto account = accountByEmail(ctx.db, *email);
     bool ok = false;
     if (account) {
@@ -105,10 +141,16 @@ void login(RequestContext& ctx)
         spendVerificationEffort(*password);
     }
     if (!ok) {
-        ctx.state.signInFailures.record(key);
+        ctx.state.signIns.failed(key, client, verdict);
+        std::string line = "silverbrook-server: failed sign-in for " + printable(key) + " from " + client;
+        if (verdict.resetIfFailed)
+            line += "; password sign-in for the account now waits for a password reset";
+        else if (verdict.waitIfFailed > 0)
+            line += "; further attempts held back " + std::to_string(verdict.waitIfFailed) + " s";
+        std::fprintf(stderr, "%s\n", line.c_str());
         throw ApiError(401, "These credentials do not match our records.");
     }
-    ctx.state.signInFailures.forget(key);
+    ctx.state.signIns.succeeded(key, client);
     // The password was checked outside any lock (it is slow on purpose); the
     // account must still be the same when the token is written, or a delete
     // or password change in between would be overtaken.
@@ -247,7 +289,7 @@ void resetPassword(RequestContext& ctx)
     // Whoever knew the old password is signed out everywhere.
     revokeAllTokens(ctx.db, account->id);
     tx.commit();
-    ctx.state.signInFailures.forget(lowerCase(*email));
+    ctx.state.signIns.forgetAccount(lowerCase(*email));
     sendMessage(ctx.res, 200, "Your password has been reset.");
 }
 

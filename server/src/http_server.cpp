@@ -1,8 +1,10 @@
 #include "http_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -90,6 +92,21 @@ HttpResponse failure(int status, const char* message)
     return response;
 }
 
+// The peer's address as text: an IPv4 address, or an IPv6 one without its port.
+std::string clientAddress(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr* address = info->client_addr;
+    if (address->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return text;
+}
+
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
     const char* upload, std::size_t* uploadSize, void** slot)
 {
@@ -104,6 +121,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
         request.path = url;
         MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &request);
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectQuery, &request);
+        request.clientAddress = clientAddress(connection);
         // A body somewhat over the limit is read and dropped, so that the client,
         // still sending, gets the 413; a far larger one is refused at once.
         const std::string length = request.header("content-length");

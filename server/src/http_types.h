@@ -25,6 +25,7 @@ struct HttpRequest {
     bool multipart = false;
     std::multimap<std::string, FormPart> parts;  // in the order sent, for multipart bodies
     std::vector<std::string> captures;  // the route pattern's groups, [0] the whole path
+    std::string clientAddress;  // the peer's IP address as text
 
     // The header's value (name in any case), or the empty text.
     std::string header(const std::string& name) const;
