@@ -197,14 +197,26 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
                 if (readOnly)
                     snapshot.emplace(*lease);
                 RequestContext ctx{req, res, *lease, state, std::nullopt, commits};
+                bool touchDue = false;
                 if (access != Access::Public) {
-                    ctx.user = userForToken(*lease, bearerToken(req));
-                    if (!ctx.user)
+                    const auto owner = userForToken(*lease, bearerToken(req), state.sessionIdle);
+                    if (!owner)
                         throw ApiError(401, "Unauthenticated.");
+                    ctx.user = owner->user;
+                    touchDue = owner->touchDue;
                     if (access == Access::Admin && !ctx.user->isAdmin())
                         throw ApiError(403, "This action is for administrators only.");
                 }
                 handler(ctx);
+                if (touchDue) {
+                    snapshot.reset();
+                    try {
+                        touchToken(*lease, bearerToken(req));
+                    } catch (const std::exception& e) {
+                        // The reply stands; the next request records the use.
+                        std::fprintf(stderr, "silverbrook-server: cannot record a session's use: %s\n", e.what());
+                    }
+                }
             } catch (const ValidationFailed& e) {
                 sendJson(res, 422, Json{{"meta", {{"message", e.what()}}}, {"error", e.errors}});
             } catch (const ApiError& e) {

@@ -158,7 +158,7 @@ void login(RequestContext& ctx)
     const auto current = accountByEmail(ctx.db, *email);
     if (!current || current->id != account->id || current->passwordHash != account->passwordHash)
         throw ApiError(401, "These credentials do not match our records.");
-    const std::string token = issueToken(ctx.db, account->id);
+    const std::string token = issueToken(ctx.db, account->id, ctx.state.sessionIdle);
     Json data;
     data["user"] = orNotFound(loadUser(ctx.db, account->id));
     data["token"] = token;

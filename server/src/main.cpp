@@ -62,6 +62,7 @@ int main(int argc, char** argv)
         }
 
         sb::ServerState state(folder, "http://" + hostInUrl + ":" + std::to_string(port));
+        state.sessionIdle = options.sessionIdle;
         if (options.demo && sb::seedDemo(state, std::cout))
             std::cout << "Demo library created.\n";
         sb::configureServer(server, state);

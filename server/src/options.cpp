@@ -33,6 +33,16 @@ unsigned long long count(
     return value;
 }
 
+// "90s", "15m", "12h", "30d", or plain seconds.
+std::chrono::seconds duration(const std::string& option, const std::string& text)
+{
+    const char unit = text.empty() ? '\0' : text.back();
+    const long long scale = unit == 'd' ? 86400 : unit == 'h' ? 3600 : unit == 'm' ? 60 : 1;
+    const std::string digits = (unit >= '0' && unit <= '9') || text.empty() ? text : text.substr(0, text.size() - 1);
+    if (!(unit >= '0' && unit <= '9') && unit != 'd' && unit != 'h' && unit != 'm' && unit != 's')
+        throw OptionsError(option + " wants a duration such as 30d, 12h, 15m or 90s; got \"" + text + "\"");
+    return std::chrono::seconds(count(option, digits, 1, 100LL * 365 * 86400 / scale) * scale);
+}
 }  // namespace
 
 std::filesystem::path defaultDataDir()
@@ -55,7 +65,9 @@ std::string usage()
           "  --demo              fill an empty database with demo books and accounts\n"
           "  --hash-threads N    threads that hash passwords (default 2)\n"
           "  --hash-queue N      sign-ins that may wait for them before the server\n"
-          "                      answers 503 (default 64)\n";
+          "                      answers 503 (default 64)\n"
+          "  --session-idle T    end a session unused for T: 30d, 12h, 15m, 90s\n"
+          "                      (default 30d)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
@@ -87,6 +99,8 @@ Options parseOptions(const std::vector<std::string>& args)
             options.hashThreads = static_cast<unsigned>(count(arg, value(), 1, 64));
         } else if (arg == "--hash-queue") {
             options.hashQueue = count(arg, value(), 0, 100000);
+        } else if (arg == "--session-idle") {
+            options.sessionIdle = duration(arg, value());
         } else if (arg == "--demo" && !inlineValue) {
             options.demo = true;
         } else if ((arg == "--help" || arg == "-h") && !inlineValue) {

@@ -20,6 +20,8 @@ struct Options {
     // this many may wait for one before the server answers 503.
     unsigned hashThreads = 2;
     std::size_t hashQueue = 64;
+    // A session ends after this long without a request.
+    std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);
 };
 
 struct OptionsError : std::runtime_error {

@@ -30,6 +30,7 @@ struct ServerState {
     DataFolder data;
     Database database;
     std::string listenUrl;  // "http://host:port" as bound
+    std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);  // a token unused this long has ended
     SignInGuard signIns;
     Throttle resetRequests{3, std::chrono::minutes(15)};
     ReplyCache bookPages;  // pages of the whole catalogue

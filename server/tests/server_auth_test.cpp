@@ -482,3 +482,22 @@ TEST_CASE("text_limits_count_characters_and_refuse_control_characters")
             CHECK_EQ(reply.body["data"][c.field], c.value);
     }
 }
+
+TEST_CASE("a_session_ends_after_a_period_without_use")
+{
+    // Uses are recorded to the second: 3 s with a use every 1.2 s keeps it alive.
+    ServerProcess local({.extraArgs = {"--session-idle", "3s"}});
+    const Api client(local.port());
+    const std::string token = client.login(readerEmail, readerPassword);
+    // Each use keeps it going, well past the period counted from the sign-in.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        CHECK_EQ(client.get("/api/lends", token).status, 200);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    const Reply ended = client.get("/api/lends", token);
+    CHECK_EQ(ended.status, 401);
+    CHECK(ended.body["meta"]["message"].is_string());
+    // Signing in again starts a new session.
+    CHECK_EQ(client.get("/api/lends", client.login(readerEmail, readerPassword)).status, 200);
+}
