@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "book_store.h"
@@ -265,4 +266,18 @@ TEST_CASE("write_ahead_log_stays_bounded_while_readers_overlap_a_stream_of_write
     // 3000 commits of a 3 KB book write well over 100 MB of log; it is cut back at 16 MiB.
     MESSAGE("largest write-ahead log: " << largest / 1024 << " KiB");
     CHECK_LT(largest, std::uintmax_t{20} * 1024 * 1024);
+}
+
+TEST_CASE("covers_cut_off_by_a_stop_are_removed_at_start")
+{
+    ServerProcess local;
+    const auto covers = local.dataDir() / "storage" / "covers";
+    const auto cutOff = covers / ".0123456789abcdef.png.part";
+    const auto kept = covers / "0123456789abcdef.png";
+    std::ofstream(cutOff, std::ios::binary) << "half a picture";
+    std::ofstream(kept, std::ios::binary) << tinyPng();
+    local.restart();
+    CHECK(!std::filesystem::exists(cutOff));
+    CHECK(std::filesystem::exists(kept));
+    CHECK_EQ(Api(local.port()).get("/storage/covers/0123456789abcdef.png").status, 200);
 }
