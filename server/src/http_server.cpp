@@ -77,6 +77,9 @@ MHD_Result send(MHD_Connection* connection, const HttpResponse& response)
     if (!reply)
         return MHD_NO;
     MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
+    // Every reply is what its type says: a browser must not guess otherwise
+    // (an uploaded "picture" that is really HTML).
+    MHD_add_response_header(reply, "X-Content-Type-Options", "nosniff");
     for (const auto& [name, value] : response.headers)
         MHD_add_response_header(reply, name.c_str(), value.c_str());
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), reply);
