@@ -57,10 +57,10 @@ void WorkPool::close()
 
 void WorkPool::work()
 {
-    // Linux gives each thread its own nice value. At 5 the event loops get
-    // three times the share of a worker when both want a processor, and the
-    // workers still progress on a busy machine.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
+    // Linux gives each thread its own nice value. At 19 a worker yields the
+    // processor to an event loop that wakes up at once, and still has every
+    // cycle the event loops leave.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_ready.wait(lock, [this] { return !m_queue.empty() || (m_closing && m_reserved == 0); });

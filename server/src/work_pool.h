@@ -16,8 +16,8 @@ namespace sb {
 class WorkPool {
 public:
     // `queueLimit` jobs may wait besides the `workers` that run. The threads
-    // run at a somewhat lower priority than the event loops, so that reads stay
-    // quick while the processors are busy hashing.
+    // run at the lowest priority, so that reads stay quick while the
+    // processors are busy hashing.
     WorkPool(unsigned workers, std::size_t queueLimit);
     ~WorkPool();
     WorkPool(const WorkPool&) = delete;
