@@ -414,6 +414,7 @@ TEST_CASE("a_sign_in_padded_with_millions_of_values_is_refused_while_others_are_
 {
     // 6 MB of "{}," in an array: no key, no depth, two million values. One
     // body on each event thread, and a reader asks for the catalogue meanwhile.
+    const int port = server().port();  // started here: it dies with the thread that starts it
     std::string hostile = R"({"email":"nobody@example.test","password":"whatever-1","pad":[{})";
     for (int i = 1; i < 1'990'000; ++i)
         hostile += ",{}";
@@ -422,15 +423,15 @@ TEST_CASE("a_sign_in_padded_with_millions_of_values_is_refused_while_others_are_
     std::vector<int> statuses(4, 0);
     for (std::size_t i = 0; i < statuses.size(); ++i) {
         senders.emplace_back([&, i] {
-            httplib::Client client("127.0.0.1", server().port());
+            httplib::Client client("127.0.0.1", port);
             client.set_read_timeout(20, 0);
             client.set_write_timeout(20, 0);
-            if (const auto reply = client.Post("/api/auth/login", hostile, "application/json"))
-                statuses[i] = reply->status;
+            const auto reply = client.Post("/api/auth/login", hostile, "application/json");
+            statuses[i] = reply ? reply->status : -static_cast<int>(reply.error());
         });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the bodies are on their way
-    httplib::Client reader("127.0.0.1", server().port());
+    httplib::Client reader("127.0.0.1", port);
     reader.set_read_timeout(10, 0);
     const auto page = reader.Get("/api/books?page=1&limit=20");
     for (auto& sender : senders)

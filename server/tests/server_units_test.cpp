@@ -25,16 +25,14 @@ std::string paddedBody(std::size_t count)
     return body + "]}";
 }
 
-// The shortest of three readings of `body`, in seconds.
-double bestParseSeconds(const std::string& body, const sb::JsonBodyLimits& limits)
+// Seconds spent on `read`, the best of three.
+template <typename Read> double bestSeconds(Read read)
 {
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
         const auto start = std::chrono::steady_clock::now();
-        const auto parsed = sb::parseRequestBody(body, limits);
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        REQUIRE_EQ(parsed["pad"].size(), static_cast<std::size_t>(std::count(body.begin(), body.end(), '{') - 1));
-        best = std::min(best, spent.count());
+        read();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -124,16 +122,20 @@ TEST_CASE("names_fold_to_lower_case_in_every_script")
 
 TEST_CASE("request_bodies_are_read_in_time_linear_in_their_size")
 {
-    // With the limits raised out of the way, eight times the values may cost
-    // about eight times the time; a reading that revisits earlier values costs
-    // sixty-four times. The best of three runs and a bound of 20 leave room
-    // for a busy machine.
+    // The yardstick is nlohmann's own parser without any limit, which is
+    // linear: at both sizes the checked reading may cost a few times as much,
+    // never the hundreds of times a reading that revisits earlier values costs
+    // at 400k values. Both are timed on the same text, best of three, so a busy
+    // machine slows them alike.
     const sb::JsonBodyLimits roomy{.keys = 1000, .values = 10'000'000, .depth = 32};
-    const std::string small = paddedBody(50'000), large = paddedBody(400'000);
-    const double smallSeconds = bestParseSeconds(small, roomy);
-    const double largeSeconds = bestParseSeconds(large, roomy);
-    MESSAGE("50k values: " << smallSeconds * 1000 << " ms, 400k values: " << largeSeconds * 1000 << " ms");
-    CHECK(largeSeconds < 20 * std::max(smallSeconds, 0.001));
+    for (const std::size_t count : {25'000u, 400'000u}) {
+        CAPTURE(count);
+        const std::string body = paddedBody(count);
+        const double checked = bestSeconds([&] { REQUIRE_EQ(sb::parseRequestBody(body, roomy)["pad"].size(), count); });
+        const double plain = bestSeconds([&] { REQUIRE_EQ(sb::Json::parse(body)["pad"].size(), count); });
+        MESSAGE(count << " values: checked " << checked * 1000 << " ms, plain " << plain * 1000 << " ms");
+        CHECK(checked < 4 * plain + 0.002);
+    }
 }
 
 TEST_CASE("request_bodies_past_a_limit_are_refused")
