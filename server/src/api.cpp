@@ -219,6 +219,10 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
                 }
             } catch (const ValidationFailed& e) {
                 sendJson(res, 422, Json{{"meta", {{"message", e.what()}}}, {"error", e.errors}});
+            } catch (const StorageFull& e) {
+                std::fprintf(
+                    stderr, "silverbrook-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+                sendMessage(res, 507, "The server's storage is full. Nothing was saved; try again later.");
             } catch (const ApiError& e) {
                 sendMessage(res, e.status, e.what());
                 if (e.retryAfterSeconds > 0)

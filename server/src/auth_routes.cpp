@@ -1,6 +1,7 @@
 // Sign-in, registration, sign-out and the password reset by e-mailed code.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -213,6 +214,12 @@ void sendResetCode(RequestContext& ctx)
     const auto email = check.email("email");
     check.throwIfAny();
 
+    // With the disk (nearly) full the code could not be kept or mailed: say so
+    // for every address alike, so that the reply never tells whether an
+    // account exists.
+    if (struct statvfs disk{}; ::statvfs(ctx.state.data.root.c_str(), &disk) == 0
+        && static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < 256 * 1024)
+        throw StorageFull("no room left in " + ctx.state.data.root.string());
     // Throttled by the address asked for, known or not, so that the reply
     // never tells whether an account exists.
     const std::string key = lowerCase(*email);
