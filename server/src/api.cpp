@@ -53,23 +53,100 @@ std::int64_t RequestContext::idCapture(std::size_t n) const
     return value;
 }
 
-Json parseRequestBody(std::string_view text)
+namespace {
+
+// Builds the document as nlohmann's own parser does, counting as it goes and
+// refusing at once past a limit. (A callback of the DOM parser would not do:
+// the library scans the closed value's siblings after every call, so an array
+// of n values would cost n².)
+class LimitedBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    LimitedBuilder(Json& result, const JsonBodyLimits& limits)
+        : m_dom(result, false)
+        , m_limits(limits)
+    {
+    }
+
+    bool null() { return value() && m_dom.null(); }
+    bool boolean(bool v) { return value() && m_dom.boolean(v); }
+    bool number_integer(number_integer_t v) { return value() && m_dom.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return value() && m_dom.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return value() && m_dom.number_float(v, s); }
+    bool string(string_t& v) { return value() && m_dom.string(v); }
+    bool binary(binary_t& v) { return value() && m_dom.binary(v); }
+    bool start_object(std::size_t n) { return open() && m_dom.start_object(n); }
+    bool end_object()
+    {
+        --m_depth;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t n) { return open() && m_dom.start_array(n); }
+    bool end_array()
+    {
+        --m_depth;
+        return m_dom.end_array();
+    }
+    bool key(string_t& v)
+    {
+        if (++m_keys > m_limits.keys)
+            return refuse(413, "The request body has too many fields.");
+        return m_dom.key(v);
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&)
+    {
+        return refuse(400, "The request body must be a JSON object.");
+    }
+
+    // Why reading stopped early, if it did.
+    const std::optional<ApiError>& refusal() const { return m_refusal; }
+
+private:
+    bool value()
+    {
+        if (++m_values > m_limits.values)
+            return refuse(413, "The request body has too many values.");
+        return true;
+    }
+    bool open()
+    {
+        if (++m_depth > m_limits.depth)
+            return refuse(400, "The request body is nested too deeply.");
+        return value();
+    }
+    bool refuse(int status, const char* message)
+    {
+        m_refusal.emplace(status, message);
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_dom;
+    const JsonBodyLimits& m_limits;
+    std::size_t m_keys = 0;
+    std::size_t m_values = 0;
+    int m_depth = 0;
+    std::optional<ApiError> m_refusal;
+};
+
+}  // namespace
+
+Json parseRequestBody(std::string_view text, const JsonBodyLimits& limits)
 {
     if (text.empty())
         return Json::object();
     // An ordered object finds a key by walking its keys, so an object of n keys
-    // costs n² to build: the count is capped while parsing, long before that
-    // matters. No request of the client has more than a few dozen keys.
-    std::size_t keys = 0;
-    const auto limit = [&keys](int depth, Json::parse_event_t event, Json&) {
-        if (depth > maxBodyDepth)
-            throw ApiError(400, "The request body is nested too deeply.");
-        if (event == Json::parse_event_t::key && ++keys > maxBodyKeys)
-            throw ApiError(413, "The request body has too many fields.");
-        return true;
-    };
-    Json body = Json::parse(text, limit, false);
-    if (body.is_discarded() || !body.is_object())
+    // costs n² to build: the key limit keeps that small.
+    Json body;
+    LimitedBuilder builder(body, limits);
+    const bool complete = Json::sax_parse(text, &builder);
+    if (builder.refusal())
+        throw *builder.refusal();
+    if (!complete || !body.is_object())
         throw ApiError(400, "The request body must be a JSON object.");
     return body;
 }
@@ -107,13 +184,14 @@ std::string RequestContext::baseUrl() const
     return (secure ? "https://" : "http://") + host;
 }
 
-void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler)
+void Router::add(const std::string& method, const std::string& pattern, Access access, Handler handler, RunsOn runsOn)
 {
     if (pattern.rfind("/api/admin/", 0) == 0 && access != Access::Admin)
         throw std::logic_error("administration route registered without the admin check: " + pattern);
     const bool readOnly = method == "GET";
     // The router itself is short-lived; the handler keeps only the shared state.
-    m_server.route(method, pattern,
+    m_server.route(
+        method, pattern,
         [&state = m_state, access, readOnly, handler = std::move(handler)](HttpRequest& req, HttpResponse& res) {
             try {
                 auto lease = state.database.connect();
@@ -124,41 +202,60 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
                 if (readOnly)
                     snapshot.emplace(*lease);
                 RequestContext ctx{req, res, *lease, state, std::nullopt, commits};
+                bool touchDue = false;
                 if (access != Access::Public) {
-                    ctx.user = userForToken(*lease, bearerToken(req));
-                    if (!ctx.user)
+                    const auto owner = userForToken(*lease, bearerToken(req), state.sessionIdle);
+                    if (!owner)
                         throw ApiError(401, "Unauthenticated.");
+                    ctx.user = owner->user;
+                    touchDue = owner->touchDue;
                     if (access == Access::Admin && !ctx.user->isAdmin())
                         throw ApiError(403, "This action is for administrators only.");
                 }
                 handler(ctx);
+                if (touchDue) {
+                    snapshot.reset();
+                    try {
+                        touchToken(*lease, bearerToken(req));
+                    } catch (const std::exception& e) {
+                        // The reply stands; the next request records the use.
+                        std::fprintf(stderr, "silverbrook-server: cannot record a session's use: %s\n", e.what());
+                    }
+                }
             } catch (const ValidationFailed& e) {
                 sendJson(res, 422, Json{{"meta", {{"message", e.what()}}}, {"error", e.errors}});
+            } catch (const StorageFull& e) {
+                std::fprintf(
+                    stderr, "silverbrook-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+                sendMessage(res, 507, "The server's storage is full. Nothing was saved; try again later.");
             } catch (const ApiError& e) {
                 sendMessage(res, e.status, e.what());
+                if (e.retryAfterSeconds > 0)
+                    res.headers.emplace_back("Retry-After", std::to_string(e.retryAfterSeconds));
             } catch (const std::exception& e) {
                 std::fprintf(
                     stderr, "silverbrook-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
                 sendMessage(res, 500, "Something went wrong on the server.");
             }
-        });
+        },
+        runsOn);
 }
 
 void Router::get(const std::string& pattern, Access access, Handler handler)
 {
-    add("GET", pattern, access, std::move(handler));
+    add("GET", pattern, access, std::move(handler), RunsOn::EventLoop);
 }
-void Router::post(const std::string& pattern, Access access, Handler handler)
+void Router::post(const std::string& pattern, Access access, Handler handler, RunsOn runsOn)
 {
-    add("POST", pattern, access, std::move(handler));
+    add("POST", pattern, access, std::move(handler), runsOn);
 }
-void Router::put(const std::string& pattern, Access access, Handler handler)
+void Router::put(const std::string& pattern, Access access, Handler handler, RunsOn runsOn)
 {
-    add("PUT", pattern, access, std::move(handler));
+    add("PUT", pattern, access, std::move(handler), runsOn);
 }
 void Router::del(const std::string& pattern, Access access, Handler handler)
 {
-    add("DELETE", pattern, access, std::move(handler));
+    add("DELETE", pattern, access, std::move(handler), RunsOn::EventLoop);
 }
 
 }  // namespace sb

@@ -20,12 +20,14 @@ struct ServerState;
 
 // A failure with its HTTP status; the reply is {"meta": {"message": ...}}.
 struct ApiError : std::runtime_error {
-    ApiError(int status, const std::string& message)
+    ApiError(int status, const std::string& message, long long retryAfterSeconds = 0)
         : std::runtime_error(message)
         , status(status)
+        , retryAfterSeconds(retryAfterSeconds)
     {
     }
     int status;
+    long long retryAfterSeconds;  // sent as Retry-After when positive
 };
 
 ApiError notFound();
@@ -50,12 +52,19 @@ void sendJson(HttpResponse& res, int status, const Json& body);
 void sendData(HttpResponse& res, int status, Json data);
 void sendMessage(HttpResponse& res, int status, const std::string& message);
 
-// Limits of a JSON request body: keys in all its objects together, and depth.
-inline constexpr std::size_t maxBodyKeys = 1000;
-inline constexpr int maxBodyDepth = 32;
+// Limits of a JSON request body: keys in all its objects together, values
+// (scalars, objects and arrays, at any depth) and depth. No request of the
+// client comes near them.
+struct JsonBodyLimits {
+    std::size_t keys = 1000;
+    std::size_t values = 10000;
+    int depth = 32;
+};
 // The body as a JSON object: 400 when it is not one or is nested too deeply,
-// 413 when it has more keys than any request needs.
-Json parseRequestBody(std::string_view text);
+// 413 when it has more keys or values than any request needs. The limits are
+// checked as the text is read, in time linear in its length, and the reading
+// stops at the first value past them.
+Json parseRequestBody(std::string_view text, const JsonBodyLimits& limits = {});
 
 struct CurrentUser {
     std::int64_t id = 0;
@@ -93,13 +102,14 @@ public:
         , m_state(state)
     {
     }
+    // Handlers that hash passwords run on the server's workers (RunsOn::Workers).
     void get(const std::string& pattern, Access access, Handler handler);
-    void post(const std::string& pattern, Access access, Handler handler);
-    void put(const std::string& pattern, Access access, Handler handler);
+    void post(const std::string& pattern, Access access, Handler handler, RunsOn runsOn = RunsOn::EventLoop);
+    void put(const std::string& pattern, Access access, Handler handler, RunsOn runsOn = RunsOn::EventLoop);
     void del(const std::string& pattern, Access access, Handler handler);
 
 private:
-    void add(const std::string& method, const std::string& pattern, Access access, Handler handler);
+    void add(const std::string& method, const std::string& pattern, Access access, Handler handler, RunsOn runsOn);
     HttpServer& m_server;
     ServerState& m_state;
 };

@@ -1,6 +1,11 @@
 // Sign-in, registration, sign-out and the password reset by e-mailed code.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "crypto.h"
 #include "date_text.h"
@@ -30,6 +35,28 @@ std::int64_t unixNow()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// Addresses of one IPv6 network (/64) usually belong to one party: they are
+// throttled as one.
+std::string clientKey(const std::string& address)
+{
+    in6_addr v6{};
+    if (address.find(':') == std::string::npos || ::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+        return address;
+    std::fill(v6.s6_addr + 8, v6.s6_addr + 16, 0);
+    char text[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET6, &v6, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
+// An address as sent, fit for one line of the log.
+std::string printable(const std::string& text)
+{
+    std::string out;
+    for (const char c : text.substr(0, 120))
+        out += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return out;
 }
 
 void refuseWhenThrottled(Throttle& throttle, const std::string& key, const std::string& what)
@@ -96,7 +123,17 @@ void login(RequestContext& ctx)
     check.throwIfAny();
 
     const std::string key = lowerCase(*email);
-    refuseWhenThrottled(ctx.state.signInFailures, key, "failed sign-ins");
+    const std::string client = clientKey(ctx.req.clientAddress);
+    const auto verdict = ctx.state.signIns.claim(key, client);
+    if (verdict.resetRequired)
+        throw ApiError(429,
+            "Too many failed sign-ins for this account. Reset the password with a code sent by e-mail to sign in "
+            "again.",
+            verdict.retryAfter);
+    if (verdict.retryAfter > 0)
+        throw ApiError(429,
+            "Too many failed sign-ins. Try again in " + std::to_string(verdict.retryAfter) + " seconds.",
+            verdict.retryAfter);
     const auto account = accountByEmail(ctx.db, *email);
     bool ok = false;
     if (account) {
@@ -105,10 +142,16 @@ void login(RequestContext& ctx)
         spendVerificationEffort(*password);
     }
     if (!ok) {
-        ctx.state.signInFailures.record(key);
+        ctx.state.signIns.failed(key, client, verdict);
+        std::string line = "silverbrook-server: failed sign-in for " + printable(key) + " from " + client;
+        if (verdict.resetIfFailed)
+            line += "; password sign-in for the account now waits for a password reset";
+        else if (verdict.waitIfFailed > 0)
+            line += "; further attempts held back " + std::to_string(verdict.waitIfFailed) + " s";
+        std::fprintf(stderr, "%s\n", line.c_str());
         throw ApiError(401, "These credentials do not match our records.");
     }
-    ctx.state.signInFailures.forget(key);
+    ctx.state.signIns.succeeded(key, client);
     // The password was checked outside any lock (it is slow on purpose); the
     // account must still be the same when the token is written, or a delete
     // or password change in between would be overtaken.
@@ -116,7 +159,7 @@ void login(RequestContext& ctx)
     const auto current = accountByEmail(ctx.db, *email);
     if (!current || current->id != account->id || current->passwordHash != account->passwordHash)
         throw ApiError(401, "These credentials do not match our records.");
-    const std::string token = issueToken(ctx.db, account->id);
+    const std::string token = issueToken(ctx.db, account->id, ctx.state.sessionIdle);
     Json data;
     data["user"] = orNotFound(loadUser(ctx.db, account->id));
     data["token"] = token;
@@ -171,6 +214,12 @@ void sendResetCode(RequestContext& ctx)
     const auto email = check.email("email");
     check.throwIfAny();
 
+    // With the disk (nearly) full the code could not be kept or mailed: say so
+    // for every address alike, so that the reply never tells whether an
+    // account exists.
+    if (struct statvfs disk{}; ::statvfs(ctx.state.data.root.c_str(), &disk) == 0
+        && static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < 256 * 1024)
+        throw StorageFull("no room left in " + ctx.state.data.root.string());
     // Throttled by the address asked for, known or not, so that the reply
     // never tells whether an account exists.
     const std::string key = lowerCase(*email);
@@ -247,7 +296,7 @@ void resetPassword(RequestContext& ctx)
     // Whoever knew the old password is signed out everywhere.
     revokeAllTokens(ctx.db, account->id);
     tx.commit();
-    ctx.state.signInFailures.forget(lowerCase(*email));
+    ctx.state.signIns.forgetAccount(lowerCase(*email));
     sendMessage(ctx.res, 200, "Your password has been reset.");
 }
 
@@ -255,11 +304,12 @@ void resetPassword(RequestContext& ctx)
 
 void addAuthRoutes(Router& router)
 {
-    router.post("/api/auth/login", Access::Public, login);
-    router.post("/api/auth/register", Access::Public, registerReader);
+    // Each of these but the sign-out hashes a password or code.
+    router.post("/api/auth/login", Access::Public, login, RunsOn::Workers);
+    router.post("/api/auth/register", Access::Public, registerReader, RunsOn::Workers);
     router.post("/api/auth/logout", Access::Reader, logout);
-    router.post("/api/auth/forgot-password/send-otp", Access::Public, sendResetCode);
-    router.post("/api/auth/forgot-password/reset", Access::Public, resetPassword);
+    router.post("/api/auth/forgot-password/send-otp", Access::Public, sendResetCode, RunsOn::Workers);
+    router.post("/api/auth/forgot-password/reset", Access::Public, resetPassword, RunsOn::Workers);
 }
 
 }  // namespace sb

@@ -2,11 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 namespace sb {
 
 namespace {
 [[noreturn]] void fail(sqlite3* db, const std::string& what)
 {
+    if (db && (sqlite3_errcode(db) & 0xFF) == SQLITE_FULL)
+        throw StorageFull(what + ": " + sqlite3_errmsg(db));
     throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 // Pages of write-ahead log after which a commit copies the log back into the
@@ -31,6 +35,11 @@ int onWalCommit(void* commits, sqlite3* db, const char* schema, int pages)
     return SQLITE_OK;
 }
 }  // namespace
+
+bool outOfRoom()
+{
+    return errno == ENOSPC || errno == EDQUOT;
+}
 
 Statement::Statement(sqlite3_stmt* stmt, bool* busyFlag)
     : m_stmt(stmt)
@@ -172,9 +181,11 @@ Statement Connection::prepare(std::string_view sql)
 void Connection::execute(const char* sql)
 {
     char* error = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);
+        if ((rc & 0xFF) == SQLITE_FULL)
+            throw StorageFull(message);
         throw DatabaseError(message);
     }
 }

@@ -23,6 +23,12 @@ namespace sb {
 struct DatabaseError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// A write that found no room on the disk (the database's or the data folder's).
+struct StorageFull : DatabaseError {
+    using DatabaseError::DatabaseError;
+};
+// Whether the last failed system call ran out of room (ENOSPC, EDQUOT).
+bool outOfRoom();
 
 class Statement {
 public:

@@ -1,8 +1,10 @@
 #include "http_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +32,10 @@ struct Exchange {
     std::size_t received = 0;
     bool tooLarge = false;
     bool malformed = false;
+    // A request handed to the workers: its connection is suspended until the
+    // answer is ready, then MHD calls onRequest again to send it.
+    bool handedOver = false;
+    HttpResponse answer;
 
     ~Exchange()
     {
@@ -71,6 +77,11 @@ MHD_Result send(MHD_Connection* connection, const HttpResponse& response)
     if (!reply)
         return MHD_NO;
     MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
+    // Every reply is what its type says: a browser must not guess otherwise
+    // (an uploaded "picture" that is really HTML).
+    MHD_add_response_header(reply, "X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : response.headers)
+        MHD_add_response_header(reply, name.c_str(), value.c_str());
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), reply);
     MHD_destroy_response(reply);
     return queued;
@@ -82,6 +93,21 @@ HttpResponse failure(int status, const char* message)
     response.status = status;
     response.body = std::string(R"({"meta":{"message":")") + message + "\"}}";
     return response;
+}
+
+// The peer's address as text: an IPv4 address, or an IPv6 one without its port.
+std::string clientAddress(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr* address = info->client_addr;
+    if (address->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return text;
 }
 
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
@@ -98,6 +124,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
         request.path = url;
         MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &request);
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectQuery, &request);
+        request.clientAddress = clientAddress(connection);
         // A body somewhat over the limit is read and dropped, so that the client,
         // still sending, gets the 413; a far larger one is refused at once.
         const std::string length = request.header("content-length");
@@ -125,12 +152,32 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
         *uploadSize = 0;
         return MHD_YES;
     }
+    if (exchange->handedOver)
+        return send(connection, exchange->answer);  // back from the workers
     if (exchange->tooLarge)
         return send(connection, failure(413, "The request is too large."));
     if (exchange->malformed)
         return send(connection, failure(400, "The multipart body cannot be read."));
+    const HttpServer::Route* route = server->match(exchange->request);
+    if (route && route->runsOn == RunsOn::Workers && server->workers()) {
+        if (!server->workers()->reserve()) {
+            HttpResponse busy = failure(503, "The server is busy. Try again in a moment.");
+            busy.headers.emplace_back("Retry-After", "2");
+            return send(connection, busy);
+        }
+        exchange->handedOver = true;
+        MHD_suspend_connection(connection);
+        server->workers()->post([route, exchange, connection] {
+            route->handler(exchange->request, exchange->answer);
+            MHD_resume_connection(connection);
+        });
+        return MHD_YES;
+    }
     HttpResponse response;
-    server->dispatch(exchange->request, response);
+    if (route)
+        route->handler(exchange->request, response);
+    else
+        server->fallback()(exchange->request, response);
     return send(connection, response);
 }
 
@@ -173,22 +220,29 @@ HttpServer::~HttpServer()
         ::close(m_socket);
 }
 
-void HttpServer::route(const std::string& method, const std::string& pattern, HttpHandler handler)
+void HttpServer::route(const std::string& method, const std::string& pattern, HttpHandler handler, RunsOn runsOn)
 {
-    m_routes.push_back({method, std::regex(pattern), std::move(handler)});
+    m_routes.push_back({method, std::regex(pattern), std::move(handler), runsOn});
+}
+
+const HttpServer::Route* HttpServer::match(HttpRequest& request) const
+{
+    for (const Route& route : m_routes) {
+        std::smatch found;
+        if (route.method != request.method || !std::regex_match(request.path, found, route.pattern))
+            continue;
+        request.captures.assign(found.begin(), found.end());
+        return &route;
+    }
+    return nullptr;
 }
 
 void HttpServer::dispatch(HttpRequest& request, HttpResponse& response) const
 {
-    for (const Route& route : m_routes) {
-        std::smatch match;
-        if (route.method != request.method || !std::regex_match(request.path, match, route.pattern))
-            continue;
-        request.captures.assign(match.begin(), match.end());
-        route.handler(request, response);
-        return;
-    }
-    m_fallback(request, response);
+    if (const Route* route = match(request))
+        route->handler(request, response);
+    else
+        m_fallback(request, response);
 }
 
 int HttpServer::bind(const std::string& host, int port)
@@ -235,7 +289,8 @@ void HttpServer::start()
 {
     if (m_socket < 0)
         throw std::logic_error("HttpServer::start() before bind()");
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+    m_workers = std::make_unique<WorkPool>(m_limits.workers, m_limits.workQueue);
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     MHD_OptionItem tlsOptions[]
         = {{MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr}};
     if (tls()) {
@@ -257,6 +312,10 @@ void HttpServer::stop()
 {
     if (!m_daemon)
         return;
+    // Every suspended connection must be resumed before the daemon stops:
+    // the workers finish what they hold (resuming each) and take nothing new.
+    if (m_workers)
+        m_workers->close();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
 }

@@ -11,12 +11,18 @@
 #include <vector>
 
 #include "http_types.h"
+#include "work_pool.h"
 
 struct MHD_Daemon;
 
 namespace sb {
 
 using HttpHandler = std::function<void(HttpRequest&, HttpResponse&)>;
+
+// Where a route's handler runs: on the event loop that read the request, or,
+// for slow work such as password hashing, on the bounded worker pool while
+// the connection waits aside.
+enum class RunsOn { EventLoop, Workers };
 
 struct HttpLimits {
     unsigned threads = 4;  // event loops; each handles many connections
@@ -25,6 +31,8 @@ struct HttpLimits {
     std::size_t memoryPerConnection = 64 * 1024;  // caps the request line and headers
     std::size_t maxBodyBytes = 6 * 1024 * 1024;  // a cover of 5 MiB plus the form's other fields
     int listenBacklog = 1024;
+    unsigned workers = 2;  // threads for the slow routes
+    std::size_t workQueue = 64;  // slow requests that may wait for a worker; past that, 503
 };
 
 class HttpServer {
@@ -35,7 +43,8 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     // Routes are tried in the order added; `pattern` must match the whole path.
-    void route(const std::string& method, const std::string& pattern, HttpHandler handler);
+    void route(
+        const std::string& method, const std::string& pattern, HttpHandler handler, RunsOn runsOn = RunsOn::EventLoop);
     // Answers requests that no route takes (unknown path or method).
     void setFallback(HttpHandler handler) { m_fallback = std::move(handler); }
 
@@ -55,12 +64,18 @@ public:
     void dispatch(HttpRequest& request, HttpResponse& response) const;
     const HttpLimits& limits() const { return m_limits; }
 
-private:
     struct Route {
         std::string method;
         std::regex pattern;
         HttpHandler handler;
+        RunsOn runsOn = RunsOn::EventLoop;
     };
+    // The route that takes the request, with its captures set; nullptr for the fallback.
+    const Route* match(HttpRequest& request) const;
+    WorkPool* workers() const { return m_workers.get(); }
+    const HttpHandler& fallback() const { return m_fallback; }
+
+private:
     HttpLimits m_limits;
     std::vector<Route> m_routes;
     HttpHandler m_fallback;
@@ -68,6 +83,7 @@ private:
     std::string m_keyPem;
     int m_socket = -1;
     MHD_Daemon* m_daemon = nullptr;
+    std::unique_ptr<WorkPool> m_workers;
 };
 
 // Raises the soft limit of open files to the hard one, so that a thousand idle

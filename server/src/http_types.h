@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sb {
@@ -24,6 +25,7 @@ struct HttpRequest {
     bool multipart = false;
     std::multimap<std::string, FormPart> parts;  // in the order sent, for multipart bodies
     std::vector<std::string> captures;  // the route pattern's groups, [0] the whole path
+    std::string clientAddress;  // the peer's IP address as text
 
     // The header's value (name in any case), or the empty text.
     std::string header(const std::string& name) const;
@@ -37,6 +39,7 @@ struct HttpResponse {
     int status = 200;
     std::string contentType = "application/json; charset=utf-8";
     std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type
 };
 
 }  // namespace sb

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "database.h"
+
 #include "crypto.h"
 
 namespace sb {
@@ -28,8 +30,11 @@ std::string storeCover(const std::filesystem::path& folder, std::string_view byt
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
+            const bool full = outOfRoom();
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
+            if (full)
+                throw StorageFull("no room for a cover in " + folder.string());
             throw std::runtime_error("cannot write a cover into " + folder.string());
         }
     }

@@ -59,6 +59,8 @@ int main(int argc, char** argv)
         sb::HttpLimits limits;
         limits.connections
             = static_cast<unsigned>(std::min<unsigned long>(limits.connections, openFiles > 128 ? openFiles - 64 : 64));
+        limits.workers = options.hashThreads;
+        limits.workQueue = options.hashQueue;
         sb::HttpServer server(limits);
         const std::string hostInUrl
             = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
             tls.reset();
         }
         sb::ServerState state(folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port));
+        state.sessionIdle = options.sessionIdle;
         if (options.demo && sb::seedDemo(state, std::cout))
             std::cout << "Demo library created.\n";
         sb::configureServer(server, state);

@@ -22,6 +22,27 @@ void parseListen(const std::string& value, Options& options)
     options.host = host;
     options.port = port;
 }
+unsigned long long count(
+    const std::string& option, const std::string& text, unsigned long long min, unsigned long long max)
+{
+    unsigned long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        throw OptionsError(option + " wants a whole number from " + std::to_string(min) + " to " + std::to_string(max)
+            + "; got \"" + text + "\"");
+    return value;
+}
+
+// "90s", "15m", "12h", "30d", or plain seconds.
+std::chrono::seconds duration(const std::string& option, const std::string& text)
+{
+    const char unit = text.empty() ? '\0' : text.back();
+    const long long scale = unit == 'd' ? 86400 : unit == 'h' ? 3600 : unit == 'm' ? 60 : 1;
+    const std::string digits = (unit >= '0' && unit <= '9') || text.empty() ? text : text.substr(0, text.size() - 1);
+    if (!(unit >= '0' && unit <= '9') && unit != 'd' && unit != 'h' && unit != 'm' && unit != 's')
+        throw OptionsError(option + " wants a duration such as 30d, 12h, 15m or 90s; got \"" + text + "\"");
+    return std::chrono::seconds(count(option, digits, 1, 100LL * 365 * 86400 / scale) * scale);
+}
 }  // namespace
 
 std::filesystem::path defaultDataDir()
@@ -36,7 +57,7 @@ std::filesystem::path defaultDataDir()
 std::string usage()
 {
     return "usage: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]\n"
-           "                          [--tls-cert FILE --tls-key FILE]\n"
+           "                          [--tls-cert FILE --tls-key FILE] [OPTIONS]\n"
            "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8000)\n"
            "  --data DIR          folder for the database, covers and mail outbox\n"
            "                      (default "
@@ -45,7 +66,12 @@ std::string usage()
           "  --demo              fill an empty database with demo books and accounts\n"
           "  --tls-cert FILE     serve HTTPS with this certificate (PEM, then any\n"
           "                      intermediate certificates); needs --tls-key\n"
-          "  --tls-key FILE      the certificate's private key (PEM, unencrypted)\n";
+          "  --tls-key FILE      the certificate's private key (PEM, unencrypted)\n"
+          "  --hash-threads N    threads that hash passwords (default 2)\n"
+          "  --hash-queue N      sign-ins that may wait for them before the server\n"
+          "                      answers 503 (default 64)\n"
+          "  --session-idle T    end a session unused for T: 30d, 12h, 15m, 90s\n"
+          "                      (default 30d)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
@@ -78,6 +104,12 @@ Options parseOptions(const std::vector<std::string>& args)
             if (file.empty())
                 throw OptionsError(arg + " needs a file");
             (arg == "--tls-cert" ? options.tlsCertificate : options.tlsKey) = file;
+        } else if (arg == "--hash-threads") {
+            options.hashThreads = static_cast<unsigned>(count(arg, value(), 1, 64));
+        } else if (arg == "--hash-queue") {
+            options.hashQueue = count(arg, value(), 0, 100000);
+        } else if (arg == "--session-idle") {
+            options.sessionIdle = duration(arg, value());
         } else if (arg == "--demo" && !inlineValue) {
             options.demo = true;
         } else if ((arg == "--help" || arg == "-h") && !inlineValue) {

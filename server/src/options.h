@@ -2,6 +2,7 @@
 //                                      [--tls-cert FILE --tls-key FILE]
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,12 @@ struct Options {
     std::filesystem::path tlsCertificate;
     std::filesystem::path tlsKey;
     bool help = false;
+    // Sign-in, registration and password changes hash on their own threads;
+    // this many may wait for one before the server answers 503.
+    unsigned hashThreads = 2;
+    std::size_t hashQueue = 64;
+    // A session ends after this long without a request.
+    std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);
 };
 
 struct OptionsError : std::runtime_error {

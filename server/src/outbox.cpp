@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "crypto.h"
+#include "database.h"
 #include "date_text.h"
 
 namespace sb {
@@ -30,12 +31,20 @@ std::filesystem::path writeMail(
         + "\r\nSubject: " + oneLine(subject) + "\r\nDate: " + nowText()
         + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        if (outOfRoom())
+            throw StorageFull("no room for mail in " + outbox.string());
         throw std::runtime_error("cannot write mail into " + outbox.string());
+    }
     const bool ok = ::write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size());
+    const bool full = !ok && outOfRoom();
     ::close(fd);
-    if (!ok)
+    if (!ok) {
+        ::unlink(file.c_str());
+        if (full)
+            throw StorageFull("no room for mail in " + outbox.string());
         throw std::runtime_error("cannot write mail into " + outbox.string());
+    }
     return file;
 }
 

@@ -30,7 +30,8 @@ CREATE TABLE IF NOT EXISTS users (
 CREATE TABLE IF NOT EXISTS access_tokens (
   token_hash TEXT PRIMARY KEY,
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
-  created_at TEXT NOT NULL
+  created_at TEXT NOT NULL,
+  last_used_at INTEGER NOT NULL  -- Unix seconds
 );
 CREATE INDEX IF NOT EXISTS access_tokens_user ON access_tokens(user_id);
 CREATE TABLE IF NOT EXISTS reset_codes (
@@ -113,6 +114,14 @@ CREATE TRIGGER IF NOT EXISTS books_count_delete AFTER DELETE ON books
   BEGIN UPDATE row_counts SET rows = rows - 1 WHERE name = 'books'; END;
 INSERT OR REPLACE INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM books;
 )sql");
+    // Tokens of a database made before sessions ended count as used now.
+    bool hasLastUse = false;
+    for (auto st = db.prepare("PRAGMA table_info(access_tokens)"); st.step();)
+        hasLastUse = hasLastUse || st.text(1) == "last_used_at";
+    if (!hasLastUse) {
+        db.execute("ALTER TABLE access_tokens ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0");
+        db.execute("UPDATE access_tokens SET last_used_at = CAST(strftime('%s', 'now') AS INTEGER)");
+    }
     ensureSearchIndex(db, bookTitleIndex);
     ensureSearchIndex(db, authorNameIndex);
     const std::string now = nowText();

@@ -2,6 +2,7 @@
 // in-memory throttles and reply cache. One instance lives as long as the server.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -29,7 +30,8 @@ struct ServerState {
     DataFolder data;
     Database database;
     std::string listenUrl;  // "http://host:port" or "https://host:port" as bound
-    Throttle signInFailures{5, std::chrono::minutes(15)};
+    std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);  // a token unused this long has ended
+    SignInGuard signIns;
     Throttle resetRequests{3, std::chrono::minutes(15)};
     ReplyCache bookPages;  // pages of the whole catalogue
 };

@@ -21,6 +21,13 @@ void prepareDataFolder(const DataFolder& folder)
             throw std::runtime_error("cannot use data folder " + folder.root.string() + ": cannot create "
                 + dir.string() + (error ? " (" + error.message() + ")" : ""));
     }
+    // A cover is written to ".<name>.part" and renamed when complete: what is
+    // left under such a name was cut off by a stop and belongs to no book.
+    for (const auto& entry : fs::directory_iterator(folder.covers(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 6 && name.front() == '.' && name.ends_with(".part") && entry.is_regular_file(error))
+            fs::remove(entry.path(), error);
+    }
     // The folder holds password hashes and reset mail: keep it to ourselves.
     if (fresh)
         fs::permissions(folder.root, fs::perms::owner_all, error);

@@ -5,25 +5,47 @@
 
 namespace sb {
 
-std::string issueToken(Connection& db, std::int64_t userId)
+namespace {
+std::int64_t unixNow()
 {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+std::string issueToken(Connection& db, std::int64_t userId, std::chrono::seconds idle)
+{
+    const std::int64_t now = unixNow();
+    db.prepare("DELETE FROM access_tokens WHERE last_used_at <= ?").bindAll(now - idle.count()).run();
     const std::string token = randomToken();
-    db.prepare("INSERT INTO access_tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)")
-        .bindAll(sha256Hex(token), userId, nowText())
+    db.prepare("INSERT INTO access_tokens (token_hash, user_id, created_at, last_used_at) VALUES (?, ?, ?, ?)")
+        .bindAll(sha256Hex(token), userId, nowText(), now)
         .run();
     return token;
 }
 
-std::optional<CurrentUser> userForToken(Connection& db, const std::string& token)
+std::optional<TokenOwner> userForToken(Connection& db, const std::string& token, std::chrono::seconds idle)
 {
     if (token.empty())
         return std::nullopt;
-    auto st = db.prepare("SELECT u.id, r.name FROM access_tokens t JOIN users u ON u.id = t.user_id "
-                         "JOIN roles r ON r.id = u.role_id WHERE t.token_hash = ?");
-    st.bindAll(sha256Hex(token));
+    const std::int64_t now = unixNow();
+    auto st = db.prepare("SELECT u.id, r.name, t.last_used_at FROM access_tokens t JOIN users u ON u.id = t.user_id "
+                         "JOIN roles r ON r.id = u.role_id WHERE t.token_hash = ? AND t.last_used_at > ?");
+    st.bindAll(sha256Hex(token), now - idle.count());
     if (!st.step())
         return std::nullopt;
-    return CurrentUser{st.integer(0), st.text(1)};
+    // Writing the time of every request would make each reader a writer; a
+    // use is recorded once the record is older than a thirtieth of the period
+    // (at most an hour), which ends a session that much later at worst.
+    const std::int64_t grain = std::min<std::int64_t>(idle.count() / 30, 3600);
+    return TokenOwner{CurrentUser{st.integer(0), st.text(1)}, now - st.integer(2) > grain};
+}
+
+void touchToken(Connection& db, const std::string& token)
+{
+    db.prepare("UPDATE access_tokens SET last_used_at = ? WHERE token_hash = ?")
+        .bindAll(unixNow(), sha256Hex(token))
+        .run();
 }
 
 void revokeToken(Connection& db, const std::string& token)

@@ -130,8 +130,9 @@ void addUserRoutes(Router& router)
         "/api/admin/users/search/(.+)", Access::Admin, [](RequestContext& ctx) { listUsers(ctx, ctx.capture(1)); });
     router.get("/api/admin/users/([^/]+)", Access::Admin,
         [](RequestContext& ctx) { sendData(ctx.res, 200, orNotFound(loadUser(ctx.db, userIdFromPath(ctx)))); });
-    router.post("/api/admin/users", Access::Admin, createUser);
-    router.put("/api/admin/users/([^/]+)", Access::Admin, updateUser);
+    // Both hash the password they are given.
+    router.post("/api/admin/users", Access::Admin, createUser, RunsOn::Workers);
+    router.put("/api/admin/users/([^/]+)", Access::Admin, updateUser, RunsOn::Workers);
     router.del("/api/admin/users/([^/]+)", Access::Admin,
         [](RequestContext& ctx) { deleteFromPath(ctx, "users", userIdFromPath); });
 }

@@ -1,6 +1,13 @@
 // Accounts: sign-in, registration, sign-out, the reset code and throttling.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <latch>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include <doctest/doctest.h>
@@ -33,6 +40,60 @@ std::string mailedCode(const std::string& email)
         }
     }
     return code;
+}
+
+// Sends a JSON request from another loopback address (127.0.0.0/8 is all
+// local), so that the server sees a different client.
+Reply postFrom(const std::string& from, const std::string& path, const Json& body)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    REQUIRE(fd >= 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    REQUIRE(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<std::uint16_t>(server().port()));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    REQUIRE(::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0);
+    const std::string text = body.dump();
+    const std::string request = "POST " + path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: application/json\r\nContent-Type: application/json\r\n"
+          "Connection: close\r\nContent-Length: "
+        + std::to_string(text.size()) + "\r\n\r\n" + text;
+    REQUIRE(::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()));
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    Reply reply;
+    const auto headEnd = answer.find("\r\n\r\n");
+    REQUIRE_MESSAGE(answer.rfind("HTTP/1.1 ", 0) == 0, answer);
+    REQUIRE(headEnd != std::string::npos);
+    reply.status = std::atoi(answer.c_str() + 9);
+    std::istringstream head(answer.substr(0, headEnd));
+    std::string line;
+    std::getline(head, line);
+    while (std::getline(head, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        if (!value.empty() && value.back() == '\r')
+            value.pop_back();
+        reply.headers.emplace(line.substr(0, colon), value);
+    }
+    reply.raw = answer.substr(headEnd + 4);  // small replies: never chunked
+    reply.body = Json::parse(reply.raw, nullptr, false);
+    return reply;
+}
+
+Json signIn(const std::string& email, const std::string& password)
+{
+    return {{"email", email}, {"password", password}};
 }
 
 std::size_t outboxSize()
@@ -231,6 +292,101 @@ TEST_CASE("repeated_failures_are_throttled")
     CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 429);
 }
 
+TEST_CASE("parallel_guesses_get_no_more_evaluations_than_allowed")
+{
+    const std::string email = "parallel-target@example.test";
+    REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
+    constexpr int guesses = 40;
+    std::vector<Reply> replies(guesses);
+    std::latch ready(guesses);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < guesses; ++i) {
+        threads.emplace_back([&, i] {
+            ready.arrive_and_wait();
+            replies[i] = postFrom("127.0.0.7", "/api/auth/login", signIn(email, "guess-" + std::to_string(i)));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    int evaluated = 0;
+    for (const Reply& reply : replies) {
+        CAPTURE(reply.raw);
+        if (reply.status == 401) {
+            ++evaluated;
+            continue;
+        }
+        CHECK_EQ(reply.status, 429);
+        CHECK_GT(std::atoi(reply.header("Retry-After").c_str()), 0);
+    }
+    CHECK_EQ(evaluated, 5);
+}
+
+TEST_CASE("the_owner_signs_in_from_elsewhere_while_one_address_guesses")
+{
+    const std::string email = "owner@example.test";
+    REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
+    int refused = 0;
+    for (int i = 0; i < 12; ++i) {
+        const Reply reply = postFrom("127.0.0.8", "/api/auth/login", signIn(email, "guess-no-" + std::to_string(i)));
+        if (reply.status == 429) {
+            ++refused;
+            CHECK_GT(std::atoi(reply.header("Retry-After").c_str()), 0);
+            CHECK(reply.body["meta"]["message"].get<std::string>().find("Try again") != std::string::npos);
+        } else {
+            CHECK_EQ(reply.status, 401);
+        }
+    }
+    CHECK_EQ(refused, 7);
+    // The guessing address is held back even with the right password ...
+    CHECK_EQ(postFrom("127.0.0.8", "/api/auth/login", signIn(email, "password-123")).status, 429);
+    // ... the owner elsewhere is not.
+    CHECK_EQ(postFrom("127.0.0.9", "/api/auth/login", signIn(email, "password-123")).status, 200);
+
+    // The log names the failures and the hold-back, never a password.
+    const std::string log = server().output();
+    CHECK(log.find("failed sign-in for owner@example.test from 127.0.0.8") != std::string::npos);
+    CHECK(log.find("held back") != std::string::npos);
+    CHECK(log.find("guess-no-") == std::string::npos);
+    CHECK(log.find("password-123") == std::string::npos);
+}
+
+TEST_CASE("waits_rise_per_address_and_per_account")
+{
+    const std::string email = "rising@example.test";
+    REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
+    auto guessFrom
+        = [&](const std::string& from) { return postFrom(from, "/api/auth/login", signIn(email, "nope-1234")); };
+    auto retryAfter = [](const Reply& reply) { return std::atoi(reply.header("Retry-After").c_str()); };
+    auto pause = [](int seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(seconds * 1000 + 150)); };
+
+    // One address: five attempts, then 1 s, then 2 s.
+    for (int i = 0; i < 5; ++i)
+        REQUIRE_EQ(guessFrom("127.0.0.10").status, 401);
+    Reply held = guessFrom("127.0.0.10");
+    CHECK_EQ(held.status, 429);
+    CHECK_EQ(retryAfter(held), 1);
+    pause(1);
+    CHECK_EQ(guessFrom("127.0.0.10").status, 401);
+    held = guessFrom("127.0.0.10");
+    CHECK_EQ(held.status, 429);
+    CHECK_EQ(retryAfter(held), 2);
+
+    // Many addresses: each counts for three failures on the account; after
+    // ten the account waits 1 s, then 2 s, wherever the attempt comes from.
+    for (const char* from : {"127.0.0.11", "127.0.0.12"})
+        for (int i = 0; i < 3; ++i)
+            REQUIRE_EQ(guessFrom(from).status, 401);
+    REQUIRE_EQ(guessFrom("127.0.0.13").status, 401);
+    held = postFrom("127.0.0.14", "/api/auth/login", signIn(email, "password-123"));
+    CHECK_EQ(held.status, 429);
+    CHECK_EQ(retryAfter(held), 1);
+    pause(1);
+    CHECK_EQ(guessFrom("127.0.0.14").status, 401);
+    held = guessFrom("127.0.0.15");
+    CHECK_EQ(held.status, 429);
+    CHECK_EQ(retryAfter(held), 2);
+}
+
 TEST_CASE("bodies_with_a_flood_of_keys_or_deep_nesting_are_refused_quickly")
 {
     // Each case would take an unbounded parse (minutes of a core) or a deep
@@ -252,6 +408,38 @@ TEST_CASE("bodies_with_a_flood_of_keys_or_deep_nesting_are_refused_quickly")
     }
     // A body of the usual size still signs in.
     CHECK_EQ(api().post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
+}
+
+TEST_CASE("a_sign_in_padded_with_millions_of_values_is_refused_while_others_are_served")
+{
+    // 6 MB of "{}," in an array: no key, no depth, two million values. One
+    // body on each event thread, and a reader asks for the catalogue meanwhile.
+    const int port = server().port();  // started here: it dies with the thread that starts it
+    std::string hostile = R"({"email":"nobody@example.test","password":"whatever-1","pad":[{})";
+    for (int i = 1; i < 1'990'000; ++i)
+        hostile += ",{}";
+    hostile += "]}";
+    std::vector<std::thread> senders;
+    std::vector<int> statuses(4, 0);
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        senders.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(20, 0);
+            client.set_write_timeout(20, 0);
+            const auto reply = client.Post("/api/auth/login", hostile, "application/json");
+            statuses[i] = reply ? reply->status : -static_cast<int>(reply.error());
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the bodies are on their way
+    httplib::Client reader("127.0.0.1", port);
+    reader.set_read_timeout(10, 0);
+    const auto page = reader.Get("/api/books?page=1&limit=20");
+    for (auto& sender : senders)
+        sender.join();
+    REQUIRE(page);
+    CHECK_EQ(page->status, 200);
+    for (const int status : statuses)
+        CHECK_EQ(status, 413);
 }
 
 TEST_CASE("text_limits_count_characters_and_refuse_control_characters")
@@ -294,4 +482,23 @@ TEST_CASE("text_limits_count_characters_and_refuse_control_characters")
         if (c.status == 201 && c.field != "password")
             CHECK_EQ(reply.body["data"][c.field], c.value);
     }
+}
+
+TEST_CASE("a_session_ends_after_a_period_without_use")
+{
+    // Uses are recorded to the second: 3 s with a use every 1.2 s keeps it alive.
+    ServerProcess local({.extraArgs = {"--session-idle", "3s"}});
+    const Api client(local.port());
+    const std::string token = client.login(readerEmail, readerPassword);
+    // Each use keeps it going, well past the period counted from the sign-in.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        CHECK_EQ(client.get("/api/lends", token).status, 200);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    const Reply ended = client.get("/api/lends", token);
+    CHECK_EQ(ended.status, 401);
+    CHECK(ended.body["meta"]["message"].is_string());
+    // Signing in again starts a new session.
+    CHECK_EQ(client.get("/api/lends", client.login(readerEmail, readerPassword)).status, 200);
 }

@@ -154,3 +154,19 @@ TEST_CASE("category_show_has_a_page_of_its_books")
     const Reply second = api().get("/api/categories/" + slug + "?page=2");
     CHECK_EQ(second.body["data"]["books"]["current_page"], 2);
 }
+
+TEST_CASE("every_reply_forbids_type_sniffing")
+{
+    const std::pair<const char*, int> paths[] = {
+        {"/api/books?page=1&limit=1", 200},
+        {"/api/lends", 401},
+        {"/api/no-such-thing", 404},
+        {"/storage/covers/missing.png", 404},
+    };
+    for (const auto& [path, status] : paths) {
+        CAPTURE(path);
+        const Reply reply = api().get(path);
+        CHECK_EQ(reply.status, status);
+        CHECK_EQ(reply.header("X-Content-Type-Options"), std::string("nosniff"));
+    }
+}

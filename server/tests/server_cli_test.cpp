@@ -26,6 +26,10 @@ TEST_CASE("bad_command_lines_fail_with_a_message")
         {{"--tls-cert", "server.pem"}, "--tls-cert needs --tls-key"},
         {{"--tls-key=server.key"}, "--tls-key needs --tls-cert"},
         {{"--tls-cert"}, "--tls-cert needs a value"},
+        {{"--hash-threads", "0"}, "whole number from 1"},
+        {{"--hash-queue", "many"}, "whole number"},
+        {{"--session-idle", "0"}, "whole number from 1"},
+        {{"--session-idle", "3w"}, "duration such as 30d"},
     };
     for (const auto& c : cases) {
         const auto [status, output] = runServerToEnd(c.args);

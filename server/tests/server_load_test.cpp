@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <thread>
 
 #include "test_support.h"
@@ -127,4 +128,43 @@ TEST_CASE("idle_and_trickling_connections_do_not_starve_a_fresh_client")
     for (const int fd : tricklers)
         ::close(fd);
     CHECK_EQ(freshStatus(port), 200);
+}
+
+TEST_CASE("sign_ins_past_the_hashing_queue_are_turned_away_with_retry_after")
+{
+    // One hashing thread and one place in its queue: of many sign-ins sent at
+    // once, two are taken and the rest are told to come back.
+    ServerProcess local({.extraArgs = {"--hash-threads", "1", "--hash-queue", "1"}});
+    constexpr int clients = 32;
+    std::vector<Reply> replies(clients);
+    std::latch ready(clients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            ready.arrive_and_wait();
+            replies[i]
+                = Api(local.port()).post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}});
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    int signedIn = 0, turnedAway = 0;
+    for (const Reply& reply : replies) {
+        CAPTURE(reply.raw);
+        if (reply.status == 200) {
+            ++signedIn;
+        } else {
+            CHECK_EQ(reply.status, 503);
+            CHECK_GT(std::atoi(reply.header("Retry-After").c_str()), 0);
+            CHECK(reply.body["meta"]["message"].is_string());
+            ++turnedAway;
+        }
+    }
+    MESSAGE(signedIn << " signed in, " << turnedAway << " turned away");
+    CHECK_GE(signedIn, 1);
+    CHECK_GE(turnedAway, 1);
+    // Once the queue has drained, a sign-in is taken again; reads never queued.
+    CHECK_EQ(Api(local.port()).get("/api/books?page=1&limit=20").status, 200);
+    CHECK_EQ(
+        Api(local.port()).post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
 }

@@ -3,8 +3,11 @@
 // every write, and the write-ahead log must stay bounded under steady writes.
 #include <doctest/doctest.h>
 
+#include <sys/mount.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "book_store.h"
@@ -265,4 +268,66 @@ TEST_CASE("write_ahead_log_stays_bounded_while_readers_overlap_a_stream_of_write
     // 3000 commits of a 3 KB book write well over 100 MB of log; it is cut back at 16 MiB.
     MESSAGE("largest write-ahead log: " << largest / 1024 << " KiB");
     CHECK_LT(largest, std::uintmax_t{20} * 1024 * 1024);
+}
+
+TEST_CASE("covers_cut_off_by_a_stop_are_removed_at_start")
+{
+    ServerProcess local;
+    const auto covers = local.dataDir() / "storage" / "covers";
+    const auto cutOff = covers / ".0123456789abcdef.png.part";
+    const auto kept = covers / "0123456789abcdef.png";
+    std::ofstream(cutOff, std::ios::binary) << "half a picture";
+    std::ofstream(kept, std::ios::binary) << tinyPng();
+    local.restart();
+    CHECK(!std::filesystem::exists(cutOff));
+    CHECK(std::filesystem::exists(kept));
+    CHECK_EQ(Api(local.port()).get("/storage/covers/0123456789abcdef.png").status, 200);
+}
+
+TEST_CASE("with_the_disk_full_writes_answer_507_and_code_requests_answer_alike")
+{
+    // A small file system of its own for the data folder: needs the right to
+    // mount (root in a container); elsewhere the case says so and passes.
+    const auto mountPoint = makeTempDir("sb-full");
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8m") != 0) {
+        MESSAGE("not run: cannot mount a small file system here");
+        std::filesystem::remove(mountPoint);
+        return;
+    }
+    {
+        ServerProcess local({.extraArgs = {"--data", (mountPoint / "data").string()}});
+        const Api client(local.port());
+        const std::string admin = client.login(adminEmail, adminPassword);
+        REQUIRE_EQ(client
+                       .post("/api/auth/register",
+                           {{"name", "Known"}, {"email", "known-full@example.test"}, {"password", "password-123"},
+                               {"password_confirmation", "password-123"}})
+                       .status,
+            201);
+        // Fill what is left.
+        {
+            std::ofstream filler(mountPoint / "filler", std::ios::binary);
+            const std::string block(64 * 1024, 'x');
+            while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+                ;
+        }
+        const Reply cover = client.postForm("/api/admin/books",
+            {{"title", "Full Disk", "", ""}, {"description", "No room for it.", "", ""}, {"quantity", "1", "", ""},
+                {"authors_id[]", "1", "", ""}, {"categories_id[]", "1", "", ""}, {"publisher_id", "1", "", ""},
+                {"published_at", "2023-05-17 00:00:00.000", "", ""},
+                {"thumbnail", tinyPng(), "cover.png", "image/png"}},
+            admin);
+        INFO(cover.raw);
+        CHECK_EQ(cover.status, 507);
+        CHECK(cover.body["meta"]["message"].get<std::string>().find("storage is full") != std::string::npos);
+        const Reply known = client.post("/api/auth/forgot-password/send-otp", {{"email", "known-full@example.test"}});
+        const Reply unknown = client.post("/api/auth/forgot-password/send-otp", {{"email", "ghost-full@example.test"}});
+        CHECK_EQ(known.status, 507);
+        CHECK_EQ(known.status, unknown.status);
+        CHECK_EQ(known.raw, unknown.raw);
+        CHECK_EQ(client.get("/api/books?page=1&limit=5").status, 200);  // reading goes on
+        local.stop();
+    }
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
+    std::filesystem::remove(mountPoint);
 }

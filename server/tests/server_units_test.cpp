@@ -1,14 +1,42 @@
 // The pure pieces whose faults would be hard to see through HTTP: date texts,
 // picture sniffing, slugs and the case folding of names.
+#include "api.h"
 #include "date_text.h"
 #include "images.h"
 #include "slug.h"
 #include "validation.h"
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "test_support.h"
 
 using namespace sbtest;
+
+namespace {
+// A sign-in body padded with an array of `count` empty objects.
+std::string paddedBody(std::size_t count)
+{
+    std::string body = R"({"email":"a@example.test","password":"whatever-1","pad":[)";
+    body.reserve(body.size() + 3 * count);
+    for (std::size_t i = 0; i < count; ++i)
+        body += i ? ",{}" : "{}";
+    return body + "]}";
+}
+
+// Seconds spent on `read`, the best of three.
+template <typename Read> double bestSeconds(Read read)
+{
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        read();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+}  // namespace
 
 TEST_CASE("date_texts_the_client_sends_are_read_and_normalised")
 {
@@ -89,5 +117,57 @@ TEST_CASE("names_fold_to_lower_case_in_every_script")
     for (const auto& [text, folded] : cases) {
         CAPTURE(text);
         CHECK_EQ(sb::foldCase(text), folded);
+    }
+}
+
+TEST_CASE("request_bodies_are_read_in_time_linear_in_their_size")
+{
+    // The yardstick is nlohmann's own parser without any limit, which is
+    // linear: at both sizes the checked reading may cost a few times as much,
+    // never the hundreds of times a reading that revisits earlier values costs
+    // at 400k values. Both are timed on the same text, best of three, so a busy
+    // machine slows them alike.
+    const sb::JsonBodyLimits roomy{.keys = 1000, .values = 10'000'000, .depth = 32};
+    for (const std::size_t count : {25'000u, 400'000u}) {
+        CAPTURE(count);
+        const std::string body = paddedBody(count);
+        const double checked = bestSeconds([&] { REQUIRE_EQ(sb::parseRequestBody(body, roomy)["pad"].size(), count); });
+        const double plain = bestSeconds([&] { REQUIRE_EQ(sb::Json::parse(body)["pad"].size(), count); });
+        MESSAGE(count << " values: checked " << checked * 1000 << " ms, plain " << plain * 1000 << " ms");
+        CHECK(checked < 4 * plain + 0.002);
+    }
+}
+
+TEST_CASE("request_bodies_past_a_limit_are_refused")
+{
+    struct Case {
+        const char* what;
+        std::string body;
+        int status;
+    };
+    std::string manyKeys = "{";
+    for (int i = 0; i <= 1000; ++i)
+        manyKeys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    manyKeys += "}";
+    const Case cases[] = {
+        {"2 million values", paddedBody(2'000'000), 413},
+        {"10 001 values", paddedBody(9'997), 413},  // the body, three fields and the array's members
+        {"10 000 values", paddedBody(9'996), 200},
+        {"1001 keys", manyKeys, 413},
+        {"depth 33", "{\"a\":" + std::string(32, '[') + std::string(32, ']') + "}", 400},
+        {"depth 32", "{\"a\":" + std::string(31, '[') + std::string(31, ']') + "}", 200},
+        {"an array", "[1,2]", 400},
+        {"broken", "{\"a\":", 400},
+        {"trailing text", "{} {}", 400},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.what);
+        int status = 200;
+        try {
+            sb::parseRequestBody(c.body);
+        } catch (const sb::ApiError& e) {
+            status = e.status;
+        }
+        CHECK_EQ(status, c.status);
     }
 }
