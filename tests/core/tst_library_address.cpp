@@ -110,8 +110,7 @@ private Q_SLOTS:
                               << ""
                               << "--server <URL>" << 0;
         QTest::newRow("version") << QStringList{"--version"} << "-"
-                                 << ""
-                                 << QCoreApplication::applicationVersion() << 0;
+                                 << "" << QCoreApplication::applicationVersion() << 0;
         QTest::newRow("an unknown option") << QStringList{"--serve", a} << "-"
                                            << ""
                                            << "Unknown option 'serve'" << 2;

@@ -46,8 +46,5 @@ struct AdminListDefinition {
     std::function<QCoro::Task<void>(ServiceSettings, QVariant key)> destroy;
 };
 
-inline constexpr int listPageSize = 20;
-inline constexpr int listSearchSize = 1000;
-
 // The definition of a list screen; null for a screen that is no administration list.
 const AdminListDefinition* adminListDefinition(Screen screen);

@@ -4,6 +4,7 @@
 #include "core/repositories/admin_collection.h"
 #include "core/repositories/admin_families.h"
 #include "core/repositories/book_service.h"
+#include "core/repositories/page_sizes.h"
 #include "core/service/failures.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
 
@@ -145,7 +146,7 @@ template <class Record> QList<DatatableRow> rowsOf(const Pagination<Record>& pag
 
 template <class Family> QCoro::Task<DatatableResponse> fetchPage(ServiceSettings settings, int page)
 {
-    const auto reply = co_await AdminCollection<Family>(std::move(settings)).fetch(listPageSize, page);
+    const auto reply = co_await AdminCollection<Family>(std::move(settings)).fetch(PageSize::list, page);
     co_return DatatableResponse{rowsOf(reply), reply.currentPage == reply.totalPage};
 }
 
@@ -155,7 +156,7 @@ template <class Family> QCoro::Task<QList<DatatableRow>> searchFamily(ServiceSet
         co_return rowsOf(co_await AdminCollection<Family>(std::move(settings)).search(keyword));
     } else {
         // Books are searched in the catalogue.
-        co_return rowsOf(co_await BookService(std::move(settings)).search(keyword, 1, listSearchSize));
+        co_return rowsOf(co_await BookService(std::move(settings)).search(keyword, 1, PageSize::whole));
     }
 }
 

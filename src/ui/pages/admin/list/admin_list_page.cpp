@@ -1,5 +1,6 @@
 #include "ui/pages/admin/list/admin_list_page.h"
 
+#include "core/helper/search_text.h"
 #include "core/repositories/admin_lend_service.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
@@ -135,7 +136,7 @@ void AdminListPage::searchChanged(const QString& text)
 {
     if (text.isEmpty())
         runEmpty();
-    else if (text.size() > 2)
+    else if (SearchText::startsSearch(text))
         runSearch(text);
 }
 
