@@ -2,6 +2,7 @@
 
 #include "core/service/library_address.h"
 #include "database/library_address_setting.h"
+#include "database/settings_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -63,5 +64,11 @@ std::variant<ServiceSettings, StartRefusal> readStartOptions(const QStringList& 
             return StartRefusal{*problem, 2};
         settings.authorities = std::get<QList<QSslCertificate>>(authorities);
     }
+    // A request's overall deadline, in seconds (at least one minute): a setting for a
+    // library whose service answers large pages slowly over a thin line.
+    bool given = false;
+    const int deadline = openSettingsFile()->value(QStringLiteral("network/requestDeadlineSeconds")).toInt(&given);
+    if (given && deadline >= 60)
+        settings.requestDeadline = std::chrono::seconds(deadline);
     return settings;
 }

@@ -9,6 +9,8 @@
 // The library address comes from --server, else the environment's SILVERBROOK_SERVER,
 // else the stored setting, else the built-in root. A CA file comes with the address it
 // is given for: --ca-file for any, the stored one with the stored address only.
+// The settings file's network/requestDeadlineSeconds (60 or more) replaces the
+// built-in five minutes a request may take in all.
 struct StartRefusal {
     QString text;  // what to print: the help, the version, or why the program cannot start
     int exitCode = 0;

@@ -6,6 +6,7 @@
 #include "core/service/library_address.h"
 #include "database/library_address_setting.h"
 #include "database/memory_secret_backend.h"
+#include "database/settings_file.h"
 #include "database/shared_key_value.h"
 #include "fake_server.h"
 #include "task_helpers.h"
@@ -158,6 +159,29 @@ private Q_SLOTS:
         QVERIFY(std::get<ServiceSettings>(given).authorities.isEmpty());
     }
 
+    void theRequestDeadlineIsASetting_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("none: five minutes") << QVariant() << 300;
+        QTest::newRow("ten minutes") << QVariant(600) << 600;
+        QTest::newRow("under a minute is ignored") << QVariant(5) << 300;
+        QTest::newRow("not a number is ignored") << QVariant(QStringLiteral("soon")) << 300;
+    }
+
+    void theRequestDeadlineIsASetting()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, seconds);
+        const QString key = QStringLiteral("network/requestDeadlineSeconds");
+        if (stored.isValid())
+            openSettingsFile()->setValue(key, stored);
+        const auto start = readStartOptions({QStringLiteral("silverbrook")});
+        openSettingsFile()->remove(key);
+        QVERIFY(std::holds_alternative<ServiceSettings>(start));
+        QCOMPARE(std::get<ServiceSettings>(start).requestDeadline, std::chrono::milliseconds(seconds * 1000));
+    }
+
     void aCaFileMustHoldACertificate()
     {
         QTemporaryDir dir;
@@ -196,7 +220,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("a library") << ScriptedReply::json(200, R"({"data":[],"meta":{"current_page":1}})")
+        QTest::newRow("a library") << ScriptedReply::json(
+            200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})")
                                    << int(AddressCheck::Outcome::Library) << "A library service answers";
         QTest::newRow("JSON, but not a page of books")
             << ScriptedReply::json(200, R"({"status":"ok"})") << int(AddressCheck::Outcome::NotALibrary)

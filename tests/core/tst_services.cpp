@@ -441,14 +441,63 @@ private Q_SLOTS:
                 timer.start();
                 const Json value = parseJsonText(std::string_view(text.constData(), std::size_t(text.size())));
                 best = std::min(best, timer.nsecsElapsed());
-                QVERIFY(value.is_array());
+                if (!value.is_array())
+                    return qint64(-1);
             }
             return best;
         };
         const qint64 small = bestOfFive(list(20000));
+        QVERIFY(small > 0);
         const qint64 large = bestOfFive(list(160000));
         QVERIFY2(large < 24 * small,
             qPrintable(QStringLiteral("%1 ns for 20 000, %2 ns for 160 000").arg(small).arg(large)));
+    }
+
+    // A page is asked for with a size; one holding more records than that is refused
+    // before any of them is read.
+    void aPageOfMoreRecordsThanAskedForIsRefused()
+    {
+        QByteArray records;
+        for (int i = 1; i <= 21; ++i)
+            records += QByteArray(i > 1 ? "," : "") + R"({"id":)" + QByteArray::number(i) + "}";
+        server.enqueue(ScriptedReply::json(
+            200, R"({"data":{"current_page":1,"total_page":1,"total_records":21,"data":[)" + records + "]}}"));
+        const QString text = failureText(BookService(settings()).fetch(1));
+        QVERIFY2(text.contains(QLatin1String("holds 21 records, more than the 20 asked for")), qPrintable(text));
+    }
+
+    // A redirect is a failure like any other answer outside 200..299: the token never
+    // follows it to another host.
+    void aRedirectIsNotFollowed()
+    {
+        FakeServer elsewhere;
+        awaitTask(SharedKeyValue().setToken(QStringLiteral("desk-token")));
+        ScriptedReply moved = ScriptedReply::json(302, "{}");
+        moved.extraHeaders = {"Location: " + elsewhere.apiRoot().toEncoded() + "books"};
+        server.enqueue(moved);
+        QVERIFY(!failureText(BookService(settings()).fetch(1)).isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(elsewhere.requestCount(), 0);
+        awaitTask(SharedKeyValue().deleteToken());
+    }
+
+    // The receive time-out counts gaps; a reply that keeps coming, however slowly, is
+    // stopped by the request's own deadline, with its own message.
+    void aReplyThatKeepsComingIsStoppedAtTheDeadline()
+    {
+        ServiceSettings s = settings();
+        s.receiveTimeout = std::chrono::seconds(10);
+        s.requestDeadline = std::chrono::seconds(1);
+        ScriptedReply dripping
+            = ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})");
+        dripping.pauseAfter = 10;
+        dripping.pauseMs = 3000;
+        server.enqueue(dripping);
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = failureText(BookService(s).fetch(1));
+        QVERIFY2(text.contains(QLatin1String("took longer than 1 s")), qPrintable(text));
+        QVERIFY(timer.elapsed() < 2900);
     }
 
     void droppedConnection()

@@ -300,6 +300,8 @@ void FakeServer::serve(int fd)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
         out += "Content-Type: " + reply.contentType + "\r\n";
+    for (const QByteArray& line : reply.extraHeaders)
+        out += line + "\r\n";
     if (!reply.omitLength)
         out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";

@@ -37,6 +37,7 @@ struct ScriptedReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    QList<QByteArray> extraHeaders;  // whole header lines, e.g. "Location: http://…"
     int delayMs = 0;
     // Announce the full length but send only this many body bytes, then close.
     int truncateAt = -1;

@@ -10,6 +10,7 @@
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/category/category_page.h"
 #include "ui/pages/user/home/home.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/category_card.h"
@@ -87,7 +88,8 @@ int adminTour(const QDir& out)
     for (const char* path : {"/admin/books", "/admin/lends"}) {
         app.router().navigateTo(QString::fromLatin1(path));
         QTest::qWait(800);
-        for (const QSize size : {QSize(1280, 800), QSize(1920, 1080), QSize(740, 480)}) {
+        for (const QSize size : {QSize(1280, 800), QSize(1920, 1080),
+                 QSize(Theme::size::windowMinimumWidth, Theme::size::windowMinimumHeight)}) {
             app.resize(size);
             QTest::qWait(200);
             save(&app, out,
@@ -189,7 +191,8 @@ void catalogueTour(MyApp& app, const QDir& out)
     QString slug;
     if (auto* home = qobject_cast<Home*>(app.router().currentScreen()); home && !home->grid()->books().empty())
         slug = home->grid()->books().front().slug.value_or(QString());
-    for (const QSize size : {QSize(760, 600), QSize(1280, 800), QSize(1920, 1080), QSize(740, 480)}) {
+    for (const QSize size : {QSize(760, 600), QSize(1280, 800), QSize(1920, 1080),
+             QSize(Theme::size::windowMinimumWidth, Theme::size::windowMinimumHeight)}) {
         app.resize(size);
         app.router().replaceWith(QStringLiteral("/book/") + slug);
         settle();

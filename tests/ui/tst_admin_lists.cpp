@@ -9,6 +9,7 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "ui/pages/admin/list/admin_list_page.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
@@ -625,7 +626,8 @@ void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells_data()
 {
     QTest::addColumn<Screen>("screen");
     QTest::addColumn<QSize>("window");
-    for (const QSize window : {QSize(1280, 800), QSize(1920, 1080), QSize(740, 480)}) {
+    for (const QSize window : {QSize(1280, 800), QSize(1920, 1080),
+             QSize(Theme::size::windowMinimumWidth, Theme::size::windowMinimumHeight)}) {
         const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
         QTest::newRow("books " + size) << Screen::AdminBook << window;
         QTest::newRow("users " + size) << Screen::AdminUser << window;

@@ -6,6 +6,7 @@
 #include "screen_test.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/image/network_image.h"
@@ -328,7 +329,8 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<QSize>("picture");
         QTest::newRow("760 x 600, a tall cover") << QSize(760, 600) << QSize(600, 900);
-        QTest::newRow("least window, a very tall cover") << QSize(740, 480) << QSize(300, 1500);
+        QTest::newRow("least window, a very tall cover")
+            << QSize(Theme::size::windowMinimumWidth, Theme::size::windowMinimumHeight) << QSize(300, 1500);
         QTest::newRow("1280 x 800, a tall cover") << QSize(1280, 800) << QSize(600, 900);
         QTest::newRow("1920 x 1080, a tall cover") << QSize(1920, 1080) << QSize(600, 900);
         QTest::newRow("1280 x 800, a wide cover") << QSize(1280, 800) << QSize(900, 300);

@@ -15,7 +15,7 @@ using namespace uitest;
 
 namespace {
 
-const QByteArray emptyPage = R"({"data":[],"meta":{"current_page":1,"last_page":1,"total":0}})";
+const QByteArray emptyPage = R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})";
 
 LibraryAddressDialog* openDialog(MyApp& app)
 {

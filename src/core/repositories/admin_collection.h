@@ -27,7 +27,7 @@ public:
         return unpack(get(QString::fromLatin1(Family::path),
                           {{QStringLiteral("page"), QString::number(page)},
                               {QStringLiteral("limit"), QString::number(pageSize)}}),
-            &pageReply<Record>);
+            pageOfAtMost<Record>(pageSize));
     }
 
     QCoro::Task<Record> show(const Key& key) { return unpack(get(recordPath(key)), &readRecord); }
@@ -37,7 +37,7 @@ public:
         return unpack(get(QString::fromLatin1(Family::path) + QStringLiteral("/search/") + pathSegment(keyword),
                           {{QStringLiteral("page"), QStringLiteral("1")},
                               {QStringLiteral("limit"), QString::number(PageSize::whole)}}),
-            &pageReply<Record>);
+            pageOfAtMost<Record>(PageSize::whole));
     }
 
     QCoro::Task<void> destroy(const Key& key)

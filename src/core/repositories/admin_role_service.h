@@ -14,6 +14,6 @@ public:
         return unpack(get(QStringLiteral("/admin/roles"),
                           {{QStringLiteral("page"), QStringLiteral("1")},
                               {QStringLiteral("limit"), QString::number(PageSize::whole)}}),
-            &pageReply<Role>);
+            pageOfAtMost<Role>(PageSize::whole));
     }
 };

@@ -18,7 +18,7 @@ QCoro::Task<Pagination<Book>> BookService::fetch(int page)
     return unpack(get(QStringLiteral("/books"),
                       {{QStringLiteral("page"), QString::number(page)},
                           {QStringLiteral("limit"), QString::number(PageSize::list)}}),
-        &pageReply<Book>);
+        pageOfAtMost<Book>(PageSize::list));
 }
 
 QCoro::Task<Book> BookService::show(const QString& slug)
@@ -31,5 +31,5 @@ QCoro::Task<Pagination<Book>> BookService::search(
 {
     return unpack(get(QStringLiteral("/books/search/") + pathSegment(keyword),
                       {{QStringLiteral("page"), numberText(page)}, {QStringLiteral("limit"), numberText(pageSize)}}),
-        &pageReply<Book>);
+        pageOfAtMost<Book>(pageSize.value_or(0)));
 }

@@ -9,7 +9,7 @@ QCoro::Task<Pagination<Lend>> LendService::fetch(int page)
     return unpack(get(QStringLiteral("/lends"),
                       {{QStringLiteral("page"), QString::number(page)},
                           {QStringLiteral("limit"), QString::number(PageSize::list)}}),
-        &pageReply<Lend>);
+        pageOfAtMost<Lend>(PageSize::list));
 }
 
 QCoro::Task<Lend> LendService::store(const Lend& lend, const QString& slug)

@@ -17,13 +17,15 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// A page of books as the service sends it: an object with a list of records.
+// A page of books as the service sends it: {"data": {"current_page": …, "data": [records]}}.
 bool looksLikeABooksPage(const QByteArray& body)
 {
     try {
-        const Json page = parseJsonText(std::string_view(body.constData(), std::size_t(body.size())));
-        const auto data = page.is_object() ? page.find("data") : page.end();
-        return page.is_object() && data != page.end() && data->is_array();
+        const Json reply = parseJsonText(std::string_view(body.constData(), std::size_t(body.size())));
+        if (!reply.is_object() || !reply.contains("data") || !reply["data"].is_object())
+            return false;
+        const Json& page = reply["data"];
+        return page.contains("data") && page["data"].is_array() && page.contains("current_page");
     } catch (const std::exception&) {
         return false;
     }

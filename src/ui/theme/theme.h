@@ -189,7 +189,7 @@ inline constexpr int tableScrollBarHandleMinimum = 45;  // one table row
 inline constexpr int fieldBox = 56;  // least height of a field's outlined box
 inline constexpr int menuEntry = 48;  // height of an account-menu entry
 inline constexpr int actionButton = 50;  // height of a form's full-size buttons
-inline constexpr int accountLabelMaximum = 120;  // longer names are elided
+inline constexpr int accountLabelMaximum = 100;  // longer names are elided
 inline constexpr int questionBadge = 56;  // the round badge over a question dialog
 inline constexpr int dialogButton = 40;  // height of a question dialog's buttons
 // Small enough for a half-screen window, large enough for every title bar whole.

@@ -20,6 +20,7 @@
 namespace {
 constexpr int accountButtonHeight = 30;
 constexpr int addressIconSize = 18;
+constexpr int addressButtonWidth = 36;
 }  // namespace
 
 RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
@@ -41,8 +42,9 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     m_addressButton->setAccessibleName(tr("Library address"));
     m_addressButton->setToolTip(tr("Library address (Ctrl+,)"));
     m_addressButton->setCursor(Qt::PointingHandCursor);
+    // Narrower than a window button: the smallest window still shows every piece whole.
+    m_addressButton->setFixedSize(addressButtonWidth, accountButtonHeight);
     row->addWidget(m_addressButton, 0, Qt::AlignVCenter);
-    row->addWidget(new DragArea(6, this));
 
     m_accountButton = new QPushButton(this);
     m_accountButton->setObjectName(QStringLiteral("accountButton"));
