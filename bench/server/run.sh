@@ -6,14 +6,7 @@
 # Runs wrk against a demo library in a throw-away data folder.
 set -eu
 
-here=$(cd "$(dirname "$0")/../.." && pwd)
-binary=${1:-}
-if [ -z "$binary" ]; then
-  for candidate in "$here/build/silverbrook-server" "$here/build/server/silverbrook-server"; do
-    if [ -x "$candidate" ]; then binary=$candidate; break; fi
-  done
-fi
-[ -n "$binary" ] && [ -x "$binary" ] || { echo "build silverbrook-server first (or pass its path)" >&2; exit 2; }
+. "$(dirname "$0")/find_server.sh"
 duration=${2:-10s}
 connections=${3:-8}
 command -v wrk >/dev/null || { echo "wrk is missing: apt-get install wrk" >&2; exit 2; }

@@ -8,14 +8,7 @@
 # similar load.
 set -eu
 
-here=$(cd "$(dirname "$0")/../.." && pwd)
-binary=${1:-}
-if [ -z "$binary" ]; then
-  for candidate in "$here/build/silverbrook-server" "$here/build/server/silverbrook-server"; do
-    if [ -x "$candidate" ]; then binary=$candidate; break; fi
-  done
-fi
-[ -n "$binary" ] && [ -x "$binary" ] || { echo "build silverbrook-server first (or pass its path)" >&2; exit 2; }
+. "$(dirname "$0")/find_server.sh"
 duration=${2:-10s}
 signins=${3:-8}
 [ $# -gt 3 ] && shift 3 || set --
