@@ -1,5 +1,9 @@
 #include "service.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -9,6 +13,51 @@
 #include "schema.h"
 
 namespace sb {
+
+namespace {
+
+std::string serviceUser()
+{
+    if (const passwd* entry = ::getpwuid(::geteuid()))
+        return entry->pw_name;
+    return std::to_string(::geteuid());
+}
+
+// SQLite opens a file it may not write read-only and then creates the -wal and
+// -shm files with the database's own mode, so they stay read-only after the
+// database is mended. Everything the service writes is checked before the
+// database is opened, and the refusal names every file and the one fix.
+void requireWritable(const DataFolder& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path database = folder.database();
+    const fs::path candidates[] = {folder.root, database, fs::path(database.string() + "-wal"),
+        fs::path(database.string() + "-shm"), folder.storage(), folder.covers(), folder.outbox()};
+    std::string unwritable;
+    bool readOnlyFileSystem = false;
+    for (const auto& path : candidates) {
+        std::error_code error;
+        if (!fs::exists(path, error))
+            continue;
+        const int wanted = fs::is_directory(path, error) ? R_OK | W_OK | X_OK : R_OK | W_OK;
+        if (::access(path.c_str(), wanted) == 0)
+            continue;
+        readOnlyFileSystem = readOnlyFileSystem || errno == EROFS;
+        unwritable += (unwritable.empty() ? "" : ", ") + path.string();
+    }
+    if (unwritable.empty())
+        return;
+    const std::string root = folder.root.string();
+    if (readOnlyFileSystem)
+        throw std::runtime_error("cannot use data folder " + root + ": it lies on a read-only file system ("
+            + unwritable + "). Mount it read-write, or give --data a folder on a writable one, and start again.");
+    const std::string user = serviceUser();
+    throw std::runtime_error("cannot use data folder " + root + ": this service runs as " + user + " and cannot write "
+        + unwritable + ". Give it the folder and everything in it (chown -R " + user + " " + root
+        + " && chmod -R u+rwX " + root + ") and start again.");
+}
+
+}  // namespace
 
 void prepareDataFolder(const DataFolder& folder)
 {
@@ -32,6 +81,7 @@ void prepareDataFolder(const DataFolder& folder)
     if (fresh)
         fs::permissions(folder.root, fs::perms::owner_all, error);
     fs::permissions(folder.outbox(), fs::perms::owner_all, error);
+    requireWritable(folder);
     try {
         Connection db(folder.database());
         createSchema(db);

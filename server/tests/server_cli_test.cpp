@@ -1,5 +1,6 @@
 // The command line: errors a person can act on, clean stops, demo seeding.
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +79,70 @@ TEST_CASE("unusable_data_folder_is_reported")
     std::filesystem::remove_all(dir);
     CHECK_EQ(status, 1);
     CHECK(output.find("cannot use data folder") != std::string::npos);
+}
+
+namespace {
+
+// Runs the service to its end as a user without root's power over file modes:
+// as "nobody" when the tests run as root (the folder is handed to it first),
+// else as the test's own user.
+std::pair<int, std::string> runUnprivileged(
+    const std::filesystem::path& data, std::vector<std::string> args, std::string& user)
+{
+    if (::geteuid() != 0) {
+        user = ::getpwuid(::geteuid())->pw_name;
+        return runServerToEnd(args);
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    REQUIRE(nobody != nullptr);
+    user = nobody->pw_name;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
+        REQUIRE(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+    REQUIRE(::chown(data.c_str(), nobody->pw_uid, nobody->pw_gid) == 0);
+    args.insert(args.begin(),
+        {"--reuid=" + std::to_string(nobody->pw_uid), "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups",
+            serverBinary()});
+    return runProgram("setpriv", args);
+}
+
+}  // namespace
+
+TEST_CASE("unwritable_database_files_are_named_with_their_fix")
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> readOnly;  // files made read-only, relative to the data folder
+        std::vector<std::string> absent;  // files the refusal must not create
+    };
+    const Case cases[] = {
+        {"read-only database", {"library.sqlite3"}, {"library.sqlite3-wal", "library.sqlite3-shm"}},
+        {"read-only files left beside a mended database", {"library.sqlite3-wal", "library.sqlite3-shm"}, {}},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        const auto dir = makeTempDir("sb-cli-ro");
+        {
+            ServerProcess first({.demo = false, .extraArgs = {"--data", dir.string()}});
+            REQUIRE_EQ(first.stop(), 0);
+        }
+        for (const auto& file : c.readOnly) {
+            std::ofstream(dir / file);
+            std::filesystem::permissions(dir / file,
+                std::filesystem::perms::owner_read | std::filesystem::perms::group_read
+                    | std::filesystem::perms::others_read);
+        }
+        std::string user;
+        const auto [status, output] = runUnprivileged(dir, {"--listen", "127.0.0.1:0", "--data", dir.string()}, user);
+        CHECK_EQ(status, 1);
+        for (const auto& file : c.readOnly)
+            if (output.find((dir / file).string()) == std::string::npos)
+                FAIL_CHECK("the refusal does not name " << file << ": " << output);
+        if (output.find("chown -R " + user + " " + dir.string()) == std::string::npos)
+            FAIL_CHECK("the refusal does not give the fix: " << output);
+        for (const auto& file : c.absent)
+            CHECK_MESSAGE(!std::filesystem::exists(dir / file), file);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 TEST_CASE("stops_cleanly_on_sigterm_and_keeps_its_data")
