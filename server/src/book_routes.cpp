@@ -4,6 +4,7 @@
 #include "book_store.h"
 #include "date_text.h"
 #include "images.h"
+#include "picture_decoding.h"
 #include "routes.h"
 #include "server_state.h"
 #include "slug.h"
@@ -92,7 +93,7 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
         const std::string& bytes = coverPart->content;
         if (bytes.size() > maxCoverBytes) {
             check.fail("thumbnail", "The thumbnail must not be greater than 5120 kilobytes.");
-        } else if (auto extension = imageExtension(bytes)) {
+        } else if (auto extension = imageExtension(bytes); extension && decodesWhole(bytes, *extension)) {
             in.coverBytes = bytes;
             in.coverExtension = *extension;
         } else {
@@ -254,9 +255,10 @@ void addBookRoutes(Router& router)
 
     router.get("/api/admin/books", Access::Admin, listBooks);
     router.get("/api/admin/books/([^/]+)", Access::Admin, showBook);
-    router.post("/api/admin/books", Access::Admin, createBook);
-    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook);
-    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook);
+    // A cover is decoded whole before it is stored: that is slow work.
+    router.post("/api/admin/books", Access::Admin, createBook, RunsOn::Workers);
+    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook, RunsOn::Workers);
+    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook, RunsOn::Workers);
     router.del("/api/admin/books/([^/]+)", Access::Admin, deleteBook);
 }
 

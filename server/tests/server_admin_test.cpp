@@ -171,8 +171,16 @@ TEST_CASE("a_category_author_or_publisher_that_books_use_is_not_deleted")
         {"tidal-two", bookForm("Tidal Two", {author}, {category}, otherPublisher)},
         {"tidal-three", bookForm("Tidal Three", {}, {category}, otherPublisher)},
     };
-    for (const auto& [slug, form] : books)
-        REQUIRE(api().postForm("/api/admin/books", withCover(form, tinyPng()), adminToken()).status == 201);
+    // One cover of each accepted kind.
+    const std::string covers[] = {tinyPng(), tinyJpeg(), tinyWebp()};
+    for (std::size_t i = 0; i < std::size(books); ++i)
+        REQUIRE(api().postForm("/api/admin/books", withCover(books[i].second, covers[i]), adminToken()).status == 201);
+    const std::pair<const char*, const char*> servedAs[]
+        = {{"tidal-one", "image/png"}, {"tidal-two", "image/jpeg"}, {"tidal-three", "image/webp"}};
+    for (const auto& [slug, type] : servedAs) {
+        const Reply cover = api().get(coverPath(api().get(std::string("/api/books/") + slug).body["data"]));
+        CHECK_EQ(cover.header("Content-Type"), std::string(type));
+    }
 
     struct Case {
         const char* path;
@@ -380,8 +388,8 @@ TEST_CASE("book_is_created_and_updated_from_multipart_with_a_cover")
 
     // A new cover replaces the old file.
     const std::size_t covers = coverCount();
-    const Reply recovered = api().postForm(
-        "/api/admin/books/tide-tables-revised", withCover(form, std::string("\xFF\xD8\xFF\xE0jpeg", 8)), adminToken());
+    const Reply recovered
+        = api().postForm("/api/admin/books/tide-tables-revised", withCover(form, tinyJpeg()), adminToken());
     REQUIRE(recovered.status == 200);
     CHECK(recovered.body["data"]["thumbnail"] != thumbnail);
     CHECK_EQ(coverCount(), covers);
@@ -416,6 +424,9 @@ TEST_CASE("bad_book_forms_are_refused_and_leave_no_files")
         {"no fields", {{"unrelated", "x", "", ""}}, "title"},
         {"no cover", good, "thumbnail"},
         {"svg cover", withCover(good, "<svg xmlns='http://www.w3.org/2000/svg'/>"), "thumbnail"},
+        {"png signature, then html", withCover(good, tinyPng().substr(0, 8) + "<html><script>alert(1)</script>"),
+            "thumbnail"},
+        {"jpeg cut short", withCover(good, tinyJpeg().substr(0, 200)), "thumbnail"},
         {"cover of 5 MiB + 1", withCover(good, tinyPng() + std::string(5 * 1024 * 1024 + 1 - tinyPng().size(), 'x')),
             "thumbnail"},
         {"quantity not a number", withCover(replace("quantity", "three"), tinyPng()), "quantity"},

@@ -6,6 +6,7 @@
 
 #include <doctest/doctest.h>
 
+#include "cover_art.h"
 #include "test_support.h"
 
 using namespace sbtest;
@@ -179,15 +180,21 @@ TEST_CASE("nginx_example_passes_catalogue_sign_in_and_large_covers")
         {"quantity", "1", "", ""}, {"authors_id[]", first("/api/admin/authors"), "", ""},
         {"categories_id[]", first("/api/admin/categories"), "", ""},
         {"publisher_id", first("/api/admin/publishers"), "", ""}};
-    auto withCover = [&](std::size_t bytes) {
+    auto withCover = [&](const std::string& bytes) {
         auto items = form;
-        items.push_back(
-            {"thumbnail", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(bytes - 4, 'j'), "big.jpg", "image/jpeg"});
+        items.push_back({"thumbnail", bytes, "big.png", "image/png"});
         return items;
     };
-    const Reply big = proxy.postForm("/api/admin/books", withCover(5 * 1024 * 1024 - 1024), token);
+    // Noise does not compress: 1000 x 1680 pixels make a picture of about 4.8 MiB.
+    std::string noise(1000 * 1680 * 3, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : noise)
+        byte = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    const std::string picture = sb::encodePng(1000, 1680, noise);
+    REQUIRE(picture.size() < 5 * 1024 * 1024);
+    const Reply big = proxy.postForm("/api/admin/books", withCover(picture), token);
     CHECK_MESSAGE(big.status == 201, big.raw);
-    const Reply tooBig = proxy.postForm("/api/admin/books", withCover(7 * 1024 * 1024), token);
+    const Reply tooBig = proxy.postForm("/api/admin/books", withCover(std::string(7 * 1024 * 1024, 'j')), token);
     CHECK_EQ(tooBig.status, 413);
     CHECK_EQ(tooBig.body["meta"]["message"], "The request is too large.");
 

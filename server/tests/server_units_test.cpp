@@ -6,10 +6,12 @@
 #include "slug.h"
 #include "validation.h"
 #include <doctest/doctest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 
+#include "picture_decoding.h"
 #include "test_support.h"
 
 using namespace sbtest;
@@ -91,6 +93,42 @@ TEST_CASE("pictures_are_judged_by_their_bytes")
     CHECK(!sb::imageExtension("GIF89a"));
     CHECK(!sb::imageExtension(std::string("RIFF\x10\0\0\0WAVEfmt ", 16)));
     CHECK(!sb::imageExtension(""));
+}
+
+TEST_CASE("only_whole_pictures_decode")
+{
+    const std::string png = tinyPng(), jpeg = tinyJpeg(), webp = tinyWebp();
+    REQUIRE((!jpeg.empty() && !webp.empty()));
+    const std::string html = "<html><script>alert(1)</script></html>";
+    // A PNG header that announces 100 000 x 100 000 pixels: refused before any buffer is made.
+    std::string hugePng = png;
+    hugePng.replace(16, 8, std::string("\0\x01\x86\xA0\0\x01\x86\xA0", 8));
+    const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(hugePng.data() + 12), 17));
+    for (int i = 0; i < 4; ++i)
+        hugePng[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* extension;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"png", png, "png", true},
+        {"jpeg", jpeg, "jpg", true},
+        {"webp", webp, "webp", true},
+        {"png signature, then html", png.substr(0, 8) + html, "png", false},
+        {"jpeg signature, then html", jpeg.substr(0, 3) + html, "jpg", false},
+        {"webp header, then svg", webp.substr(0, 12) + "<svg xmlns='http://www.w3.org/2000/svg'/>", "webp", false},
+        {"png cut short", png.substr(0, png.size() - 20), "png", false},
+        {"jpeg cut short", jpeg.substr(0, jpeg.size() * 2 / 3), "jpg", false},
+        {"webp cut short", webp.substr(0, webp.size() - 8), "webp", false},
+        {"png announcing 10 gigapixels", hugePng, "png", false},
+        {"png bytes judged as jpeg", png, "jpg", false},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        CHECK_EQ(sb::decodesWhole(c.bytes, c.extension), c.whole);
+    }
 }
 
 TEST_CASE("slugs_keep_only_plain_words")

@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "cover_art.h"
+#include <turbojpeg.h>
+#include <webp/encode.h>
 
 namespace sbtest {
 
@@ -544,6 +546,31 @@ std::string segment(const std::string& text)
 std::string tinyPng()
 {
     return sb::encodePng(2, 2, std::string(12, '\x7f'));
+}
+
+std::string tinyJpeg()
+{
+    const std::string rgb(16 * 16 * 3, '\x40');
+    tjhandle encoder = tjInitCompress();
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(encoder, reinterpret_cast<const unsigned char*>(rgb.data()), 16, 0, 16, TJPF_RGB,
+        &jpeg, &size, TJSAMP_420, 90, 0);
+    std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(jpeg), size);
+    tjFree(jpeg);
+    tjDestroy(encoder);
+    return bytes;
+}
+
+std::string tinyWebp()
+{
+    const std::string rgb(16 * 16 * 3, '\x40');
+    std::uint8_t* webp = nullptr;
+    const std::size_t size
+        = WebPEncodeLosslessRGB(reinterpret_cast<const std::uint8_t*>(rgb.data()), 16, 16, 16 * 3, &webp);
+    std::string bytes(reinterpret_cast<char*>(webp), size);
+    WebPFree(webp);
+    return bytes;
 }
 
 }  // namespace sbtest

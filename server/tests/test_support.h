@@ -202,5 +202,8 @@ std::string rawAnswer(int port, const std::string& request);
 std::string segment(const std::string& text);
 // A tiny valid PNG.
 std::string tinyPng();
+// Small whole pictures of the other accepted kinds, encoded by their libraries.
+std::string tinyJpeg();
+std::string tinyWebp();
 
 }  // namespace sbtest
