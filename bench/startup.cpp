@@ -1,70 +1,226 @@
-// Process start to first painted window: the client's home screen against an
-// empty frameless Qt window of the same size. The parent runs each as a child
-// process many times and reports medians and their ratio.
+// Process start to the first painted window, and to the home screen with the covers
+// in view drawn, for the client talking to the real library service with its demo
+// library; beside an empty frameless Qt window of the same size. Each variant runs
+// as a new process with a fresh home folder (no settings, no cover cache), the two
+// interleaved run by run so that both meet the same machine. Resident memory is read
+// in the child at the moment it reports.
 //
 //   bench_startup [runs]            (QT_QPA_PLATFORM decides where windows go)
 #include "app/my_app.h"
+#include "app/session_bus.h"
+#include "app/start_options.h"
+#include "ui/widgets/card/book_grid_view.h"
+#include "ui/widgets/image/picture_memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <ctime>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Reports the first paint of a window and ends the process.
-class FirstPaint : public QObject {
+double monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// "<event> <ms since the parent started this process> <resident MB>"
+void report(const char* event)
+{
+    static const double started = qEnvironmentVariable("BENCH_STARTED_MS").toDouble();
+    std::printf("%s %.2f %.1f\n", event, monotonicMs() - started, residentMb());
+    std::fflush(stdout);
+}
+
+// Watches the window's paints: the first one, then the first after which every
+// cover in the home grid's view has arrived (or failed) and been drawn. A paint is
+// reported as soon as it is over: by an event posted at the highest priority while
+// it runs, which the event loop delivers before anything else that waits.
+class PaintProbe : public QObject {
 public:
+    enum Moment { Painted = QEvent::User + 1, Covers };
+
+    explicit PaintProbe(bool waitForCovers)
+        : m_waitForCovers(waitForCovers)
+    {
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
-            std::puts("painted");
-            std::fflush(stdout);
-            std::_Exit(0);
+        if (event->type() == QEvent::Paint && !m_painted) {
+            m_painted = true;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::Type(Painted)), INT_MAX);
+        }
+        if (event->type() == QEvent::Paint && m_waitForCovers && !m_coversSettled) {
+            auto* grid = qobject_cast<BookGridView*>(watched->parent());
+            if (grid && !grid->books().empty() && grid->coversInViewSettled()) {
+                m_coversSettled = true;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::Type(Covers)), INT_MAX);
+            }
         }
         return QObject::eventFilter(watched, event);
     }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Type(Painted)) {
+            report("painted");
+            if (!m_waitForCovers)
+                std::_Exit(0);
+            return true;
+        }
+        if (event->type() == QEvent::Type(Covers)) {
+            report("covers");
+            std::_Exit(0);
+        }
+        return QObject::event(event);
+    }
+
+private:
+    bool m_waitForCovers;
+    bool m_painted = false;
+    bool m_coversSettled = false;
 };
 
 int child(int argc, char** argv, bool client)
 {
+    // What main() does before the window exists.
+    keepLargeBlocksOutOfTheHeap();
+    useOnlyAnExistingSessionBus();
     QApplication app(argc, argv);
-    FirstPaint probe;
+    QApplication::setApplicationName(QStringLiteral("silverbrook"));
+    QApplication::setOrganizationName(QStringLiteral("Silverbrook"));
+    PaintProbe probe(client);
+    app.installEventFilter(&probe);
+    report("application");
     if (client) {
-        auto* window = new MyApp;
-        window->installEventFilter(&probe);
-        window->showCentred();
+        const auto start = readStartOptions(QApplication::arguments().mid(0, 1)
+            + QStringList{QStringLiteral("--server"), qEnvironmentVariable("BENCH_SERVER")});
+        MyApp* window = MyApp::forLaunch(std::get<ServiceSettings>(start)).release();
+        report("built");
+        QTimer::singleShot(0, window, &MyApp::showCentred);
     } else {
         auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setStyleSheet(QStringLiteral("background: #111827;"));
-        window->resize(1280, 800);
-        window->installEventFilter(&probe);
-        window->show();
+        const QRect available = window->screen()->availableGeometry();
+        window->resize(QSize(1280, 800).boundedTo(available.size() * 0.9));
+        QTimer::singleShot(0, window, &QWidget::show);
     }
     return app.exec();
 }
 
-double medianMs(const QString& self, const QString& variant, int runs)
+struct Sample {
+    double painted = 0;
+    double covers = 0;
+    double paintedMb = 0;
+    double coversMb = 0;
+};
+
+std::optional<Sample> runChild(const QString& self, const QString& variant, const QString& server)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        QElapsedTimer clock;
-        clock.start();
-        process.start(self, {QStringLiteral("--child"), variant});
-        process.waitForFinished(30000);
-        if (!process.readAllStandardOutput().contains("painted")) {
-            std::fprintf(stderr, "%s run %d did not paint\n", qPrintable(variant), i);
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("BENCH_SERVER"), server);
+    env.remove(QStringLiteral("SILVERBROOK_SERVER"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    env.insert(QStringLiteral("BENCH_STARTED_MS"), QString::number(monotonicMs(), 'f', 3));
+    process.setProcessEnvironment(env);
+    process.start(self, {QStringLiteral("--child"), variant});
+    process.waitForFinished(30000);
+    Sample sample;
+    bool coversSeen = false, paintSeen = false;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 3)
             continue;
+        if (parts[0] == "painted") {
+            sample.painted = parts[1].toDouble();
+            sample.paintedMb = parts[2].toDouble();
+            paintSeen = true;
+        } else if (parts[0] == "covers") {
+            sample.covers = parts[1].toDouble();
+            sample.coversMb = parts[2].toDouble();
+            coversSeen = true;
         }
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times.empty() ? 0 : times[times.size() / 2];
+    if (!paintSeen || (variant == QLatin1String("client") && !coversSeen)) {
+        std::fprintf(
+            stderr, "%s did not report: %s\n", qPrintable(variant), process.readAllStandardError().constData());
+        return std::nullopt;
+    }
+    return sample;
 }
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The reference service on a free loopback port with a fresh demo library.
+class DemoService {
+public:
+    DemoService()
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(SILVERBROOK_SERVER_BINARY),
+            {QStringLiteral("--demo"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                QStringLiteral("--data"), m_data.path() + QStringLiteral("/library")});
+        QByteArray output;
+        const QRegularExpression listening(QStringLiteral("listening on (\\S+)/api/"));
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000 && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(200);
+            output += m_process.readAll();
+            if (const auto match = listening.match(QString::fromUtf8(output)); match.hasMatch()) {
+                m_origin = match.captured(1);
+                return;
+            }
+        }
+        std::fprintf(stderr, "the service did not start: %s\n", output.constData());
+    }
+    ~DemoService()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    QString apiRoot() const { return m_origin.isEmpty() ? QString() : m_origin + QStringLiteral("/api/"); }
+
+private:
+    QTemporaryDir m_data;
+    QProcess m_process;
+    QString m_origin;
+};
 
 }  // namespace
 
@@ -74,12 +230,37 @@ int main(int argc, char** argv)
         return child(argc, argv, std::string_view(argv[2]) == "client");
 
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;
+    const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     const QString self = QCoreApplication::applicationFilePath();
-    const double empty = medianMs(self, QStringLiteral("empty"), runs);
-    const double client = medianMs(self, QStringLiteral("client"), runs);
-    std::printf("empty frameless window  %.1f ms (median of %d)\n", empty, runs);
-    std::printf("client home screen      %.1f ms (median of %d)\n", client, runs);
-    std::printf("ratio                   %.2fx (budget 1.5x)\n", empty > 0 ? client / empty : 0.0);
+    DemoService service;
+    if (service.apiRoot().isEmpty())
+        return 1;
+    // One run of each, not counted: the files the processes read are then cached alike.
+    runChild(self, QStringLiteral("empty"), service.apiRoot());
+    runChild(self, QStringLiteral("client"), service.apiRoot());
+
+    std::vector<double> emptyPaint, emptyMb, clientPaint, clientCovers, clientPaintMb, clientCoversMb;
+    for (int i = 0; i < runs; ++i) {
+        if (const auto empty = runChild(self, QStringLiteral("empty"), service.apiRoot())) {
+            emptyPaint.push_back(empty->painted);
+            emptyMb.push_back(empty->paintedMb);
+        }
+        if (const auto client = runChild(self, QStringLiteral("client"), service.apiRoot())) {
+            clientPaint.push_back(client->painted);
+            clientCovers.push_back(client->covers);
+            clientPaintMb.push_back(client->paintedMb);
+            clientCoversMb.push_back(client->coversMb);
+        }
+    }
+    const double empty = median(emptyPaint);
+    const auto ratio = [empty](double value) { return empty > 0 ? value / empty : 0.0; };
+    std::printf("runs: %d of each, interleaved, fresh home folder each\n", runs);
+    std::printf("empty frameless window, first paint      %7.1f ms  %6.1f MB\n", empty, median(emptyMb));
+    std::printf("client, first paint                      %7.1f ms  %6.1f MB  %.2fx (budget 1.3x)\n",
+        median(clientPaint), median(clientPaintMb), ratio(median(clientPaint)));
+    std::printf("client, home with the covers in view     %7.1f ms  %6.1f MB  %.2fx (budget 2x)\n",
+        median(clientCovers), median(clientCoversMb), ratio(median(clientCovers)));
+    std::printf("memory at the covers against the empty window: %.2fx (budget 1.5x)\n",
+        median(emptyMb) > 0 ? median(clientCoversMb) / median(emptyMb) : 0.0);
     return 0;
 }

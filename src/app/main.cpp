@@ -24,8 +24,9 @@ int main(int argc, char* argv[])
         return refusal->exitCode;
     }
 
-    MyApp app(std::get<ServiceSettings>(start));  // built hidden
-    // Placed, titled and shown once the event loop runs and the window can paint.
-    QTimer::singleShot(0, &app, &MyApp::showCentred);
+    const auto app = MyApp::forLaunch(std::get<ServiceSettings>(start));  // built hidden
+    // Placed, titled and shown once the event loop runs and the window can paint; the
+    // home screen is built then.
+    QTimer::singleShot(0, app.get(), &MyApp::showCentred);
     return QApplication::exec();
 }

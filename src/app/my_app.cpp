@@ -56,7 +56,20 @@ MyApp::MyApp(ServiceSettings settings)
 }
 
 MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const QString& startPath)
+    : MyApp(std::move(settings), std::move(account), FirstScreenWhenShown{})
+{
+    m_firstScreen.clear();
+    m_router->start(startPath);
+}
+
+std::unique_ptr<MyApp> MyApp::forLaunch(ServiceSettings settings)
+{
+    return std::unique_ptr<MyApp>(new MyApp(std::move(settings), nullptr, FirstScreenWhenShown{}));
+}
+
+MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, FirstScreenWhenShown)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_firstScreen(QStringLiteral("/"))
 {
     // An expired session (a 401) shows the sign-in screen; a busy overlay raised
     // around the refused request must not stay over it.
@@ -109,7 +122,6 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     connect(addressShortcut, &QAction::triggered, this, &MyApp::openLibraryAddress);
     addAction(addressShortcut);
     m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
-    m_router->start(startPath);
 }
 
 MyApp::~MyApp()
@@ -184,4 +196,6 @@ void MyApp::showCentred()
     resize(initialSize.boundedTo(available.size() * 0.9).expandedTo(smallestSize));
     move(available.center() - rect().center());
     show();
+    if (!m_firstScreen.isEmpty())
+        m_router->start(std::exchange(m_firstScreen, QString()));
 }

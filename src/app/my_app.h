@@ -30,10 +30,14 @@ public:
     // under test directly, so the home screen's requests do not mix with theirs).
     MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account,
         const QString& startPath = QStringLiteral("/"));
+    // The program's own start: the home screen is built by showCentred(), right after
+    // the window is asked to show, so that it is made while the window system maps
+    // the window rather than before; the first paint shows it all the same.
+    static std::unique_ptr<MyApp> forLaunch(ServiceSettings settings);
     ~MyApp() override;
 
     // What the window-ready callback does: size, centre on the screen, show (the title
-    // is set when the window is built).
+    // is set when the window is built), and build the first screen if it waits.
     void showCentred();
 
     // The "Library address" dialog (also Ctrl+, and the title bars' address button).
@@ -51,6 +55,9 @@ public:
     ImageStore& images() const { return *m_images; }
 
 private:
+    struct FirstScreenWhenShown { };
+    MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, FirstScreenWhenShown);
+    QString m_firstScreen;  // the path whose screen showCentred() builds, if one waits
     QCoro::Task<void> switchLibrary(ServiceSettings settings);
 
     std::unique_ptr<HolderScope> m_holders;

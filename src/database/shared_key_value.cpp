@@ -115,6 +115,13 @@ public:
             co_await qCoro(this, &SessionStore::loaded);
             co_return;
         }
+        // Signing in stores the user beside the token and signing out removes both:
+        // with no user stored there is no session, and the secret store (slow to
+        // reach, the first time) is not asked, e.g. by a visitor's first screen.
+        if (!settings.contains(userKey)) {
+            tokenLoaded = true;
+            co_return;
+        }
         tokenLoading = true;
         const quint64 before = generation;
         auto queue = secrets;

@@ -83,8 +83,11 @@ void Router::replaceWith(const QString& path)
 void Router::open(const QString& path)
 {
     const QString normalized = normalizedPath(path);
+    // The first screen of a history appears at once: fading it in would render the
+    // whole screen off-screen for every frame of the window's first moments.
+    const bool first = m_history.empty();
     m_history.push_back(buildEntry(normalized, matchRoute(normalized)));
-    changed(Transition::ByModule);
+    changed(first ? Transition::None : Transition::ByModule);
 }
 
 void Router::goBack()

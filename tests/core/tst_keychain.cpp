@@ -19,6 +19,10 @@ private Q_SLOTS:
     void tokenRoundTripsThroughTheKeyring()
     {
         awaitTask(SharedKeyValue().setToken(QStringLiteral("keyring-token")));
+        User reader;
+        reader.id = 2;
+        reader.email = QStringLiteral("reader@x.io");
+        awaitTask(SharedKeyValue().setUser(reader));  // signing in stores both
         awaitTask(SharedKeyValue::secretsSettled());
         QVERIFY2(SharedKeyValue::tokenIsPersistent(), "the keyring refused the write");
 

@@ -19,6 +19,15 @@ User adminUser()
     return u;
 }
 
+struct CountingSecretBackend : MemorySecretBackend {
+    int reads = 0;
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        ++reads;
+        return MemorySecretBackend::read(std::move(key));
+    }
+};
+
 QByteArray settingsFileBytes()
 {
     QSettings probe(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Silverbrook"),
@@ -71,6 +80,7 @@ private Q_SLOTS:
         auto backend = std::make_shared<MemorySecretBackend>();
         SharedKeyValue::useSecretBackend(backend);
         awaitTask(SharedKeyValue().setToken(QStringLiteral("kept")));
+        awaitTask(SharedKeyValue().setUser(adminUser()));
         // As at the next start: the memory copy is gone, the secret store is not.
         SharedKeyValue::useSecretBackend(backend);
         QCOMPARE(awaitTask(SharedKeyValue().getToken()).value_or(""), QStringLiteral("kept"));
@@ -166,10 +176,28 @@ private Q_SLOTS:
         QVERIFY(!awaitTask(SharedKeyValue().getUser()));
     }
 
+    void withNoUserStoredTheSecretStoreIsNotAsked()
+    {
+        // A visitor's first request must not wait for the secret store (slow to
+        // reach the first time): with no user stored there is no session to carry.
+        auto backend = std::make_shared<CountingSecretBackend>();
+        awaitTask(backend->write("TOKEN", "left-behind"));
+        SharedKeyValue::useSecretBackend(backend);
+        QVERIFY(!awaitTask(SharedKeyValue().getToken()));
+        QCOMPARE(backend->reads, 0);
+
+        // With a user stored, the token is read from the secret store as before.
+        awaitTask(SharedKeyValue().setUser(adminUser()));
+        SharedKeyValue::useSecretBackend(backend);
+        QCOMPARE(awaitTask(SharedKeyValue().getToken()).value_or(""), QStringLiteral("left-behind"));
+        QCOMPARE(backend->reads, 1);
+    }
+
     void concurrentFirstReadsAgree()
     {
         auto backend = std::make_shared<MemorySecretBackend>();
         awaitTask(backend->write("TOKEN", "shared"));
+        awaitTask(SharedKeyValue().setUser(adminUser()));
         SharedKeyValue::useSecretBackend(backend);
         auto a = SharedKeyValue().getToken();
         auto b = SharedKeyValue().getToken();

@@ -81,6 +81,25 @@ class TestFrameWidgets : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void everyIconIsInTheIconFontDrawn()
+    {
+        // The icon font is registered under a name of its own (the package's WOFF2 copy
+        // would be slow to open): every glyph the program draws must still be in it,
+        // with no fallback font standing in.
+        const QFont font = materialIconFont(24);
+        QVERIFY(QFontInfo(font).exactMatch());
+        const QFontMetrics metrics(font);
+        for (const char16_t glyph :
+            {MaterialIcon::minimize, MaterialIcon::maximize, MaterialIcon::restore, MaterialIcon::close,
+                MaterialIcon::chevronLeft, MaterialIcon::arrowDropDown, MaterialIcon::menu, MaterialIcon::arrowBack,
+                MaterialIcon::clear, MaterialIcon::calendarToday, MaterialIcon::search, MaterialIcon::menuBook,
+                MaterialIcon::arrowForward, MaterialIcon::helpOutline, MaterialIcon::mailOutline, MaterialIcon::mail,
+                MaterialIcon::key, MaterialIcon::lock, MaterialIcon::person, MaterialIcon::locationPin,
+                MaterialIcon::category, MaterialIcon::editNote, MaterialIcon::peopleOutline, MaterialIcon::newspaper,
+                MaterialIcon::add, MaterialIcon::help, MaterialIcon::dns})
+            QVERIFY2(metrics.inFontUcs4(glyph), qPrintable(QString::number(glyph, 16)));
+    }
+
     void capitalizes_data();
     void capitalizes();
     void classifiesWidths_data();

@@ -7,6 +7,7 @@
 #include "ui/widgets/card/banner_carousel.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/search_bar.h"
+#include "ui/widgets/image/image_store.h"
 #include "ui/widgets/support/circular_progress.h"
 
 #include "ui/theme/theme.h"
@@ -332,6 +333,41 @@ private Q_SLOTS:
         QCOMPARE(BannerCarousel::slideScale(distance), scale);
         // Ease-out runs ahead of the straight line.
         QVERIFY(BannerCarousel::enlargeCurve().valueForProgress(0.5) > 0.5);
+    }
+
+    void theCoversInViewAreAskedForAsThePageArrives()
+    {
+        // Not at the next paint: the covers' requests leave in the turn the page arrives.
+        FakeServer covers;
+        covers.setDefaultReply(ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)});
+        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
+        std::vector<Book> books(6);
+        for (int i = 0; i < 6; ++i) {
+            books[size_t(i)].id = i + 1;
+            books[size_t(i)].title = QStringLiteral("Book %1").arg(i + 1);
+            books[size_t(i)].thumbnail = coverUrl.toString();
+        }
+        ImageStore images(ImageStore::Options{});
+        BookGridView grid(images);
+        grid.resize(900, 700);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setBooks(books);
+        QVERIFY(images.loadsRunning() > 0);
+        QVERIFY(!grid.coversInViewSettled());
+        QTRY_VERIFY(grid.coversInViewSettled());
+    }
+
+    void theBannersAreDecodedAtTheSizeTheyAreDrawn()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 5)));
+        app = openApp(*server);
+        BannerCarousel* carousel = home()->carousel();
+        const QSize slide = (QSizeF(carousel->width() * BannerCarousel::viewportFraction, carousel->height())
+            * carousel->devicePixelRatioF())
+                                .toSize();
+        QTRY_COMPARE(carousel->slidePicture(0).size(), slide);
+        QTRY_COMPARE(carousel->slidePicture(1).size(), slide);
     }
 };
 

@@ -250,17 +250,22 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
         throw failure;
     }
 
-    // A big reply takes a while to parse: that happens on a worker thread, so the
-    // window goes on drawing; the request resumes here, on the thread it started on.
-    auto decoding = QtConcurrent::run(
-        [raw = reply->readAll(), type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-            code = status.toInt()] {
-            Reply decoded;
-            decoded.status = code;
-            decodeBody(raw, type, decoded.body, decoded.bodyProblem);
-            return decoded;
-        });
-    Reply answer = co_await std::move(decoding);
+    const QByteArray raw = reply->readAll();
+    auto decode = [raw, type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), code = status.toInt()] {
+        Reply decoded;
+        decoded.status = code;
+        decoded.bytes = raw.size();
+        decodeBody(raw, type, decoded.body, decoded.bodyProblem);
+        return decoded;
+    };
+    Reply answer;
+    if (raw.size() <= Reply::workerThreshold) {
+        answer = decode();
+    } else {
+        // The request resumes here, on the thread it started on.
+        auto decoding = QtConcurrent::run(std::move(decode));
+        answer = co_await std::move(decoding);
+    }
     if (answer.status >= 200 && answer.status <= 299)
         co_return answer;
 

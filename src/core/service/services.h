@@ -28,6 +28,13 @@ struct Reply {
     int status = 0;
     Json body;  // decoded JSON; null when the body is empty or not JSON
     QString bodyProblem;  // why a non-empty body could not be decoded
+    qsizetype bytes = 0;  // the body's size as received
+
+    // Replies up to this size are parsed and unpacked where they arrive (a page of
+    // 20 records takes well under a millisecond); larger ones on a worker thread,
+    // so that the window goes on drawing.
+    static constexpr qsizetype workerThreshold = 64 * 1024;
+    bool worthAWorker() const { return bytes > workerThreshold; }
 };
 
 // The base of every endpoint wrapper: one new HTTP client per request, the
@@ -69,6 +76,8 @@ protected:
             unpackReply(*reply);  // nothing is built: a check of the reply at most
             co_return;
         } else {
+            if (!reply->worthAWorker())
+                co_return unpackReply(*reply);
             auto unpacking = QtConcurrent::run([unpackReply, answer = std::move(*reply)]() {
                 std::variant<std::monostate, Result, std::exception_ptr> out;
                 try {

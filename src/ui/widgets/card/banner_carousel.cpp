@@ -3,21 +3,43 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/image/cover_painter.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
-BannerCarousel::BannerCarousel(std::vector<QPixmap> slides, QWidget* parent)
+namespace {
+
+// Reads the picture and fills `size` with it, cropping the longer side; runs on a worker.
+QImage decodeToFill(const QString& source, QSize size)
+{
+    QImageReader reader(source);
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return picture;
+    picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    picture = picture.copy(
+        QRect(QPoint((picture.width() - size.width()) / 2, (picture.height() - size.height()) / 2), size));
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+BannerCarousel::BannerCarousel(QStringList sources, QWidget* parent)
     : QWidget(parent)
-    , m_slides(std::move(slides))
-    , m_scaled(m_slides.size())
+    , m_sources(std::move(sources))
+    , m_scaled(size_t(m_sources.size()))
+    , m_decoding(size_t(m_sources.size()))
     , m_autoPlay(new QTimer(this))
     , m_slide(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("bannerCarousel"));
+    m_decoder.setMaxThreadCount(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::OpenHandCursor);
     m_autoPlay->setInterval(autoPlayInterval);
@@ -26,11 +48,11 @@ BannerCarousel::BannerCarousel(std::vector<QPixmap> slides, QWidget* parent)
         [this](const QVariant& value) { setPosition(value.toDouble()); });
 }
 
-std::vector<QPixmap> BannerCarousel::bundledBanners()
+QStringList BannerCarousel::bundledBanners()
 {
-    std::vector<QPixmap> banners;
+    QStringList banners;
     for (int i = 0; i < 5; ++i)
-        banners.emplace_back(QStringLiteral(":/lib/assets/banner/%1.png").arg(i + 1));
+        banners.append(QStringLiteral(":/lib/assets/banner/%1.png").arg(i + 1));
     return banners;
 }
 
@@ -56,7 +78,7 @@ double BannerCarousel::slideScale(double distance)
 
 int BannerCarousel::currentSlide() const
 {
-    if (m_slides.empty())
+    if (m_sources.empty())
         return 0;
     const int n = count();
     return ((int(std::lround(m_position)) % n) + n) % n;
@@ -97,24 +119,41 @@ QSize BannerCarousel::sizeHint() const
 void BannerCarousel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    std::fill(m_scaled.begin(), m_scaled.end(), QPixmap());
+    // The pictures held keep being drawn, stretched, until their new size is decoded.
+    update();
+}
+
+QSize BannerCarousel::slidePixels() const
+{
+    return (QSizeF(slideWidth(), height()) * devicePixelRatioF()).toSize();
 }
 
 const QPixmap& BannerCarousel::scaled(int index)
 {
-    QPixmap& held = m_scaled[size_t(index)];
-    const QSize size = (QSizeF(slideWidth(), height()) * devicePixelRatioF()).toSize();
-    if (held.size() != size && !m_slides[size_t(index)].isNull() && !size.isEmpty()) {
-        held = m_slides[size_t(index)].scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        held = held.copy(QRect(QPoint((held.width() - size.width()) / 2, (held.height() - size.height()) / 2), size));
-        held.setDevicePixelRatio(devicePixelRatioF());
-    }
+    const QPixmap& held = m_scaled[size_t(index)];
+    const QSize size = slidePixels();
+    if (held.size() == size || size.isEmpty() || m_decoding[size_t(index)] == size)
+        return held;
+    m_decoding[size_t(index)] = size;
+    QPointer<BannerCarousel> self(this);
+    QtConcurrent::run(&m_decoder, decodeToFill, m_sources.at(index), size)
+        .then(this, [self, index, size](QImage picture) {
+            if (!self || self->m_decoding[size_t(index)] != size)
+                return;  // gone, or resized again meanwhile: a newer decode is on its way
+            self->m_decoding[size_t(index)] = QSize();
+            if (picture.isNull())
+                return;  // the slide stays in the card colour
+            QPixmap pixmap = QPixmap::fromImage(std::move(picture));  // takes the pixels, no copy
+            pixmap.setDevicePixelRatio(self->devicePixelRatioF());
+            self->m_scaled[size_t(index)] = std::move(pixmap);
+            self->update();
+        });
     return held;
 }
 
 void BannerCarousel::paintEvent(QPaintEvent*)
 {
-    if (m_slides.empty())
+    if (m_sources.empty())
         return;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -129,15 +168,24 @@ void BannerCarousel::paintEvent(QPaintEvent*)
         if (scale <= 0)
             continue;
         const QRectF home(centreLeft + distance * w, 0, w, h);
+        const int n = count();
+        const int index = ((k % n) + n) % n;
+        // The neighbours next to the view are decoded ahead of their sliding in.
+        if (std::abs(distance) < 2)
+            scaled(index);
         if (home.right() < 0 || home.left() > width())
             continue;
         const QSizeF size(w * scale, h * scale);
         const QRectF box(home.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        const int n = count();
-        const int index = ((k % n) + n) % n;
+        const QPainterPath rounded = CoverPainter::roundedPath(box, Theme::radius::cover, CoverPainter::All);
+        const QPixmap& picture = scaled(index);
+        if (picture.isNull()) {
+            painter.fillPath(rounded, Theme::color::of(Theme::color::card));
+            continue;
+        }
         painter.save();
-        painter.setClipPath(CoverPainter::roundedPath(box, Theme::radius::cover, CoverPainter::All));
-        painter.drawPixmap(box, scaled(index), QRectF(QPointF(0, 0), scaled(index).size()));
+        painter.setClipPath(rounded);
+        painter.drawPixmap(box, picture, QRectF(QPointF(0, 0), picture.size()));
         painter.restore();
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QEasingCurve>
 #include <QPixmap>
+#include <QStringList>
+#include <QThreadPool>
 #include <QWidget>
 #include <chrono>
 #include <vector>
@@ -13,6 +15,9 @@ class QVariantAnimation;
 // peeking in, the centre one enlarged, corners rounded. The slides wrap around in
 // both directions; every five seconds the next one slides in (while the carousel
 // is shown), and the reader can drag them with the mouse.
+// Pictures are decoded on a worker thread straight to the size they are drawn at,
+// only when a slide is in or next to the view; until one is ready its place is
+// drawn in the card colour, so building the home screen decodes nothing.
 class BannerCarousel : public QWidget {
     Q_OBJECT
 public:
@@ -22,11 +27,14 @@ public:
     static constexpr std::chrono::milliseconds slideDuration{800};
     static constexpr std::chrono::milliseconds settleDuration{300};  // after a drag
 
-    explicit BannerCarousel(std::vector<QPixmap> slides, QWidget* parent = nullptr);
+    // `sources`: picture files (or resources), one per slide.
+    explicit BannerCarousel(QStringList sources, QWidget* parent = nullptr);
     // The five banners shipped with the program.
-    static std::vector<QPixmap> bundledBanners();
+    static QStringList bundledBanners();
 
-    int count() const { return int(m_slides.size()); }
+    int count() const { return int(m_sources.size()); }
+    // The slide's picture as decoded for the current size (null until it is ready).
+    QPixmap slidePicture(int index) const { return m_scaled.at(size_t(index)); }
     // The slide at the centre (0 .. count-1), and the continuous position behind it.
     int currentSlide() const;
     double position() const { return m_position; }
@@ -54,10 +62,15 @@ private:
     void slideTo(double target, std::chrono::milliseconds duration, const QEasingCurve& curve);
     void setPosition(double position);
     double slideWidth() const { return width() * viewportFraction; }
+    QSize slidePixels() const;
+    // The slide's picture at the slide's size, or what is held until it is decoded.
     const QPixmap& scaled(int index);
 
-    std::vector<QPixmap> m_slides;
+    QStringList m_sources;
     std::vector<QPixmap> m_scaled;  // each slide at the slide's size, made on demand
+    std::vector<QSize> m_decoding;  // the size a slide is being decoded at, or empty
+    // One thread of its own: the shared pool stays free for what the screen waits for.
+    QThreadPool m_decoder;
     double m_position = 0;
     QTimer* m_autoPlay;
     QVariantAnimation* m_slide;

@@ -98,6 +98,52 @@ void BookGridView::setBooks(std::vector<Book> books)
     if (m_current >= int(m_books.size()))
         setCurrentCard(int(m_books.size()) - 1);
     relayout();
+    // The page's reply and its covers' requests leave in the same turn of the
+    // event loop, rather than after the next frame is painted.
+    if (isVisible())
+        requestCoversInView();
+}
+
+std::vector<int> BookGridView::cardsInView() const
+{
+    std::vector<int> cards;
+    const QRect view = viewport()->rect();
+    const int perRow = cardsPerRow();
+    const int rowHeight = cardHeight + 2 * Theme::space::cardGap;
+    const int gridTop = headerHeight() - verticalScrollBar()->value();
+    const int firstRow = std::max(0, (view.top() - gridTop) / rowHeight);
+    const int lastRow = (view.bottom() - gridTop) / rowHeight;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = 0; column < perRow; ++column) {
+            const int index = row * perRow + column;
+            if (index >= int(m_books.size()))
+                return cards;
+            if (cardRect(index).intersects(view))
+                cards.push_back(index);
+        }
+    return cards;
+}
+
+QSize BookGridView::coverPixels(const QRect& card) const
+{
+    return QSize(card.width(), coverHeight) * devicePixelRatioF();
+}
+
+void BookGridView::requestCoversInView()
+{
+    for (const int index : cardsInView())
+        CoverPainter::coverOf(m_images, m_books[size_t(index)].thumbnail, coverPixels(cardRect(index)));
+}
+
+bool BookGridView::coversInViewSettled() const
+{
+    for (const int index : cardsInView()) {
+        const auto& thumbnail = m_books[size_t(index)].thumbnail;
+        if (thumbnail && !thumbnail->isEmpty()
+            && m_images.peek(QUrl(*thumbnail), coverPixels(cardRect(index))).phase == ImageStore::Phase::Loading)
+            return false;
+    }
+    return true;
 }
 
 void BookGridView::setLoadingMore(bool loading)
@@ -285,8 +331,7 @@ void BookGridView::paintCard(QPainter& painter, int index, const QRect& rect, bo
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = CoverPainter::roundedPath(rect, radius, CoverPainter::All);
     const QRect coverBox(rect.left(), rect.top(), rect.width(), coverHeight);
-    const ImageStore::Entry cover
-        = CoverPainter::coverOf(m_images, book.thumbnail, coverBox.size() * devicePixelRatioF());
+    const ImageStore::Entry cover = CoverPainter::coverOf(m_images, book.thumbnail, coverPixels(rect));
     // A picture hides the card's upper part: only the title's part needs filling
     // (an antialiased fill costs by its area).
     const QColor cardColor = Theme::color::of(Theme::color::card);

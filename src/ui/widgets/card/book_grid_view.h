@@ -46,6 +46,8 @@ public:
     // The card the keyboard is on (arrows move it, Enter or Space opens it); -1 for none.
     int currentCard() const { return m_current; }
     int contentHeight() const;
+    // Every card in view has its cover drawn, failed, or none to draw.
+    bool coversInViewSettled() const;
 
 Q_SIGNALS:
     void bookActivated(int index);
@@ -67,6 +69,10 @@ protected:
 
 private:
     void relayout();
+    // Asks for the covers of the cards in view at once, not at the next paint.
+    void requestCoversInView();
+    std::vector<int> cardsInView() const;
+    QSize coverPixels(const QRect& card) const;
     int headerHeight() const;
     double cellWidth() const;
     void paintCard(QPainter& painter, int index, const QRect& rect, bool& animating);

@@ -25,9 +25,12 @@ LeftSide::LeftSide(const AppContext& context, QList<QWidget*> extras, QWidget* p
 
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("logo"));
+    // Drawn at the size it is shown at: nothing to scale on the common screens.
     const qreal dpr = devicePixelRatioF();
-    QPixmap picture = QPixmap(QStringLiteral(":/lib/assets/logo/logo-white.png"))
-                          .scaledToHeight(qRound(logoHeight * dpr), Qt::SmoothTransformation);
+    QPixmap picture(dpr > 1 ? QStringLiteral(":/lib/assets/logo/logo-white-60.png")
+                            : QStringLiteral(":/lib/assets/logo/logo-white-30.png"));
+    if (picture.height() != qRound(logoHeight * dpr))
+        picture = picture.scaledToHeight(qRound(logoHeight * dpr), Qt::SmoothTransformation);
     picture.setDevicePixelRatio(dpr);
     logo->setPixmap(picture);
     logo->setAttribute(Qt::WA_TransparentForMouseEvents);

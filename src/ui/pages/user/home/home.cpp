@@ -22,6 +22,11 @@ Home::Home(const AppContext& context, QWidget* parent)
     : ReaderScreen(context, QStringLiteral("Home"), parent)
     , m_books(context.holders().get<BookCubit>())
 {
+    // Each visit starts the list afresh: what an earlier visit left (a failure) is
+    // never drawn, let alone announced again. The request leaves before the screen
+    // is built: the service answers while the widgets are made.
+    m_books.setStatePaginate();
+    m_books.fetch();
     m_empty = new QWidget(stateArea());
     m_progress = CentredStates::progress(stateArea());
     m_message = CentredStates::message(nullptr);
@@ -61,15 +66,11 @@ Home::Home(const AppContext& context, QWidget* parent)
         appContext().router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
     });
     fitToWindow();
-    // Each visit starts the list afresh: what an earlier visit left (a failure) is
-    // never drawn, let alone announced again.
-    m_books.setStatePaginate();
     redraw();
     connect(&m_books, &CubitBase::stateChanged, this, [this] {
         redraw();
         reportFailure();
     });
-    m_books.fetch();
 }
 
 Home::Area Home::area() const
