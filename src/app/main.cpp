@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     }
 
     MyApp app(std::get<ServiceSettings>(start));  // built hidden
-    // Placed, titled and shown once the event loop runs and the window can paint.
-    QTimer::singleShot(0, &app, &MyApp::showCentred);
+    // Placed as the last run left it (or centred), titled and shown once the event loop runs and the window can paint.
+    QTimer::singleShot(0, &app, &MyApp::showPlaced);
     return QApplication::exec();
 }

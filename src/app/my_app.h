@@ -32,9 +32,15 @@ public:
         const QString& startPath = QStringLiteral("/"));
     ~MyApp() override;
 
-    // What the window-ready callback does: size, centre on the screen, show (the title
-    // is set when the window is built).
+    // What the window-ready callback does: the size, place and maximised state the last
+    // run left (moved onto a screen when that place lies off every screen now), else
+    // showCentred(). The title is set when the window is built.
+    void showPlaced();
+    // The first run's window: sized for the screen, centred, shown.
     void showCentred();
+    // Its size on a screen whose free area is `available`: 1280 x 800, or the whole
+    // free area of a smaller screen (never below the window's minimum).
+    static QSize firstRunSize(QSize available);
 
     // The "Library address" dialog (also Ctrl+, and the title bars' address button).
     void openLibraryAddress();
@@ -49,6 +55,10 @@ public:
     BusyOverlay& busyOverlay() const { return *m_busy; }
     MessageHost& messages() const { return *m_messages; }
     ImageStore& images() const { return *m_images; }
+
+protected:
+    // Closing keeps the window's size, place and maximised state for the next run.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QCoro::Task<void> switchLibrary(ServiceSettings settings);
