@@ -23,8 +23,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 using journey::Journey;
@@ -32,13 +34,13 @@ using journey::Journey;
 namespace {
 
 // Presses keys as a person does: into the widget that has the keyboard.
-void press(const QString& keys)
+void press(QWidget* window, const QString& keys)
 {
     QWidget* target = QApplication::activePopupWidget();
     if (!target)
         target = QApplication::focusWidget();
     if (!target)
-        target = QApplication::activeWindow();
+        target = window;
     if (keys == QLatin1String("mouse back")) {
         QTest::mouseClick(target, Qt::BackButton);
         return;
@@ -91,14 +93,30 @@ private:
     {
         m_trip->closeCards();
         Router& router = app().router();
+        // The keys reach the window that has the keyboard (a menu opened before takes it).
+        const auto active = [&] {
+            const bool popupGone = QTest::qWaitFor([] { return !QApplication::activePopupWidget(); });
+            QTest::qWait(50);
+            app().activateWindow();
+            // The offscreen platform leaves a closed menu the active window.
+            QApplication::setActiveWindow(&app());
+            return popupGone && QTest::qWaitForWindowActive(&app()) && QApplication::activeWindow() == &app();
+        };
         const auto at = [&](const QString& path) {
+            // Navigations are spaced: one asked sooner would land late, on the screen
+            // the row is about.
+            QTest::qWait(Router::navigateSpacingMs + 50);
             router.navigateTo(path);
-            return m_trip->waitForPath(path) && m_trip->waitUntilIdle();
+            // The home screen's list has come in: nothing of it arrives on the next screen.
+            const auto homeLoaded = [&] {
+                const auto* data = std::get_if<BookDataLoaded>(&app().holders().get<BookCubit>().state());
+                return data && data->status == StatusWidget::SUCCESS;
+            };
+            return m_trip->waitForPath(path) && m_trip->waitUntilIdle()
+                && (path != QLatin1String("/") || QTest::qWaitFor(homeLoaded, 10000)) && active();
         };
         if (screen == QLatin1String("home") || screen == QLatin1String("account menu")) {
-            if (!at(QStringLiteral("/"))
-                || !QTest::qWaitFor(
-                    [&] { return qobject_cast<Home*>(m_trip->screen())->area() == Home::Area::Page; }, 10000))
+            if (!at(QStringLiteral("/")))
                 return false;
             if (screen == QLatin1String("account menu")) {
                 RightSide* bar = m_trip->screen()->findChild<RightSide*>();
@@ -116,7 +134,8 @@ private:
         }
         if (screen == QLatin1String("lend list")) {
             return at(QStringLiteral("/")) && m_trip->chooseFromAccountMenu(QStringLiteral("Lend List"))
-                && m_trip->waitForPath(QStringLiteral("/lend")) && QTest::qWaitFor([&] { return tableSettled(); });
+                && m_trip->waitForPath(QStringLiteral("/lend")) && QTest::qWaitFor([&] { return tableSettled(); })
+                && active();
         }
         if (screen == QLatin1String("admin lends") || screen == QLatin1String("question")
             || screen == QLatin1String("card")) {
@@ -146,6 +165,14 @@ private:
         return false;
     }
 
+    static bool shows(CustomDatatable* table, int lendId)
+    {
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->handle().rowAt(r)->cell(QStringLiteral("id")).toInt() == lendId)
+                return true;
+        return false;
+    }
+
     QWidget* searchFieldOf(QWidget* screen) const
     {
         if (auto* home = qobject_cast<Home*>(screen))
@@ -161,8 +188,12 @@ private Q_SLOTS:
         m_trip = std::make_unique<Journey>();
         QVERIFY(m_trip->signInAsAdmin());
         m_adminToken = m_trip->adminToken();
-        for (const auto& book : m_trip->api().get("/api/books?page=1&limit=64").body["data"]["data"])
-            m_slugs.push_back(book["slug"].get<std::string>());
+        // Every book of the demo library: each lend takes a copy of another book.
+        for (int page = 1; page <= 4; ++page) {
+            const sbtest::Reply books = m_trip->api().get("/api/books?page=" + std::to_string(page) + "&limit=20");
+            for (const auto& book : books.body["data"]["data"])
+                m_slugs.push_back(book["slug"].get<std::string>());
+        }
         QVERIFY(!m_slugs.empty());
         lendAnotherBook();
         app().activateWindow();
@@ -297,9 +328,9 @@ private Q_SLOTS:
         // One lend more in the service: a table that reloads shows it.
         CustomDatatable* table = shownTable();
         const int rowsBefore = table ? table->rowCount() : 0;
-        lendAnotherBook();
+        const int newLend = lendAnotherBook();
 
-        press(keys);
+        press(&app(), keys);
 
         if (expected == QLatin1String("search")) {
             QWidget* field = searchFieldOf(screenBefore);
@@ -308,7 +339,7 @@ private Q_SLOTS:
             QCOMPARE(m_trip->path(), pathBefore);
         } else if (expected == QLatin1String("reload")) {
             if (table) {
-                QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), rowsBefore + 1, 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(shows(table, newLend), 10000);
                 QTRY_VERIFY(!table->isLoadingShown());
             } else {
                 QTRY_VERIFY(!bookStates.isEmpty());
@@ -336,8 +367,10 @@ private Q_SLOTS:
             QCOMPARE(QApplication::activePopupWidget(), popupBefore);
             QCOMPARE(int(m_trip->cards().size()), cardsBefore);
             QCOMPARE(bookStates.count(), 0);
-            if (table)
+            if (table) {
                 QCOMPARE(table->rowCount(), rowsBefore);
+                QVERIFY(!shows(table, newLend));
+            }
             if (screen == QLatin1String("question"))
                 QVERIFY(m_dialog && m_dialog->isVisible());
         }
@@ -422,7 +455,7 @@ private Q_SLOTS:
         QLineEdit* box = m_trip->listPage()->searchBox();
         box->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), box);
-        press(QStringLiteral("/"));
+        press(&app(), QStringLiteral("/"));
         QCOMPARE(box->text(), QStringLiteral("/"));
         box->clear();
     }
@@ -433,7 +466,7 @@ private Q_SLOTS:
     {
         storeWindowGeometry({});
         QVERIFY(goTo(QStringLiteral("home")));
-        press(QStringLiteral("Ctrl+Q"));
+        press(&app(), QStringLiteral("Ctrl+Q"));
         QTRY_VERIFY(!app().isVisible());
         QVERIFY(!readWindowGeometry().isEmpty());
     }

@@ -13,6 +13,7 @@
 #include "ui/widgets/support/circular_progress.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
