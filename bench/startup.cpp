@@ -120,12 +120,12 @@ int child(int argc, char** argv, bool client)
             + QStringList{QStringLiteral("--server"), qEnvironmentVariable("BENCH_SERVER")});
         MyApp* window = MyApp::forLaunch(std::get<ServiceSettings>(start)).release();
         report("built");
-        QTimer::singleShot(0, window, &MyApp::showCentred);
+        QTimer::singleShot(0, window, &MyApp::showPlaced);
     } else {
         auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
         window->setStyleSheet(QStringLiteral("background: #111827;"));
         const QRect available = window->screen()->availableGeometry();
-        window->resize(QSize(1280, 800).boundedTo(available.size() * 0.9));
+        window->resize(MyApp::firstRunSize(available.size()));  // the client's first-run size
         QTimer::singleShot(0, window, &QWidget::show);
     }
     return app.exec();

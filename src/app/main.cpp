@@ -25,8 +25,8 @@ int main(int argc, char* argv[])
     }
 
     const auto app = MyApp::forLaunch(std::get<ServiceSettings>(start));  // built hidden
-    // Placed, titled and shown once the event loop runs and the window can paint; the
-    // home screen is built then.
-    QTimer::singleShot(0, app.get(), &MyApp::showCentred);
+    // Placed as the last run left it (or centred), titled and shown once the event loop
+    // runs and the window can paint; the home screen is built then.
+    QTimer::singleShot(0, app.get(), &MyApp::showPlaced);
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "app/desk_shortcuts.h"
 #include "app/frameless_resizer.h"
 #include "app/screen_factory.h"
 #include "app/stored_account_session.h"
@@ -15,6 +16,7 @@
 
 #include "database/library_address_setting.h"
 #include "database/shared_key_value.h"
+#include "database/window_geometry_setting.h"
 #include "ui/widgets/dialog/library_address_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 
@@ -121,6 +123,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     addressShortcut->setShortcutContext(Qt::WindowShortcut);
     connect(addressShortcut, &QAction::triggered, this, &MyApp::openLibraryAddress);
     addAction(addressShortcut);
+    new DeskShortcuts(this, *m_router);
     m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
 }
 
@@ -190,12 +193,42 @@ QCoro::Task<void> MyApp::switchLibrary(ServiceSettings settings)
             tr("Library address changed"), ContentType::help, tr("This desk now uses the library at %1.").arg(shown));
 }
 
+void MyApp::showPlaced()
+{
+    const QByteArray remembered = readWindowGeometry();
+    // restoreGeometry moves a place that lies off the screens it finds now back onto one.
+    if (remembered.isEmpty() || !restoreGeometry(remembered)) {
+        showCentred();
+        return;
+    }
+    show();
+    buildWaitingFirstScreen();
+}
+
+void MyApp::buildWaitingFirstScreen()
+{
+    if (!m_firstScreen.isEmpty())
+        m_router->start(std::exchange(m_firstScreen, QString()));
+}
+
+void MyApp::closeEvent(QCloseEvent* event)
+{
+    storeWindowGeometry(saveGeometry());
+    QWidget::closeEvent(event);
+}
+
+QSize MyApp::firstRunSize(QSize available)
+{
+    // Not less than the whole height of a 1280 x 800 screen: the home screen's first row
+    // of covers needs it (its banners give way down to that).
+    return initialSize.boundedTo(available).expandedTo(smallestSize);
+}
+
 void MyApp::showCentred()
 {
     const QRect available = screen()->availableGeometry();
-    resize(initialSize.boundedTo(available.size() * 0.9).expandedTo(smallestSize));
+    resize(firstRunSize(available.size()));
     move(available.center() - rect().center());
     show();
-    if (!m_firstScreen.isEmpty())
-        m_router->start(std::exchange(m_firstScreen, QString()));
+    buildWaitingFirstScreen();
 }

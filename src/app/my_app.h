@@ -30,15 +30,21 @@ public:
     // under test directly, so the home screen's requests do not mix with theirs).
     MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account,
         const QString& startPath = QStringLiteral("/"));
-    // The program's own start: the home screen is built by showCentred(), right after
-    // the window is asked to show, so that it is made while the window system maps
-    // the window rather than before; the first paint shows it all the same.
+    // The program's own start: the home screen is built by showPlaced() (or
+    // showCentred()) right after the window is asked to show, so that it is made
+    // while the window system maps the window; the first paint shows it all the same.
     static std::unique_ptr<MyApp> forLaunch(ServiceSettings settings);
     ~MyApp() override;
 
-    // What the window-ready callback does: size, centre on the screen, show (the title
-    // is set when the window is built), and build the first screen if it waits.
+    // What the window-ready callback does: the size, place and maximised state the last
+    // run left (moved onto a screen when that place lies off every screen now), else
+    // showCentred(). The title is set when the window is built.
+    void showPlaced();
+    // The first run's window: sized for the screen, centred, shown.
     void showCentred();
+    // Its size on a screen whose free area is `available`: 1280 x 800, or the whole
+    // free area of a smaller screen (never below the window's minimum).
+    static QSize firstRunSize(QSize available);
 
     // The "Library address" dialog (also Ctrl+, and the title bars' address button).
     void openLibraryAddress();
@@ -54,10 +60,15 @@ public:
     MessageHost& messages() const { return *m_messages; }
     ImageStore& images() const { return *m_images; }
 
+protected:
+    // Closing keeps the window's size, place and maximised state for the next run.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     struct FirstScreenWhenShown { };
     MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, FirstScreenWhenShown);
-    QString m_firstScreen;  // the path whose screen showCentred() builds, if one waits
+    void buildWaitingFirstScreen();
+    QString m_firstScreen;  // the path whose screen is built once the window shows, if one waits
     QCoro::Task<void> switchLibrary(ServiceSettings settings);
 
     std::unique_ptr<HolderScope> m_holders;

@@ -397,8 +397,8 @@ private Q_SLOTS:
             << adminBar + QStringList{"Back", "Start From", "Return At", "User", "Book", "Returned?", "Save"};
         QTest::newRow("list: search, add, the filter row, then the table once") << QStringLiteral("/admin/lends")
                                                                                 << adminBar
-                + QStringList{"Search", "Add Lend", "Filter ID", "Filter Name", "Filter Book", "Filter Returned",
-                    "Filter Action", "Lend Data"};
+                + QStringList{"Search", "Add Lend", "Filter ID", "Filter Name", "Filter Book", "Filter Finish Date",
+                    "Filter Returned", "Filter Due", "Filter Action", "Lend Data"};
     }
     void tabFollowsWhatIsSeen()
     {
@@ -468,8 +468,8 @@ private Q_SLOTS:
                 + table->cellAt(0, column)->text(QAccessible::Name));
         }
         QCOMPARE(spoken,
-            (QStringList{"ID: 9", "Name: Ann", "Book: Tide Tables", "Returned: Yes",
-                "Action: Return (unavailable), Edit, Delete"}));
+            (QStringList{"ID: 9", "Name: Ann", "Book: Tide Tables", "Finish Date: 2024-03-08", "Returned: Yes",
+                "Due: ", "Action: Return (unavailable), Edit, Delete"}));
     }
 
     // The books' slug column is hidden: a screen reader meets neither it nor its title,

@@ -276,7 +276,8 @@ private Q_SLOTS:
         app = openApp(*server);
         BannerCarousel* carousel = home()->carousel();
         QCOMPARE(carousel->count(), 5);
-        QCOMPARE(carousel->height(), 400);
+        // At 1280 x 800 the banners give way to the first row of covers (tst_desk_keys).
+        QVERIFY(carousel->height() >= Home::carouselLeast && carousel->height() < Home::carouselHeight);
         QVERIFY(carousel->autoPlaying());
         QCOMPARE(carousel->currentSlide(), 0);
         for (int step = 1; step <= 5; ++step) {

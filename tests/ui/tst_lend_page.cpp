@@ -84,8 +84,8 @@ private Q_SLOTS:
             QVERIFY(!column.sortable);
             QVERIFY(!column.hidden);
         }
-        QCOMPARE(titles, (QStringList{"ID", "Book", "Start Date", "Finish Date", "Returned"}));
-        QCOMPARE(keys, (QStringList{"id", "book", "start", "finish", "returned"}));
+        QCOMPARE(titles, (QStringList{"ID", "Book", "Start Date", "Finish Date", "Returned", "Due"}));
+        QCOMPARE(keys, (QStringList{"id", "book", "start", "finish", "returned", "due"}));
     }
 
     void scrollsThroughAllPagesThenStops()

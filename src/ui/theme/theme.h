@@ -85,6 +85,8 @@ inline constexpr QRgb tableLoadingCover = 0xB3111827;  // the background at 70 %
 inline constexpr QRgb tableFilter = background;  // filter-row text boxes
 inline constexpr QRgb tableHeaderText = 0xFFE2E8F0;
 inline constexpr QRgb tableSelection = 0x333B82F6;  // accent at 20 %
+inline constexpr QRgb lendLate = danger;  // the icon of a late lend's mark
+inline constexpr QRgb lendDueSoon = snackbarWarning;  // the icon of a lend due soon
 
 // Catalogue
 inline constexpr QRgb card = surface;

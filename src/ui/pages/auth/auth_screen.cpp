@@ -1,4 +1,5 @@
 #include "ui/pages/auth/auth_screen.h"
+#include "ui/context/desk_screen.h"
 
 #include "ui/theme/theme.h"
 
@@ -58,6 +59,7 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
         = new QPushButton(QString(QChar(MaterialIcon::arrowBack)) + QStringLiteral("  ") + m_layout.backLabel, m_card);
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setAccessibleName(m_layout.backLabel);  // without the arrow glyph
+    m_back->setToolTip(DeskKeys::tip(m_layout.backLabel, DeskKeys::back()));
     m_back->setFlat(true);
     m_back->setCursor(Qt::PointingHandCursor);
     content->addWidget(m_back, 0, Qt::AlignLeft);

@@ -1,4 +1,5 @@
 #include "ui/widgets/card/search_bar.h"
+#include "ui/context/desk_screen.h"
 
 #include "ui/theme/theme.h"
 #include "ui/widgets/support/material_icons.h"
@@ -20,6 +21,7 @@ SearchBar::SearchBar(QWidget* parent)
     m_field->setObjectName(QStringLiteral("searchField"));
     m_field->setPlaceholderText(tr("Search"));
     m_field->setAccessibleName(tr("Search"));
+    m_field->setToolTip(DeskKeys::tip(tr("Search"), DeskKeys::search()));
     m_field->setFixedHeight(barHeight);
     m_button->setObjectName(QStringLiteral("searchButton"));
     m_button->setAccessibleName(tr("Search"));

@@ -276,6 +276,13 @@ void CustomDatatable::onHeaderClicked(int column)
     m_pager->startOver(DatatableRequest{sorted.field, order});
 }
 
+void CustomDatatable::reload()
+{
+    handle().removeAllRows();
+    m_failure->clear();
+    m_pager->startOver(m_pager->request());
+}
+
 void CustomDatatable::updateLoading()
 {
     m_loading->setShown(isLoadingShown(), m_frame->rect());

@@ -87,6 +87,10 @@ public:
     QString failureText() const;
     // What "Try again" does: repeats the call that failed.
     void tryAgain();
+    // Starts over as when first shown: the rows and any failure go, a call still
+    // running is dropped, the last-page memory is forgotten and the first page is asked
+    // for. (A screen that counts pages sets its counter back first.)
+    void reload();
     // Shows the failure of a request the screen made itself (a search, a reload) under
     // the rows; "Try again" then runs `retry` instead of the table's own call.
     void showRequestFailure(const QString& message, std::function<void()> retry);

@@ -3,6 +3,7 @@
 #include "ui/widgets/custom_datatable/datatable_button.h"
 #include "ui/widgets/custom_datatable/datatable_row.h"
 
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,9 @@ struct DatatableColumn {
     bool hidden = false;  // not shown, but its cells stay in the rows
     bool sortable = false;
     DatatableRenderer renderer = {};
+    // An icon before a cell's text, chosen from the cell's value (a mark's picture);
+    // the text stays what is read and filtered.
+    std::function<QIcon(const QVariant& cell)> icon = {};
 
     int effectiveWidth() const { return width < minimumWidth ? minimumWidth : width; }
 };

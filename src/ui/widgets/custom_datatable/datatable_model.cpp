@@ -61,6 +61,12 @@ QVariant DatatableModel::data(const QModelIndex& index, int role) const
         return column.renderer ? QVariant() : QVariant(displayText(column.type, value));
     case rawRole:
         return value;
+    case Qt::DecorationRole:
+        if (column.icon && !column.renderer) {
+            const QIcon icon = column.icon(value);
+            return icon.isNull() ? QVariant() : QVariant(icon);
+        }
+        return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     default:

@@ -1,4 +1,5 @@
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
+#include "ui/context/desk_screen.h"
 
 #include "ui/widgets/support/accessible_role.h"
 #include "ui/widgets/support/svg_picture.h"
@@ -73,6 +74,7 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setAutoRaise(true);
     m_close->setAccessibleName(tr("Close"));
+    m_close->setToolTip(DeskKeys::tip(tr("Close"), DeskKeys::closeCard()));
     m_close->setAccessibleDescription(tr("Close the message \"%1\"").arg(title));
     connect(m_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
         if (onClose)

@@ -36,6 +36,9 @@ inline constexpr char16_t peopleOutline = 0xe7fc;
 inline constexpr char16_t newspaper = 0xeb81;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t help = 0xe887;
+// The lend tables' marks: late, due soon.
+inline constexpr char16_t error = 0xe000;
+inline constexpr char16_t schedule = 0xe8b5;
 // The library address (a server).
 inline constexpr char16_t dns = 0xe875;
 }  // namespace MaterialIcon

@@ -1,4 +1,5 @@
 #include "ui/widgets/titlebar/back_button.h"
+#include "ui/context/desk_screen.h"
 
 #include "ui/theme/theme.h"
 
@@ -15,6 +16,7 @@ BackButton::BackButton(Router& router, Shown rule, QWidget* parent)
     setFont(materialIconFont(20));
     setText(QString(QChar(MaterialIcon::chevronLeft)));
     setAccessibleName(tr("Back"));
+    setToolTip(DeskKeys::tip(tr("Back"), DeskKeys::back()));
     setFixedSize(34, 34);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QToolButton::clicked, this, [this] { m_router.goBack(); });

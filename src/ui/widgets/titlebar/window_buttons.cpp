@@ -1,4 +1,5 @@
 #include "ui/widgets/titlebar/window_buttons.h"
+#include "ui/context/desk_screen.h"
 
 #include "ui/widgets/support/custom_button.h"
 #include "ui/widgets/support/material_icons.h"
@@ -32,6 +33,7 @@ WindowButtons::WindowButtons(QColor background, QColor hover, QWidget* parent)
     // The buttons show only a glyph: a screen reader needs their names.
     m_minimize->setAccessibleName(tr("Minimize"));
     m_close->setAccessibleName(tr("Close"));
+    m_close->setToolTip(DeskKeys::tip(tr("Close"), DeskKeys::quit()));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

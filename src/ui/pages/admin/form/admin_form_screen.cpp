@@ -1,4 +1,5 @@
 #include "ui/pages/admin/form/admin_form_screen.h"
+#include "ui/context/desk_screen.h"
 
 #include "core/form/form_group.h"
 #include "routes/router.h"
@@ -49,6 +50,8 @@ AdminFormScreen::AdminFormScreen(const AppContext& context, Options options, QWi
     column->setSpacing(Theme::space::large);
 
     m_back = formButton(QStringLiteral("Back"), content);
+    m_back->setObjectName(QString::fromLatin1(DeskScreen::backControlName));
+    m_back->setToolTip(DeskKeys::tip(QStringLiteral("Back"), DeskKeys::back()));
     m_back->setFixedWidth(Theme::adminForm::backButtonWidth);
     column->addWidget(m_back, 0, Qt::AlignLeft);
 

@@ -20,6 +20,7 @@ inline const QString email = QStringLiteral("email");
 inline const QString role = QStringLiteral("role");
 inline const QString publishedAt = QStringLiteral("published_at");
 inline const QString returned = QStringLiteral("returned");
+inline const QString finishDate = QStringLiteral("finish_date");
 // The texts of the returned cell.
 inline const QString yes = QStringLiteral("Yes");
 inline const QString no = QStringLiteral("No");

@@ -7,6 +7,7 @@
 #include "core/repositories/page_sizes.h"
 #include "core/service/failures.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
+#include "ui/widgets/custom_datatable/lend_due_column.h"
 
 #include <functional>
 #include <stdexcept>
@@ -114,11 +115,16 @@ template <> const RecordColumns<Lend>& recordColumns<Lend>()
             [](const Lend& l) { return QVariant(l.user && l.user->name ? *l.user->name : QString()); }),
         column<Lend>("Book", field::title, Type::Text, 450,
             [](const Lend& l) { return QVariant(l.book && l.book->title ? *l.book->title : QString()); }),
-        column<Lend>("Returned", field::returned, Type::Text, 110, [](const Lend& l) {
-            if (!l.returned)
-                unusable("A lend without its returned flag cannot be listed.");
-            return QVariant(*l.returned ? AdminField::yes : AdminField::no);
-        })};
+        column<Lend>("Finish Date", field::finishDate, Type::Date, 150,
+            [](const Lend& l) { return l.finishDate ? QVariant(*l.finishDate) : QVariant(); }),
+        column<Lend>("Returned", field::returned, Type::Text, 110,
+            [](const Lend& l) {
+                if (!l.returned)
+                    unusable("A lend without its returned flag cannot be listed.");
+                return QVariant(*l.returned ? AdminField::yes : AdminField::no);
+            }),
+        // Late or due soon as of the desk's date when the page came in.
+        RecordColumn<Lend>{lendDueColumn(120), [](const Lend& l) { return lendDueCell(l, QDate::currentDate()); }}};
     return all;
 }
 

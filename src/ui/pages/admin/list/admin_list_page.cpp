@@ -1,4 +1,5 @@
 #include "ui/pages/admin/list/admin_list_page.h"
+#include "ui/context/desk_screen.h"
 
 #include "core/helper/search_text.h"
 #include "core/repositories/admin_lend_service.h"
@@ -63,6 +64,7 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminListDefinitio
     m_search->setObjectName(QStringLiteral("searchBox"));
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setAccessibleName(QStringLiteral("Search"));
+    m_search->setToolTip(DeskKeys::tip(QStringLiteral("Search"), DeskKeys::search()));
     connect(m_search, &QLineEdit::textChanged, this, &AdminListPage::searchChanged);
 
     m_add = new QPushButton(definition.addLabel, this);
@@ -188,6 +190,26 @@ void AdminListPage::reloadFirstPage()
         runEmpty();
     else
         runSearch(m_shownSearch);
+}
+
+bool AdminListPage::focusSearch()
+{
+    return focusField(m_search);
+}
+
+bool AdminListPage::reload()
+{
+    if (!m_shownSearch.isEmpty()) {
+        runSearch(m_shownSearch);
+        return true;
+    }
+    // A search or reload still on its way must not fill the table after this.
+    m_replacing.drop();
+    m_handle.hideLoading();
+    m_table->setEmptyText({});
+    m_pageCounter = 1;
+    m_table->reload();
+    return true;
 }
 
 void AdminListPage::editRow(int position)

@@ -2,6 +2,7 @@
 
 #include "core/helper/call_guard.h"
 #include "core/service/service_settings.h"
+#include "ui/context/desk_screen.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
 
@@ -22,7 +23,7 @@ class QPushButton;
 // showing what the service did not do. A reload repeats what the table shows: the
 // search in the box, or page 1. A failed load or search shows in the table's
 // failure row, whose "Try again" repeats it.
-class AdminListPage : public AdminInnerScreen {
+class AdminListPage : public AdminInnerScreen, public DeskScreen {
     Q_OBJECT
 public:
     AdminListPage(const AppContext& context, const AdminListDefinition& definition, QWidget* parent = nullptr);
@@ -37,6 +38,11 @@ public:
     void editRow(int position);
     void askDelete(int position);
     void returnLend(int position);
+
+    bool focusSearch() override;
+    // The search shown, again; else the list from its first page with the table's
+    // endless scrolling started over.
+    bool reload() override;
 
 private:
     QList<DatatableColumn> columns();

@@ -89,6 +89,15 @@ BookDetail::BookDetail(const AppContext& context, QString slug, QWidget* parent)
     m_books.show(m_slug);
 }
 
+bool BookDetail::reload()
+{
+    const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
+    if (data && data->isLoading())
+        return false;
+    m_books.show(m_slug);
+    return true;
+}
+
 BookDetail::Area BookDetail::area() const
 {
     if (stateArea()->currentWidget() == m_progress)

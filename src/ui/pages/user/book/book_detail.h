@@ -4,6 +4,7 @@
 
 #include "cubit/book/book_state.h"
 #include "cubit/lend/lend_state.h"
+#include "ui/context/desk_screen.h"
 #include "ui/pages/user/reader_screen.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
@@ -23,7 +24,7 @@ class QLabel;
 // One book: its cover, its facts and description, and "Borrow Book", which asks for
 // a start and a return date and then for a lend. Only a lend that succeeds while
 // the screen is open is announced with a snackbar; a refused one shows why.
-class BookDetail : public ReaderScreen {
+class BookDetail : public ReaderScreen, public DeskScreen {
     Q_OBJECT
 public:
     static constexpr int viewWidth = 900;  // before scaling to the window
@@ -52,6 +53,8 @@ public:
     void openBorrowDialog();
     // "Borrow Book": the dialog for a signed-in reader, the sign-in screen for a visitor.
     void borrowPressed();
+    // The book again; nothing while it loads.
+    bool reload() override;
 
     // "05 March 2021", in English whatever the system's language.
     static QString publishedText(const QDate& date);

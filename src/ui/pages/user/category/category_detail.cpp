@@ -91,6 +91,16 @@ void CategoryDetail::redraw()
     stateArea()->setCurrentWidget(m_grid);
 }
 
+bool CategoryDetail::reload()
+{
+    const auto* data = std::get_if<CategoryDataLoaded>(&m_categories.state());
+    if (!data || data->isLoading())
+        return false;
+    m_categories.setStatePaginate();
+    m_categories.show(m_slug);
+    return true;
+}
+
 void CategoryDetail::reachedEnd()
 {
     const auto* data = std::get_if<CategoryDataLoaded>(&m_categories.state());

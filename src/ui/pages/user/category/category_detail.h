@@ -2,6 +2,7 @@
 
 #include "cubit/category/category_state.h"
 
+#include "ui/context/desk_screen.h"
 #include "ui/pages/user/reader_screen.h"
 
 class AppContext;
@@ -13,7 +14,7 @@ class QStackedWidget;
 // One category: a heading with its name and book count, and the grid of its books,
 // which grows by a page when scrolled to its end. Any failure shows the placeholder,
 // whose button leads home.
-class CategoryDetail : public ReaderScreen {
+class CategoryDetail : public ReaderScreen, public DeskScreen {
     Q_OBJECT
 public:
     enum class Area { Empty, Progress, NotFound, Books };
@@ -24,6 +25,9 @@ public:
     QLabel* heading() const { return m_heading; }
     BookGridView* grid() const { return m_grid; }
     QWidget* notFound() const { return m_notFound; }
+
+    // The category and its books again from the first page; nothing while a load runs.
+    bool reload() override;
 
 private:
     void redraw();

@@ -127,6 +127,16 @@ void CategoryPage::showCategories(const std::vector<CategoryModel>& categories)
     m_shown = categories;
 }
 
+bool CategoryPage::reload()
+{
+    const auto* data = std::get_if<CategoryDataLoaded>(&m_categories.state());
+    if (!data || data->isLoading())
+        return false;
+    m_categories.setStatePaginate();
+    m_categories.fetch();
+    return true;
+}
+
 void CategoryPage::reachedEnd(int offset)
 {
     if (offset != m_scroll->verticalScrollBar()->maximum())

@@ -2,6 +2,7 @@
 
 #include "cubit/category/category_state.h"
 
+#include "ui/context/desk_screen.h"
 #include "ui/pages/user/reader_screen.h"
 #include <vector>
 
@@ -15,7 +16,7 @@ class QVBoxLayout;
 
 // Every category as a card with a row of its books' covers; more categories load
 // when the list is scrolled to its end.
-class CategoryPage : public ReaderScreen {
+class CategoryPage : public ReaderScreen, public DeskScreen {
     Q_OBJECT
 public:
     static constexpr int listWidth = 900;  // before scaling to the window
@@ -29,6 +30,9 @@ public:
     QWidget* loadMoreIndicator() const { return m_loadMore; }  // the list's last item while more pages follow
     QScrollArea* list() const { return m_scroll; }
     QLabel* message() const { return m_message; }
+
+    // The categories again from the first page; nothing while a load runs.
+    bool reload() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

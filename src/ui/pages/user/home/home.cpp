@@ -13,10 +13,12 @@
 #include "ui/widgets/support/circular_progress.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 Home::Home(const AppContext& context, QWidget* parent)
     : ReaderScreen(context, QStringLiteral("Home"), parent)
@@ -132,6 +134,28 @@ void Home::searchChanged(const QString& text)
     }
 }
 
+bool Home::focusSearch()
+{
+    if (area() != Area::Page)
+        return false;
+    m_grid->verticalScrollBar()->setValue(0);
+    return focusField(m_search->field());
+}
+
+bool Home::reload()
+{
+    const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
+    if (!data || data->isLoading())
+        return false;
+    if (m_searchedFor.isEmpty()) {
+        m_books.setStatePaginate();
+        m_books.fetch();
+    } else {
+        m_books.search(m_searchedFor);
+    }
+    return true;
+}
+
 void Home::reachedEnd()
 {
     const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
@@ -141,8 +165,13 @@ void Home::reachedEnd()
 
 void Home::fitToWindow()
 {
-    m_carousel->setFixedHeight(int(Responsive(this).scale(carouselHeight)));
     m_search->fitToWindow();
+    const int full = int(Responsive(this).scale(carouselHeight));
+    QWidget* header = m_grid->header();
+    const int besides = header ? header->sizeHint().height() - m_carousel->height() : 0;
+    const int firstRow = BookGridView::cardHeight + 2 * Theme::space::cardGap;
+    const int room = stateArea()->height() - besides - firstRow;
+    m_carousel->setFixedHeight(std::clamp(room, std::min(int(carouselLeast), full), full));
 }
 
 void Home::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 
 #include "cubit/book/book_state.h"
 
+#include "ui/context/desk_screen.h"
 #include "ui/pages/user/reader_screen.h"
 
 class AppContext;
@@ -14,10 +15,13 @@ class SearchBar;
 
 // The reader's start screen: banners, the search bar and the endless grid of books,
 // all drawn from the shared book holder. Opening it starts the list afresh.
-class Home : public ReaderScreen {
+class Home : public ReaderScreen, public DeskScreen {
     Q_OBJECT
 public:
     static constexpr int carouselHeight = 400;  // before scaling to the window
+    // On a window too short for the banners and a row of covers, the banners give way
+    // down to this height, so the first row shows without scrolling.
+    static constexpr int carouselLeast = 200;
 
     // What the area under the title bar shows.
     enum class Area { Empty, Progress, Message, Page };
@@ -32,6 +36,12 @@ public:
     QLabel* message() const { return m_message; }
     // "No books match …" after a search that found nothing; hidden otherwise.
     QLabel* noMatchLabel() const { return m_noMatch; }
+
+    // The search bar, at the top of the scrolled grid.
+    bool focusSearch() override;
+    // The list again from its first page, or the last search again; nothing while a
+    // load runs (its answer is on the way).
+    bool reload() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

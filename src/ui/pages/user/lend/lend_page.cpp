@@ -6,6 +6,7 @@
 #include "ui/context/app_context.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/custom_datatable/lend_due_column.h"
 #include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
@@ -22,8 +23,9 @@ QCoro::Task<DatatableResponse> lendRows(ServiceSettings settings, int page)
     const Pagination<Lend> reply = co_await std::move(fetching);
     DatatableResponse response;
     response.rows.reserve(static_cast<qsizetype>(reply.records.size()));
+    const QDate today = QDate::currentDate();
     for (const Lend& lend : reply.records)
-        response.rows.append(LendPage::rowOf(lend));
+        response.rows.append(LendPage::rowOf(lend, today));
     response.isLastPage = reply.currentPage == reply.totalPage;
     co_return response;
 }
@@ -75,10 +77,11 @@ QList<DatatableColumn> LendPage::columns()
         {.title = QStringLiteral("Start Date"), .field = QStringLiteral("start"), .type = ColumnType::Date},
         {.title = QStringLiteral("Finish Date"), .field = QStringLiteral("finish"), .type = ColumnType::Date},
         {.title = QStringLiteral("Returned"), .field = QStringLiteral("returned"), .type = ColumnType::Text},
+        lendDueColumn(),
     };
 }
 
-DatatableRow LendPage::rowOf(const Lend& lend)
+DatatableRow LendPage::rowOf(const Lend& lend, QDate today)
 {
     if (!lend.book)
         throw ServiceError(QStringLiteral("The service sent a lend without its book."));
@@ -89,7 +92,15 @@ DatatableRow LendPage::rowOf(const Lend& lend)
         {QStringLiteral("start"), cell(lend.startDate)},
         {QStringLiteral("finish"), cell(lend.finishDate)},
         {QStringLiteral("returned"), cell(lend.returned)},
+        {lendDueField(), lendDueCell(lend, today)},
     };
+}
+
+bool LendPage::reload()
+{
+    m_pageCounter = 1;
+    m_table->reload();
+    return true;
 }
 
 void LendPage::fitColumn()

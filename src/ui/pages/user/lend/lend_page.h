@@ -2,6 +2,7 @@
 
 #include "core/service/service_settings.h"
 #include "models/records.h"
+#include "ui/context/desk_screen.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include <QWidget>
@@ -11,7 +12,7 @@ class QLabel;
 
 // "/lend": the signed-in reader's own lends in one endlessly scrolling table, page by
 // page from the service.
-class LendPage : public QWidget {
+class LendPage : public QWidget, public DeskScreen {
     Q_OBJECT
 public:
     static constexpr int contentWidth = 900;  // before scaling to the window's size class
@@ -19,10 +20,14 @@ public:
 
     explicit LendPage(const AppContext& context, QWidget* parent = nullptr);
 
-    // The five columns: ID, Book, Start Date, Finish Date, Returned.
+    // The columns: ID, Book, Start Date, Finish Date, Returned, and Due (late or due
+    // soon, as of `today`, the desk's date when the row was made).
     static QList<DatatableColumn> columns();
     // One lend as a row; throws when the lend has no book to name.
-    static DatatableRow rowOf(const Lend& lend);
+    static DatatableRow rowOf(const Lend& lend, QDate today);
+
+    // The lends again from the first page.
+    bool reload() override;
 
     CustomDatatable* table() const { return m_table; }
     int pageCounter() const { return m_pageCounter; }
