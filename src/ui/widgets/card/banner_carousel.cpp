@@ -15,17 +15,19 @@
 
 namespace {
 
-// Reads the picture and fills `size` with it, cropping the longer side; runs on a worker.
+// Reads the picture and fills `size` with it, cropping the longer side; runs on a
+// worker. The JPEG reader scales while it decodes and reads only the part kept.
 QImage decodeToFill(const QString& source, QSize size)
 {
     QImageReader reader(source);
-    QImage picture = reader.read();
-    if (picture.isNull())
-        return picture;
-    picture = picture.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    picture = picture.copy(
-        QRect(QPoint((picture.width() - size.width()) / 2, (picture.height() - size.height()) / 2), size));
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QSize natural = reader.size();
+    if (!natural.isValid())
+        return reader.read();
+    const QSize expanded = natural.scaled(size, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(expanded);
+    reader.setScaledClipRect(
+        QRect(QPoint((expanded.width() - size.width()) / 2, (expanded.height() - size.height()) / 2), size));
+    return reader.read();
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ QStringList BannerCarousel::bundledBanners()
 {
     QStringList banners;
     for (int i = 0; i < 5; ++i)
-        banners.append(QStringLiteral(":/lib/assets/banner/%1.png").arg(i + 1));
+        banners.append(QStringLiteral(":/lib/assets/banner/%1.jpg").arg(i + 1));
     return banners;
 }
 
