@@ -9,6 +9,7 @@
 #include "app/my_app.h"
 #include "fake_server.h"
 #include "frame_clock.h"
+#include "resident_memory.h"
 #include "routes/router.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/card/book_grid_view.h"
@@ -34,17 +35,6 @@ namespace {
 constexpr int pages = 50;
 constexpr int perPage = 20;
 constexpr int frameStep = 60;  // pixels per frame, a brisk wheel scroll
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 QByteArray coverPng()
 {

@@ -9,6 +9,7 @@
 #include "app/my_app.h"
 #include "app/session_bus.h"
 #include "app/start_options.h"
+#include "resident_memory.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/image/picture_memory.h"
 
@@ -35,17 +36,6 @@ double monotonicMs()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
 }
 
 // "<event> <ms since the parent started this process> <resident MB>"
