@@ -9,6 +9,7 @@
 #include "app/my_app.h"
 #include "app/session_bus.h"
 #include "app/start_options.h"
+#include "app/start_warm_up.h"
 #include "resident_memory.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/image/picture_memory.h"
@@ -99,7 +100,12 @@ int child(int argc, char** argv, bool client)
     // What main() does before the window exists.
     keepLargeBlocksOutOfTheHeap();
     useOnlyAnExistingSessionBus();
+    std::optional<StartWarmUp> warmUp;
+    if (client)
+        warmUp.emplace();
     QApplication app(argc, argv);
+    if (warmUp)
+        warmUp->applicationMade();
     QApplication::setApplicationName(QStringLiteral("silverbrook"));
     QApplication::setOrganizationName(QStringLiteral("Silverbrook"));
     PaintProbe probe(client);

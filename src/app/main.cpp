@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "app/session_bus.h"
 #include "app/start_options.h"
+#include "app/start_warm_up.h"
 #include "ui/widgets/image/picture_memory.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@ int main(int argc, char* argv[])
 {
     keepLargeBlocksOutOfTheHeap();
     useOnlyAnExistingSessionBus();
+    StartWarmUp warmUp;
     QApplication application(argc, argv);
+    warmUp.applicationMade();
     QApplication::setApplicationName(QStringLiteral("silverbrook"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::title));
     QApplication::setApplicationVersion(QStringLiteral(SILVERBROOK_VERSION));

@@ -1,9 +1,11 @@
-// The image facility against a real HTTP server on loopback: scaling, failures that
-// keep their place, byte progress, the disk cache across runs, the memory bound.
+// The image facility against a real HTTP server on loopback: scaling and cropping,
+// failures that keep their place, byte progress, the disk cache across runs, the
+// memory bound, loading that goes on while the UI thread is busy.
 #include "catalogue_fixtures.h"
 #include "fake_server.h"
 #include "ui/widgets/image/image_store.h"
 
+#include <QBuffer>
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,6 +236,68 @@ private Q_SLOTS:
         waitSettled(store, oldest, QSize(100, 100));
         QCOMPARE(store.peek(oldest, QSize(100, 100)).phase, Phase::Ready);
         QCOMPARE(server->requestCount(), asked);
+    }
+
+    void picturesArriveWhileTheUiThreadIsBusy()
+    {
+        // Downloading, the disk cache and decoding never wait for the UI thread: after
+        // it has been busy for a while, one pass over its events shows every picture.
+        server->setDefaultReply(ScriptedReply{.contentType = "image/png", .body = catalogue::png(60, 90)});
+        ImageStore store(options());
+        QList<QUrl> urls;
+        for (int i = 0; i < 6; ++i) {
+            urls.append(cover(QStringLiteral("busy%1.png").arg(i)));
+            QCOMPARE(store.request(urls.last(), QSize(40, 60)).phase, Phase::Loading);
+        }
+        QThread::msleep(2000);  // the UI thread drawing a heavy frame, say
+        QCoreApplication::processEvents();
+        for (const QUrl& url : std::as_const(urls))
+            QCOMPARE(store.peek(url, QSize(40, 60)).phase, Phase::Ready);
+        QCOMPARE(server->requestCount(), 6);
+    }
+
+    void aCoverIsCutFromTheMiddleOfThePicture_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        // Red, blue and green thirds, across a wide picture or down a tall one: the
+        // middle third alone fills a cover of either shape.
+        QTest::newRow("wide picture, upright cover") << QSize(170, 200);
+        QTest::newRow("wide picture, small cover") << QSize(30, 50);
+    }
+    void aCoverIsCutFromTheMiddleOfThePicture()
+    {
+        QFETCH(QSize, asked);
+        QImage thirds(900, 300, QImage::Format_RGB32);
+        thirds.fill(Qt::blue);
+        for (int y = 0; y < thirds.height(); ++y)
+            for (int x = 0; x < 300; ++x) {
+                thirds.setPixelColor(x, y, Qt::red);
+                thirds.setPixelColor(899 - x, y, Qt::green);
+            }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(thirds.save(&buffer, "PNG"));
+        const QImage decoded = ImageStore::decode(bytes, asked, Fit::Cover);
+        QCOMPARE(decoded.size(), asked);
+        for (const QPoint at : {QPoint(0, 0), QPoint(asked.width() - 1, asked.height() - 1)})
+            QCOMPARE(decoded.pixelColor(at), QColor(Qt::blue));
+    }
+
+    void aReusedReadBufferNeverChangesAnEarlierPicture()
+    {
+        // Pictures of one size are read into the same memory one after the other;
+        // what was handed out before must keep its own pixels.
+        QImage read;
+        const QImage red = ImageStore::decode(catalogue::png(80, 80, Qt::red), QSize(80, 80), Fit::Cover, read);
+        const uchar* readPixels = read.constBits();
+        const QImage green = ImageStore::decode(catalogue::png(80, 80, Qt::green), QSize(80, 80), Fit::Cover, read);
+        QCOMPARE(read.constBits(), readPixels);  // the memory was reused
+        QCOMPARE(red.pixelColor(40, 40), QColor(Qt::red));
+        QCOMPARE(green.pixelColor(40, 40), QColor(Qt::green));
+        const QImage smaller = ImageStore::decode(catalogue::png(80, 80, Qt::blue), QSize(40, 40), Fit::Cover, read);
+        QCOMPARE(smaller.pixelColor(20, 20), QColor(Qt::blue));
+        QCOMPARE(green.pixelColor(40, 40), QColor(Qt::green));
     }
 };
 

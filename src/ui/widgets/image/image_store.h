@@ -7,27 +7,21 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
-#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
 #include <QUrl>
-#include <functional>
-#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
-class CoverDiskCache;
+class PictureLoader;
+class QThread;
 
 // The one way the program shows pictures from the network (book covers). A picture
 // is downloaded once and kept in a disk cache that lasts across runs, decoded and scaled
 // to the size it is drawn at on a worker thread, and kept decoded in a bounded memory
 // cache, so scrolling back shows it at once and a thousand covers never hold a
 // thousand decoded images. Views ask for what to draw and repaint on changed().
-// The UI thread neither decodes nor touches the disk: both run on a pool of its own
-// that leaves one core to the UI thread.
+// The UI thread neither downloads, decodes nor touches the disk: a loader on a thread
+// of its own does (see PictureLoader), and hands over the finished picture.
 class ImageStore : public QObject {
     Q_OBJECT
 public:
@@ -73,7 +67,7 @@ public:
 
     // Covers on the library's own origin are fetched trusting its authorities (a
     // library with its own CA); any other picture keeps the system's alone.
-    void trustLibrary(const ServiceSettings& library) { m_library = library; }
+    void trustLibrary(const ServiceSettings& library);
 
     int loadsRunning() const { return int(m_loads.size()); }
     int picturesHeld() const { return m_memory.count(); }
@@ -83,6 +77,10 @@ public:
     // Decodes bytes to a picture of the size asked for; a null image when they
     // are no picture. Runs on worker threads.
     static QImage decode(const QByteArray& bytes, QSize pixelSize, Fit fit);
+    // The same, reading the whole picture into `read` first: its memory is reused
+    // when it already has the picture's size and format. What is returned never
+    // shares it.
+    static QImage decode(const QByteArray& bytes, QSize pixelSize, Fit fit, QImage& read);
 
 Q_SIGNALS:
     // A picture's progress or outcome changed; views repaint what shows it.
@@ -90,27 +88,16 @@ Q_SIGNALS:
 
 private:
     struct Load {
-        QPointer<QNetworkReply> reply;
         qint64 received = 0;
         qint64 total = -1;
     };
     void start(const QString& key, const QUrl& url, QSize pixelSize, Fit fit);
-    void download(const QString& key, const QUrl& url, QSize pixelSize, Fit fit);
-    void finishDownload(const QString& key, const QUrl& url, QNetworkReply* reply, QSize pixelSize, Fit fit);
-    // Runs `work` (bytes to picture) on the pool and settles the load with its
-    // picture. A null picture from the disk cache sends for the picture instead.
-    void settleLater(
-        const QString& key, const QUrl& url, QSize pixelSize, Fit fit, std::function<QImage()> work, bool downloaded);
     void fail(const QString& key);
 
     Options m_options;
-    QNetworkAccessManager* m_network;
-    ServiceSettings m_library;
-    std::shared_ptr<CoverDiskCache> m_disk;  // shared with running workers; null: none
-    QThreadPool m_workers;  // its work touches nothing of this object
-    int m_working = 0;  // pictures on the pool
-    QTimer* m_settled;  // a quiet while after the last picture: return the freed memory
+    QThread* m_loaderThread;
+    PictureLoader* m_loader;  // lives on m_loaderThread
     QCache<QString, QPixmap> m_memory;  // cost in KiB
-    QHash<QString, Load> m_loads;  // downloading or decoding
+    QHash<QString, Load> m_loads;  // on their way
     QSet<QString> m_failed;
 };

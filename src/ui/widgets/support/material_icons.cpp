@@ -55,6 +55,11 @@ QString iconFamily()
 }
 }  // namespace
 
+void prepareIconFont()
+{
+    iconFamily();
+}
+
 QFont materialIconFont(int pixelSize)
 {
     QFont font(iconFamily());

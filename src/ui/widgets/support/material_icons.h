@@ -45,6 +45,8 @@ inline constexpr char16_t dns = 0xe875;
 
 // Registers the icon font with the application (once); returns its font at a pixel size.
 QFont materialIconFont(int pixelSize);
+// Registers the icon font now, from any thread, so that the first icon made need not.
+void prepareIconFont();
 
 // A label that shows one icon glyph.
 class IconLabel : public QLabel {

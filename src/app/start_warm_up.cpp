@@ -1,0 +1,32 @@
+#include "app/start_warm_up.h"
+
+#include "ui/widgets/support/material_icons.h"
+
+#include <QImageReader>
+#include <fontconfig/fontconfig.h>
+
+StartWarmUp::StartWarmUp()
+    : m_thread([made = m_application.get_future()]() mutable {
+        FcInit();
+        if (!made.get())
+            return;
+        QImageReader::supportedImageFormats();
+        prepareIconFont();
+    })
+{
+}
+
+StartWarmUp::~StartWarmUp()
+{
+    if (!m_told)
+        m_application.set_value(false);
+    m_thread.join();
+}
+
+void StartWarmUp::applicationMade()
+{
+    if (m_told)
+        return;
+    m_told = true;
+    m_application.set_value(true);
+}

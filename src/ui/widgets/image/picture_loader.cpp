@@ -1,0 +1,250 @@
+#include "ui/widgets/image/picture_loader.h"
+
+#include "ui/widgets/image/picture_memory.h"
+
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <vector>
+
+// The covers kept on disk across runs. QNetworkDiskCache is not made for several
+// threads, so every use goes through one lock; only the picture workers use it.
+class CoverDiskCache {
+public:
+    CoverDiskCache(const QString& dir, qint64 maxBytes)
+    {
+        m_cache.setCacheDirectory(dir);
+        m_cache.setMaximumCacheSize(maxBytes);
+    }
+
+    // The kept bytes, or empty when the cover is not kept.
+    QByteArray read(const QUrl& url)
+    {
+        const QMutexLocker lock(&m_lock);
+        const std::unique_ptr<QIODevice> kept(m_cache.data(url));
+        return kept ? kept->readAll() : QByteArray();
+    }
+
+    void write(const QUrl& url, const QByteArray& bytes)
+    {
+        const QMutexLocker lock(&m_lock);
+        QNetworkCacheMetaData meta;
+        meta.setUrl(url);
+        meta.setSaveToDisk(true);
+        if (QIODevice* file = m_cache.prepare(meta)) {
+            file->write(bytes);
+            m_cache.insert(file);
+        }
+    }
+
+    void remove(const QUrl& url)
+    {
+        const QMutexLocker lock(&m_lock);
+        m_cache.remove(url);
+    }
+
+private:
+    QMutex m_lock;
+    QNetworkDiskCache m_cache;
+};
+
+// The whole pictures as read, before they are fitted, kept for the next pictures
+// while a burst of them is being decoded: a fresh picture-sized mapping faults in
+// page by page, which on some machines costs more than the decoding itself. Shared
+// by the workers; emptied when the burst is over.
+class ReadBuffers {
+public:
+    QImage take()
+    {
+        const QMutexLocker lock(&m_lock);
+        if (m_free.empty())
+            return {};
+        QImage buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+
+    void give(QImage buffer)
+    {
+        constexpr qsizetype largestKept = 8 * 1024 * 1024;
+        if (buffer.isNull() || buffer.sizeInBytes() > largestKept)
+            return;
+        const QMutexLocker lock(&m_lock);
+        m_free.push_back(std::move(buffer));
+    }
+
+    void clear()
+    {
+        std::vector<QImage> freed;
+        const QMutexLocker lock(&m_lock);
+        freed.swap(m_free);
+    }
+
+private:
+    QMutex m_lock;
+    std::vector<QImage> m_free;
+};
+
+namespace {
+constexpr int transferTimeoutMs = 60000;
+constexpr int settledMs = 2000;
+
+// Decodes with a buffer from `buffers` and hands it back for the next picture.
+QImage decodeWith(ReadBuffers& buffers, const QByteArray& bytes, const PictureLoader::Job& job)
+{
+    QImage read = buffers.take();
+    QImage picture = ImageStore::decode(bytes, job.pixelSize, job.fit, read);
+    buffers.give(std::move(read));
+    return picture;
+}
+}  // namespace
+
+PictureLoader::PictureLoader(const ImageStore::Options& options)
+    : m_options(options)
+    , m_readBuffers(std::make_shared<ReadBuffers>())
+{
+    if (!m_options.diskCacheDir.isEmpty())
+        m_disk = std::make_shared<CoverDiskCache>(m_options.diskCacheDir, m_options.diskCacheBytes);
+    // Pictures arrive in bursts as a grid scrolls; with every core decoding, the UI
+    // thread would wait for one in the middle of a frame.
+    m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+}
+
+PictureLoader::~PictureLoader()
+{
+    m_workers.clear();
+    for (const QPointer<QNetworkReply>& reply : std::as_const(m_downloads)) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+        }
+    }
+    m_workers.waitForDone();
+}
+
+void PictureLoader::trustLibrary(const ServiceSettings& library)
+{
+    m_library = library;
+}
+
+QNetworkAccessManager& PictureLoader::network()
+{
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+        m_network->setTransferTimeout(transferTimeoutMs);
+    }
+    return *m_network;
+}
+
+void PictureLoader::load(const Job& job)
+{
+    // A cover kept from an earlier load needs no network at all. (The disk cache is
+    // filled and read here rather than by the network manager, whose HTTP freshness
+    // rules would refetch every cover the service sends without expiry headers;
+    // covers are stored under new names when they change.)
+    if (!m_disk) {
+        download(job);
+        return;
+    }
+    workStarted();
+    decodeLater(
+        [disk = m_disk, buffers = m_readBuffers, job] {
+            const QByteArray kept = disk->read(job.url);
+            if (kept.isEmpty())
+                return QImage();
+            QImage picture = decodeWith(*buffers, kept, job);
+            if (picture.isNull())
+                disk->remove(job.url);  // damaged
+            return picture;
+        },
+        [this, job](QImage picture) {
+            if (picture.isNull())
+                download(job);  // not kept yet, or kept damaged
+            else
+                Q_EMIT loaded(job.key, picture);
+            workEnded();
+        });
+}
+
+void PictureLoader::download(const Job& job)
+{
+    QNetworkRequest request(job.url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    m_library.applyTrust(request);
+    QNetworkReply* reply = network().get(request);
+    m_downloads.insert(job.key, reply);
+    workStarted();
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, key = job.key, reply](qint64 received, qint64 total) {
+        if (received > m_options.maxPictureBytes || total > m_options.maxPictureBytes) {
+            reply->abort();
+            return;
+        }
+        Q_EMIT progressed(key, received, total);
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, job, reply] { finishDownload(job, reply); });
+}
+
+void PictureLoader::finishDownload(const Job& job, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    m_downloads.remove(job.key);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status > 299))) {
+        Q_EMIT failed(job.key);
+        workEnded();
+        return;
+    }
+    decodeLater(
+        [disk = m_disk, buffers = m_readBuffers, job, bytes = reply->readAll()] {
+            QImage picture = decodeWith(*buffers, bytes, job);
+            if (disk && !picture.isNull())
+                disk->write(job.url, bytes);
+            return picture;
+        },
+        [this, key = job.key](QImage picture) {
+            if (picture.isNull())
+                Q_EMIT failed(key);
+            else
+                Q_EMIT loaded(key, picture);
+            workEnded();
+        });
+}
+
+void PictureLoader::decodeLater(std::function<QImage()> work, std::function<void(QImage)> done)
+{
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->future().takeResult());
+    });
+    watcher->setFuture(QtConcurrent::run(&m_workers, std::move(work)));
+}
+
+void PictureLoader::workStarted()
+{
+    ++m_working;
+    if (m_settled)
+        m_settled->stop();
+}
+
+void PictureLoader::workEnded()
+{
+    if (--m_working > 0)
+        return;
+    m_readBuffers->clear();
+    if (!m_settled) {
+        m_settled = new QTimer(this);
+        m_settled->setSingleShot(true);
+        m_settled->setInterval(settledMs);
+        connect(m_settled, &QTimer::timeout, this, [this] {
+            if (m_working == 0)
+                m_workers.start(&returnFreePictureMemory);
+        });
+    }
+    m_settled->start();
+}
