@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -128,6 +129,7 @@ int child(int argc, char** argv, bool client)
 }
 
 struct Sample {
+    double application = 0;  // the application object made: the same work in both
     double painted = 0;
     double covers = 0;
     double paintedMb = 0;
@@ -150,13 +152,18 @@ std::optional<Sample> runChild(const QString& self, const QString& variant, cons
     process.setProcessEnvironment(env);
     process.start(self, {QStringLiteral("--child"), variant});
     process.waitForFinished(30000);
+    // A child leaves at once after its report; the display server is still taking its
+    // last picture and its window down. The next child must not start into that.
+    QThread::msleep(300);
     Sample sample;
     bool coversSeen = false, paintSeen = false;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() != 3)
             continue;
-        if (parts[0] == "painted") {
+        if (parts[0] == "application") {
+            sample.application = parts[1].toDouble();
+        } else if (parts[0] == "painted") {
             sample.painted = parts[1].toDouble();
             sample.paintedMb = parts[2].toDouble();
             paintSeen = true;
@@ -235,13 +242,16 @@ int main(int argc, char** argv)
     runChild(self, QStringLiteral("empty"), service.apiRoot());
     runChild(self, QStringLiteral("client"), service.apiRoot());
 
-    std::vector<double> emptyPaint, emptyMb, clientPaint, clientCovers, clientPaintMb, clientCoversMb;
+    std::vector<double> emptyApplication, emptyPaint, emptyMb, clientApplication, clientPaint, clientCovers,
+        clientPaintMb, clientCoversMb;
     for (int i = 0; i < runs; ++i) {
         if (const auto empty = runChild(self, QStringLiteral("empty"), service.apiRoot())) {
+            emptyApplication.push_back(empty->application);
             emptyPaint.push_back(empty->painted);
             emptyMb.push_back(empty->paintedMb);
         }
         if (const auto client = runChild(self, QStringLiteral("client"), service.apiRoot())) {
+            clientApplication.push_back(client->application);
             clientPaint.push_back(client->painted);
             clientCovers.push_back(client->covers);
             clientPaintMb.push_back(client->paintedMb);
@@ -258,5 +268,8 @@ int main(int argc, char** argv)
         median(clientCovers), median(clientCoversMb), ratio(median(clientCovers)));
     std::printf("memory at the covers against the empty window: %.2fx (budget 1.5x)\n",
         median(emptyMb) > 0 ? median(clientCoversMb) / median(emptyMb) : 0.0);
+    // The time both take before their own work begins, for reading the figures above.
+    std::printf("application object made: empty window %.1f ms, client %.1f ms\n", median(emptyApplication),
+        median(clientApplication));
     return 0;
 }

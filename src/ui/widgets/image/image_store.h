@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 class PictureLoader;
 class QThread;
