@@ -188,12 +188,11 @@ void registerReader(RequestContext& ctx)
         late.throwIfAny();
     }
     const std::string now = nowText();
-    ctx.db
-        .prepare("INSERT INTO users (name, email, address, password_hash, role_id, created_at, updated_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
-        .bindAll(*name, *email, address, hash, readerRoleId, now, now)
-        .run();
-    const auto id = ctx.db.lastInsertId();
+    const auto id = ctx.db
+                        .prepare("INSERT INTO users (name, email, address, password_hash, role_id, created_at, "
+                                 "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                        .bindAll(*name, *email, address, hash, readerRoleId, now, now)
+                        .insertedId();
     Json reply;
     reply["meta"] = Json{{"message", "Registration successful."}};
     reply["data"] = orNotFound(loadUser(ctx.db, id));

@@ -143,12 +143,13 @@ void createBook(RequestContext& ctx)
     PendingCover cover(ctx.state, in);
     const std::string slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), 0);
     const std::string now = nowText();
-    ctx.db
-        .prepare("INSERT INTO books (title, slug, description, cover_file, published_at, quantity, publisher_id, "
-                 "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bindAll(in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, now, now)
-        .run();
-    const auto id = ctx.db.lastInsertId();
+    const auto id
+        = ctx.db
+              .prepare("INSERT INTO books (title, slug, description, cover_file, published_at, quantity, publisher_id, "
+                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+              .bindAll(
+                  in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, now, now)
+              .insertedId();
     insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
     Json reply = orNotFound(loadBook(ctx.db, id, ctx.baseUrl()));
     tx.commit();

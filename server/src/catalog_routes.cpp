@@ -114,10 +114,11 @@ void create(RequestContext& ctx, const NamedFamily& family)
     refuseTakenName(ctx.db, family, name, 0);
     const std::string slug = uniqueSlug(ctx.db, family.table, slugify(name, family.singular), 0);
     const std::string now = nowText();
-    ctx.db.prepare("INSERT INTO " + family.table + " (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)")
-        .bindAll(name, slug, now, now)
-        .run();
-    const auto id = ctx.db.lastInsertId();
+    const auto id = ctx.db
+                        .prepare("INSERT INTO " + family.table
+                            + " (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?) RETURNING id")
+                        .bindAll(name, slug, now, now)
+                        .insertedId();
     Json reply = recordWithBooks(ctx, family, id, page);
     tx.commit();
     sendData(ctx.res, 201, std::move(reply));

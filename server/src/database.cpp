@@ -1,102 +1,44 @@
 #include "database.h"
 
-#include <sqlite3.h>
+#include "sqlite_engine.h"
 
 #include <cerrno>
 
 namespace sb {
-
-namespace {
-[[noreturn]] void fail(sqlite3* db, const std::string& what)
-{
-    if (db && (sqlite3_errcode(db) & 0xFF) == SQLITE_FULL)
-        throw StorageFull(what + ": " + sqlite3_errmsg(db));
-    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
-}
-// Pages of write-ahead log after which a commit copies the log back into the
-// database without waiting for anyone (as SQLite's automatic checkpoint does).
-constexpr int walCheckpointPages = 1000;
-// Readers that keep using the log stop those checkpoints from starting it
-// over, so under a steady stream of writes and reads it would grow without
-// end. Past this length the committing writer waits for the readers to move
-// to the newest state, copies everything back and cuts the file to nothing.
-constexpr int walTruncatePages = 4096;
-
-// Runs after every commit that changed the database; `commits`, when given,
-// is the pool's count of them.
-int onWalCommit(void* commits, sqlite3* db, const char* schema, int pages)
-{
-    if (commits)
-        static_cast<std::atomic<std::uint64_t>*>(commits)->fetch_add(1);
-    if (pages >= walTruncatePages)
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    else if (pages >= walCheckpointPages)
-        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return SQLITE_OK;
-}
-}  // namespace
 
 bool outOfRoom()
 {
     return errno == ENOSPC || errno == EDQUOT;
 }
 
-Statement::Statement(sqlite3_stmt* stmt, bool* busyFlag)
-    : m_stmt(stmt)
-    , m_busyFlag(busyFlag)
+Statement::Statement(std::unique_ptr<StatementEngine> engine)
+    : m_engine(std::move(engine))
 {
 }
 
-Statement::Statement(Statement&& other) noexcept
-    : m_stmt(other.m_stmt)
-    , m_busyFlag(other.m_busyFlag)
-{
-    other.m_stmt = nullptr;
-    other.m_busyFlag = nullptr;
-}
-
-Statement::~Statement()
-{
-    if (!m_stmt)
-        return;
-    if (m_busyFlag) {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        *m_busyFlag = false;
-    } else {
-        sqlite3_finalize(m_stmt);
-    }
-}
+Statement::~Statement() = default;
 
 Statement& Statement::bind(int index, std::int64_t value)
 {
-    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
-        fail(sqlite3_db_handle(m_stmt), "bind");
+    m_engine->bindInteger(index, value);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view value)
 {
-    if (sqlite3_bind_text64(m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK)
-        fail(sqlite3_db_handle(m_stmt), "bind");
+    m_engine->bindText(index, value);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::nullopt_t)
 {
-    if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
-        fail(sqlite3_db_handle(m_stmt), "bind");
+    m_engine->bindNull(index);
     return *this;
 }
 
 bool Statement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    fail(sqlite3_db_handle(m_stmt), "step");
+    return m_engine->step();
 }
 
 void Statement::run()
@@ -104,20 +46,28 @@ void Statement::run()
     while (step()) { }
 }
 
+std::int64_t Statement::insertedId()
+{
+    if (!step())
+        throw DatabaseError("an insert returned no id");
+    const std::int64_t id = integer(0);
+    run();
+    return id;
+}
+
 bool Statement::isNull(int column) const
 {
-    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    return m_engine->isNull(column);
 }
 
 std::int64_t Statement::integer(int column) const
 {
-    return sqlite3_column_int64(m_stmt, column);
+    return m_engine->integer(column);
 }
 
 std::string Statement::text(int column) const
 {
-    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return data ? std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, column))) : std::string();
+    return m_engine->text(column);
 }
 
 std::optional<std::string> Statement::optionalText(int column) const
@@ -125,79 +75,6 @@ std::optional<std::string> Statement::optionalText(int column) const
     if (isNull(column))
         return std::nullopt;
     return text(column);
-}
-
-Connection::Connection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits)
-{
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        const std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw DatabaseError("cannot open " + file.string() + ": " + message);
-    }
-    // Writers queue behind each other instead of failing at once with SQLITE_BUSY.
-    sqlite3_busy_timeout(m_db, 10000);
-    execute("PRAGMA foreign_keys = ON");
-    execute("PRAGMA journal_mode = WAL");
-    execute("PRAGMA synchronous = NORMAL");
-    // 64 MiB of page cache per connection (the default is 2 MiB): counting and
-    // paging a library of 100 000 books then stays in memory.
-    execute("PRAGMA cache_size = -65536");
-    // After each checkpoint the write-ahead log is cut back to 16 MiB, so a
-    // burst of writes does not leave a log file as large as the burst.
-    execute("PRAGMA journal_size_limit = 16777216");
-    sqlite3_wal_hook(m_db, onWalCommit, commits);  // replaces the automatic checkpoint
-}
-
-Connection::~Connection()
-{
-    for (auto& [sql, cached] : m_cache)
-        sqlite3_finalize(cached->stmt);
-    sqlite3_close(m_db);
-}
-
-Statement Connection::prepare(std::string_view sql)
-{
-    auto& slot = m_cache[std::string(sql)];
-    if (!slot)
-        slot = std::make_unique<Cached>();
-    if (slot->stmt && !slot->busy) {
-        slot->busy = true;
-        return Statement(slot->stmt, &slot->busy);
-    }
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-        != SQLITE_OK)
-        fail(m_db, "prepare");
-    if (!slot->stmt) {
-        slot->stmt = stmt;
-        slot->busy = true;
-        return Statement(stmt, &slot->busy);
-    }
-    return Statement(stmt, nullptr);  // nested use: a one-off statement
-}
-
-void Connection::execute(const char* sql)
-{
-    char* error = nullptr;
-    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
-        std::string message = error ? error : "unknown error";
-        sqlite3_free(error);
-        if ((rc & 0xFF) == SQLITE_FULL)
-            throw StorageFull(message);
-        throw DatabaseError(message);
-    }
-}
-
-std::int64_t Connection::lastInsertId() const
-{
-    return sqlite3_last_insert_rowid(m_db);
-}
-
-int Connection::changes() const
-{
-    return sqlite3_changes(m_db);
 }
 
 ConnectionLease::ConnectionLease(Database& owner, std::unique_ptr<Connection> connection)
@@ -212,8 +89,14 @@ ConnectionLease::~ConnectionLease()
         m_owner->giveBack(std::move(m_connection));
 }
 
+Database::Database(Opener open)
+    : m_open(std::move(open))
+{
+}
+
 Database::Database(std::filesystem::path file)
-    : m_file(std::move(file))
+    : Database([file = std::move(file)](
+                   std::atomic<std::uint64_t>* commits) { return std::make_unique<SqliteConnection>(file, commits); })
 {
 }
 
@@ -227,7 +110,7 @@ ConnectionLease Database::connect()
             return ConnectionLease(*this, std::move(connection));
         }
     }
-    return ConnectionLease(*this, std::make_unique<Connection>(m_file, &m_commits));
+    return ConnectionLease(*this, m_open(&m_commits));
 }
 
 void Database::giveBack(std::unique_ptr<Connection> connection)
@@ -239,7 +122,7 @@ void Database::giveBack(std::unique_ptr<Connection> connection)
 WriteTransaction::WriteTransaction(Connection& connection)
     : m_connection(connection)
 {
-    m_connection.execute("BEGIN IMMEDIATE");
+    m_connection.beginWrite();
 }
 
 WriteTransaction::~WriteTransaction()
@@ -261,7 +144,7 @@ void WriteTransaction::commit()
 ReadTransaction::ReadTransaction(Connection& connection)
     : m_connection(connection)
 {
-    m_connection.execute("BEGIN");
+    m_connection.beginRead();
 }
 
 ReadTransaction::~ReadTransaction()

@@ -1,22 +1,20 @@
-// SQLite access: a pool of connections (one per busy worker thread), cached
-// prepared statements and write transactions. Every value reaches SQL through
-// a bound parameter; no statement text is ever built from outside input.
+// The store as the routes see it: connections (one per busy worker thread, from a
+// pool), prepared statements and transactions, the same whichever engine keeps the
+// data (sqlite_engine.h). Every value reaches SQL through a bound parameter; no
+// statement text is ever built from outside input.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace sb {
 
@@ -30,10 +28,24 @@ struct StorageFull : DatabaseError {
 // Whether the last failed system call ran out of room (ENOSPC, EDQUOT).
 bool outOfRoom();
 
+// One engine's prepared statement: parameters bound by position (from 1), rows
+// read by column (from 0).
+class StatementEngine {
+public:
+    virtual ~StatementEngine() = default;
+    virtual void bindInteger(int index, std::int64_t value) = 0;
+    virtual void bindText(int index, std::string_view value) = 0;
+    virtual void bindNull(int index) = 0;
+    virtual bool step() = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual std::int64_t integer(int column) const = 0;
+    virtual std::string text(int column) const = 0;
+};
+
 class Statement {
 public:
-    Statement(sqlite3_stmt* stmt, bool* busyFlag);
-    Statement(Statement&& other) noexcept;
+    explicit Statement(std::unique_ptr<StatementEngine> engine);
+    Statement(Statement&& other) noexcept = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement();
@@ -62,6 +74,8 @@ public:
     bool step();
     // Runs a statement that returns no rows.
     void run();
+    // Runs an INSERT ... RETURNING id and gives the new row's id.
+    std::int64_t insertedId();
 
     bool isNull(int column) const;
     std::int64_t integer(int column) const;
@@ -69,32 +83,26 @@ public:
     std::optional<std::string> optionalText(int column) const;
 
 private:
-    sqlite3_stmt* m_stmt;
-    bool* m_busyFlag;  // the cache's "in use" mark, cleared when this handle goes
+    std::unique_ptr<StatementEngine> m_engine;
 };
 
+// A connection to the store, whichever engine keeps it. The statements the service
+// sends are written once for every engine.
 class Connection {
 public:
-    // `commits`, when given, counts every commit made through this connection.
-    explicit Connection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits = nullptr);
-    ~Connection();
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    virtual ~Connection() = default;
 
-    // A prepared statement for this SQL text, reused across requests. A statement
-    // still in use (a nested query with the same text) gets a fresh one instead.
-    Statement prepare(std::string_view sql);
-    void execute(const char* sql);  // for fixed statements without parameters only
-    std::int64_t lastInsertId() const;
-    int changes() const;
+    // A prepared statement for this SQL text. An engine may reuse it across requests.
+    virtual Statement prepare(std::string_view sql) = 0;
+    virtual void execute(const char* sql) = 0;  // for fixed statements without parameters only
+    // Rows changed by the last statement that changed any.
+    virtual int changes() const = 0;
 
-private:
-    struct Cached {
-        sqlite3_stmt* stmt = nullptr;
-        bool busy = false;
-    };
-    sqlite3* m_db = nullptr;
-    std::unordered_map<std::string, std::unique_ptr<Cached>> m_cache;
+    // Begins a transaction that writes: no other writer can come between its reads
+    // and its writes (a check of free copies, then the lend).
+    virtual void beginWrite() = 0;
+    // Begins a transaction that only reads, seeing one state of the store throughout.
+    virtual void beginRead() = 0;
 };
 
 class Database;
@@ -115,6 +123,12 @@ private:
 
 class Database {
 public:
+    // Makes a connection; `commits` is the pool's count of commits, for the
+    // connection to add its own to.
+    using Opener = std::function<std::unique_ptr<Connection>(std::atomic<std::uint64_t>* commits)>;
+
+    explicit Database(Opener open);
+    // The SQLite file.
     explicit Database(std::filesystem::path file);
     ConnectionLease connect();
     // How many commits changed the database through this pool so far. Read it
@@ -126,14 +140,15 @@ private:
     friend class ConnectionLease;
     void giveBack(std::unique_ptr<Connection> connection);
 
-    std::filesystem::path m_file;
+    Opener m_open;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
     std::atomic<std::uint64_t> m_commits{0};
 };
 
-// BEGIN IMMEDIATE takes the write lock up front, so that a check followed by a
-// write (free copies, unique e-mail) cannot interleave with another writer.
+// A write transaction (Connection::beginWrite), rolled back unless committed: a
+// check followed by a write (free copies, unique e-mail) cannot interleave with
+// another writer.
 class WriteTransaction {
 public:
     explicit WriteTransaction(Connection& connection);

@@ -38,11 +38,11 @@ void requireFreeCopy(Validator& check, Connection& db, std::int64_t bookId, std:
 std::int64_t insertLend(Connection& db, std::int64_t userId, std::int64_t bookId, const LendDates& dates, bool returned)
 {
     const std::string now = nowText();
-    db.prepare("INSERT INTO lends (user_id, book_id, start_date, finish_date, returned, created_at, updated_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?)")
+    return db
+        .prepare("INSERT INTO lends (user_id, book_id, start_date, finish_date, returned, created_at, updated_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
         .bindAll(userId, bookId, dates.start, dates.finish, returned, now, now)
-        .run();
-    return db.lastInsertId();
+        .insertedId();
 }
 
 // A page of lends selected by `where` (a fixed condition on lends l, joined with

@@ -18,10 +18,9 @@ namespace {
 
 std::int64_t insertNamed(Connection& db, const std::string& table, const std::string& name, const std::string& now)
 {
-    db.prepare("INSERT INTO " + table + " (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)")
+    return db.prepare("INSERT INTO " + table + " (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?) RETURNING id")
         .bindAll(name, uniqueSlug(db, table, slugify(name, "item"), 0), now, now)
-        .run();
-    return db.lastInsertId();
+        .insertedId();
 }
 
 // The password from the environment, or a generated one that is shown once.
@@ -91,16 +90,16 @@ bool seedDemo(ServerState& state, std::ostream& out)
             char published[16];
             std::snprintf(
                 published, sizeof published, "%04u-%02u-%02u", 1950 + (i * 7) % 74, 1 + i % 12, 1 + (i * 3) % 28);
-            db->prepare(
-                  "INSERT INTO books (title, slug, description, cover_file, published_at, quantity, publisher_id, "
-                  "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .bindAll(title, uniqueSlug(*db, "books", slugify(title, "book"), 0),
-                    "A demo book of the Silverbrook Library: " + title + ", a story of "
-                        + std::string(nouns[(i + 3) % 12]) + "s and " + adjectives[(i + 5) % 12] + " days.",
-                    coverNames.back(), parseDateTime(published)->text(), static_cast<std::int64_t>(1 + i % 5),
-                    publisherIds[i % publisherIds.size()], now, now)
-                .run();
-            const auto bookId = db->lastInsertId();
+            const auto bookId
+                = db->prepare("INSERT INTO books (title, slug, description, cover_file, published_at, quantity, "
+                              "publisher_id, "
+                              "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                      .bindAll(title, uniqueSlug(*db, "books", slugify(title, "book"), 0),
+                          "A demo book of the Silverbrook Library: " + title + ", a story of "
+                              + std::string(nouns[(i + 3) % 12]) + "s and " + adjectives[(i + 5) % 12] + " days.",
+                          coverNames.back(), parseDateTime(published)->text(), static_cast<std::int64_t>(1 + i % 5),
+                          publisherIds[i % publisherIds.size()], now, now)
+                      .insertedId();
             // Every category gets books: the i-th book goes to category i mod 8, every third also to the next one.
             std::vector<std::int64_t> cats{categoryIds[i % 8]};
             if (i % 3 == 0)

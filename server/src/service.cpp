@@ -11,6 +11,7 @@
 #include "api.h"
 #include "routes.h"
 #include "schema.h"
+#include "sqlite_engine.h"
 
 namespace sb {
 
@@ -83,7 +84,7 @@ void prepareDataFolder(const DataFolder& folder)
     fs::permissions(folder.outbox(), fs::perms::owner_all, error);
     requireWritable(folder);
     try {
-        Connection db(folder.database());
+        SqliteConnection db(folder.database());
         createSchema(db);
     } catch (const std::exception& e) {
         throw std::runtime_error("cannot use data folder " + folder.root.string() + ": " + e.what());

@@ -76,12 +76,11 @@ void createUser(RequestContext& ctx)
     if (emailTaken(ctx.db, in.email, 0))
         throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
     const std::string now = nowText();
-    ctx.db
-        .prepare("INSERT INTO users (name, email, address, password_hash, role_id, created_at, updated_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
-        .bindAll(in.name, in.email, in.address, hash, in.roleId, now, now)
-        .run();
-    const auto id = ctx.db.lastInsertId();
+    const auto id = ctx.db
+                        .prepare("INSERT INTO users (name, email, address, password_hash, role_id, created_at, "
+                                 "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                        .bindAll(in.name, in.email, in.address, hash, in.roleId, now, now)
+                        .insertedId();
     Json reply = orNotFound(loadUser(ctx.db, id));
     tx.commit();
     sendData(ctx.res, 201, std::move(reply));

@@ -13,6 +13,7 @@
 #include "book_store.h"
 #include "database.h"
 #include "schema.h"
+#include "sqlite_engine.h"
 #include "test_support.h"
 
 using namespace sbtest;
@@ -35,26 +36,27 @@ struct TempDatabase {
     }
     std::filesystem::path folder;
     std::filesystem::path file;
-    sb::Connection db;
+    sb::SqliteConnection db;
 };
 
 std::int64_t insertBook(sb::Connection& db, const std::string& title, const std::string& description = {})
 {
     static int serial = 0;
-    db.prepare("INSERT INTO books (title, slug, description, quantity, created_at, updated_at) "
-               "VALUES (?, ?, ?, 1, 'now', 'now')")
+    return db
+        .prepare("INSERT INTO books (title, slug, description, quantity, created_at, updated_at) "
+                 "VALUES (?, ?, ?, 1, 'now', 'now') RETURNING id")
         .bindAll(title, "book-" + std::to_string(++serial), description)
-        .run();
-    return db.lastInsertId();
+        .insertedId();
 }
 
 std::int64_t insertAuthor(sb::Connection& db, const std::string& name, const std::vector<std::int64_t>& books)
 {
     static int serial = 0;
-    db.prepare("INSERT INTO authors (name, slug, created_at, updated_at) VALUES (?, ?, 'now', 'now')")
-        .bindAll(name, "author-" + std::to_string(++serial))
-        .run();
-    const auto id = db.lastInsertId();
+    const auto id
+        = db.prepare(
+                "INSERT INTO authors (name, slug, created_at, updated_at) VALUES (?, ?, 'now', 'now') RETURNING id")
+              .bindAll(name, "author-" + std::to_string(++serial))
+              .insertedId();
     for (auto book : books)
         db.prepare("INSERT INTO book_authors (book_id, author_id, position) VALUES (?, ?, 0)").bindAll(book, id).run();
     return id;
@@ -188,7 +190,7 @@ TEST_CASE("a_database_without_the_search_index_and_book_count_gains_them_on_open
     const auto third = insertBook(db, "École Normale");
     insertAuthor(db, "Silent Author", {third});
 
-    sb::Connection reopened(temp.file);
+    sb::SqliteConnection reopened(temp.file);
     sb::createSchema(reopened);
     expectSearchEqualsScan(reopened);
     CHECK_EQ(listed(idsOf(sb::bookSearchPage(reopened, "silent", {.page = 1, .limit = 1000}, ""))),

@@ -1,0 +1,41 @@
+// The SQLite engine: the store in one file beside the service, for a library on one
+// machine (the default).
+#pragma once
+
+#include "database.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sb {
+
+class SqliteConnection : public Connection {
+public:
+    // `commits`, when given, counts every commit made through this connection.
+    explicit SqliteConnection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits = nullptr);
+    ~SqliteConnection() override;
+
+    // Prepared statements are kept and reused across requests; one still in use (a
+    // nested query with the same text) gets a fresh one instead.
+    Statement prepare(std::string_view sql) override;
+    void execute(const char* sql) override;
+    int changes() const override;
+    // BEGIN IMMEDIATE: the write lock is taken up front.
+    void beginWrite() override;
+    void beginRead() override;
+
+private:
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool busy = false;
+    };
+    sqlite3* m_db = nullptr;
+    std::unordered_map<std::string, std::unique_ptr<Cached>> m_cache;
+};
+
+}  // namespace sb
