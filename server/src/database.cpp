@@ -129,7 +129,7 @@ WriteTransaction::~WriteTransaction()
 {
     if (!m_done) {
         try {
-            m_connection.execute("ROLLBACK");
+            m_connection.rollback();
         } catch (...) {
         }
     }
@@ -137,7 +137,7 @@ WriteTransaction::~WriteTransaction()
 
 void WriteTransaction::commit()
 {
-    m_connection.execute("COMMIT");
+    m_connection.commit();
     m_done = true;
 }
 
@@ -150,10 +150,10 @@ ReadTransaction::ReadTransaction(Connection& connection)
 ReadTransaction::~ReadTransaction()
 {
     try {
-        m_connection.execute("COMMIT");
+        m_connection.commit();
     } catch (...) {
         try {
-            m_connection.execute("ROLLBACK");
+            m_connection.rollback();
         } catch (...) {
         }
     }

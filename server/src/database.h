@@ -103,6 +103,8 @@ public:
     virtual void beginWrite() = 0;
     // Begins a transaction that only reads, seeing one state of the store throughout.
     virtual void beginRead() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
 };
 
 class Database;

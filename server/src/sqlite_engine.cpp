@@ -192,4 +192,14 @@ void SqliteConnection::beginRead()
     execute("BEGIN");
 }
 
+void SqliteConnection::commit()
+{
+    execute("COMMIT");
+}
+
+void SqliteConnection::rollback()
+{
+    execute("ROLLBACK");
+}
+
 }  // namespace sb

@@ -28,6 +28,8 @@ public:
     // BEGIN IMMEDIATE: the write lock is taken up front.
     void beginWrite() override;
     void beginRead() override;
+    void commit() override;
+    void rollback() override;
 
 private:
     struct Cached {

@@ -1,5 +1,6 @@
 // The pure pieces whose faults would be hard to see through HTTP: date texts,
-// picture sniffing, slugs and the case folding of names.
+// picture sniffing, slugs, the case folding of names and the statements as
+// PostgreSQL takes them.
 #include "api.h"
 #include "date_text.h"
 #include "images.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 
 #include "picture_decoding.h"
+#include "postgres_engine.h"
 #include "test_support.h"
 
 using namespace sbtest;
@@ -207,5 +209,23 @@ TEST_CASE("request_bodies_past_a_limit_are_refused")
             status = e.status;
         }
         CHECK_EQ(status, c.status);
+    }
+}
+
+TEST_CASE("statements_are_rewritten_for_postgresql_outside_literals_only")
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"SELECT id FROM books WHERE id = ?", "SELECT id FROM books WHERE id = $1"},
+        {"INSERT INTO t (a, b, c) VALUES (?, ?, ?)", "INSERT INTO t (a, b, c) VALUES ($1, $2, $3)"},
+        {"SELECT 1 LIMIT ?2 OFFSET ?3 WHERE x = ?1", "SELECT 1 LIMIT $2 OFFSET $3 WHERE x = $1"},
+        {"SELECT ?2, ?", "SELECT $2, $3"},  // a bare ? follows the highest number so far
+        {R"(name LIKE ?1 ESCAPE '\' OR email like ?1)", R"(name ILIKE $1 ESCAPE '\' OR email ILIKE $1)"},
+        {"SELECT 'a ? like ''b?''' FROM likes, liked", "SELECT 'a ? like ''b?''' FROM likes, liked"},
+        {R"(SELECT "LIKE?" FROM t WHERE unlike = ?)", R"(SELECT "LIKE?" FROM t WHERE unlike = $1)"},
+        {"SELECT 'unterminated ?", "SELECT 'unterminated ?"},
+    };
+    for (const auto& [sqlite, postgres] : cases) {
+        CAPTURE(sqlite);
+        CHECK_EQ(sb::postgresText(sqlite), postgres);
     }
 }

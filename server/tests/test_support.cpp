@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "cover_art.h"
+#include <libpq-fe.h>
 #include <turbojpeg.h>
 #include <webp/encode.h>
 
@@ -267,6 +269,85 @@ BackgroundProgram::~BackgroundProgram()
         waitExit(m_pid);
     }
     ::close(m_outFd);
+}
+
+namespace {
+// PostgreSQL's own programs (initdb, postgres), from the installed version.
+std::string postgresProgram(const std::string& name)
+{
+    auto [status, output] = runProgram("pg_config", {"--bindir"});
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
+        output.pop_back();
+    if (status != 0 || output.empty())
+        throw std::runtime_error("pg_config --bindir failed: " + output);
+    return output + "/" + name;
+}
+
+// The arguments that run `program` as "nobody" when this process is root, and as
+// this process's own user otherwise; `dir` is handed over first.
+std::pair<std::string, std::vector<std::string>> unprivileged(
+    const std::filesystem::path& dir, const std::string& program, std::vector<std::string> args)
+{
+    if (::geteuid() != 0)
+        return {program, std::move(args)};
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        throw std::runtime_error("no user \"nobody\" to run PostgreSQL as");
+    if (::chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
+        throw std::runtime_error("cannot hand " + dir.string() + " to nobody");
+    args.insert(args.begin(),
+        {"--reuid=" + std::to_string(nobody->pw_uid), "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups",
+            program});
+    return {"setpriv", std::move(args)};
+}
+}  // namespace
+
+ScratchCluster::ScratchCluster()
+    : m_dir(makeTempDir("sb-pg"))
+    , m_port(freePort())
+{
+    const auto data = (m_dir / "data").string();
+    auto [initdb, initArgs] = unprivileged(m_dir, postgresProgram("initdb"),
+        {"-D", data, "-U", "silverbrook", "--auth=trust", "--locale=C", "--encoding=UTF8", "--no-sync"});
+    if (const auto [status, output] = runProgram(initdb, initArgs); status != 0)
+        throw std::runtime_error("initdb failed: " + output);
+    // Durability is the engine's business, not these tests': no fsync.
+    auto [server, serverArgs] = unprivileged(m_dir, postgresProgram("postgres"),
+        {"-D", data, "-k", m_dir.string(), "-p", std::to_string(m_port), "-c", "listen_addresses=", "-c", "fsync=off",
+            "-c", "max_connections=200"});
+    m_server = std::make_unique<BackgroundProgram>(server, serverArgs);
+    const auto started = std::chrono::steady_clock::now();
+    while (PQping(address().c_str()) != PQPING_OK) {
+        if (!m_server->running() || std::chrono::steady_clock::now() - started > std::chrono::seconds(30))
+            throw std::runtime_error("PostgreSQL did not start: " + m_server->output());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+ScratchCluster::~ScratchCluster()
+{
+    m_server.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+}
+
+std::string ScratchCluster::address(const std::string& database) const
+{
+    return "host=" + m_dir.string() + " port=" + std::to_string(m_port) + " user=silverbrook dbname=" + database;
+}
+
+std::string ScratchCluster::freshDatabase()
+{
+    const std::string name = "library_" + std::to_string(++m_databases);
+    PGconn* conn = PQconnectdb(address().c_str());
+    PGresult* result = PQexec(conn, ("CREATE DATABASE " + name).c_str());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const std::string message = PQerrorMessage(conn);
+    PQclear(result);
+    PQfinish(conn);
+    if (!ok)
+        throw std::runtime_error("CREATE DATABASE failed: " + message);
+    return address(name);
 }
 
 int freePort()

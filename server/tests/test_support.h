@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -98,6 +99,31 @@ private:
 
 // A loopback port that was free a moment ago.
 int freePort();
+
+// ---- a throw-away PostgreSQL ----
+
+// A PostgreSQL cluster of its own: initdb into a temporary folder and a server
+// listening only on a Unix socket in that folder, with C character type and
+// trust for its one user. PostgreSQL refuses to run as root, so when the tests
+// run as root (as CI does) it runs as "nobody". Stopped and removed when the
+// object goes; connections to it must be closed by then.
+class ScratchCluster {
+public:
+    ScratchCluster();
+    ~ScratchCluster();
+    ScratchCluster(const ScratchCluster&) = delete;
+
+    // libpq's connection string for a database of the cluster.
+    std::string address(const std::string& database = "postgres") const;
+    // Creates an empty database and gives its connection string.
+    std::string freshDatabase();
+
+private:
+    std::filesystem::path m_dir;
+    int m_port = 0;
+    int m_databases = 0;
+    std::unique_ptr<BackgroundProgram> m_server;
+};
 // Waits until something accepts connections on 127.0.0.1:port; false after `timeoutMs`.
 bool waitForListener(int port, int timeoutMs = 10000);
 

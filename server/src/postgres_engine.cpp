@@ -1,0 +1,249 @@
+#include "postgres_engine.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace sb {
+
+namespace {
+
+// The key of the one lock every write transaction holds (an arbitrary constant).
+constexpr const char* writeLock = "SELECT pg_advisory_xact_lock(7310592)";
+// SQLSTATE disk_full.
+constexpr const char* diskFull = "53100";
+
+[[noreturn]] void fail(const PGresult* result, pg_conn* conn, const std::string& what)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    std::string message = what + ": " + (result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (state && std::string_view(state) == diskFull)
+        throw StorageFull(message);
+    throw DatabaseError(message);
+}
+
+bool isWordCharacter(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The rows changed by a command, from its tag ("UPDATE 3"); 0 when it has none.
+int changedRows(PGresult* result)
+{
+    const char* tuples = PQcmdTuples(result);
+    int rows = 0;
+    std::from_chars(tuples, tuples + std::char_traits<char>::length(tuples), rows);
+    return rows;
+}
+
+class PostgresStatement : public StatementEngine {
+public:
+    PostgresStatement(pg_conn* conn, std::string name, int* changes)
+        : m_conn(conn)
+        , m_name(std::move(name))
+        , m_changes(changes)
+    {
+    }
+    ~PostgresStatement() override { PQclear(m_result); }
+
+    void bindInteger(int index, std::int64_t value) override { slot(index) = std::to_string(value); }
+    void bindText(int index, std::string_view value) override { slot(index) = std::string(value); }
+    void bindNull(int index) override { slot(index) = std::nullopt; }
+
+    bool step() override
+    {
+        if (!m_result) {
+            std::vector<const char*> values;
+            values.reserve(m_parameters.size());
+            for (const auto& parameter : m_parameters)
+                values.push_back(parameter ? parameter->c_str() : nullptr);
+            m_result = PQexecPrepared(
+                m_conn, m_name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
+            const ExecStatusType status = PQresultStatus(m_result);
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+                fail(m_result, m_conn, "step");
+            if (PQcmdTuples(m_result)[0] != '\0')
+                *m_changes = changedRows(m_result);
+        }
+        return ++m_row < PQntuples(m_result);
+    }
+
+    bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column) != 0; }
+
+    std::int64_t integer(int column) const override
+    {
+        const char* value = PQgetvalue(m_result, m_row, column);
+        const int length = PQgetlength(m_result, m_row, column);
+        std::int64_t number = 0;
+        if (length == 1 && (value[0] == 't' || value[0] == 'f'))
+            return value[0] == 't';  // a boolean expression
+        std::from_chars(value, value + length, number);
+        return number;
+    }
+
+    std::string text(int column) const override
+    {
+        return std::string(
+            PQgetvalue(m_result, m_row, column), static_cast<std::size_t>(PQgetlength(m_result, m_row, column)));
+    }
+
+private:
+    std::optional<std::string>& slot(int index)
+    {
+        if (index < 1)
+            throw DatabaseError("bind: no parameter " + std::to_string(index));
+        if (static_cast<std::size_t>(index) > m_parameters.size())
+            m_parameters.resize(static_cast<std::size_t>(index));
+        return m_parameters[static_cast<std::size_t>(index) - 1];
+    }
+
+    pg_conn* m_conn;
+    std::string m_name;
+    int* m_changes;
+    std::vector<std::optional<std::string>> m_parameters;
+    PGresult* m_result = nullptr;
+    int m_row = -1;
+};
+
+}  // namespace
+
+std::string postgresText(std::string_view sql)
+{
+    std::string out;
+    out.reserve(sql.size() + 16);
+    int highest = 0;  // SQLite numbers a bare "?" one past the highest so far
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            // A literal or a quoted name, doubled quotes and all, copied whole.
+            std::size_t end = i + 1;
+            while (end < sql.size() && (sql[end] != c || (end + 1 < sql.size() && sql[end + 1] == c)))
+                end += sql[end] == c ? 2 : 1;
+            const std::size_t stop = std::min(end + 1, sql.size());
+            out.append(sql.substr(i, stop - i));
+            i = stop;
+            continue;
+        }
+        if (c == '?') {
+            std::size_t end = i + 1;
+            while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end])))
+                ++end;
+            int number = highest + 1;
+            if (end > i + 1)
+                std::from_chars(sql.data() + i + 1, sql.data() + end, number);
+            highest = std::max(highest, number);
+            out += '$' + std::to_string(number);
+            i = end;
+            continue;
+        }
+        if ((c == 'L' || c == 'l') && (i == 0 || !isWordCharacter(sql[i - 1])) && i + 4 <= sql.size()
+            && (i + 4 == sql.size() || !isWordCharacter(sql[i + 4]))) {
+            std::string word(sql.substr(i, 4));
+            for (char& letter : word)
+                letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+            if (word == "LIKE") {
+                out += "ILIKE";
+                i += 4;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+PostgresConnection::PostgresConnection(const std::string& address, std::atomic<std::uint64_t>* commits)
+    : m_commits(commits)
+{
+    m_conn = PQconnectdb(address.c_str());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        std::string message = PQerrorMessage(m_conn);
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        throw DatabaseError("cannot reach the PostgreSQL database: " + message);
+    }
+    // Notices (an index that already exists) are not the service's to print.
+    PQsetNoticeProcessor(
+        m_conn, [](void*, const char*) {}, nullptr);
+    execute("SET client_encoding = 'UTF8'");
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    PQfinish(m_conn);
+}
+
+Statement PostgresConnection::prepare(std::string_view sql)
+{
+    auto found = m_prepared.find(std::string(sql));
+    if (found == m_prepared.end()) {
+        const std::string name = "s" + std::to_string(m_prepared.size() + 1);
+        PGresult* result = PQprepare(m_conn, name.c_str(), postgresText(sql).c_str(), 0, nullptr);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        if (!ok) {
+            try {
+                fail(result, m_conn, "prepare");
+            } catch (...) {
+                PQclear(result);
+                throw;
+            }
+        }
+        PQclear(result);
+        found = m_prepared.emplace(std::string(sql), name).first;
+    }
+    return Statement(std::make_unique<PostgresStatement>(m_conn, found->second, &m_changes));
+}
+
+void PostgresConnection::execute(const char* sql)
+{
+    PGresult* result = PQexec(m_conn, sql);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        try {
+            fail(result, m_conn, "execute");
+        } catch (...) {
+            PQclear(result);
+            throw;
+        }
+    }
+    if (PQcmdTuples(result)[0] != '\0')
+        m_changes = changedRows(result);
+    PQclear(result);
+}
+
+void PostgresConnection::beginWrite()
+{
+    execute("BEGIN");
+    m_writing = true;
+    execute(writeLock);
+}
+
+void PostgresConnection::beginRead()
+{
+    execute("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    m_writing = false;
+}
+
+void PostgresConnection::commit()
+{
+    execute("COMMIT");
+    if (m_writing && m_commits)
+        m_commits->fetch_add(1);
+    m_writing = false;
+}
+
+void PostgresConnection::rollback()
+{
+    m_writing = false;
+    execute("ROLLBACK");
+}
+
+}  // namespace sb

@@ -1,0 +1,51 @@
+// The PostgreSQL engine: one store that several service instances share, for a
+// library network. The service's statements are written once, in SQLite's
+// dialect; this engine takes them as PostgreSQL needs them (postgresText).
+#pragma once
+
+#include "database.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct pg_conn;
+
+namespace sb {
+
+// A statement in SQLite's dialect as PostgreSQL takes it: parameters "?" and "?N"
+// become "$N", and LIKE becomes ILIKE (SQLite's LIKE ignores the case of ASCII
+// letters; so does ILIKE in a database whose character type is C, the only kind
+// the service makes). String literals and quoted names are left as they are.
+std::string postgresText(std::string_view sql);
+
+class PostgresConnection : public Connection {
+public:
+    // `address` is libpq's connection string or URL; the password comes from the
+    // environment (PGPASSWORD) or ~/.pgpass. `commits`, when given, counts every
+    // commit of a write transaction made through this connection.
+    explicit PostgresConnection(const std::string& address, std::atomic<std::uint64_t>* commits = nullptr);
+    ~PostgresConnection() override;
+
+    // Each text is prepared once on the server and reused across requests.
+    Statement prepare(std::string_view sql) override;
+    void execute(const char* sql) override;
+    int changes() const override { return m_changes; }
+    // Writers queue behind one advisory lock held until their commit, as SQLite's
+    // writers do behind its write lock: a check followed by a write (the last free
+    // copy) cannot interleave with another writer, on this instance or any other.
+    void beginWrite() override;
+    // REPEATABLE READ: every query of the transaction sees the same snapshot.
+    void beginRead() override;
+    void commit() override;
+    void rollback() override;
+
+private:
+    pg_conn* m_conn = nullptr;
+    std::atomic<std::uint64_t>* m_commits;
+    std::unordered_map<std::string, std::string> m_prepared;  // statement text -> server-side name
+    int m_changes = 0;
+    bool m_writing = false;
+};
+
+}  // namespace sb
