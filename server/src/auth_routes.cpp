@@ -230,8 +230,9 @@ void sendResetCode(RequestContext& ctx)
     if (const auto account = accountByEmail(ctx.db, *email)) {
         WriteTransaction tx(ctx.db);
         ctx.db
-            .prepare("INSERT OR REPLACE INTO reset_codes (user_id, code_hash, expires_at, attempts_left) VALUES (?, ?, "
-                     "?, ?)")
+            .prepare("INSERT INTO reset_codes (user_id, code_hash, expires_at, attempts_left) VALUES (?, ?, ?, ?) "
+                     "ON CONFLICT (user_id) DO UPDATE SET code_hash = excluded.code_hash, "
+                     "expires_at = excluded.expires_at, attempts_left = excluded.attempts_left")
             .bindAll(account->id, codeHash, unixNow() + resetCodeMinutes * 60, resetCodeAttempts)
             .run();
         tx.commit();

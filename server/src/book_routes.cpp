@@ -54,7 +54,7 @@ Json formFields(const RequestContext& ctx)
 
 bool allExist(Connection& db, const std::string& table, const std::vector<std::int64_t>& ids)
 {
-    auto st = db.prepare("SELECT COUNT(*) FROM " + table + " WHERE id IN (SELECT value FROM json_each(?))");
+    auto st = db.prepare("SELECT COUNT(*) FROM " + table + " WHERE id IN (" + db.idsOf() + ")");
     st.bindAll(idArrayText(ids));
     st.step();
     return st.integer(0) == static_cast<std::int64_t>(ids.size());
@@ -228,14 +228,15 @@ void listBooks(RequestContext& ctx)
 {
     const PageRequest page = readPage(ctx.req);
     const std::string key = ctx.baseUrl() + ' ' + std::to_string(page.page) + ' ' + std::to_string(page.limit);
-    if (auto body = ctx.state.bookPages.find(key, ctx.commitsAtStart)) {
+    if (auto body = ctx.state.cacheReplies ? ctx.state.bookPages.find(key, ctx.commitsAtStart) : std::nullopt) {
         ctx.res.status = 200;
         ctx.res.contentType = jsonContentType;
         ctx.res.body = std::move(*body);
         return;
     }
     sendData(ctx.res, 200, bookPage(ctx.db, page, ctx.baseUrl()));
-    ctx.state.bookPages.store(key, ctx.commitsAtStart, ctx.res.body);
+    if (ctx.state.cacheReplies)
+        ctx.state.bookPages.store(key, ctx.commitsAtStart, ctx.res.body);
 }
 
 void showBook(RequestContext& ctx)

@@ -35,10 +35,10 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
     const std::string idText = idArrayText(ids);
     std::unordered_map<std::int64_t, Json> byId;
     {
-        auto st = db.prepare("SELECT b.id, b.title, b.slug, b.description, b.cover_file, b.published_at, b.quantity, "
-                             "p.id, p.name, p.slug, p.created_at, p.updated_at "
-                             "FROM books b LEFT JOIN publishers p ON p.id = b.publisher_id "
-                             "WHERE b.id IN (SELECT value FROM json_each(?))");
+        auto st = db.prepare(std::string("SELECT b.id, b.title, b.slug, b.description, b.cover_file, b.published_at, "
+                                         "b.quantity, p.id, p.name, p.slug, p.created_at, p.updated_at "
+                                         "FROM books b LEFT JOIN publishers p ON p.id = b.publisher_id WHERE b.id IN (")
+            + db.idsOf() + ")");
         st.bindAll(idText);
         while (st.step()) {
             Json book;
@@ -63,17 +63,19 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
     }
     {
         auto st = db.prepare(
-            "SELECT ba.book_id, a.id, a.name, a.slug FROM book_authors ba JOIN authors a ON a.id = ba.author_id "
-            "WHERE ba.book_id IN (SELECT value FROM json_each(?)) ORDER BY ba.book_id, ba.position");
+            std::string("SELECT ba.book_id, a.id, a.name, a.slug FROM book_authors ba JOIN authors a ON a.id = "
+                        "ba.author_id WHERE ba.book_id IN (")
+            + db.idsOf() + ") ORDER BY ba.book_id, ba.position");
         st.bindAll(idText);
         while (st.step())
             byId[st.integer(0)]["authors"].push_back(
                 Json{{"id", st.integer(1)}, {"name", st.text(2)}, {"slug", st.text(3)}});
     }
     {
-        auto st = db.prepare("SELECT bc.book_id, c.id, c.name, c.slug, c.created_at, c.updated_at "
-                             "FROM book_categories bc JOIN categories c ON c.id = bc.category_id "
-                             "WHERE bc.book_id IN (SELECT value FROM json_each(?)) ORDER BY bc.book_id, bc.position");
+        auto st = db.prepare(std::string("SELECT bc.book_id, c.id, c.name, c.slug, c.created_at, c.updated_at "
+                                         "FROM book_categories bc JOIN categories c ON c.id = bc.category_id "
+                                         "WHERE bc.book_id IN (")
+            + db.idsOf() + ") ORDER BY bc.book_id, bc.position");
         st.bindAll(idText);
         while (st.step())
             byId[st.integer(0)]["categories"].push_back(Json{{"id", st.integer(1)}, {"name", st.text(2)},
@@ -127,7 +129,9 @@ Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUr
 
 Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl)
 {
-    const auto match = substringMatch(keyword);
+    // PostgreSQL answers every keyword through LIKE, on its trigram indexes; SQLite
+    // through its FTS5 trigram tables when the keyword is long enough for them.
+    const auto match = db.engine() == Connection::Engine::Sqlite ? substringMatch(keyword) : std::nullopt;
     if (!match)
         return pageOf(
             db,

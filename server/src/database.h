@@ -90,7 +90,13 @@ private:
 // sends are written once for every engine.
 class Connection {
 public:
+    enum class Engine { Sqlite, Postgres };
+
     virtual ~Connection() = default;
+    virtual Engine engine() const = 0;
+    // A subquery giving the ids of one bound parameter that holds them as a JSON
+    // array (idArrayText): "id IN (" + idsOf() + ")".
+    virtual const char* idsOf() const = 0;
 
     // A prepared statement for this SQL text. An engine may reuse it across requests.
     virtual Statement prepare(std::string_view sql) = 0;

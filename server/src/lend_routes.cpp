@@ -162,7 +162,7 @@ void addLendRoutes(Router& router)
     });
     router.post("/api/lends/([^/]+)", Access::Reader, borrow);
 
-    router.get("/api/admin/lends", Access::Admin, [](RequestContext& ctx) { sendLendPage(ctx, "1"); });
+    router.get("/api/admin/lends", Access::Admin, [](RequestContext& ctx) { sendLendPage(ctx, "TRUE"); });
     router.get("/api/admin/lends/search/(.+)", Access::Admin, [](RequestContext& ctx) {
         sendLendPage(ctx, "(b.title LIKE ?1 ESCAPE '\\' OR u.name LIKE ?1 ESCAPE '\\' OR u.email LIKE ?1 ESCAPE '\\')",
             [pattern = containsPattern(ctx.capture(1))](Statement& st) { st.bind(1, pattern); });

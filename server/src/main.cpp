@@ -1,4 +1,4 @@
-// silverbrook-server: the Silverbrook Library's JSON API on SQLite.
+// silverbrook-server: the Silverbrook Library's JSON API on SQLite or PostgreSQL.
 #include <pthread.h>
 #include <signal.h>
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
         }
         sb::initCrypto();
         const sb::DataFolder folder{options.dataDir};
-        sb::prepareDataFolder(folder);
+        sb::prepareDataFolder(folder, options.database);
 
         // Every idle peer holds a descriptor: take all the process may have,
         // and accept no more connections than that leaves room for.
@@ -75,14 +75,15 @@ int main(int argc, char** argv)
             server.useTls(std::move(tls->certificatePem), std::move(tls->keyPem));
             tls.reset();
         }
-        sb::ServerState state(folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port));
+        sb::ServerState state(
+            folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port), options.database);
         state.sessionIdle = options.sessionIdle;
         if (options.demo && sb::seedDemo(state, std::cout))
             std::cout << "Demo library created.\n";
         sb::configureServer(server, state);
         server.start();
         std::cout << "Silverbrook server listening on " << state.listenUrl << "/api/ (data in " << folder.root.string()
-                  << ")" << std::endl;
+                  << (options.database.empty() ? "" : ", library in PostgreSQL") << ")" << std::endl;
 
         int received = 0;
         sigwait(&stopSignals, &received);

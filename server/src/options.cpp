@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <libpq-fe.h>
+
 #include <charconv>
 #include <cstdlib>
 
@@ -54,6 +56,33 @@ std::filesystem::path defaultDataDir()
     return std::filesystem::current_path() / "silverbrook-data";
 }
 
+namespace {
+// A PostgreSQL address as libpq reads it, with no password in it: a password on
+// the command line is there for every user of the machine to read.
+std::string checkedDatabaseAddress(const std::string& address)
+{
+    if (address.empty())
+        throw OptionsError("--database needs a PostgreSQL address");
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.c_str(), &error);
+    if (!options) {
+        std::string message = error ? error : "cannot read it";
+        PQfreemem(error);
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        throw OptionsError("--database: " + message);
+    }
+    bool password = false;
+    for (const PQconninfoOption* option = options; option->keyword; ++option)
+        password = password || (std::string_view(option->keyword) == "password" && option->val && *option->val);
+    PQconninfoFree(options);
+    if (password)
+        throw OptionsError("--database must not hold the password (anyone on this machine can read a command "
+                           "line): put it in PGPASSWORD or ~/.pgpass");
+    return address;
+}
+}  // namespace
+
 std::string usage()
 {
     return "usage: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]\n"
@@ -63,6 +92,10 @@ std::string usage()
            "                      (default "
         + defaultDataDir().string()
         + ")\n"
+          "  --database URL      keep the library in PostgreSQL (libpq's connection\n"
+          "                      string or postgresql:// URL) instead of SQLite in the\n"
+          "                      data folder; the password comes from PGPASSWORD or\n"
+          "                      ~/.pgpass, never from the command line\n"
           "  --demo              fill an empty database with demo books and accounts\n"
           "  --tls-cert FILE     serve HTTPS with this certificate (PEM, then any\n"
           "                      intermediate certificates); needs --tls-key\n"
@@ -99,6 +132,8 @@ Options parseOptions(const std::vector<std::string>& args)
             if (dir.empty())
                 throw OptionsError("--data needs a folder");
             options.dataDir = dir;
+        } else if (arg == "--database") {
+            options.database = checkedDatabaseAddress(value());
         } else if (arg == "--tls-cert" || arg == "--tls-key") {
             const std::string file = value();
             if (file.empty())

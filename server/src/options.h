@@ -1,4 +1,5 @@
 // The command line: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]
+//                                      [--database postgresql://...]
 //                                      [--tls-cert FILE --tls-key FILE]
 #pragma once
 
@@ -15,6 +16,10 @@ struct Options {
     std::string host = "127.0.0.1";
     int port = 8000;  // 0 picks a free port (tests use it)
     std::filesystem::path dataDir;
+    // Empty: the SQLite file in the data folder. Else libpq's connection string or
+    // URL of a PostgreSQL database, which holds no password (the environment or
+    // ~/.pgpass gives it).
+    std::string database;
     bool demo = false;
     // Both set: serve HTTPS with this certificate (chain) and key, PEM files.
     std::filesystem::path tlsCertificate;

@@ -15,6 +15,8 @@ namespace {
 constexpr const char* writeLock = "SELECT pg_advisory_xact_lock(7310592)";
 // SQLSTATE disk_full.
 constexpr const char* diskFull = "53100";
+// The type of text (pg_type.h, which libpq's headers leave out).
+constexpr Oid textType = 25;
 
 [[noreturn]] void fail(const PGresult* result, pg_conn* conn, const std::string& what)
 {
@@ -43,9 +45,10 @@ int changedRows(PGresult* result)
 
 class PostgresStatement : public StatementEngine {
 public:
-    PostgresStatement(pg_conn* conn, std::string name, int* changes)
+    PostgresStatement(pg_conn* conn, std::string name, int parameters, int* changes)
         : m_conn(conn)
         , m_name(std::move(name))
+        , m_parameters(static_cast<std::size_t>(parameters))
         , m_changes(changes)
     {
     }
@@ -98,21 +101,21 @@ private:
         if (index < 1)
             throw DatabaseError("bind: no parameter " + std::to_string(index));
         if (static_cast<std::size_t>(index) > m_parameters.size())
-            m_parameters.resize(static_cast<std::size_t>(index));
+            throw DatabaseError("bind: the statement has no parameter " + std::to_string(index));
         return m_parameters[static_cast<std::size_t>(index) - 1];
     }
 
     pg_conn* m_conn;
     std::string m_name;
+    std::vector<std::optional<std::string>> m_parameters;  // as many as the statement has
     int* m_changes;
-    std::vector<std::optional<std::string>> m_parameters;
     PGresult* m_result = nullptr;
     int m_row = -1;
 };
 
 }  // namespace
 
-std::string postgresText(std::string_view sql)
+std::string postgresText(std::string_view sql, std::vector<bool>* referenced)
 {
     std::string out;
     out.reserve(sql.size() + 16);
@@ -137,6 +140,11 @@ std::string postgresText(std::string_view sql)
             if (end > i + 1)
                 std::from_chars(sql.data() + i + 1, sql.data() + end, number);
             highest = std::max(highest, number);
+            if (referenced) {
+                if (referenced->size() < static_cast<std::size_t>(number))
+                    referenced->resize(static_cast<std::size_t>(number), false);
+                (*referenced)[static_cast<std::size_t>(number) - 1] = true;
+            }
             out += '$' + std::to_string(number);
             i = end;
             continue;
@@ -185,10 +193,18 @@ Statement PostgresConnection::prepare(std::string_view sql)
 {
     auto found = m_prepared.find(std::string(sql));
     if (found == m_prepared.end()) {
-        const std::string name = "s" + std::to_string(m_prepared.size() + 1);
-        PGresult* result = PQprepare(m_conn, name.c_str(), postgresText(sql).c_str(), 0, nullptr);
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        if (!ok) {
+        Prepared prepared{"s" + std::to_string(m_prepared.size() + 1), 0};
+        std::vector<bool> referenced;
+        const std::string text = postgresText(sql, &referenced);
+        // A parameter the text skips (a page's "?2, ?3" without its filter's "?1")
+        // has no type to infer: it is declared as text and left unused.
+        std::vector<Oid> types(referenced.size(), 0);
+        for (std::size_t i = 0; i < referenced.size(); ++i)
+            if (!referenced[i])
+                types[i] = textType;
+        prepared.parameters = static_cast<int>(referenced.size());
+        PGresult* result = PQprepare(m_conn, prepared.name.c_str(), text.c_str(), prepared.parameters, types.data());
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
             try {
                 fail(result, m_conn, "prepare");
             } catch (...) {
@@ -197,9 +213,10 @@ Statement PostgresConnection::prepare(std::string_view sql)
             }
         }
         PQclear(result);
-        found = m_prepared.emplace(std::string(sql), name).first;
+        found = m_prepared.emplace(std::string(sql), std::move(prepared)).first;
     }
-    return Statement(std::make_unique<PostgresStatement>(m_conn, found->second, &m_changes));
+    return Statement(
+        std::make_unique<PostgresStatement>(m_conn, found->second.name, found->second.parameters, &m_changes));
 }
 
 void PostgresConnection::execute(const char* sql)

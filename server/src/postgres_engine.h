@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct pg_conn;
 
@@ -17,7 +18,9 @@ namespace sb {
 // become "$N", and LIKE becomes ILIKE (SQLite's LIKE ignores the case of ASCII
 // letters; so does ILIKE in a database whose character type is C, the only kind
 // the service makes). String literals and quoted names are left as they are.
-std::string postgresText(std::string_view sql);
+// `referenced`, when given, gets one entry per parameter up to the highest: whether
+// the text names it.
+std::string postgresText(std::string_view sql, std::vector<bool>* referenced = nullptr);
 
 class PostgresConnection : public Connection {
 public:
@@ -26,6 +29,12 @@ public:
     // commit of a write transaction made through this connection.
     explicit PostgresConnection(const std::string& address, std::atomic<std::uint64_t>* commits = nullptr);
     ~PostgresConnection() override;
+
+    Engine engine() const override { return Engine::Postgres; }
+    const char* idsOf() const override
+    {
+        return "SELECT CAST(value AS BIGINT) FROM json_array_elements_text(CAST(? AS JSON)) AS ids(value)";
+    }
 
     // Each text is prepared once on the server and reused across requests.
     Statement prepare(std::string_view sql) override;
@@ -43,7 +52,11 @@ public:
 private:
     pg_conn* m_conn = nullptr;
     std::atomic<std::uint64_t>* m_commits;
-    std::unordered_map<std::string, std::string> m_prepared;  // statement text -> server-side name
+    struct Prepared {
+        std::string name;  // on the server
+        int parameters = 0;
+    };
+    std::unordered_map<std::string, Prepared> m_prepared;  // by statement text
     int m_changes = 0;
     bool m_writing = false;
 };

@@ -124,10 +124,10 @@ Json roleJson(Connection& db, std::int64_t id)
 
 Json loadUsers(Connection& db, const std::vector<std::int64_t>& ids)
 {
-    auto st
-        = db.prepare("SELECT u.id, u.name, u.email, u.address, u.created_at, u.updated_at, "
-                     "r.id, r.name, r.created_at, r.updated_at "
-                     "FROM users u JOIN roles r ON r.id = u.role_id WHERE u.id IN (SELECT value FROM json_each(?))");
+    auto st = db.prepare(std::string("SELECT u.id, u.name, u.email, u.address, u.created_at, u.updated_at, "
+                                     "r.id, r.name, r.created_at, r.updated_at "
+                                     "FROM users u JOIN roles r ON r.id = u.role_id WHERE u.id IN (")
+        + db.idsOf() + ")");
     st.bindAll(idArrayText(ids));
     std::unordered_map<std::int64_t, Json> byId;
     while (st.step()) {
@@ -155,8 +155,9 @@ std::optional<Json> loadUser(Connection& db, std::int64_t id)
 
 Json loadLends(Connection& db, const std::vector<std::int64_t>& ids, const std::string& baseUrl)
 {
-    auto st = db.prepare("SELECT id, start_date, finish_date, returned, book_id, user_id FROM lends "
-                         "WHERE id IN (SELECT value FROM json_each(?))");
+    auto st = db.prepare(
+        std::string("SELECT id, start_date, finish_date, returned, book_id, user_id FROM lends WHERE id IN (")
+        + db.idsOf() + ")");
     st.bindAll(idArrayText(ids));
     struct Row {
         Json lend;

@@ -9,6 +9,10 @@ namespace sb {
 
 void createSchema(Connection& db)
 {
+    if (db.engine() == Connection::Engine::Postgres) {
+        createPostgresSchema(db);
+        return;
+    }
     WriteTransaction tx(db);
     db.execute(R"sql(
 CREATE TABLE IF NOT EXISTS roles (

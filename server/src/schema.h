@@ -6,7 +6,9 @@
 
 namespace sb {
 
+// Creates what is missing, on the connection's engine.
 void createSchema(Connection& db);
+void createPostgresSchema(Connection& db);
 
 // Ids of the two fixed roles.
 inline constexpr std::int64_t adminRoleId = 1;

@@ -20,11 +20,16 @@ struct DataFolder {
     std::filesystem::path outbox() const { return root / "outbox"; }
 };
 
+// The store's connections: the SQLite file in the data folder, or the PostgreSQL
+// database at `postgres` when it is given.
+Database::Opener storeOpener(const DataFolder& folder, const std::string& postgres);
+
 struct ServerState {
-    ServerState(DataFolder folder, std::string listenUrl)
+    ServerState(DataFolder folder, std::string listenUrl, const std::string& postgres = {})
         : data(std::move(folder))
-        , database(data.database())
+        , database(storeOpener(data, postgres))
         , listenUrl(std::move(listenUrl))
+        , cacheReplies(postgres.empty())
     {
     }
     DataFolder data;
@@ -33,6 +38,9 @@ struct ServerState {
     std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);  // a token unused this long has ended
     SignInGuard signIns;
     Throttle resetRequests{3, std::chrono::minutes(15)};
+    // Only this process's commits retire the cache's entries: with PostgreSQL, other
+    // instances write to the same library, so nothing is cached there.
+    const bool cacheReplies;
     ReplyCache bookPages;  // pages of the whole catalogue
 };
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "api.h"
+#include "postgres_engine.h"
 #include "routes.h"
 #include "schema.h"
 #include "sqlite_engine.h"
@@ -60,7 +61,17 @@ void requireWritable(const DataFolder& folder)
 
 }  // namespace
 
-void prepareDataFolder(const DataFolder& folder)
+Database::Opener storeOpener(const DataFolder& folder, const std::string& postgres)
+{
+    if (!postgres.empty())
+        return [postgres](std::atomic<std::uint64_t>* commits) {
+            return std::make_unique<PostgresConnection>(postgres, commits);
+        };
+    return [file = folder.database()](
+               std::atomic<std::uint64_t>* commits) { return std::make_unique<SqliteConnection>(file, commits); };
+}
+
+void prepareDataFolder(const DataFolder& folder, const std::string& postgres)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -83,6 +94,11 @@ void prepareDataFolder(const DataFolder& folder)
         fs::permissions(folder.root, fs::perms::owner_all, error);
     fs::permissions(folder.outbox(), fs::perms::owner_all, error);
     requireWritable(folder);
+    if (!postgres.empty()) {
+        PostgresConnection db(postgres);
+        createSchema(db);
+        return;
+    }
     try {
         SqliteConnection db(folder.database());
         createSchema(db);

@@ -7,9 +7,10 @@
 
 namespace sb {
 
-// Creates the folder layout and the schema; throws with a message for the
-// user when the folder cannot be used.
-void prepareDataFolder(const DataFolder& folder);
+// Creates the folder layout and the schema (in the SQLite file of the folder, or in
+// the PostgreSQL database at `postgres` when it is given); throws with a message
+// for the user when the folder or the database cannot be used.
+void prepareDataFolder(const DataFolder& folder, const std::string& postgres = {});
 
 // Routes, error replies and the cover files.
 void configureServer(HttpServer& server, ServerState& state);

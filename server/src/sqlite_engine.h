@@ -20,6 +20,9 @@ public:
     explicit SqliteConnection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits = nullptr);
     ~SqliteConnection() override;
 
+    Engine engine() const override { return Engine::Sqlite; }
+    const char* idsOf() const override { return "SELECT value FROM json_each(?)"; }
+
     // Prepared statements are kept and reused across requests; one still in use (a
     // nested query with the same text) gets a fresh one instead.
     Statement prepare(std::string_view sql) override;

@@ -3,7 +3,6 @@
 #include <doctest/doctest.h>
 
 #include "database.h"
-#include "sqlite_engine.h"
 #include "test_support.h"
 
 using namespace sbtest;
@@ -265,9 +264,9 @@ TEST_CASE("categories_that_already_share_a_name_stay_usable")
     // Two categories of one name, as a database from before names had to
     // differ may hold them.
     {
-        sb::SqliteConnection db(server().dataDir() / "library.sqlite3");
+        const auto db = server().openStore();
         for (const auto& [name, slug] : {std::pair{"Old Maps", "old-maps"}, std::pair{"old maps", "old-maps-2"}})
-            db.prepare("INSERT INTO categories (name, slug, created_at, updated_at) VALUES (?, ?, 'now', 'now')")
+            db->prepare("INSERT INTO categories (name, slug, created_at, updated_at) VALUES (?, ?, 'now', 'now')")
                 .bindAll(name, slug)
                 .run();
     }

@@ -150,7 +150,10 @@ TEST_CASE("stops_cleanly_on_sigterm_and_keeps_its_data")
     ServerProcess server;
     CHECK_EQ(server.stop(), 0);
     CHECK(server.output().find("stopped") != std::string::npos);
-    CHECK(std::filesystem::exists(server.dataDir() / "library.sqlite3"));
+    const auto store = server.openStore();
+    auto count = store->prepare("SELECT COUNT(*) FROM books");
+    REQUIRE(count.step());
+    CHECK_EQ(count.integer(0), 64);
 }
 
 TEST_CASE("demo_without_passwords_generates_and_prints_them_once")

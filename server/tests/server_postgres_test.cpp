@@ -15,8 +15,7 @@ namespace {
 
 ScratchCluster& cluster()
 {
-    static ScratchCluster shared;
-    return shared;
+    return sharedCluster();
 }
 
 std::int64_t count(sb::Connection& db, const std::string& table)

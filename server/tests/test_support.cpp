@@ -4,13 +4,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +19,8 @@
 #include <thread>
 
 #include "cover_art.h"
+#include "postgres_engine.h"
+#include "sqlite_engine.h"
 #include <libpq-fe.h>
 #include <turbojpeg.h>
 #include <webp/encode.h>
@@ -127,6 +129,18 @@ void ServerProcess::launch(const std::string& listen)
             args.end(), {"--tls-cert", m_options.tlsCertificate.string(), "--tls-key", m_options.tlsKey.string()});
     }
     args.insert(args.end(), m_options.extraArgs.begin(), m_options.extraArgs.end());
+    // The test command runs the service's tests once per engine. On PostgreSQL a
+    // data folder stands for its library as on SQLite: each folder gets a database
+    // of its own, and a server started again on the folder finds the same one.
+    if (onPostgres() && std::find(args.begin(), args.end(), "--database") == args.end()) {
+        static std::map<std::string, std::string> databaseOfFolder;
+        const auto lastData = std::find(args.rbegin(), args.rend(), "--data");
+        std::string& database = databaseOfFolder[*std::prev(lastData)];
+        if (database.empty())
+            database = sharedCluster().freshDatabase();
+        m_database = database;
+        args.insert(args.end(), {"--database", m_database});
+    }
     const Child child = spawn(serverBinary(), args, env);
     m_pid = child.pid;
     m_outFd = child.outFd;
@@ -136,6 +150,13 @@ void ServerProcess::launch(const std::string& listen)
     m_port = std::atoi(m_output.c_str() + m_output.find(marker) + marker.size());
     if (m_port <= 0)
         throw std::runtime_error("no port in server output: " + m_output);
+}
+
+std::unique_ptr<sb::Connection> ServerProcess::openStore() const
+{
+    if (!m_database.empty())
+        return std::make_unique<sb::PostgresConnection>(m_database);
+    return std::make_unique<sb::SqliteConnection>(m_dataDir / "library.sqlite3");
 }
 
 std::string ServerProcess::origin() const
@@ -272,73 +293,62 @@ BackgroundProgram::~BackgroundProgram()
 }
 
 namespace {
-// PostgreSQL's own programs (initdb, postgres), from the installed version.
-std::string postgresProgram(const std::string& name)
+std::string scratchScript()
 {
-    auto [status, output] = runProgram("pg_config", {"--bindir"});
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' '))
-        output.pop_back();
-    if (status != 0 || output.empty())
-        throw std::runtime_error("pg_config --bindir failed: " + output);
-    return output + "/" + name;
+    return SILVERBROOK_SCRATCH_POSTGRES;
 }
 
-// The arguments that run `program` as "nobody" when this process is root, and as
-// this process's own user otherwise; `dir` is handed over first.
-std::pair<std::string, std::vector<std::string>> unprivileged(
-    const std::filesystem::path& dir, const std::string& program, std::vector<std::string> args)
+std::string withoutTrailingSpace(std::string text)
 {
-    if (::geteuid() != 0)
-        return {program, std::move(args)};
-    const passwd* nobody = ::getpwnam("nobody");
-    if (!nobody)
-        throw std::runtime_error("no user \"nobody\" to run PostgreSQL as");
-    if (::chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0)
-        throw std::runtime_error("cannot hand " + dir.string() + " to nobody");
-    args.insert(args.begin(),
-        {"--reuid=" + std::to_string(nobody->pw_uid), "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups",
-            program});
-    return {"setpriv", std::move(args)};
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
 }
 }  // namespace
 
 ScratchCluster::ScratchCluster()
-    : m_dir(makeTempDir("sb-pg"))
-    , m_port(freePort())
 {
-    const auto data = (m_dir / "data").string();
-    auto [initdb, initArgs] = unprivileged(m_dir, postgresProgram("initdb"),
-        {"-D", data, "-U", "silverbrook", "--auth=trust", "--locale=C", "--encoding=UTF8", "--no-sync"});
-    if (const auto [status, output] = runProgram(initdb, initArgs); status != 0)
-        throw std::runtime_error("initdb failed: " + output);
-    // Durability is the engine's business, not these tests': no fsync.
-    auto [server, serverArgs] = unprivileged(m_dir, postgresProgram("postgres"),
-        {"-D", data, "-k", m_dir.string(), "-p", std::to_string(m_port), "-c", "listen_addresses=", "-c", "fsync=off",
-            "-c", "max_connections=200"});
-    m_server = std::make_unique<BackgroundProgram>(server, serverArgs);
-    const auto started = std::chrono::steady_clock::now();
-    while (PQping(address().c_str()) != PQPING_OK) {
-        if (!m_server->running() || std::chrono::steady_clock::now() - started > std::chrono::seconds(30))
-            throw std::runtime_error("PostgreSQL did not start: " + m_server->output());
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (const char* shared = std::getenv("SILVERBROOK_TEST_POSTGRES"); shared && *shared) {
+        std::ifstream in(std::filesystem::path(shared) / "address");
+        std::getline(in, m_address);
+        if (m_address.empty())
+            throw std::runtime_error(std::string("no cluster address in ") + shared);
+        return;
     }
+    m_ownDir = makeTempDir("sb-pg");
+    const auto [status, output] = runProgram(scratchScript(), {"start", m_ownDir.string()});
+    if (status != 0)
+        throw std::runtime_error("scratch-postgres start failed: " + output);
+    m_address = withoutTrailingSpace(output.substr(output.rfind("host=")));
 }
 
 ScratchCluster::~ScratchCluster()
 {
-    m_server.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
+    if (!m_ownDir.empty())
+        runProgram(scratchScript(), {"stop", m_ownDir.string()});
 }
 
 std::string ScratchCluster::address(const std::string& database) const
 {
-    return "host=" + m_dir.string() + " port=" + std::to_string(m_port) + " user=silverbrook dbname=" + database;
+    return m_address + " dbname=" + database;
+}
+
+bool onPostgres()
+{
+    const char* backend = std::getenv("SILVERBROOK_TEST_BACKEND");
+    return backend && std::string_view(backend) == "postgres";
+}
+
+ScratchCluster& sharedCluster()
+{
+    static ScratchCluster cluster;
+    return cluster;
 }
 
 std::string ScratchCluster::freshDatabase()
 {
-    const std::string name = "library_" + std::to_string(++m_databases);
+    static int made = 0;
+    const std::string name = "library_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
     PGconn* conn = PQconnectdb(address().c_str());
     PGresult* result = PQexec(conn, ("CREATE DATABASE " + name).c_str());
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;

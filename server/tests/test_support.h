@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include "database.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,6 +51,8 @@ public:
     const std::filesystem::path& dataDir() const { return m_dataDir; }
     // Everything the server printed so far (stdout and stderr).
     std::string output();
+    // A connection of the test's own to the server's store (SQLite file or PostgreSQL).
+    std::unique_ptr<sb::Connection> openStore() const;
     // Sends SIGTERM and returns the exit status.
     int stop();
     // Starts the server again on the same port with the same data folder (after
@@ -69,6 +73,7 @@ private:
     int m_port = 0;
     std::string m_output;
     std::filesystem::path m_dataDir;
+    std::string m_database;  // on PostgreSQL: the server's database
 };
 
 // Runs the server binary with these arguments to completion (for command
@@ -102,11 +107,10 @@ int freePort();
 
 // ---- a throw-away PostgreSQL ----
 
-// A PostgreSQL cluster of its own: initdb into a temporary folder and a server
-// listening only on a Unix socket in that folder, with C character type and
-// trust for its one user. PostgreSQL refuses to run as root, so when the tests
-// run as root (as CI does) it runs as "nobody". Stopped and removed when the
-// object goes; connections to it must be closed by then.
+// A throw-away PostgreSQL cluster (scripts/scratch-postgres): the one the test
+// command started for all tests, named by SILVERBROOK_TEST_POSTGRES (its folder),
+// or else one of this object's own, stopped and removed when the object goes
+// (connections to it must be closed by then).
 class ScratchCluster {
 public:
     ScratchCluster();
@@ -115,15 +119,20 @@ public:
 
     // libpq's connection string for a database of the cluster.
     std::string address(const std::string& database = "postgres") const;
-    // Creates an empty database and gives its connection string.
+    // Creates an empty database of a name no other test process uses and gives
+    // its connection string.
     std::string freshDatabase();
 
 private:
-    std::filesystem::path m_dir;
-    int m_port = 0;
-    int m_databases = 0;
-    std::unique_ptr<BackgroundProgram> m_server;
+    std::filesystem::path m_ownDir;  // empty: the test command's cluster
+    std::string m_address;  // without a database name
 };
+
+// The cluster the tests of this process share, started on first use.
+ScratchCluster& sharedCluster();
+// Whether the service's tests run on PostgreSQL (SILVERBROOK_TEST_BACKEND=postgres,
+// set by the test command for the second run of each suite) rather than SQLite.
+bool onPostgres();
 // Waits until something accepts connections on 127.0.0.1:port; false after `timeoutMs`.
 bool waitForListener(int port, int timeoutMs = 10000);
 
