@@ -206,6 +206,18 @@ std::string ServerProcess::output()
     return m_output;
 }
 
+void ServerProcess::kill()
+{
+    if (m_pid < 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    while (readSome(m_outFd, m_output, 1000)) { }
+    waitExit(m_pid);
+    m_pid = -1;
+    ::close(m_outFd);
+    m_outFd = -1;
+}
+
 int ServerProcess::stop()
 {
     if (m_pid < 0)

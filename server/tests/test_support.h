@@ -55,6 +55,10 @@ public:
     std::unique_ptr<sb::Connection> openStore() const;
     // Sends SIGTERM and returns the exit status.
     int stop();
+    // Ends the process at once (SIGKILL), as a crash or a pulled plug would.
+    void kill();
+    // On PostgreSQL: the server's database (libpq's connection string); else empty.
+    const std::string& database() const { return m_database; }
     // Starts the server again on the same port with the same data folder (after
     // stop(), or stopping it first).
     void restart();

@@ -1,0 +1,130 @@
+// Two real service instances on one PostgreSQL library, as a library network runs
+// them behind a proxy: what one writes the other reads at once, the last copy of a
+// book goes to one desk only whichever instances the desks reach, and an instance
+// killed in the middle of a load loses nothing it had acknowledged.
+#include <doctest/doctest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "test_support.h"
+
+using namespace sbtest;
+
+namespace {
+
+// A second instance on the first one's library, with a data folder of its own.
+ServerProcess secondInstance(const ServerProcess& first)
+{
+    return ServerProcess({.demo = false, .extraArgs = {"--database", first.database()}});
+}
+
+Json borrowBody()
+{
+    return {{"id", nullptr}, {"start_date", "2024-03-01 00:00:00.000"}, {"finish_date", "2024-03-08 00:00:00.000"},
+        {"returned", nullptr}, {"book", nullptr}, {"user", nullptr}};
+}
+
+std::string newBook(const Api& through, const std::string& token, const std::string& title, int copies)
+{
+    const Reply reply = through.postForm("/api/admin/books",
+        {{"title", title, "", ""}, {"description", "On two instances.", "", ""}, {"published_at", "2020-01-01", "", ""},
+            {"quantity", std::to_string(copies), "", ""},
+            {"thumbnail", tinyPng(), "c.png", "application/octet-stream"}},
+        token);
+    if (reply.status != 201)
+        FAIL("book create answered " << reply.status << " " << reply.raw);
+    return reply.body["data"]["slug"];
+}
+
+}  // namespace
+
+TEST_CASE("a_write_through_one_instance_is_read_through_the_other")
+{
+    ServerProcess first;
+    ServerProcess second = secondInstance(first);
+    const Api one(first), other(second);
+    // A session begun on one instance is good on the other.
+    const std::string admin = one.login(adminEmail, adminPassword);
+    CHECK_EQ(other.get("/api/admin/categories?page=1", admin).status, 200);
+
+    // The first page of the catalogue, read through the other instance before and
+    // after a new book: never an old copy of it.
+    const Json before = other.get("/api/books?page=1&limit=5").body["data"];
+    const std::string slug = newBook(one, admin, "Read Elsewhere", 2);
+    const Json after = other.get("/api/books?page=1&limit=5").body["data"];
+    CHECK_EQ(after["total_records"].get<int>(), before["total_records"].get<int>() + 1);
+    CHECK_EQ(after["data"][0]["slug"], slug);
+
+    CHECK_EQ(other.del("/api/admin/books/" + slug, admin).status, 200);
+    CHECK_EQ(one.get("/api/books/" + slug).status, 404);
+    CHECK_EQ(one.get("/api/books?page=1&limit=5").body["data"]["total_records"], before["total_records"]);
+}
+
+TEST_CASE("the_last_copy_goes_to_one_desk_whichever_instances_the_desks_reach")
+{
+    ServerProcess first;
+    ServerProcess second = secondInstance(first);
+    const Api one(first), other(second);
+    const std::string admin = one.login(adminEmail, adminPassword);
+    const auto [deskA, idA] = one.newReader("Desk A");
+    const auto [deskB, idB] = other.newReader("Desk B");
+    for (int round = 0; round < 8; ++round) {
+        CAPTURE(round);
+        const std::string slug = newBook(one, admin, "Last Copy " + std::to_string(round), 1);
+        std::atomic<int> ready{0};
+        int statusA = 0, statusB = 0;
+        const auto desk = [&](const Api& through, const std::string& token, int& status) {
+            ++ready;
+            while (ready < 2) { }
+            status = through.post("/api/lends/" + slug, borrowBody(), token).status;
+        };
+        std::thread a(desk, std::cref(one), std::cref(deskA), std::ref(statusA));
+        std::thread b(desk, std::cref(other), std::cref(deskB), std::ref(statusB));
+        a.join();
+        b.join();
+        CHECK_EQ((statusA == 201) + (statusB == 201), 1);
+        CHECK_EQ((statusA == 422) + (statusB == 422), 1);
+    }
+}
+
+TEST_CASE("an_instance_killed_mid_load_loses_no_acknowledged_write")
+{
+    ServerProcess first;
+    ServerProcess second = secondInstance(first);
+    const Api one(first), other(second);
+    const std::string admin = one.login(adminEmail, adminPassword);
+
+    std::mutex lock;
+    std::vector<std::string> acknowledged;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            for (int n = 0; !stop; ++n) {
+                // Closed by a letter, so that no name is part of another.
+                const std::string name = "Killed " + std::to_string(w) + "-" + std::to_string(n) + " x";
+                if (one.post("/api/admin/categories", {{"name", name}}, admin).status == 201) {
+                    const std::lock_guard guard(lock);
+                    acknowledged.push_back(name);
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    first.kill();
+    stop = true;
+    for (auto& writer : writers)
+        writer.join();
+
+    REQUIRE(acknowledged.size() > 5);
+    for (const std::string& name : acknowledged) {
+        CAPTURE(name);
+        const Reply found = other.get("/api/admin/categories/search/" + segment(name) + "?page=1", admin);
+        REQUIRE(found.status == 200);
+        CHECK_EQ(found.body["data"]["total_records"], 1);
+    }
+    // The library goes on through the other instance.
+    CHECK_EQ(other.post("/api/admin/categories", {{"name", "After The Kill"}}, admin).status, 201);
+}
