@@ -112,24 +112,28 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
 
 // Saves the uploaded cover, if any, and removes it again unless the database
 // change that refers to it is committed.
+// A new cover, kept only if the change that brought it is: a file is taken away
+// again unless keep() is called; a row in the database goes with the transaction.
 class PendingCover {
 public:
-    PendingCover(const ServerState& state, const BookInput& in)
-        : m_folder(state.data.covers())
+    PendingCover(RequestContext& ctx, const BookInput& in)
+        : m_store(ctx.state.covers)
+        , m_db(ctx.db)
     {
         if (in.coverBytes)
-            m_name = storeCover(m_folder, *in.coverBytes, *in.coverExtension);
+            m_name = m_store.put(m_db, *in.coverBytes, *in.coverExtension);
     }
     ~PendingCover()
     {
-        if (!m_kept && m_name)
-            removeCover(m_folder, *m_name);
+        if (!m_kept && m_name && !m_store.transactional())
+            m_store.remove(m_db, *m_name);
     }
     const std::optional<std::string>& name() const { return m_name; }
     void keep() { m_kept = true; }
 
 private:
-    std::filesystem::path m_folder;
+    const CoverStore& m_store;
+    Connection& m_db;
     std::optional<std::string> m_name;
     bool m_kept = false;
 };
@@ -140,7 +144,7 @@ void createBook(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
     const BookInput in = readBookInput(ctx, true);
-    PendingCover cover(ctx.state, in);
+    PendingCover cover(ctx, in);
     const std::string slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), 0);
     const std::string now = nowText();
     const auto id
@@ -162,7 +166,7 @@ void updateBook(RequestContext& ctx)
     WriteTransaction tx(ctx.db);
     const auto id = bookIdFromPath(ctx);  // an unknown book is a 404 before any field is judged
     const BookInput in = readBookInput(ctx, false);
-    PendingCover cover(ctx.state, in);
+    PendingCover cover(ctx, in);
     auto old = ctx.db.prepare("SELECT title, slug, cover_file FROM books WHERE id = ?");
     old.bindAll(id);
     old.step();
@@ -184,7 +188,7 @@ void updateBook(RequestContext& ctx)
     tx.commit();
     cover.keep();
     if (cover.name() && oldCover)
-        removeCover(ctx.state.data.covers(), *oldCover);
+        ctx.state.covers.remove(ctx.db, *oldCover);  // after the commit: the book no longer names it
     sendData(ctx.res, 200, std::move(reply));
 }
 
@@ -218,7 +222,7 @@ void deleteBook(RequestContext& ctx)
     ctx.db.prepare("DELETE FROM books WHERE id = ?").bindAll(id).run();
     tx.commit();
     if (cover)
-        removeCover(ctx.state.data.covers(), *cover);
+        ctx.state.covers.remove(ctx.db, *cover);
     sendMessage(ctx.res, 200, "Deleted.");
 }
 

@@ -107,6 +107,8 @@ CREATE INDEX IF NOT EXISTS lends_user ON lends(user_id);
 CREATE INDEX IF NOT EXISTS lends_book ON lends(book_id);
 CREATE INDEX IF NOT EXISTS books_title_trigrams ON books USING gin (title gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS authors_name_trigrams ON authors USING gin (name gin_trgm_ops);
+-- Covers live with the library, so that every instance serves every cover.
+CREATE TABLE IF NOT EXISTS covers (name TEXT PRIMARY KEY, bytes BYTEA NOT NULL);
 CREATE TABLE IF NOT EXISTS row_counts (name TEXT PRIMARY KEY, rows BIGINT NOT NULL);
 CREATE OR REPLACE FUNCTION count_books() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN

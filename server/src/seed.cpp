@@ -62,7 +62,6 @@ bool seedDemo(ServerState& state, std::ostream& out)
     static const char* const nouns[] = {"River", "Garden", "Library", "Machine", "Harbour", "Atlas", "Orchard",
         "Lantern", "Voyage", "Kingdom", "Archive", "Compass"};
 
-    const auto coverFolder = state.data.covers();
     std::vector<std::string> coverNames;
     WriteTransaction tx(*db);
     try {
@@ -86,7 +85,7 @@ bool seedDemo(ServerState& state, std::ostream& out)
         constexpr unsigned books = 64;
         for (unsigned i = 0; i < books; ++i) {
             const std::string title = std::string("The ") + adjectives[i % 12] + " " + nouns[(i * 5 + i / 12) % 12];
-            coverNames.push_back(storeCover(coverFolder, drawCover(i), "png"));
+            coverNames.push_back(state.covers.put(*db, drawCover(i), "png"));
             char published[16];
             std::snprintf(
                 published, sizeof published, "%04u-%02u-%02u", 1950 + (i * 7) % 74, 1 + i % 12, 1 + (i * 3) % 28);
@@ -111,8 +110,9 @@ bool seedDemo(ServerState& state, std::ostream& out)
         }
         tx.commit();
     } catch (...) {
-        for (const auto& name : coverNames)
-            removeCover(coverFolder, name);
+        if (!state.covers.transactional())
+            for (const auto& name : coverNames)
+                state.covers.remove(*db, name);
         throw;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cover_store.h"
 #include "database.h"
 #include "reply_cache.h"
 #include "throttle.h"
@@ -30,6 +31,7 @@ struct ServerState {
         , database(storeOpener(data, postgres))
         , listenUrl(std::move(listenUrl))
         , cacheReplies(postgres.empty())
+        , covers(data.covers(), !postgres.empty())
     {
     }
     DataFolder data;
@@ -42,6 +44,7 @@ struct ServerState {
     // instances write to the same library, so nothing is cached there.
     const bool cacheReplies;
     ReplyCache bookPages;  // pages of the whole catalogue
+    const CoverStore covers;
 };
 
 }  // namespace sb

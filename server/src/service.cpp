@@ -118,18 +118,18 @@ const char* pictureType(const std::string& extension)
     return "image/jpeg";
 }
 
-// GET /storage/covers/<name>: the pattern admits only the plain file names the
-// server itself makes up, so no request can reach outside the covers folder.
-void serveCover(const DataFolder& folder, const HttpRequest& req, HttpResponse& res)
+// GET /storage/covers/<name>: the pattern admits only the plain names the server
+// itself makes up, so no request can reach outside the covers folder.
+void serveCover(ServerState& state, const HttpRequest& req, HttpResponse& res)
 {
-    std::ifstream in(folder.covers() / req.captures[1], std::ios::binary);
-    if (!in) {
+    auto bytes = state.covers.read(state.database, req.captures[1]);
+    if (!bytes) {
         sendMessage(res, 404, "Not found.");
         return;
     }
     res.status = 200;
     res.contentType = pictureType(req.captures[2]);
-    res.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    res.body = std::move(*bytes);
 }
 
 }  // namespace
@@ -144,7 +144,7 @@ void configureServer(HttpServer& server, ServerState& state)
     addLendRoutes(router);
 
     server.route("GET", "/storage/covers/([A-Za-z0-9_-]+\\.(png|jpg|webp))",
-        [&folder = state.data](HttpRequest& req, HttpResponse& res) { serveCover(folder, req, res); });
+        [&state](HttpRequest& req, HttpResponse& res) { serveCover(state, req, res); });
     // Every failure reply is JSON with "meta": {"message"}, also for unknown paths.
     server.setFallback([](HttpRequest&, HttpResponse& res) { sendMessage(res, 404, "Not found."); });
 }

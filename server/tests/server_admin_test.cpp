@@ -8,8 +8,15 @@
 using namespace sbtest;
 
 namespace {
+// Covers kept: files in the data folder, or rows of the PostgreSQL library.
 std::size_t coverCount()
 {
+    if (onPostgres()) {
+        const auto store = server().openStore();
+        auto count = store->prepare("SELECT COUNT(*) FROM covers");
+        count.step();
+        return static_cast<std::size_t>(count.integer(0));
+    }
     const auto dir = server().dataDir() / "storage" / "covers";
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
 }

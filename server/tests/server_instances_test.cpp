@@ -1,7 +1,7 @@
 // Two real service instances on one PostgreSQL library, as a library network runs
-// them behind a proxy: what one writes the other reads at once, the last copy of a
-// book goes to one desk only whichever instances the desks reach, and an instance
-// killed in the middle of a load loses nothing it had acknowledged.
+// them behind a proxy: what one writes (covers too) the other reads at once, the
+// last copy of a book goes to one desk only whichever instances the desks reach,
+// and an instance killed in the middle of a load loses nothing it had acknowledged.
 #include <doctest/doctest.h>
 
 #include <atomic>
@@ -57,7 +57,16 @@ TEST_CASE("a_write_through_one_instance_is_read_through_the_other")
     CHECK_EQ(after["total_records"].get<int>(), before["total_records"].get<int>() + 1);
     CHECK_EQ(after["data"][0]["slug"], slug);
 
+    // Its cover, sent to the first instance, comes from the other one too.
+    const std::string cover = after["data"][0]["thumbnail"];
+    const std::string coverPath = cover.substr(cover.find("/storage/"));
+    const Reply picture = other.get(coverPath);
+    CHECK_EQ(picture.status, 200);
+    CHECK_EQ(picture.raw, tinyPng());
+    CHECK_EQ(picture.header("Content-Type"), "image/png");
+
     CHECK_EQ(other.del("/api/admin/books/" + slug, admin).status, 200);
+    CHECK_EQ(one.get(coverPath).status, 404);
     CHECK_EQ(one.get("/api/books/" + slug).status, 404);
     CHECK_EQ(one.get("/api/books?page=1&limit=5").body["data"]["total_records"], before["total_records"]);
 }

@@ -347,8 +347,8 @@ std::string ScratchCluster::address(const std::string& database) const
 
 bool onPostgres()
 {
-    const char* backend = std::getenv("SILVERBROOK_TEST_BACKEND");
-    return backend && std::string_view(backend) == "postgres";
+    const char* cluster = std::getenv("SILVERBROOK_TEST_POSTGRES");
+    return cluster && *cluster;
 }
 
 ScratchCluster& sharedCluster()

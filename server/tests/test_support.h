@@ -134,8 +134,9 @@ private:
 
 // The cluster the tests of this process share, started on first use.
 ScratchCluster& sharedCluster();
-// Whether the service's tests run on PostgreSQL (SILVERBROOK_TEST_BACKEND=postgres,
-// set by the test command for the second run of each suite) rather than SQLite.
+// Whether the service's tests run on PostgreSQL, in the cluster the test command
+// started (SILVERBROOK_TEST_POSTGRES, set for the second run of each suite),
+// rather than SQLite.
 bool onPostgres();
 // Waits until something accepts connections on 127.0.0.1:port; false after `timeoutMs`.
 bool waitForListener(int port, int timeoutMs = 10000);
