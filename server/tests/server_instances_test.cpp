@@ -1,10 +1,14 @@
 // Two real service instances on one PostgreSQL library, as a library network runs
 // them behind a proxy: what one writes (covers too) the other reads at once, the
 // last copy of a book goes to one desk only whichever instances the desks reach,
-// and an instance killed in the middle of a load loses nothing it had acknowledged.
+// and an instance killed in the middle of a load loses nothing it had acknowledged
+// while the proxy of scripts/cluster carries on with the other.
 #include <doctest/doctest.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -136,4 +140,26 @@ TEST_CASE("an_instance_killed_mid_load_loses_no_acknowledged_write")
     }
     // The library goes on through the other instance.
     CHECK_EQ(other.post("/api/admin/categories", {{"name", "After The Kill"}}, admin).status, 201);
+}
+
+TEST_CASE("the_proxy_of_scripts_cluster_carries_on_when_an_instance_is_killed")
+{
+    const auto dir = makeTempDir("sb-cluster");
+    const int port = freePort();
+    const auto [started, output] = runProgram("env",
+        {"SILVERBROOK_SERVER=" + serverBinary(), "SILVERBROOK_CLUSTER_PORT=" + std::to_string(port),
+            SILVERBROOK_CLUSTER_SCRIPT, "start", dir.string()});
+    REQUIRE_MESSAGE(started == 0, output);
+    const Api proxy(port);
+    CHECK_EQ(proxy.get("/api/books?page=1&limit=1").status, 200);
+    std::ifstream pidFile(dir / "instance-1.pid");
+    pid_t first = 0;
+    pidFile >> first;
+    REQUIRE(first > 0);
+    ::kill(first, SIGKILL);
+    for (int i = 1; i <= 10; ++i) {
+        CAPTURE(i);
+        CHECK_EQ(proxy.get("/api/books?page=" + std::to_string(i) + "&limit=1").status, 200);
+    }
+    runProgram(SILVERBROOK_CLUSTER_SCRIPT, {"stop", dir.string()});
 }
