@@ -115,6 +115,8 @@ ConnectionLease Database::connect()
 
 void Database::giveBack(std::unique_ptr<Connection> connection)
 {
+    if (!connection->usable())
+        return;  // the next request opens a fresh one
     std::lock_guard lock(m_mutex);
     m_idle.push_back(std::move(connection));
 }

@@ -103,6 +103,9 @@ public:
     virtual void execute(const char* sql) = 0;  // for fixed statements without parameters only
     // Rows changed by the last statement that changed any.
     virtual int changes() const = 0;
+    // False once the connection is lost for good (the database server went away or
+    // was restarted): the pool then drops it instead of lending it again.
+    virtual bool usable() const { return true; }
 
     // Begins a transaction that writes: no other writer can come between its reads
     // and its writes (a check of free copies, then the lend).

@@ -219,6 +219,11 @@ Statement PostgresConnection::prepare(std::string_view sql)
         std::make_unique<PostgresStatement>(m_conn, found->second.name, found->second.parameters, &m_changes));
 }
 
+bool PostgresConnection::usable() const
+{
+    return PQstatus(m_conn) == CONNECTION_OK;
+}
+
 void PostgresConnection::execute(const char* sql)
 {
     PGresult* result = PQexec(m_conn, sql);

@@ -40,6 +40,7 @@ public:
     Statement prepare(std::string_view sql) override;
     void execute(const char* sql) override;
     int changes() const override { return m_changes; }
+    bool usable() const override;
     // Writers queue behind one advisory lock held until their commit, as SQLite's
     // writers do behind its write lock: a check followed by a write (the last free
     // copy) cannot interleave with another writer, on this instance or any other.

@@ -155,3 +155,32 @@ TEST_CASE("an_unreachable_database_is_named_as_such")
     CHECK_THROWS_WITH_AS(sb::PostgresConnection("host=/nonexistent-folder port=1 dbname=library connect_timeout=2"),
         doctest::Contains("cannot reach the PostgreSQL database"), sb::DatabaseError);
 }
+
+TEST_CASE("a_connection_the_database_server_dropped_is_not_lent_again")
+{
+    // A restarted or failed-over PostgreSQL ends every connection: the pool must not
+    // keep lending the dead ones, or every request would fail until a restart.
+    const std::string address = cluster().freshDatabase();
+    sb::Database pool([&address](std::atomic<std::uint64_t>* commits) {
+        return std::make_unique<sb::PostgresConnection>(address, commits);
+    });
+    std::string backend;
+    {
+        auto lease = pool.connect();
+        auto pid = lease->prepare("SELECT pg_backend_pid()");
+        pid.step();
+        backend = pid.text(0);
+    }
+    {
+        sb::PostgresConnection admin(address);
+        admin.prepare("SELECT pg_terminate_backend(CAST(? AS INTEGER))").bindAll(backend).run();
+    }
+    {
+        auto lease = pool.connect();  // the dead one: its query fails
+        CHECK_THROWS_AS(lease->prepare("SELECT 1").step(), sb::DatabaseError);
+    }
+    auto lease = pool.connect();  // a fresh one
+    auto one = lease->prepare("SELECT 1");
+    REQUIRE(one.step());
+    CHECK_EQ(one.integer(0), 1);
+}
