@@ -18,13 +18,17 @@ constexpr const char* diskFull = "53100";
 // The type of text (pg_type.h, which libpq's headers leave out).
 constexpr Oid textType = 25;
 
-[[noreturn]] void fail(const PGresult* result, pg_conn* conn, const std::string& what)
+// Throws the engine's reason for `what`; a result the caller owns goes first.
+[[noreturn]] void fail(PGresult* result, pg_conn* conn, const std::string& what, bool owned = false)
 {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const bool full = state && std::string_view(state) == diskFull;
     std::string message = what + ": " + (result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    if (owned)
+        PQclear(result);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    if (state && std::string_view(state) == diskFull)
+    if (full)
         throw StorageFull(message);
     throw DatabaseError(message);
 }
@@ -204,14 +208,8 @@ Statement PostgresConnection::prepare(std::string_view sql)
                 types[i] = textType;
         prepared.parameters = static_cast<int>(referenced.size());
         PGresult* result = PQprepare(m_conn, prepared.name.c_str(), text.c_str(), prepared.parameters, types.data());
-        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
-            try {
-                fail(result, m_conn, "prepare");
-            } catch (...) {
-                PQclear(result);
-                throw;
-            }
-        }
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            fail(result, m_conn, "prepare", true);
         PQclear(result);
         found = m_prepared.emplace(std::string(sql), std::move(prepared)).first;
     }
@@ -228,14 +226,8 @@ void PostgresConnection::execute(const char* sql)
 {
     PGresult* result = PQexec(m_conn, sql);
     const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        try {
-            fail(result, m_conn, "execute");
-        } catch (...) {
-            PQclear(result);
-            throw;
-        }
-    }
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(result, m_conn, "execute", true);
     if (PQcmdTuples(result)[0] != '\0')
         m_changes = changedRows(result);
     PQclear(result);
