@@ -59,12 +59,6 @@ std::string printable(const std::string& text)
     return out;
 }
 
-void refuseWhenThrottled(Throttle& throttle, const std::string& key, const std::string& what)
-{
-    if (const auto wait = throttle.retryAfter(key); wait > 0)
-        throw ApiError(429, "Too many " + what + ". Try again in " + std::to_string(wait) + " seconds.");
-}
-
 struct Account {
     std::int64_t id;
     std::string passwordHash;
@@ -124,7 +118,7 @@ void login(RequestContext& ctx)
 
     const std::string key = lowerCase(*email);
     const std::string client = clientKey(ctx.req.clientAddress);
-    const auto verdict = ctx.state.signIns.claim(key, client);
+    const auto verdict = ctx.state.signIns.claim(ctx.db, key, client);
     if (verdict.resetRequired)
         throw ApiError(429,
             "Too many failed sign-ins for this account. Reset the password with a code sent by e-mail to sign in "
@@ -142,7 +136,7 @@ void login(RequestContext& ctx)
         spendVerificationEffort(*password);
     }
     if (!ok) {
-        ctx.state.signIns.failed(key, client, verdict);
+        ctx.state.signIns.failed(ctx.db, key, client, verdict);
         std::string line = "silverbrook-server: failed sign-in for " + printable(key) + " from " + client;
         if (verdict.resetIfFailed)
             line += "; password sign-in for the account now waits for a password reset";
@@ -151,7 +145,6 @@ void login(RequestContext& ctx)
         std::fprintf(stderr, "%s\n", line.c_str());
         throw ApiError(401, "These credentials do not match our records.");
     }
-    ctx.state.signIns.succeeded(key, client);
     // The password was checked outside any lock (it is slow on purpose); the
     // account must still be the same when the token is written, or a delete
     // or password change in between would be overtaken.
@@ -159,6 +152,7 @@ void login(RequestContext& ctx)
     const auto current = accountByEmail(ctx.db, *email);
     if (!current || current->id != account->id || current->passwordHash != account->passwordHash)
         throw ApiError(401, "These credentials do not match our records.");
+    ctx.state.signIns.succeeded(ctx.db, key, client);
     const std::string token = issueToken(ctx.db, account->id, ctx.state.sessionIdle);
     Json data;
     data["user"] = orNotFound(loadUser(ctx.db, account->id));
@@ -222,8 +216,8 @@ void sendResetCode(RequestContext& ctx)
     // Throttled by the address asked for, known or not, so that the reply
     // never tells whether an account exists.
     const std::string key = lowerCase(*email);
-    refuseWhenThrottled(ctx.state.resetRequests, key, "reset code requests");
-    ctx.state.resetRequests.record(key);
+    if (const auto wait = ctx.state.resetRequests.claim(ctx.db, key); wait > 0)
+        throw ApiError(429, "Too many reset code requests. Try again in " + std::to_string(wait) + " seconds.");
 
     const std::string code = randomDigits(6);
     const std::string codeHash = hashSecret(code);  // spent for unknown addresses too: equal timing
@@ -295,8 +289,8 @@ void resetPassword(RequestContext& ctx)
         .run();
     // Whoever knew the old password is signed out everywhere.
     revokeAllTokens(ctx.db, account->id);
+    ctx.state.signIns.forgetAccount(ctx.db, lowerCase(*email));
     tx.commit();
-    ctx.state.signIns.forgetAccount(lowerCase(*email));
     sendMessage(ctx.res, 200, "Your password has been reset.");
 }
 

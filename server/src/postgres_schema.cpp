@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "date_text.h"
+#include "throttle.h"
 
 namespace sb {
 
@@ -119,6 +120,7 @@ CREATE OR REPLACE TRIGGER books_count AFTER INSERT OR DELETE ON books FOR EACH R
 INSERT INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM books
   ON CONFLICT (name) DO UPDATE SET rows = excluded.rows;
 )sql");
+    db.execute(throttleSchema);
     const std::string now = nowText();
     for (const auto& [id, name] : {std::pair{adminRoleId, "admin"}, std::pair{readerRoleId, "user"}})
         db.prepare("INSERT INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING")

@@ -4,6 +4,7 @@
 
 #include "date_text.h"
 #include "search_index.h"
+#include "throttle.h"
 
 namespace sb {
 
@@ -126,6 +127,7 @@ INSERT OR REPLACE INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM boo
         db.execute("ALTER TABLE access_tokens ADD COLUMN last_used_at INTEGER NOT NULL DEFAULT 0");
         db.execute("UPDATE access_tokens SET last_used_at = CAST(strftime('%s', 'now') AS INTEGER)");
     }
+    db.execute(throttleSchema);
     ensureSearchIndex(db, bookTitleIndex);
     ensureSearchIndex(db, authorNameIndex);
     const std::string now = nowText();

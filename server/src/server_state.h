@@ -1,5 +1,6 @@
-// What every request handler shares: the database, the data folder and the
-// in-memory throttles and reply cache. One instance lives as long as the server.
+// What every request handler shares: the database, the data folder, the
+// throttles (whose records are in the database) and the reply cache. One
+// instance lives as long as the server.
 #pragma once
 
 #include <chrono>
@@ -39,7 +40,7 @@ struct ServerState {
     std::string listenUrl;  // "http://host:port" or "https://host:port" as bound
     std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);  // a token unused this long has ended
     SignInGuard signIns;
-    Throttle resetRequests{3, std::chrono::minutes(15)};
+    Throttle resetRequests{"reset-code-request", 3, std::chrono::minutes(15)};
     // Only this process's commits retire the cache's entries: with PostgreSQL, other
     // instances write to the same library, so nothing is cached there.
     const bool cacheReplies;

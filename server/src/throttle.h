@@ -1,41 +1,41 @@
-// Counts events per key (an account's e-mail) in a sliding window and says when
-// a key has used up its allowance. Kept in memory: a restart forgives everyone.
+// Limits on attempts at guessing a secret. Their records are kept in the store,
+// so every instance of the service on one library counts the same attempts and a
+// restart forgives no one; each decision is taken inside a write transaction, so
+// parallel attempts, on one instance or many, are counted one after the other.
 #pragma once
 
-#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <deque>
-#include <mutex>
+#include <cstddef>
 #include <string>
-#include <unordered_map>
 
 namespace sb {
 
+class Connection;
+
+// The tables the records live in, the same text for every engine.
+extern const char* const throttleSchema;
+
+// Counts events per key (an account's e-mail) in a sliding window and says when a
+// key has used up its allowance.
 class Throttle {
 public:
-    using Clock = std::chrono::steady_clock;
-    Throttle(std::size_t allowed, Clock::duration window)
-        : m_allowed(allowed)
+    Throttle(std::string kind, std::size_t allowed, std::chrono::milliseconds window)
+        : m_kind(std::move(kind))
+        , m_allowed(allowed)
         , m_window(window)
     {
     }
 
-    // Seconds until the key may try again; 0 when it may now.
-    long long retryAfter(const std::string& key);
-    void record(const std::string& key);
-    void forget(const std::string& key);
+    // Seconds until the key may act again; 0 when it may now, and then the act
+    // is counted.
+    long long claim(Connection& db, const std::string& key) const;
 
 private:
-    void prune(std::deque<Clock::time_point>& events, Clock::time_point now) const;
+    std::string m_kind;  // which throttle, as the records name it
     std::size_t m_allowed;
-    Clock::duration m_window;
-    std::mutex m_mutex;
-    std::unordered_map<std::string, std::deque<Clock::time_point>> m_events;
+    std::chrono::milliseconds m_window;
 };
-
-}  // namespace sb
-
-namespace sb {
 
 // Rising delays after failed sign-ins, so that guessing is slowed to a crawl
 // while the account's owner, signing in from elsewhere, is not held back:
@@ -51,8 +51,6 @@ namespace sb {
 // success takes it back. A record unused for a day is forgotten.
 class SignInGuard {
 public:
-    using Clock = std::chrono::steady_clock;
-
     struct Verdict {
         long long retryAfter = 0;  // seconds; 0 when the attempt may go ahead
         bool resetRequired = false;  // the account waits for a password reset
@@ -63,12 +61,15 @@ public:
         bool countsOnAccount = false;  // for failed()
     };
 
-    Verdict claim(const std::string& account, const std::string& client);
+    // Each in a write transaction of its own.
+    Verdict claim(Connection& db, const std::string& account, const std::string& client);
     // The claimed attempt failed: its waits start now, after the check.
-    void failed(const std::string& account, const std::string& client, const Verdict& claimed);
-    void succeeded(const std::string& account, const std::string& client);
+    void failed(Connection& db, const std::string& account, const std::string& client, const Verdict& claimed);
+
+    // These two inside the caller's write transaction, with the write they belong to.
+    void succeeded(Connection& db, const std::string& account, const std::string& client);
     // After a password reset: the account starts afresh from every address.
-    void forgetAccount(const std::string& account);
+    void forgetAccount(Connection& db, const std::string& account);
 
     static constexpr unsigned pairAllowance = 5;
     static constexpr unsigned clientAllowance = 20;
@@ -78,22 +79,8 @@ public:
     static constexpr long long longestWaitSeconds = 15 * 60;
 
 private:
-    struct Record {
-        unsigned failures = 0;
-        Clock::time_point last;
-    };
-    struct AccountRecord {
-        Record shared;  // failures counted over all addresses, each capped
-        unsigned inARow = 0;  // every failure since the last success or reset
-        Clock::time_point last;
-        std::unordered_map<std::string, Record> byClient;
-    };
-    static long long wait(const Record& record, unsigned allowance, Clock::time_point now);
-    void prune(Clock::time_point now);
-
-    std::mutex m_mutex;
-    std::unordered_map<std::string, AccountRecord> m_accounts;
-    std::unordered_map<std::string, Record> m_clients;
+    void prune(Connection& db, std::int64_t now);
+    std::atomic<unsigned> m_claims{0};
 };
 
 }  // namespace sb

@@ -292,6 +292,21 @@ TEST_CASE("repeated_failures_are_throttled")
     CHECK_EQ(api().post("/api/auth/forgot-password/send-otp", {{"email", "flood@example.test"}}).status, 429);
 }
 
+TEST_CASE("a_restart_forgives_no_guesser")
+{
+    ServerProcess own;
+    const Api through(own);
+    const std::string email = "patient@example.test";
+    REQUIRE_EQ(through.post("/api/auth/register", registration(email)).status, 201);
+    for (int i = 0; i < 5; ++i)
+        REQUIRE_EQ(through.post("/api/auth/login", signIn(email, "guess-" + std::to_string(i))).status, 401);
+    for (int i = 0; i < 3; ++i)
+        REQUIRE_EQ(through.post("/api/auth/forgot-password/send-otp", {{"email", email}}).status, 200);
+    own.restart();
+    CHECK_EQ(through.post("/api/auth/login", signIn(email, "password-123")).status, 429);
+    CHECK_EQ(through.post("/api/auth/forgot-password/send-otp", {{"email", email}}).status, 429);
+}
+
 TEST_CASE("parallel_guesses_get_no_more_evaluations_than_allowed")
 {
     const std::string email = "parallel-target@example.test";

@@ -1,16 +1,19 @@
 // Two real service instances on one PostgreSQL library, as a library network runs
 // them behind a proxy: what one writes (covers too) the other reads at once, the
 // last copy of a book goes to one desk only whichever instances the desks reach,
-// and an instance killed in the middle of a load loses nothing it had acknowledged
-// while the proxy of scripts/cluster carries on with the other.
+// guessing a password through both gets no more tries than through one, and an
+// instance killed in the middle of a load loses nothing it had acknowledged while
+// the proxy of scripts/cluster carries on with the other.
 #include <doctest/doctest.h>
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "test_support.h"
 
@@ -100,6 +103,51 @@ TEST_CASE("the_last_copy_goes_to_one_desk_whichever_instances_the_desks_reach")
         CHECK_EQ((statusA == 201) + (statusB == 201), 1);
         CHECK_EQ((statusA == 422) + (statusB == 422), 1);
     }
+}
+
+TEST_CASE("guessing_through_both_instances_gets_no_more_tries_than_through_one")
+{
+    ServerProcess first;
+    ServerProcess second = secondInstance(first);
+    const Api one(first), other(second);
+    const std::string email = "two-doors@example.test";
+    REQUIRE_EQ(one.post("/api/auth/register",
+                      {{"name", "Ada"}, {"email", email}, {"password", "password-123"},
+                          {"password_confirmation", "password-123"}})
+                   .status,
+        201);
+
+    // Parallel guesses from one address, half through each instance: together
+    // they get the five tries one instance allows, no more.
+    constexpr int guesses = 16;
+    std::vector<int> statuses(guesses);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < guesses; ++i) {
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < guesses) { }
+            const Api& through = i % 2 ? one : other;
+            statuses[i]
+                = through.post("/api/auth/login", {{"email", email}, {"password", "guess-" + std::to_string(i)}})
+                      .status;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    CHECK_EQ(std::count(statuses.begin(), statuses.end(), 401), 5);
+    CHECK_EQ(std::count(statuses.begin(), statuses.end(), 429), guesses - 5);
+    // Held back on both, even with the right password.
+    CHECK_EQ(one.post("/api/auth/login", {{"email", email}, {"password", "password-123"}}).status, 429);
+    CHECK_EQ(other.post("/api/auth/login", {{"email", email}, {"password", "password-123"}}).status, 429);
+
+    // Reset codes: three requests for an address in a quarter of an hour, wherever they arrive.
+    const Json ask = {{"email", "flooded@example.test"}};
+    CHECK_EQ(one.post("/api/auth/forgot-password/send-otp", ask).status, 200);
+    CHECK_EQ(other.post("/api/auth/forgot-password/send-otp", ask).status, 200);
+    CHECK_EQ(one.post("/api/auth/forgot-password/send-otp", ask).status, 200);
+    CHECK_EQ(other.post("/api/auth/forgot-password/send-otp", ask).status, 429);
+    CHECK_EQ(one.post("/api/auth/forgot-password/send-otp", ask).status, 429);
 }
 
 TEST_CASE("an_instance_killed_mid_load_loses_no_acknowledged_write")
