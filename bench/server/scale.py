@@ -12,6 +12,11 @@ the administration search of 1000 per page. Prints p50 and p90 per kind, and
 how long the server took to build the search index for a database that had
 none (a database made before the index existed). SCALE_DATA=FOLDER keeps the
 filled library in FOLDER and reuses it on later runs.
+
+SCALE_ENGINE=postgres runs the same on PostgreSQL instead: a throw-away cluster
+(scripts/scratch-postgres) filled with the same books through COPY.
+SCALE_DATABASE=ADDRESS (libpq's) uses that PostgreSQL database instead, and fills
+it only when it holds no books.
 """
 import http.client
 import os
@@ -26,7 +31,13 @@ import sys
 import tempfile
 import time
 
-binary = sys.argv[1]
+binary = os.path.abspath(sys.argv[1])
+repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+given = os.environ.get("SCALE_DATABASE")
+engine = "postgres" if given else os.environ.get("SCALE_ENGINE", "sqlite")
+if engine not in ("sqlite", "postgres"):
+    sys.exit("SCALE_ENGINE is sqlite or postgres")
+address = given  # the PostgreSQL database, when the engine is PostgreSQL
 books = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
 rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 50
 
@@ -47,7 +58,8 @@ Kowalski Ng Dubois Andersen Rossi Müller Ó'Brien Nakamura Silva Weiss""".split
 def start(data):
     out = open(os.path.join(work, "server.log"), "w+")
     started = time.monotonic()
-    proc = subprocess.Popen([binary, "--listen", "127.0.0.1:0", "--data", data], stdout=out,
+    database = ["--database", address] if address else []
+    proc = subprocess.Popen([binary, "--listen", "127.0.0.1:0", "--data", data] + database, stdout=out,
                             stderr=subprocess.STDOUT)
     while True:
         out.seek(0)
@@ -65,38 +77,54 @@ def stop(proc):
     proc.wait(timeout=30)
 
 
-def fill(path):
+def generated():
+    """The library's rows, the same on every engine: (table, columns, rows) in order."""
     rng = random.Random(7)
-    db = sqlite3.connect(path)
     now = "2024-01-01T00:00:00.000Z"
+    named = ("name", "slug", "created_at", "updated_at")
+    yield "categories", named, [(f"Category {i}", f"category-{i}", now, now) for i in range(40)]
+    yield "publishers", named, [(f"Publisher {i}", f"publisher-{i}", now, now) for i in range(200)]
+    authors = max(books // 10, 1)
+    yield "authors", named, [(f"{rng.choice(GIVEN)} {rng.choice(FAMILY)} {i}", f"author-{i}", now, now)
+                             for i in range(authors)]
+    rows = []
+    for i in range(books):
+        title = (f"The {rng.choice(ADJECTIVES).title()} {rng.choice(NOUNS).title()} "
+                 f"of {rng.choice(PLACES)} {i}")
+        rows.append((title, f"book-{i}", "A generated book. " * 8, "2020-05-17T00:00:00.000",
+                     rng.randint(1, 9), rng.randint(1, 200), now, now))
+    yield "books", ("title", "slug", "description", "published_at", "quantity", "publisher_id", "created_at",
+                    "updated_at"), rows
+    links = []
+    cats = []
+    for book in range(1, books + 1):
+        for position, author in enumerate(rng.sample(range(1, authors + 1), min(2, authors))):
+            if position == 0 or rng.random() < 0.3:
+                links.append((book, author, position))
+        cats.append((book, rng.randint(1, 40), 0))
+    yield "book_authors", ("book_id", "author_id", "position"), links
+    yield "book_categories", ("book_id", "category_id", "position"), cats
+
+
+def fill_sqlite(path):
+    db = sqlite3.connect(path)
     with db:
-        db.executemany("INSERT INTO categories (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)",
-                       [(f"Category {i}", f"category-{i}", now, now) for i in range(40)])
-        db.executemany("INSERT INTO publishers (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)",
-                       [(f"Publisher {i}", f"publisher-{i}", now, now) for i in range(200)])
-        authors = max(books // 10, 1)
-        db.executemany("INSERT INTO authors (name, slug, created_at, updated_at) VALUES (?, ?, ?, ?)",
-                       [(f"{rng.choice(GIVEN)} {rng.choice(FAMILY)} {i}", f"author-{i}", now, now)
-                        for i in range(authors)])
-        rows = []
-        for i in range(books):
-            title = (f"The {rng.choice(ADJECTIVES).title()} {rng.choice(NOUNS).title()} "
-                     f"of {rng.choice(PLACES)} {i}")
-            rows.append((title, f"book-{i}", "A generated book. " * 8, "2020-05-17T00:00:00.000",
-                         rng.randint(1, 9), rng.randint(1, 200), now, now))
-        db.executemany("INSERT INTO books (title, slug, description, published_at, quantity, publisher_id, "
-                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)", rows)
-        links = []
-        cats = []
-        for book in range(1, books + 1):
-            for position, author in enumerate(rng.sample(range(1, authors + 1), min(2, authors))):
-                if position == 0 or rng.random() < 0.3:
-                    links.append((book, author, position))
-            cats.append((book, rng.randint(1, 40), 0))
-        db.executemany("INSERT INTO book_authors (book_id, author_id, position) VALUES (?, ?, ?)", links)
-        db.executemany("INSERT INTO book_categories (book_id, category_id, position) VALUES (?, ?, ?)", cats)
+        for table, columns, rows in generated():
+            db.executemany(f"INSERT INTO {table} ({', '.join(columns)}) VALUES ({', '.join('?' * len(columns))})",
+                           rows)
     db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
     db.close()
+
+
+def fill_postgres():
+    script = []
+    for table, columns, rows in generated():
+        script.append(f"COPY {table} ({', '.join(columns)}) FROM STDIN;")
+        script.extend("\t".join(str(value) for value in row) for row in rows)
+        script.append("\\.")
+    script.append("VACUUM ANALYZE;")  # as autovacuum would have by now
+    subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", address], input="\n".join(script) + "\n", text=True,
+                   check=True)
 
 
 def timed(port, pattern):
@@ -125,15 +153,26 @@ def timed(port, pattern):
 
 
 work = tempfile.mkdtemp(prefix="sb-scale-")
+cluster = os.path.join(work, "postgres")
 try:
-    # SCALE_DATA names a folder that keeps the filled library for later runs.
-    data = os.environ.get("SCALE_DATA") or os.path.join(work, "data")
-    if not os.path.exists(os.path.join(data, "library.sqlite3")):
+    if engine == "postgres" and not given:
+        os.chmod(work, 0o711)  # the cluster's own user (nobody, when run as root) passes through
+        address = subprocess.run([os.path.join(repo, "scripts", "scratch-postgres"), "start", cluster],
+                                 capture_output=True, text=True, check=True).stdout.strip()
+        subprocess.run(["psql", "-q", address + " dbname=postgres", "-c", "CREATE DATABASE library"], check=True)
+        address += " dbname=library"
+    # SCALE_DATA names a folder that keeps the filled SQLite library for later runs.
+    data = os.environ.get("SCALE_DATA") if engine == "sqlite" else None
+    data = data or os.path.join(work, "data")
+    if address:
+        held = subprocess.run(["psql", "-Atc", "SELECT to_regclass('books') IS NOT NULL AND EXISTS (SELECT 1 FROM books)",
+                               address], capture_output=True, text=True).stdout.strip()
+    if (address and held != "t") or (not address and not os.path.exists(os.path.join(data, "library.sqlite3"))):
         proc, _, _ = start(data)
         stop(proc)
         began = time.monotonic()
-        fill(os.path.join(data, "library.sqlite3"))
-        print(f"filled {books} books in {time.monotonic() - began:.1f} s")
+        fill_postgres() if address else fill_sqlite(os.path.join(data, "library.sqlite3"))
+        print(f"filled {books} books ({engine}) in {time.monotonic() - began:.1f} s")
 
     proc, port, _ = start(data)
     last = (books + 19) // 20
@@ -158,6 +197,8 @@ try:
         p50, p90, total = timed(port, path)
         print(f"{label:44} {total:>8} {p50:8.2f} {p90:8.2f}")
     stop(proc)
+    if address:
+        sys.exit(0)
 
     # A database made before the search index: the server builds it on open.
     db = sqlite3.connect(os.path.join(data, "library.sqlite3"))
@@ -172,4 +213,6 @@ try:
     stop(proc)
     print(f"start with the index in place: {opened:.2f} s")
 finally:
+    if address and not given:
+        subprocess.run([os.path.join(repo, "scripts", "scratch-postgres"), "stop", cluster])
     shutil.rmtree(work, ignore_errors=True)

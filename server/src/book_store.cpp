@@ -19,17 +19,6 @@ Json pageOf(Connection& db, const std::string& where, const std::function<void(S
 }
 }  // namespace
 
-std::string containsPattern(const std::string& keyword)
-{
-    std::string pattern = "%";
-    for (char c : keyword) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
-}
-
 Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::string& baseUrl)
 {
     const std::string idText = idArrayText(ids);
@@ -129,45 +118,46 @@ Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUr
 
 Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl)
 {
-    // PostgreSQL answers every keyword through LIKE, on its trigram indexes; SQLite
-    // through its FTS5 trigram tables when the keyword is long enough for them.
-    const auto match = db.engine() == Connection::Engine::Sqlite ? substringMatch(keyword) : std::nullopt;
-    if (!match)
+    const auto titles = indexLookup(db, bookTitleIndex, keyword);
+    const auto names = indexLookup(db, authorNameIndex, keyword);
+    if (!titles || !names)
         return pageOf(
             db,
-            "b.title LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
-            "JOIN authors a ON a.id = ba.author_id WHERE a.name LIKE ?1 ESCAPE '\\')",
+            "lower(b.title) LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
+            "JOIN authors a ON a.id = ba.author_id WHERE lower(a.name) LIKE ?1 ESCAPE '\\')",
             [pattern = containsPattern(keyword)](Statement& st) { st.bind(1, pattern); }, page, baseUrl);
 
+    // The statements are built from the indexes' fixed names, never from input.
+    const std::string titleIndex = bookTitleIndex.index;
+    const std::string nameIndex = authorNameIndex.index;
     // Books found through their authors: usually few, sorted here.
-    auto byAuthor = db.prepare("SELECT ba.book_id FROM authors_name_search s "
-                               "JOIN book_authors ba ON ba.author_id = s.rowid WHERE authors_name_search MATCH ?1");
-    byAuthor.bindAll(*match);
+    auto byAuthor = db.prepare("SELECT ba.book_id FROM " + nameIndex
+        + " JOIN book_authors ba ON ba.author_id = " + nameIndex + ".rowid WHERE " + names->condition);
+    byAuthor.bindAll(names->parameter);
     std::vector<std::int64_t> authorIds = collectIds(byAuthor);
     std::sort(authorIds.begin(), authorIds.end(), std::greater<>());
     authorIds.erase(std::unique(authorIds.begin(), authorIds.end()), authorIds.end());
 
+    const std::string byTitle = "SELECT rowid FROM " + titleIndex + " WHERE " + titles->condition;
     if (authorIds.empty()) {
         // Only titles match: the index counts and pages them by itself.
         std::int64_t total = 0;
         {
-            auto count = db.prepare("SELECT COUNT(*) FROM books_title_search WHERE books_title_search MATCH ?1");
-            count.bindAll(*match);
+            auto count = db.prepare("SELECT COUNT(*) FROM " + titleIndex + " WHERE " + titles->condition);
+            count.bindAll(titles->parameter);
             count.step();
             total = count.integer(0);
         }
-        auto list = db.prepare("SELECT rowid FROM books_title_search WHERE books_title_search MATCH ?1 "
-                               "ORDER BY rowid DESC LIMIT ?2 OFFSET ?3");
-        list.bindAll(*match, page.limit, page.offset());
+        auto list = db.prepare(byTitle + " ORDER BY rowid DESC LIMIT ?2 OFFSET ?3");
+        list.bindAll(titles->parameter, page.limit, page.offset());
         return pageEnvelope(page, total, loadBooks(db, collectIds(list), baseUrl));
     }
 
     // Both: every matching id, newest first, in one pass; their number is the
     // total and the page is a slice of them.
-    auto byTitle
-        = db.prepare("SELECT rowid FROM books_title_search WHERE books_title_search MATCH ?1 ORDER BY rowid DESC");
-    byTitle.bindAll(*match);
-    const std::vector<std::int64_t> titleIds = collectIds(byTitle);
+    auto everyTitle = db.prepare(byTitle + " ORDER BY rowid DESC");
+    everyTitle.bindAll(titles->parameter);
+    const std::vector<std::int64_t> titleIds = collectIds(everyTitle);
     std::vector<std::int64_t> ids;
     ids.reserve(titleIds.size() + authorIds.size());
     std::set_union(titleIds.begin(), titleIds.end(), authorIds.begin(), authorIds.end(), std::back_inserter(ids),

@@ -3,6 +3,7 @@
 #include "book_store.h"
 #include "date_text.h"
 #include "routes.h"
+#include "search_index.h"
 #include "server_state.h"
 #include "slug.h"
 #include "validation.h"
@@ -61,8 +62,8 @@ Json namedPage(RequestContext& ctx, const NamedFamily& family, const std::option
     std::function<void(Statement&)> bindKeyword;
     if (keyword)
         bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
-    const IdPage found = selectPage(
-        ctx.db, "id", family.table + (keyword ? " WHERE name LIKE ?1 ESCAPE '\\'" : ""), "id DESC", page, bindKeyword);
+    const IdPage found = selectPage(ctx.db, "id",
+        family.table + (keyword ? " WHERE lower(name) LIKE ?1 ESCAPE '\\'" : ""), "id DESC", page, bindKeyword);
     return pageEnvelope(page, found.total, recordsOf(ctx.db, family, found.ids));
 }
 

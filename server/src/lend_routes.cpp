@@ -4,6 +4,7 @@
 #include "date_text.h"
 #include "records.h"
 #include "routes.h"
+#include "search_index.h"
 #include "server_state.h"
 #include "validation.h"
 
@@ -164,7 +165,9 @@ void addLendRoutes(Router& router)
 
     router.get("/api/admin/lends", Access::Admin, [](RequestContext& ctx) { sendLendPage(ctx, "TRUE"); });
     router.get("/api/admin/lends/search/(.+)", Access::Admin, [](RequestContext& ctx) {
-        sendLendPage(ctx, "(b.title LIKE ?1 ESCAPE '\\' OR u.name LIKE ?1 ESCAPE '\\' OR u.email LIKE ?1 ESCAPE '\\')",
+        sendLendPage(ctx,
+            "(lower(b.title) LIKE ?1 ESCAPE '\\' OR lower(u.name) LIKE ?1 ESCAPE '\\' OR lower(u.email) LIKE ?1 "
+            "ESCAPE '\\')",
             [pattern = containsPattern(ctx.capture(1))](Statement& st) { st.bind(1, pattern); });
     });
     router.get("/api/admin/lends/([^/]+)", Access::Admin,

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "validation.h"
+
 namespace sb {
 
 namespace {
@@ -33,9 +35,28 @@ constexpr Oid textType = 25;
     throw DatabaseError(message);
 }
 
-bool isWordCharacter(char c)
+// The text as a PostgreSQL text value can hold it: bytes that are not UTF-8, and
+// NUL, become U+FFFD. Stored text never holds them (input is checked before it is
+// written), so a keyword or slug with them still finds nothing, instead of the
+// database refusing the statement.
+std::string holdableText(std::string_view text)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    if (characterCount(text) && text.find('\0') == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        while (length <= 4 && i + length <= text.size() && characterCount(text.substr(i, length)) != 1u)
+            ++length;
+        if (length <= 4 && i + length <= text.size() && text[i] != '\0') {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
 }
 
 // The rows changed by a command, from its tag ("UPDATE 3"); 0 when it has none.
@@ -59,7 +80,7 @@ public:
     ~PostgresStatement() override { PQclear(m_result); }
 
     void bindInteger(int index, std::int64_t value) override { slot(index) = std::to_string(value); }
-    void bindText(int index, std::string_view value) override { slot(index) = std::string(value); }
+    void bindText(int index, std::string_view value) override { slot(index) = holdableText(value); }
     void bindNull(int index) override { slot(index) = std::nullopt; }
 
     bool step() override
@@ -153,17 +174,6 @@ std::string postgresText(std::string_view sql, std::vector<bool>* referenced)
             i = end;
             continue;
         }
-        if ((c == 'L' || c == 'l') && (i == 0 || !isWordCharacter(sql[i - 1])) && i + 4 <= sql.size()
-            && (i + 4 == sql.size() || !isWordCharacter(sql[i + 4]))) {
-            std::string word(sql.substr(i, 4));
-            for (char& letter : word)
-                letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-            if (word == "LIKE") {
-                out += "ILIKE";
-                i += 4;
-                continue;
-            }
-        }
         out += c;
         ++i;
     }
@@ -186,6 +196,11 @@ PostgresConnection::PostgresConnection(const std::string& address, std::atomic<s
     PQsetNoticeProcessor(
         m_conn, [](void*, const char*) {}, nullptr);
     execute("SET client_encoding = 'UTF8'");
+    // A statement's plan is made for the values of each execution. A generic plan
+    // cannot tell a keyword found in a few titles from one found in all of them
+    // and, made for the first, reads every title through the trigram index for
+    // the second (three times the time of reading the table).
+    execute("SET plan_cache_mode = force_custom_plan");
 }
 
 PostgresConnection::~PostgresConnection()
@@ -197,7 +212,7 @@ Statement PostgresConnection::prepare(std::string_view sql)
 {
     auto found = m_prepared.find(std::string(sql));
     if (found == m_prepared.end()) {
-        Prepared prepared{"s" + std::to_string(m_prepared.size() + 1), 0};
+        Prepared prepared{std::string("s").append(std::to_string(m_prepared.size() + 1)), 0};
         std::vector<bool> referenced;
         const std::string text = postgresText(sql, &referenced);
         // A parameter the text skips (a page's "?2, ?3" without its filter's "?1")

@@ -15,9 +15,7 @@ struct pg_conn;
 namespace sb {
 
 // A statement in SQLite's dialect as PostgreSQL takes it: parameters "?" and "?N"
-// become "$N", and LIKE becomes ILIKE (SQLite's LIKE ignores the case of ASCII
-// letters; so does ILIKE in a database whose character type is C, the only kind
-// the service makes). String literals and quoted names are left as they are.
+// become "$N". String literals and quoted names are left as they are.
 // `referenced`, when given, gets one entry per parameter up to the highest: whether
 // the text names it.
 std::string postgresText(std::string_view sql, std::vector<bool>* referenced = nullptr);

@@ -1,13 +1,14 @@
 // The schema on PostgreSQL: the same tables as on SQLite (schema.cpp), with
 // identity columns for the ids, e-mail addresses that compare without regard to
 // the case of ASCII letters (citext; the database's character type is C, as
-// SQLite's NOCASE), the book count kept by a trigger, and trigram indexes (pg_trgm)
-// that answer substring searches of titles and names.
+// SQLite's NOCASE), the book count kept by a trigger, and index tables with
+// trigram indexes (pg_trgm) that answer substring searches of titles and names.
 #include "schema.h"
 
 #include <utility>
 
 #include "date_text.h"
+#include "search_index.h"
 #include "throttle.h"
 
 namespace sb {
@@ -106,8 +107,9 @@ CREATE TABLE IF NOT EXISTS lends (
 );
 CREATE INDEX IF NOT EXISTS lends_user ON lends(user_id);
 CREATE INDEX IF NOT EXISTS lends_book ON lends(book_id);
-CREATE INDEX IF NOT EXISTS books_title_trigrams ON books USING gin (title gin_trgm_ops);
-CREATE INDEX IF NOT EXISTS authors_name_trigrams ON authors USING gin (name gin_trgm_ops);
+-- Made by earlier versions; searches use the index tables (search_index.h).
+DROP INDEX IF EXISTS books_title_trigrams;
+DROP INDEX IF EXISTS authors_name_trigrams;
 -- Covers live with the library, so that every instance serves every cover.
 CREATE TABLE IF NOT EXISTS covers (name TEXT PRIMARY KEY, bytes BYTEA NOT NULL);
 CREATE TABLE IF NOT EXISTS row_counts (name TEXT PRIMARY KEY, rows BIGINT NOT NULL);
@@ -121,6 +123,8 @@ INSERT INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM books
   ON CONFLICT (name) DO UPDATE SET rows = excluded.rows;
 )sql");
     db.execute(throttleSchema);
+    ensureSearchIndex(db, bookTitleIndex);
+    ensureSearchIndex(db, authorNameIndex);
     const std::string now = nowText();
     for (const auto& [id, name] : {std::pair{adminRoleId, "admin"}, std::pair{readerRoleId, "user"}})
         db.prepare("INSERT INTO roles (id, name, created_at, updated_at) VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING")

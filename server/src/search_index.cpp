@@ -4,33 +4,74 @@
 
 namespace sb {
 
+namespace {
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool tableExists(Connection& db, const std::string& name)
+{
+    auto st = db.engine() == Connection::Engine::Postgres
+        ? db.prepare("SELECT 1 WHERE to_regclass(?) IS NOT NULL")
+        : db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    st.bindAll(name);
+    return st.step();
+}
+
+}  // namespace
+
 void ensureSearchIndex(Connection& db, const SearchIndex& index)
 {
     const std::string table = index.table;
     const std::string column = index.column;
-    const std::string fts = index.index;
-    bool exists = false;
-    {
-        auto st = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-        st.bindAll(fts);
-        exists = st.step();
-    }
+    const std::string name = index.index;
+    const bool exists = tableExists(db, name);
     // The statements are built from the fixed names above, never from input.
     const std::string lowered = "lower(new." + column + ")";
-    const std::string sql = "CREATE VIRTUAL TABLE IF NOT EXISTS " + fts
-        + " USING fts5(text, tokenize = 'trigram case_sensitive 1');\n"
-          "CREATE TRIGGER IF NOT EXISTS "
-        + fts + "_insert AFTER INSERT ON " + table + " BEGIN INSERT INTO " + fts + " (rowid, text) VALUES (new.id, "
-        + lowered + "); END;\nCREATE TRIGGER IF NOT EXISTS " + fts + "_delete AFTER DELETE ON " + table
-        + " BEGIN DELETE FROM " + fts + " WHERE rowid = old.id; END;\nCREATE TRIGGER IF NOT EXISTS " + fts
-        + "_update AFTER UPDATE OF " + column + " ON " + table + " BEGIN UPDATE " + fts + " SET text = " + lowered
-        + " WHERE rowid = new.id; END;\n";
+    const std::string sql = db.engine() == Connection::Engine::Postgres ? "CREATE TABLE IF NOT EXISTS " + name
+            + " (rowid BIGINT PRIMARY KEY, text TEXT NOT NULL);\n"
+              "CREATE INDEX IF NOT EXISTS "
+            + name + "_trigrams ON " + name
+            + " USING gin (text gin_trgm_ops);\n"
+              "CREATE OR REPLACE FUNCTION "
+            + name
+            + "_sync() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n"
+              "  IF TG_OP = 'DELETE' THEN\n    DELETE FROM "
+            + name
+            + " WHERE rowid = old.id;\n  ELSE\n"
+              "    INSERT INTO "
+            + name + " (rowid, text) VALUES (new.id, " + lowered
+            + ")\n      ON CONFLICT (rowid) DO UPDATE SET text = excluded.text;\n  END IF;\n  RETURN NULL;\nEND $$;\n"
+              "CREATE OR REPLACE TRIGGER "
+            + name + "_sync AFTER INSERT OR DELETE OR UPDATE OF " + column + " ON " + table
+            + " FOR EACH ROW EXECUTE FUNCTION " + name + "_sync();\n"
+                                                                        : "CREATE VIRTUAL TABLE IF NOT EXISTS " + name
+            + " USING fts5(text, tokenize = 'trigram case_sensitive 1');\n"
+              "CREATE TRIGGER IF NOT EXISTS "
+            + name + "_insert AFTER INSERT ON " + table + " BEGIN INSERT INTO " + name
+            + " (rowid, text) VALUES (new.id, " + lowered + "); END;\nCREATE TRIGGER IF NOT EXISTS " + name
+            + "_delete AFTER DELETE ON " + table + " BEGIN DELETE FROM " + name
+            + " WHERE rowid = old.id; END;\nCREATE TRIGGER IF NOT EXISTS " + name + "_update AFTER UPDATE OF " + column
+            + " ON " + table + " BEGIN UPDATE " + name + " SET text = " + lowered + " WHERE rowid = new.id; END;\n";
     db.execute(sql.c_str());
     if (!exists) {
         const std::string fill
-            = "INSERT INTO " + fts + " (rowid, text) SELECT id, lower(" + column + ") FROM " + table + ";";
+            = "INSERT INTO " + name + " (rowid, text) SELECT id, lower(" + column + ") FROM " + table + ";";
         db.execute(fill.c_str());
     }
+}
+
+std::string containsPattern(std::string_view keyword)
+{
+    std::string pattern = "%";
+    for (const char c : keyword) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern += '\\';
+        pattern += lowerAscii(c);
+    }
+    return pattern + "%";
 }
 
 std::optional<std::string> substringMatch(std::string_view keyword)
@@ -40,14 +81,23 @@ std::optional<std::string> substringMatch(std::string_view keyword)
         return std::nullopt;
     // One FTS5 string: any character stands for itself but '"', which is doubled.
     std::string match = "\"";
-    for (char c : keyword) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    for (const char c : keyword) {
         if (c == '"')
             match += '"';
-        match += c;
+        match += lowerAscii(c);
     }
     return match + "\"";
+}
+
+std::optional<IndexLookup> indexLookup(const Connection& db, const SearchIndex& index, std::string_view keyword)
+{
+    const std::string name = index.index;
+    if (db.engine() == Connection::Engine::Postgres)
+        return IndexLookup{name + ".text LIKE ?1 ESCAPE '\\'", containsPattern(keyword)};
+    auto match = substringMatch(keyword);
+    if (!match)
+        return std::nullopt;
+    return IndexLookup{name + " MATCH ?1", std::move(*match)};
 }
 
 }  // namespace sb

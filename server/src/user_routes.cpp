@@ -4,6 +4,7 @@
 #include "date_text.h"
 #include "records.h"
 #include "routes.h"
+#include "search_index.h"
 #include "server_state.h"
 #include "session.h"
 #include "validation.h"
@@ -63,8 +64,8 @@ void listUsers(RequestContext& ctx, const std::optional<std::string>& keyword)
     if (keyword)
         bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
     const IdPage found = selectPage(ctx.db, "id",
-        keyword ? "users WHERE name LIKE ?1 ESCAPE '\\' OR email LIKE ?1 ESCAPE '\\'" : "users", "id DESC", page,
-        bindKeyword);
+        keyword ? "users WHERE lower(name) LIKE ?1 ESCAPE '\\' OR lower(email) LIKE ?1 ESCAPE '\\'" : "users",
+        "id DESC", page, bindKeyword);
     sendData(ctx.res, 200, pageEnvelope(page, found.total, loadUsers(ctx.db, found.ids)));
 }
 

@@ -110,14 +110,17 @@ TEST_CASE("search_matches_titles_and_authors_ignoring_case")
 
 TEST_CASE("search_keywords_are_data_not_sql_or_paths")
 {
-    const std::string keywords[]
-        = {"%", "_", "\\", "' OR 1=1 --", "\"; DROP TABLE books; --", "a/b", "50% off", "?page=1", "#x"};
+    const std::string keywords[] = {"%", "_", "\\", "' OR 1=1 --", "\"; DROP TABLE books; --", "a/b", "50% off",
+        "?page=1", "#x", "\xff\xfe bytes that are not UTF-8"};
     for (const auto& keyword : keywords) {
         const Reply reply = api().get("/api/books/search/" + segment(keyword) + "?page=1&limit=1000");
         CHECK_EQ(reply.status, 200);
         CHECK_EQ(reply.body["data"]["total_records"], 0);
     }
     CHECK_EQ(api().get("/api/books/" + segment("' OR '1'='1")).status, 404);
+    CHECK_EQ(api().get("/api/books/" + segment("\xff\xfe")).status, 404);
+    for (const char* search : {"/api/admin/authors/search/", "/api/admin/users/search/", "/api/admin/lends/search/"})
+        CHECK_EQ(api().get(search + segment("\xff\xfe") + "?page=1&limit=20", adminToken()).status, 200);
     CHECK_EQ(api().get("/api/books?page=1&limit=1").body["data"]["total_records"], 64);
 }
 

@@ -1,6 +1,7 @@
 // The storage under the routes: the book search answered from its indexes must
-// find exactly what a plain LIKE scan finds, the stored book count must follow
-// every write, and the write-ahead log must stay bounded under steady writes.
+// find exactly what a plain LIKE scan finds (on both engines), the stored book
+// count must follow every write, and SQLite's write-ahead log must stay bounded
+// under steady writes.
 #include <doctest/doctest.h>
 
 #include <sys/mount.h>
@@ -12,7 +13,9 @@
 
 #include "book_store.h"
 #include "database.h"
+#include "postgres_engine.h"
 #include "schema.h"
+#include "search_index.h"
 #include "sqlite_engine.h"
 #include "test_support.h"
 
@@ -20,12 +23,17 @@ using namespace sbtest;
 
 namespace {
 
-// A throw-away database with the service's schema.
+// A throw-away database with the service's schema: a SQLite file, or a database
+// of its own in the test command's PostgreSQL cluster for the cases that run on
+// both engines (see CMakeLists.txt).
 struct TempDatabase {
     TempDatabase()
         : folder(makeTempDir("sb-storage-test"))
         , file(folder / "library.sqlite3")
-        , db(file)
+        , connection(onPostgres() ? std::unique_ptr<sb::Connection>(
+                         std::make_unique<sb::PostgresConnection>(sharedCluster().freshDatabase()))
+                                  : std::make_unique<sb::SqliteConnection>(file))
+        , db(*connection)
     {
         sb::createSchema(db);
     }
@@ -36,7 +44,8 @@ struct TempDatabase {
     }
     std::filesystem::path folder;
     std::filesystem::path file;
-    sb::SqliteConnection db;
+    std::unique_ptr<sb::Connection> connection;
+    sb::Connection& db;
 };
 
 std::int64_t insertBook(sb::Connection& db, const std::string& title, const std::string& description = {})
@@ -65,9 +74,9 @@ std::int64_t insertAuthor(sb::Connection& db, const std::string& name, const std
 // What the search finds by reading every title and author name.
 std::vector<std::int64_t> scanned(sb::Connection& db, const std::string& keyword)
 {
-    auto st = db.prepare("SELECT b.id FROM books b WHERE b.title LIKE ?1 ESCAPE '\\' OR b.id IN "
+    auto st = db.prepare("SELECT b.id FROM books b WHERE lower(b.title) LIKE ?1 ESCAPE '\\' OR b.id IN "
                          "(SELECT ba.book_id FROM book_authors ba JOIN authors a ON a.id = ba.author_id "
-                         "WHERE a.name LIKE ?1 ESCAPE '\\') ORDER BY b.id DESC");
+                         "WHERE lower(a.name) LIKE ?1 ESCAPE '\\') ORDER BY b.id DESC");
     st.bindAll(sb::containsPattern(keyword));
     std::vector<std::int64_t> ids;
     while (st.step())

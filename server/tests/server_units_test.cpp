@@ -219,7 +219,7 @@ TEST_CASE("statements_are_rewritten_for_postgresql_outside_literals_only")
         {"INSERT INTO t (a, b, c) VALUES (?, ?, ?)", "INSERT INTO t (a, b, c) VALUES ($1, $2, $3)"},
         {"SELECT 1 LIMIT ?2 OFFSET ?3 WHERE x = ?1", "SELECT 1 LIMIT $2 OFFSET $3 WHERE x = $1"},
         {"SELECT ?2, ?", "SELECT $2, $3"},  // a bare ? follows the highest number so far
-        {R"(name LIKE ?1 ESCAPE '\' OR email like ?1)", R"(name ILIKE $1 ESCAPE '\' OR email ILIKE $1)"},
+        {R"(lower(name) LIKE ?1 ESCAPE '\')", R"(lower(name) LIKE $1 ESCAPE '\')"},
         {"SELECT 'a ? like ''b?''' FROM likes, liked", "SELECT 'a ? like ''b?''' FROM likes, liked"},
         {R"(SELECT "LIKE?" FROM t WHERE unlike = ?)", R"(SELECT "LIKE?" FROM t WHERE unlike = $1)"},
         {"SELECT 'unterminated ?", "SELECT 'unterminated ?"},
