@@ -123,8 +123,9 @@ Json bookSearchPage(Connection& db, const std::string& keyword, const PageReques
     if (!titles || !names)
         return pageOf(
             db,
-            "lower(b.title) LIKE ?1 ESCAPE '\\' OR b.id IN (SELECT ba.book_id FROM book_authors ba "
-            "JOIN authors a ON a.id = ba.author_id WHERE lower(a.name) LIKE ?1 ESCAPE '\\')",
+            containsCondition(db, "b.title")
+                + " OR b.id IN (SELECT ba.book_id FROM book_authors ba JOIN authors a ON a.id = ba.author_id WHERE "
+                + containsCondition(db, "a.name") + ")",
             [pattern = containsPattern(keyword)](Statement& st) { st.bind(1, pattern); }, page, baseUrl);
 
     // The statements are built from the indexes' fixed names, never from input.

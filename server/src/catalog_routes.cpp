@@ -63,7 +63,7 @@ Json namedPage(RequestContext& ctx, const NamedFamily& family, const std::option
     if (keyword)
         bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
     const IdPage found = selectPage(ctx.db, "id",
-        family.table + (keyword ? " WHERE lower(name) LIKE ?1 ESCAPE '\\'" : ""), "id DESC", page, bindKeyword);
+        family.table + (keyword ? " WHERE " + containsCondition(ctx.db, "name") : ""), "id DESC", page, bindKeyword);
     return pageEnvelope(page, found.total, recordsOf(ctx.db, family, found.ids));
 }
 

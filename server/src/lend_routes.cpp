@@ -165,9 +165,9 @@ void addLendRoutes(Router& router)
 
     router.get("/api/admin/lends", Access::Admin, [](RequestContext& ctx) { sendLendPage(ctx, "TRUE"); });
     router.get("/api/admin/lends/search/(.+)", Access::Admin, [](RequestContext& ctx) {
-        sendLendPage(ctx,
-            "(lower(b.title) LIKE ?1 ESCAPE '\\' OR lower(u.name) LIKE ?1 ESCAPE '\\' OR lower(u.email) LIKE ?1 "
-            "ESCAPE '\\')",
+        const std::string anyField = containsCondition(ctx.db, "b.title") + " OR " + containsCondition(ctx.db, "u.name")
+            + " OR " + containsCondition(ctx.db, "u.email");
+        sendLendPage(ctx, std::string("(").append(anyField).append(")"),
             [pattern = containsPattern(ctx.capture(1))](Statement& st) { st.bind(1, pattern); });
     });
     router.get("/api/admin/lends/([^/]+)", Access::Admin,

@@ -74,6 +74,13 @@ std::string containsPattern(std::string_view keyword)
     return pattern + "%";
 }
 
+std::string containsCondition(const Connection& db, std::string_view column)
+{
+    const std::string operand
+        = db.engine() == Connection::Engine::Postgres ? "lower(" + std::string(column) + ")" : std::string(column);
+    return operand + " LIKE ?1 ESCAPE '\\'";
+}
+
 std::optional<std::string> substringMatch(std::string_view keyword)
 {
     const auto length = characterCount(keyword);
@@ -92,7 +99,7 @@ std::optional<std::string> substringMatch(std::string_view keyword)
 std::optional<IndexLookup> indexLookup(const Connection& db, const SearchIndex& index, std::string_view keyword)
 {
     const std::string name = index.index;
-    if (db.engine() == Connection::Engine::Postgres)
+    if (db.engine() == Connection::Engine::Postgres)  // the text is lowered already
         return IndexLookup{name + ".text LIKE ?1 ESCAPE '\\'", containsPattern(keyword)};
     auto match = substringMatch(keyword);
     if (!match)

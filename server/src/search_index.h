@@ -37,8 +37,14 @@ inline constexpr SearchIndex authorNameIndex{"authors", "name", "authors_name_se
 void ensureSearchIndex(Connection& db, const SearchIndex& index);
 
 // A LIKE pattern matching the keyword anywhere, with %, _ and \ taken literally
-// and ASCII letters lowered, for lower(column) LIKE ?1 ESCAPE '\'.
+// and ASCII letters lowered, for containsCondition().
 std::string containsPattern(std::string_view keyword);
+// "column LIKE ?1", with ?1 a containsPattern(), ignoring the case of ASCII
+// letters only on either engine: SQLite's LIKE does so by itself (and a lower()
+// on every row would cost it three times the scan); PostgreSQL compares
+// lower(column), which folds ASCII letters only in a database of C character type
+// (its ILIKE takes ten times as long). `column` is a fixed name, never input.
+std::string containsCondition(const Connection& db, std::string_view column);
 
 // The MATCH text that finds `keyword` anywhere in an indexed text, or nothing
 // when the index cannot answer: fewer than three characters, text that is not

@@ -64,7 +64,8 @@ void listUsers(RequestContext& ctx, const std::optional<std::string>& keyword)
     if (keyword)
         bindKeyword = [pattern = containsPattern(*keyword)](Statement& st) { st.bind(1, pattern); };
     const IdPage found = selectPage(ctx.db, "id",
-        keyword ? "users WHERE lower(name) LIKE ?1 ESCAPE '\\' OR lower(email) LIKE ?1 ESCAPE '\\'" : "users",
+        keyword ? "users WHERE " + containsCondition(ctx.db, "name") + " OR " + containsCondition(ctx.db, "email")
+                : std::string("users"),
         "id DESC", page, bindKeyword);
     sendData(ctx.res, 200, pageEnvelope(page, found.total, loadUsers(ctx.db, found.ids)));
 }
