@@ -226,21 +226,32 @@ void deleteBook(RequestContext& ctx)
     sendMessage(ctx.res, 200, "Deleted.");
 }
 
+// How current what this request reads of the catalogue is. SQLite: this service's
+// commit count from before its snapshot (no one else writes the file). PostgreSQL:
+// the count of the catalogue's changes by anyone, read in the same snapshot.
+std::uint64_t catalogueVersion(RequestContext& ctx)
+{
+    if (ctx.db.engine() != Connection::Engine::Postgres)
+        return ctx.commitsAtStart;
+    auto st = ctx.db.prepare("SELECT changes FROM catalogue_version WHERE id = 1");
+    return st.step() ? static_cast<std::uint64_t>(st.integer(0)) : 0;
+}
+
 // The most asked-for reply (every client's first screen): a page built once
-// is sent again until the next write.
+// is sent again until the catalogue changes.
 void listBooks(RequestContext& ctx)
 {
     const PageRequest page = readPage(ctx.req);
     const std::string key = ctx.baseUrl() + ' ' + std::to_string(page.page) + ' ' + std::to_string(page.limit);
-    if (auto body = ctx.state.cacheReplies ? ctx.state.bookPages.find(key, ctx.commitsAtStart) : std::nullopt) {
+    const std::uint64_t version = catalogueVersion(ctx);
+    if (auto body = ctx.state.bookPages.find(key, version)) {
         ctx.res.status = 200;
         ctx.res.contentType = jsonContentType;
         ctx.res.body = std::move(*body);
         return;
     }
     sendData(ctx.res, 200, bookPage(ctx.db, page, ctx.baseUrl()));
-    if (ctx.state.cacheReplies)
-        ctx.state.bookPages.store(key, ctx.commitsAtStart, ctx.res.body);
+    ctx.state.bookPages.store(key, version, ctx.res.body);
 }
 
 void showBook(RequestContext& ctx)

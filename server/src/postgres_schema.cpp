@@ -121,6 +121,28 @@ END $$;
 CREATE OR REPLACE TRIGGER books_count AFTER INSERT OR DELETE ON books FOR EACH ROW EXECUTE FUNCTION count_books();
 INSERT INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM books
   ON CONFLICT (name) DO UPDATE SET rows = excluded.rows;
+-- Every change to what pages of the catalogue show, counted whoever makes it (any
+-- instance, any other program), so that an instance can tell whether a page it
+-- keeps is still the library's: it reads the count in the same snapshot as the page.
+CREATE TABLE IF NOT EXISTS catalogue_version (id INT PRIMARY KEY, changes BIGINT NOT NULL);
+INSERT INTO catalogue_version (id, changes) VALUES (1, 0) ON CONFLICT DO NOTHING;
+CREATE OR REPLACE FUNCTION count_catalogue_change() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE catalogue_version SET changes = changes + 1 WHERE id = 1;
+  RETURN NULL;
+END $$;
+CREATE OR REPLACE TRIGGER books_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON books
+  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
+CREATE OR REPLACE TRIGGER authors_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON authors
+  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
+CREATE OR REPLACE TRIGGER categories_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON categories
+  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
+CREATE OR REPLACE TRIGGER publishers_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON publishers
+  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
+CREATE OR REPLACE TRIGGER book_authors_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON book_authors
+  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
+CREATE OR REPLACE TRIGGER book_categories_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON book_categories
+  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
 )sql");
     db.execute(throttleSchema);
     ensureSearchIndex(db, bookTitleIndex);

@@ -1,8 +1,11 @@
 // Finished reply bodies of popular reading requests (the pages of the whole
-// catalogue), each kept with the database's commit count at the time it was
-// read and given out only while that count is unchanged. Any write through the
-// service therefore retires every entry at once. A change made to the database
-// file by another program is not seen until the service's next write.
+// catalogue), each kept with the version of the data it was built from and given
+// out only while a request reads that same version (catalogueVersion() in
+// book_routes.cpp). On SQLite the version is the service's commit count: any write
+// through the service retires every entry at once, and a change made to the
+// database file by another program is not seen until the service's next write.
+// On PostgreSQL it is the catalogue's change count, which triggers keep for every
+// writer, so a change through any instance retires every instance's entries.
 #pragma once
 
 #include <cstdint>

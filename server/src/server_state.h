@@ -31,7 +31,6 @@ struct ServerState {
         : data(std::move(folder))
         , database(storeOpener(data, postgres))
         , listenUrl(std::move(listenUrl))
-        , cacheReplies(postgres.empty())
         , covers(data.covers(), !postgres.empty())
     {
     }
@@ -41,9 +40,6 @@ struct ServerState {
     std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);  // a token unused this long has ended
     SignInGuard signIns;
     Throttle resetRequests{"reset-code-request", 3, std::chrono::minutes(15)};
-    // Only this process's commits retire the cache's entries: with PostgreSQL, other
-    // instances write to the same library, so nothing is cached there.
-    const bool cacheReplies;
     ReplyCache bookPages;  // pages of the whole catalogue
     const CoverStore covers;
 };

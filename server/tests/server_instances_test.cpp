@@ -1,9 +1,10 @@
 // Two real service instances on one PostgreSQL library, as a library network runs
-// them behind a proxy: what one writes (covers too) the other reads at once, the
-// last copy of a book goes to one desk only whichever instances the desks reach,
-// guessing a password through both gets no more tries than through one, and an
-// instance killed in the middle of a load loses nothing it had acknowledged while
-// the proxy of scripts/cluster carries on with the other.
+// them behind a proxy: what one writes (covers too) the other reads at once, even
+// where it keeps finished pages; the last copy of a book goes to one desk only
+// whichever instances the desks reach; guessing a password through both gets no
+// more tries than through one; and an instance killed in the middle of a load
+// loses nothing it had acknowledged while the proxy of scripts/cluster carries on
+// with the other.
 #include <doctest/doctest.h>
 
 #include <signal.h>
@@ -76,6 +77,36 @@ TEST_CASE("a_write_through_one_instance_is_read_through_the_other")
     CHECK_EQ(one.get(coverPath).status, 404);
     CHECK_EQ(one.get("/api/books/" + slug).status, 404);
     CHECK_EQ(one.get("/api/books?page=1&limit=5").body["data"]["total_records"], before["total_records"]);
+}
+
+TEST_CASE("a_change_by_any_writer_retires_every_instances_kept_pages")
+{
+    ServerProcess first;
+    ServerProcess second = secondInstance(first);
+    const Api one(first), other(second);
+    const auto newestTitle = [](const Api& through) {
+        return through.get("/api/books?page=1&limit=5").body["data"]["data"][0]["title"].get<std::string>();
+    };
+    // Asked twice through each, so each instance keeps the page.
+    const std::string before = newestTitle(one);
+    CHECK_EQ(newestTitle(one), before);
+    CHECK_EQ(newestTitle(other), before);
+    CHECK_EQ(newestTitle(other), before);
+
+    // Another program (a librarian's psql) renames the newest book.
+    const auto store = first.openStore();
+    store->prepare("UPDATE books SET title = ? WHERE id = (SELECT MAX(id) FROM books)")
+        .bindAll("Renamed Elsewhere")
+        .run();
+    CHECK_EQ(newestTitle(one), "Renamed Elsewhere");
+    CHECK_EQ(newestTitle(other), "Renamed Elsewhere");
+
+    // A write through one instance, read through the other.
+    const std::string admin = one.login(adminEmail, adminPassword);
+    const std::string slug = newBook(one, admin, "Shelved Through One", 1);
+    CHECK_EQ(newestTitle(other), "Shelved Through One");
+    CHECK_EQ(other.del("/api/admin/books/" + slug, admin).status, 200);
+    CHECK_EQ(newestTitle(one), "Renamed Elsewhere");
 }
 
 TEST_CASE("the_last_copy_goes_to_one_desk_whichever_instances_the_desks_reach")
