@@ -131,19 +131,15 @@ BEGIN
   UPDATE catalogue_version SET changes = changes + 1 WHERE id = 1;
   RETURN NULL;
 END $$;
-CREATE OR REPLACE TRIGGER books_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON books
-  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
-CREATE OR REPLACE TRIGGER authors_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON authors
-  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
-CREATE OR REPLACE TRIGGER categories_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON categories
-  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
-CREATE OR REPLACE TRIGGER publishers_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON publishers
-  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
-CREATE OR REPLACE TRIGGER book_authors_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON book_authors
-  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
-CREATE OR REPLACE TRIGGER book_categories_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON book_categories
-  FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();
 )sql");
+    // The tables a page of the catalogue shows.
+    for (const std::string table :
+        {"books", "authors", "categories", "publishers", "book_authors", "book_categories"}) {
+        const std::string trigger = "CREATE OR REPLACE TRIGGER " + table
+            + "_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table
+            + " FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();";
+        db.execute(trigger.c_str());
+    }
     db.execute(throttleSchema);
     ensureSearchIndex(db, bookTitleIndex);
     ensureSearchIndex(db, authorNameIndex);
