@@ -110,8 +110,6 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
     return in;
 }
 
-// Saves the uploaded cover, if any, and removes it again unless the database
-// change that refers to it is committed.
 // A new cover, kept only if the change that brought it is: a file is taken away
 // again unless keep() is called; a row in the database goes with the transaction.
 class PendingCover {

@@ -20,6 +20,38 @@ bool tableExists(Connection& db, const std::string& name)
     return st.step();
 }
 
+// The index table and the triggers that keep it, built from the index's fixed
+// names, never from input.
+std::string sqliteIndexDefinition(const SearchIndex& index)
+{
+    const std::string table = index.table;
+    const std::string name = index.index;
+    const std::string lowered = std::string("lower(new.") + index.column + ")";
+    std::string sql
+        = "CREATE VIRTUAL TABLE IF NOT EXISTS " + name + " USING fts5(text, tokenize = 'trigram case_sensitive 1');\n";
+    sql += "CREATE TRIGGER IF NOT EXISTS " + name + "_insert AFTER INSERT ON " + table + " BEGIN INSERT INTO " + name
+        + " (rowid, text) VALUES (new.id, " + lowered + "); END;\n";
+    sql += "CREATE TRIGGER IF NOT EXISTS " + name + "_delete AFTER DELETE ON " + table + " BEGIN DELETE FROM " + name
+        + " WHERE rowid = old.id; END;\n";
+    sql += "CREATE TRIGGER IF NOT EXISTS " + name + "_update AFTER UPDATE OF " + index.column + " ON " + table
+        + " BEGIN UPDATE " + name + " SET text = " + lowered + " WHERE rowid = new.id; END;\n";
+    return sql;
+}
+
+std::string postgresIndexDefinition(const SearchIndex& index)
+{
+    const std::string name = index.index;
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + name + " (rowid BIGINT PRIMARY KEY, text TEXT NOT NULL);\n";
+    sql += "CREATE INDEX IF NOT EXISTS " + name + "_trigrams ON " + name + " USING gin (text gin_trgm_ops);\n";
+    sql += "CREATE OR REPLACE FUNCTION " + name + "_sync() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n";
+    sql += "  IF TG_OP = 'DELETE' THEN\n    DELETE FROM " + name + " WHERE rowid = old.id;\n  ELSE\n";
+    sql += "    INSERT INTO " + name + " (rowid, text) VALUES (new.id, lower(new." + index.column + "))\n";
+    sql += "      ON CONFLICT (rowid) DO UPDATE SET text = excluded.text;\n  END IF;\n  RETURN NULL;\nEND $$;\n";
+    sql += "CREATE OR REPLACE TRIGGER " + name + "_sync AFTER INSERT OR DELETE OR UPDATE OF " + index.column + " ON "
+        + index.table + " FOR EACH ROW EXECUTE FUNCTION " + name + "_sync();\n";
+    return sql;
+}
+
 }  // namespace
 
 void ensureSearchIndex(Connection& db, const SearchIndex& index)
@@ -28,33 +60,8 @@ void ensureSearchIndex(Connection& db, const SearchIndex& index)
     const std::string column = index.column;
     const std::string name = index.index;
     const bool exists = tableExists(db, name);
-    // The statements are built from the fixed names above, never from input.
-    const std::string lowered = "lower(new." + column + ")";
-    const std::string sql = db.engine() == Connection::Engine::Postgres ? "CREATE TABLE IF NOT EXISTS " + name
-            + " (rowid BIGINT PRIMARY KEY, text TEXT NOT NULL);\n"
-              "CREATE INDEX IF NOT EXISTS "
-            + name + "_trigrams ON " + name
-            + " USING gin (text gin_trgm_ops);\n"
-              "CREATE OR REPLACE FUNCTION "
-            + name
-            + "_sync() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n"
-              "  IF TG_OP = 'DELETE' THEN\n    DELETE FROM "
-            + name
-            + " WHERE rowid = old.id;\n  ELSE\n"
-              "    INSERT INTO "
-            + name + " (rowid, text) VALUES (new.id, " + lowered
-            + ")\n      ON CONFLICT (rowid) DO UPDATE SET text = excluded.text;\n  END IF;\n  RETURN NULL;\nEND $$;\n"
-              "CREATE OR REPLACE TRIGGER "
-            + name + "_sync AFTER INSERT OR DELETE OR UPDATE OF " + column + " ON " + table
-            + " FOR EACH ROW EXECUTE FUNCTION " + name + "_sync();\n"
-                                                                        : "CREATE VIRTUAL TABLE IF NOT EXISTS " + name
-            + " USING fts5(text, tokenize = 'trigram case_sensitive 1');\n"
-              "CREATE TRIGGER IF NOT EXISTS "
-            + name + "_insert AFTER INSERT ON " + table + " BEGIN INSERT INTO " + name
-            + " (rowid, text) VALUES (new.id, " + lowered + "); END;\nCREATE TRIGGER IF NOT EXISTS " + name
-            + "_delete AFTER DELETE ON " + table + " BEGIN DELETE FROM " + name
-            + " WHERE rowid = old.id; END;\nCREATE TRIGGER IF NOT EXISTS " + name + "_update AFTER UPDATE OF " + column
-            + " ON " + table + " BEGIN UPDATE " + name + " SET text = " + lowered + " WHERE rowid = new.id; END;\n";
+    const std::string sql
+        = db.engine() == Connection::Engine::Postgres ? postgresIndexDefinition(index) : sqliteIndexDefinition(index);
     db.execute(sql.c_str());
     if (!exists) {
         const std::string fill
