@@ -13,6 +13,7 @@
 #include "ui/theme/theme.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -357,6 +358,58 @@ private Q_SLOTS:
         QVERIFY(images.loadsRunning() > 0);
         QVERIFY(!grid.coversInViewSettled());
         QTRY_VERIFY(grid.coversInViewSettled());
+    }
+
+    void theBannersBesideTheMiddleWaitWhileTheFirstCoversLoad()
+    {
+        FakeServer covers;
+        covers.setDefaultReply(ScriptedReply::silent());
+        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
+        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 2, booksJson(1, 2, coverUrl)) + "}"));
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        app = openApp(*server);
+        BannerCarousel* carousel = home()->carousel();
+        QTRY_VERIFY(!carousel->slidePicture(0).isNull());
+        QTRY_VERIFY(covers.requestCount() >= 1);
+        // Time enough for the neighbours to be decoded, were they not held.
+        QTest::qWait(300);
+        QVERIFY(!home()->grid()->coversInViewSettled());
+        if (sinceOpen.elapsed() < Home::neighbourWaitLimit.count()) {
+            QVERIFY(carousel->slidePicture(1).isNull());
+            QVERIFY(carousel->slidePicture(carousel->count() - 1).isNull());
+        }
+        // Covers that never come hold them no longer than the limit.
+        QTRY_VERIFY_WITH_TIMEOUT(!carousel->slidePicture(1).isNull(), 10000);
+        QVERIFY(sinceOpen.elapsed() >= Home::neighbourWaitLimit.count());
+        QTRY_VERIFY(!carousel->slidePicture(carousel->count() - 1).isNull());
+    }
+
+    void theBannersBesideTheMiddleFollowOnceTheFirstPageIsSettled_data()
+    {
+        QTest::addColumn<bool>("pageLoads");
+        QTest::newRow("its covers drawn") << true;
+        QTest::newRow("no books") << false;
+    }
+    void theBannersBesideTheMiddleFollowOnceTheFirstPageIsSettled()
+    {
+        QFETCH(bool, pageLoads);
+        FakeServer covers;
+        covers.setDefaultReply(ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)});
+        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
+        server->enqueue(pageLoads
+                ? ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 2, booksJson(1, 2, coverUrl)) + "}")
+                : ScriptedReply::json(200, bookPage(1, 0)));
+        QElapsedTimer sinceOpen;
+        sinceOpen.start();
+        app = openApp(*server);
+        BannerCarousel* carousel = home()->carousel();
+        QTRY_VERIFY(!carousel->slidePicture(1).isNull());
+        QTRY_VERIFY(!carousel->slidePicture(carousel->count() - 1).isNull());
+        // Released by the page, not by the time limit.
+        QVERIFY(sinceOpen.elapsed() < Home::neighbourWaitLimit.count());
+        if (pageLoads)
+            QVERIFY(home()->grid()->coversInViewSettled());
     }
 
     void theBannersAreDecodedAtTheSizeTheyAreDrawn()

@@ -91,6 +91,14 @@ bool BannerCarousel::autoPlaying() const
     return m_autoPlay->isActive();
 }
 
+void BannerCarousel::holdNeighbours(bool held)
+{
+    if (held == m_neighboursHeld)
+        return;
+    m_neighboursHeld = held;
+    update();
+}
+
 void BannerCarousel::next()
 {
     const double from = m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toDouble() : m_position;
@@ -164,10 +172,10 @@ void BannerCarousel::paintEvent(QPaintEvent*)
     const double centreLeft = (width() - w) / 2;
     const int first = int(std::floor(m_position)) - 2;
     const int last = int(std::ceil(m_position)) + 2;
-    // The slide in the middle is decoded first and the others once it shows: on the
-    // first screen the covers are waiting for the same cores.
+    // The slide in the middle is decoded first and the others once it shows (and no
+    // hold keeps them waiting): on the first screen the covers need the same cores.
     const int middle = currentSlide();
-    const bool middleShows = scaled(middle).size() == slidePixels();
+    const bool neighboursToo = scaled(middle).size() == slidePixels() && !m_neighboursHeld;
     for (int k = first; k <= last; ++k) {
         const double distance = k - m_position;
         const double scale = slideScale(distance);
@@ -177,14 +185,14 @@ void BannerCarousel::paintEvent(QPaintEvent*)
         const int n = count();
         const int index = ((k % n) + n) % n;
         // The neighbours next to the view are decoded ahead of their sliding in.
-        if (std::abs(distance) < 2 && middleShows)
+        if (std::abs(distance) < 2 && neighboursToo)
             scaled(index);
         if (home.right() < 0 || home.left() > width())
             continue;
         const QSizeF size(w * scale, h * scale);
         const QRectF box(home.center() - QPointF(size.width() / 2, size.height() / 2), size);
         const QPainterPath rounded = CoverPainter::roundedPath(box, Theme::radius::cover, CoverPainter::All);
-        const QPixmap& picture = middleShows ? scaled(index) : m_scaled[size_t(index)];
+        const QPixmap& picture = neighboursToo ? scaled(index) : m_scaled[size_t(index)];
         if (picture.isNull()) {
             painter.fillPath(rounded, Theme::color::of(Theme::color::card));
             continue;

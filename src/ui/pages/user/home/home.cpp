@@ -9,6 +9,7 @@
 #include "ui/widgets/card/banner_carousel.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/search_bar.h"
+#include "ui/widgets/image/image_store.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/circular_progress.h"
 
@@ -67,12 +68,36 @@ Home::Home(const AppContext& context, QWidget* parent)
         const Book& book = m_grid->books().at(size_t(index));
         appContext().router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
     });
+    // The banners beside the middle one wait for the first page's covers in view: on
+    // the first screen they would take the cores the covers are decoded on, and the
+    // books are what the screen is opened for. Slow covers hold them back no longer
+    // than neighbourWaitLimit.
+    m_carousel->holdNeighbours(true);
+    m_coversWatch = connect(&context.images(), &ImageStore::changed, this, &Home::releaseBannersOnceCoversSettle);
+    QTimer::singleShot(neighbourWaitLimit, this, &Home::releaseBanners);
+
     fitToWindow();
     redraw();
     connect(&m_books, &CubitBase::stateChanged, this, [this] {
         redraw();
         reportFailure();
+        releaseBannersOnceCoversSettle();
     });
+}
+
+void Home::releaseBannersOnceCoversSettle()
+{
+    const auto* data = std::get_if<BookDataLoaded>(&m_books.state());
+    if (!data || data->status == StatusWidget::INITIAL || data->isLoading())
+        return;
+    if (data->books().empty() || m_grid->coversInViewSettled())
+        releaseBanners();
+}
+
+void Home::releaseBanners()
+{
+    disconnect(m_coversWatch);
+    m_carousel->holdNeighbours(false);
 }
 
 Home::Area Home::area() const

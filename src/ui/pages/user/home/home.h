@@ -5,6 +5,8 @@
 #include "ui/context/desk_screen.h"
 #include "ui/pages/user/reader_screen.h"
 
+#include <chrono>
+
 class AppContext;
 class BannerCarousel;
 class BookCubit;
@@ -22,6 +24,8 @@ public:
     // On a window too short for the banners and a row of covers, the banners give way
     // down to this height, so the first row shows without scrolling.
     static constexpr int carouselLeast = 200;
+    // How long the banners beside the middle one wait for the first covers at most.
+    static constexpr std::chrono::milliseconds neighbourWaitLimit{1500};
 
     // What the area under the title bar shows.
     enum class Area { Empty, Progress, Message, Page };
@@ -52,6 +56,8 @@ private:
     void searchChanged(const QString& text);
     void reachedEnd();
     void fitToWindow();
+    void releaseBannersOnceCoversSettle();
+    void releaseBanners();
 
     BookCubit& m_books;
     QWidget* m_empty;
@@ -63,5 +69,6 @@ private:
     SearchBar* m_search;
     QWidget* m_loading;
     QLabel* m_noMatch;
+    QMetaObject::Connection m_coversWatch;  // until the banners are released
     QString m_searchedFor;  // the words of the last search sent; empty for the full list
 };
