@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -184,6 +185,34 @@ private Q_SLOTS:
         waitSettled(next, url, QSize(30, 40));
         QCOMPARE(next.peek(url, QSize(30, 40)).phase, Phase::Ready);
         QCOMPARE(server->requestCount(), 1);
+    }
+
+    void aCoverNotKeptIsAskedForWithoutWaitingForKeptOnesToDecode()
+    {
+        // Large kept pictures keep the decoding workers busy for a while.
+        server->setDefaultReply(ScriptedReply{.contentType = "image/png", .body = catalogue::png(3000, 3000)});
+        std::vector<QUrl> kept;
+        {
+            ImageStore first(options());
+            for (int i = 0; i < 3; ++i) {
+                kept.push_back(cover(QStringLiteral("large%1.png").arg(i)));
+                first.request(kept.back(), QSize(60, 80));
+            }
+            for (const QUrl& url : kept)
+                waitSettled(first, url, QSize(60, 80));
+        }
+        server->clearRequests();
+        ImageStore next(options());
+        for (const QUrl& url : kept)
+            next.request(url, QSize(30, 40));
+        next.request(cover(QStringLiteral("fresh.png")), QSize(30, 40));
+        QElapsedTimer waited;
+        waited.start();
+        while (server->requestCount() == 0 && waited.elapsed() < 10000)
+            QTest::qWait(1);
+        QCOMPARE(server->requestCount(), 1);
+        for (const QUrl& url : kept)
+            QCOMPARE(next.peek(url, QSize(30, 40)).phase, Phase::Loading);
     }
 
     void aDamagedKeptCoverIsFetchedAgain()

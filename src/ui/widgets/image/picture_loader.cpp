@@ -12,7 +12,8 @@
 #include <vector>
 
 // The covers kept on disk across runs. QNetworkDiskCache is not made for several
-// threads, so every use goes through one lock; only the picture workers use it.
+// threads, so every use goes through one lock (the loader's thread reads, the
+// picture workers write and remove).
 class CoverDiskCache {
 public:
     CoverDiskCache(const QString& dir, qint64 maxBytes)
@@ -145,17 +146,17 @@ void PictureLoader::load(const Job& job)
     // A cover kept from an earlier load needs no network at all. (The disk cache is
     // filled and read here rather than by the network manager, whose HTTP freshness
     // rules would refetch every cover the service sends without expiry headers;
-    // covers are stored under new names when they change.)
-    if (!m_disk) {
+    // covers are stored under new names when they change.) It is looked for at once,
+    // on this thread: on a first run nothing is kept, and a download must not wait
+    // behind the decoding of other pictures only to learn that.
+    const QByteArray kept = m_disk ? m_disk->read(job.url) : QByteArray();
+    if (kept.isEmpty()) {
         download(job);
         return;
     }
     workStarted();
     decodeLater(
-        [disk = m_disk, buffers = m_readBuffers, job] {
-            const QByteArray kept = disk->read(job.url);
-            if (kept.isEmpty())
-                return QImage();
+        [disk = m_disk, buffers = m_readBuffers, job, kept] {
             QImage picture = decodeWith(*buffers, kept, job);
             if (picture.isNull())
                 disk->remove(job.url);  // damaged
@@ -163,7 +164,7 @@ void PictureLoader::load(const Job& job)
         },
         [this, job](QImage picture) {
             if (picture.isNull())
-                download(job);  // not kept yet, or kept damaged
+                download(job);  // kept damaged
             else
                 Q_EMIT loaded(job.key, picture);
             workEnded();
