@@ -1,6 +1,8 @@
 // Process start to the first painted window, and to the home screen with the covers
 // in view drawn, for the client talking to the real library service with its demo
-// library; beside an empty frameless Qt window of the same size. Each variant runs
+// library; beside an empty frameless Qt window of the same size, and the same empty
+// window painted a second time at once (what any second frame waits for: the display
+// server taking in the first). Each variant runs
 // as a new process with a fresh home folder (no settings, no cover cache), the two
 // interleaved run by run so that both meet the same machine. Resident memory is read
 // in the child at the moment it reports.
@@ -49,24 +51,31 @@ void report(const char* event)
 }
 
 // Watches the window's paints: the first one, then the first after which every
-// cover in the home grid's view has arrived (or failed) and been drawn. A paint is
+// cover in the home grid's view has arrived (or failed) and been drawn, or (for the
+// empty window painted twice) the second. A paint is
 // reported as soon as it is over: by an event posted at the highest priority while
 // it runs, which the event loop delivers before anything else that waits.
 class PaintProbe : public QObject {
 public:
-    enum Moment { Painted = QEvent::User + 1, Covers };
+    enum Moment { Painted = QEvent::User + 1, Covers, Second };
+    enum class Until { FirstPaint, SecondPaint, Covers };
 
-    explicit PaintProbe(bool waitForCovers)
-        : m_waitForCovers(waitForCovers)
+    explicit PaintProbe(Until until)
+        : m_until(until)
     {
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Paint && m_repainting) {
+            m_repainting = false;
+            QCoreApplication::postEvent(this, new QEvent(QEvent::Type(Second)), INT_MAX);
+        }
         if (event->type() == QEvent::Paint && !m_painted) {
             m_painted = true;
+            m_window = qobject_cast<QWidget*>(watched);
             QCoreApplication::postEvent(this, new QEvent(QEvent::Type(Painted)), INT_MAX);
         }
-        if (event->type() == QEvent::Paint && m_waitForCovers && !m_coversSettled) {
+        if (event->type() == QEvent::Paint && m_until == Until::Covers && !m_coversSettled) {
             auto* grid = qobject_cast<BookGridView*>(watched->parent());
             if (grid && !grid->books().empty() && grid->coversInViewSettled()) {
                 m_coversSettled = true;
@@ -79,9 +88,17 @@ public:
     {
         if (event->type() == QEvent::Type(Painted)) {
             report("painted");
-            if (!m_waitForCovers)
+            if (m_until == Until::FirstPaint)
                 std::_Exit(0);
+            if (m_until == Until::SecondPaint && m_window) {
+                m_repainting = true;
+                m_window->update();
+            }
             return true;
+        }
+        if (event->type() == QEvent::Type(Second)) {
+            report("second");
+            std::_Exit(0);
         }
         if (event->type() == QEvent::Type(Covers)) {
             report("covers");
@@ -91,13 +108,16 @@ public:
     }
 
 private:
-    bool m_waitForCovers;
+    Until m_until;
+    QWidget* m_window = nullptr;
+    bool m_repainting = false;
     bool m_painted = false;
     bool m_coversSettled = false;
 };
 
-int child(int argc, char** argv, bool client)
+int child(int argc, char** argv, std::string_view variant)
 {
+    const bool client = variant == "client";
     // What main() does before the window exists.
     keepLargeBlocksOutOfTheHeap();
     useOnlyAnExistingSessionBus();
@@ -109,7 +129,9 @@ int child(int argc, char** argv, bool client)
         warmUp->applicationMade();
     QApplication::setApplicationName(QStringLiteral("silverbrook"));
     QApplication::setOrganizationName(QStringLiteral("Silverbrook"));
-    PaintProbe probe(client);
+    PaintProbe probe(client ? PaintProbe::Until::Covers
+            : variant == "empty-twice" ? PaintProbe::Until::SecondPaint
+                                       : PaintProbe::Until::FirstPaint);
     app.installEventFilter(&probe);
     report("application");
     if (client) {
@@ -131,9 +153,9 @@ int child(int argc, char** argv, bool client)
 struct Sample {
     double application = 0;  // the application object made: the same work in both
     double painted = 0;
-    double covers = 0;
+    double later = 0;  // the covers in view drawn (client), or the second paint (empty-twice)
     double paintedMb = 0;
-    double coversMb = 0;
+    double laterMb = 0;
 };
 
 std::optional<Sample> runChild(const QString& self, const QString& variant, const QString& server)
@@ -156,7 +178,7 @@ std::optional<Sample> runChild(const QString& self, const QString& variant, cons
     // last picture and its window down. The next child must not start into that.
     QThread::msleep(300);
     Sample sample;
-    bool coversSeen = false, paintSeen = false;
+    bool laterSeen = false, paintSeen = false;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() != 3)
@@ -167,13 +189,13 @@ std::optional<Sample> runChild(const QString& self, const QString& variant, cons
             sample.painted = parts[1].toDouble();
             sample.paintedMb = parts[2].toDouble();
             paintSeen = true;
-        } else if (parts[0] == "covers") {
-            sample.covers = parts[1].toDouble();
-            sample.coversMb = parts[2].toDouble();
-            coversSeen = true;
+        } else if (parts[0] == "covers" || parts[0] == "second") {
+            sample.later = parts[1].toDouble();
+            sample.laterMb = parts[2].toDouble();
+            laterSeen = true;
         }
     }
-    if (!paintSeen || (variant == QLatin1String("client") && !coversSeen)) {
+    if (!paintSeen || (variant != QLatin1String("empty") && !laterSeen)) {
         std::fprintf(
             stderr, "%s did not report: %s\n", qPrintable(variant), process.readAllStandardError().constData());
         return std::nullopt;
@@ -230,7 +252,7 @@ private:
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::string_view(argv[1]) == "--child")
-        return child(argc, argv, std::string_view(argv[2]) == "client");
+        return child(argc, argv, argv[2]);
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
@@ -243,19 +265,21 @@ int main(int argc, char** argv)
     runChild(self, QStringLiteral("client"), service.apiRoot());
 
     std::vector<double> emptyApplication, emptyPaint, emptyMb, clientApplication, clientPaint, clientCovers,
-        clientPaintMb, clientCoversMb;
+        clientPaintMb, clientCoversMb, emptySecond;
     for (int i = 0; i < runs; ++i) {
         if (const auto empty = runChild(self, QStringLiteral("empty"), service.apiRoot())) {
             emptyApplication.push_back(empty->application);
             emptyPaint.push_back(empty->painted);
             emptyMb.push_back(empty->paintedMb);
         }
+        if (const auto twice = runChild(self, QStringLiteral("empty-twice"), service.apiRoot()))
+            emptySecond.push_back(twice->later);
         if (const auto client = runChild(self, QStringLiteral("client"), service.apiRoot())) {
             clientApplication.push_back(client->application);
             clientPaint.push_back(client->painted);
-            clientCovers.push_back(client->covers);
+            clientCovers.push_back(client->later);
             clientPaintMb.push_back(client->paintedMb);
-            clientCoversMb.push_back(client->coversMb);
+            clientCoversMb.push_back(client->laterMb);
         }
     }
     const double empty = median(emptyPaint);
@@ -266,6 +290,9 @@ int main(int argc, char** argv)
         median(clientPaint), median(clientPaintMb), ratio(median(clientPaint)));
     std::printf("client, home with the covers in view     %7.1f ms  %6.1f MB  %.2fx (budget 2x)\n",
         median(clientCovers), median(clientCoversMb), ratio(median(clientCovers)));
+    std::printf("empty window painted again at once, second paint %7.1f ms  %.2fx (the display server taking\n"
+                "  in a first frame; any later frame waits for it)\n",
+        median(emptySecond), ratio(median(emptySecond)));
     std::printf("memory at the covers against the empty window: %.2fx (budget 1.5x)\n",
         median(emptyMb) > 0 ? median(clientCoversMb) / median(emptyMb) : 0.0);
     // The time both take before their own work begins, for reading the figures above.
