@@ -129,7 +129,7 @@ int child(int argc, char** argv, std::string_view variant)
         warmUp->applicationMade();
     QApplication::setApplicationName(QStringLiteral("silverbrook"));
     QApplication::setOrganizationName(QStringLiteral("Silverbrook"));
-    PaintProbe probe(client ? PaintProbe::Until::Covers
+    PaintProbe probe(client            ? PaintProbe::Until::Covers
             : variant == "empty-twice" ? PaintProbe::Until::SecondPaint
                                        : PaintProbe::Until::FirstPaint);
     app.installEventFilter(&probe);
