@@ -1,5 +1,6 @@
 #include "app/start_warm_up.h"
 
+#include "ui/theme/theme.h"
 #include "ui/widgets/support/material_icons.h"
 
 #include <QImageReader>
@@ -8,6 +9,7 @@
 StartWarmUp::StartWarmUp()
     : m_thread([made = m_application.get_future()]() mutable {
         FcInit();
+        Theme::style::application();
         if (!made.get())
             return;
         QImageReader::supportedImageFormats();

@@ -7,7 +7,8 @@
 // to run beside what it is busy with anyway:
 // - from before the application object is made (about 25 ms of connecting to the
 //   display): fontconfig reading its configuration and font caches, about 8 ms that
-//   the first text measured would otherwise wait for;
+//   the first text measured would otherwise wait for, then the application style
+//   sheet built from its rules and colours (1 to 2 ms that making the window took);
 // - from when it exists (while the window is made): the picture-format plugins
 //   listed and the icon font registered, a few milliseconds each.
 // Each step is one Qt or fontconfig would take on first use anyway; both are safe to
