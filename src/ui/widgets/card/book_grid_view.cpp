@@ -219,13 +219,6 @@ void BookGridView::relayout()
     m_settingRange = true;
     verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewHeight));
     m_settingRange = false;
-    // The scroll bar is shown or hidden here and now, not by the scroll area's own
-    // check a turn later: the cards' width, and so the size their covers are decoded
-    // at, must be final when the covers are asked for. (A narrower view only makes the
-    // content taller, so the choice made at the new width stands.)
-    const Qt::ScrollBarPolicy bar = verticalScrollBar()->maximum() > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (verticalScrollBarPolicy() != bar)
-        setVerticalScrollBarPolicy(bar);
     const int offset = verticalScrollBar()->value();
     if (m_header)
         m_header->setGeometry(0, -offset, viewport()->width(), headerHeight());
