@@ -360,6 +360,38 @@ private Q_SLOTS:
         QTRY_VERIFY(grid.coversInViewSettled());
     }
 
+    void theCoversAreAskedForOnceAtTheirFinalSizeWhenThePageBringsTheScrollBar()
+    {
+        // The header alone fits the view; the page's books make it scroll, and the
+        // scroll bar, which the scroll area shows a turn later, narrows the cards.
+        FakeServer covers;
+        covers.setDefaultReply(ScriptedReply::silent());
+        std::vector<Book> books(12);
+        for (int i = 0; i < 12; ++i) {
+            books[size_t(i)].id = i + 1;
+            books[size_t(i)].title = QStringLiteral("Book %1").arg(i + 1);
+            books[size_t(i)].thumbnail
+                = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/%1.png").arg(i))).toString();
+        }
+        ImageStore images(ImageStore::Options{});
+        BookGridView grid(images);
+        grid.resize(900, 700);
+        auto* header = new QWidget;
+        header->setFixedHeight(600);
+        grid.setHeader(header);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(!grid.verticalScrollBar()->isVisible());
+        grid.setBooks(books);
+        const int asked = images.loadsRunning();
+        QVERIFY(asked > 0);
+        // Drawn at the width the scroll bar leaves: nothing more is asked for.
+        QTRY_VERIFY(grid.verticalScrollBar()->isVisible());
+        QTRY_VERIFY(covers.requestCount() > 0);
+        QTest::qWait(200);
+        QCOMPARE(images.loadsRunning(), asked);
+    }
+
     void theBannersBesideTheMiddleWaitWhileTheFirstCoversLoad()
     {
         FakeServer covers;

@@ -161,7 +161,21 @@ int BookGridView::cardsPerRow() const
 
 double BookGridView::cellWidth() const
 {
-    return double(viewport()->width()) / cardsPerRow();
+    return double(cardsWidth()) / cardsPerRow();
+}
+
+int BookGridView::cardsWidth() const
+{
+    // The scroll area shows or hides its bar a turn after the range changes (and laying
+    // it out then waits for the display): the covers asked for as a page arrives would
+    // otherwise be sized for the width before the bar and asked for again after it.
+    const QScrollBar* bar = verticalScrollBar();
+    const bool shown = bar->isVisibleTo(this);
+    const bool needed = bar->maximum() > bar->minimum();
+    if (shown == needed)
+        return viewport()->width();
+    const int extent = bar->sizeHint().width();
+    return viewport()->width() + (shown ? extent : -extent);
 }
 
 int BookGridView::headerHeight() const
