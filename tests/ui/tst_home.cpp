@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <functional>
 
 using namespace catalogue;
 using namespace uitest;
@@ -35,6 +36,17 @@ QList<int> range(int from, int to)
     for (int i = from; i <= to; ++i)
         ids.append(i);
     return ids;
+}
+// `count` books named "Book 1"…, the cover of book i (from 0) at cover(i).
+std::vector<Book> booksWithCovers(int count, const std::function<QUrl(int)>& cover)
+{
+    std::vector<Book> books(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        books[size_t(i)].id = i + 1;
+        books[size_t(i)].title = QStringLiteral("Book %1").arg(i + 1);
+        books[size_t(i)].thumbnail = cover(i).toString();
+    }
+    return books;
 }
 void scrollTo(BookGridView* grid, int offset)
 {
@@ -343,12 +355,7 @@ private Q_SLOTS:
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)});
         const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
-        std::vector<Book> books(6);
-        for (int i = 0; i < 6; ++i) {
-            books[size_t(i)].id = i + 1;
-            books[size_t(i)].title = QStringLiteral("Book %1").arg(i + 1);
-            books[size_t(i)].thumbnail = coverUrl.toString();
-        }
+        const std::vector<Book> books = booksWithCovers(6, [&](int) { return coverUrl; });
         ImageStore images(ImageStore::Options{});
         BookGridView grid(images);
         grid.resize(900, 700);
@@ -366,13 +373,8 @@ private Q_SLOTS:
         // scroll bar, which the scroll area shows a turn later, narrows the cards.
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply::silent());
-        std::vector<Book> books(12);
-        for (int i = 0; i < 12; ++i) {
-            books[size_t(i)].id = i + 1;
-            books[size_t(i)].title = QStringLiteral("Book %1").arg(i + 1);
-            books[size_t(i)].thumbnail
-                = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/%1.png").arg(i))).toString();
-        }
+        const std::vector<Book> books = booksWithCovers(12,
+            [&](int i) { return covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/%1.png").arg(i))); });
         ImageStore images(ImageStore::Options{});
         BookGridView grid(images);
         grid.resize(900, 700);
