@@ -270,7 +270,7 @@ private Q_SLOTS:
         covers.setDefaultReply(coverLoads ? ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)}
                                           : ScriptedReply::json(404, failure));
         const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
-        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 2, booksJson(1, 2, coverUrl)) + "}"));
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 2, coverUrl)));
         app = openApp(*server);
         BookGridView* grid = home()->grid();
         QTRY_COMPARE(grid->books().size(), size_t(2));
@@ -399,7 +399,7 @@ private Q_SLOTS:
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply::silent());
         const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
-        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 2, booksJson(1, 2, coverUrl)) + "}"));
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 2, coverUrl)));
         QElapsedTimer sinceOpen;
         sinceOpen.start();
         app = openApp(*server);
@@ -431,9 +431,8 @@ private Q_SLOTS:
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)});
         const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
-        server->enqueue(pageLoads
-                ? ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 2, booksJson(1, 2, coverUrl)) + "}")
-                : ScriptedReply::json(200, bookPage(1, 0)));
+        server->enqueue(
+            pageLoads ? ScriptedReply::json(200, bookPage(1, 2, coverUrl)) : ScriptedReply::json(200, bookPage(1, 0)));
         QElapsedTimer sinceOpen;
         sinceOpen.start();
         app = openApp(*server);
