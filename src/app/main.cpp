@@ -5,6 +5,7 @@
 #include "ui/widgets/image/picture_memory.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
 
@@ -15,6 +16,8 @@ int main(int argc, char* argv[])
     StartWarmUp warmUp;
     QApplication application(argc, argv);
     warmUp.applicationMade();
+    // Over before the application object goes, which is at once for --version.
+    const auto warmUpOver = qScopeGuard([&warmUp] { warmUp.waitUntilDone(); });
     QApplication::setApplicationName(QStringLiteral("silverbrook"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::title));
     QApplication::setApplicationVersion(QStringLiteral(SILVERBROOK_VERSION));

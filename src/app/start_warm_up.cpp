@@ -20,9 +20,17 @@ StartWarmUp::StartWarmUp()
 
 StartWarmUp::~StartWarmUp()
 {
-    if (!m_told)
+    waitUntilDone();
+}
+
+void StartWarmUp::waitUntilDone()
+{
+    if (!m_told) {  // no application object is coming: only the first part runs
+        m_told = true;
         m_application.set_value(false);
-    m_thread.join();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void StartWarmUp::applicationMade()

@@ -14,6 +14,10 @@
 // Each step is one Qt or fontconfig would take on first use anyway; both are safe to
 // take from any thread, and a use meanwhile on the UI thread waits for it or takes it
 // itself.
+//
+// The second part uses the application object, so it must be over before that object
+// goes, however soon the program leaves (--help, --version, a refused address): the
+// owner waits for it (waitUntilDone) before the application object is destroyed.
 class StartWarmUp {
 public:
     StartWarmUp();  // starts the first part
@@ -23,6 +27,9 @@ public:
 
     // The application object exists: the second part may start.
     void applicationMade();
+    // Returns once all of it is over (at once if it already is); called before
+    // applicationMade, the second part never starts.
+    void waitUntilDone();
 
 private:
     std::promise<bool> m_application;  // true: made; false: the program leaves first
