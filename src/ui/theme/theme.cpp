@@ -281,6 +281,13 @@ const QString& style::application()
     return sheet;
 }
 
+QFont applicationFont()
+{
+    QFont font(QString::fromLatin1(font::family));
+    font.setPixelSize(font::body);
+    return font;
+}
+
 void applyDark(QApplication& app)
 {
     // Fusion draws from the palette alone, so the system theme cannot turn it light.
@@ -304,9 +311,7 @@ void applyDark(QApplication& app)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, color::of(color::buttonTextDisabled));
     app.setPalette(p);
 
-    QFont font(QString::fromLatin1(font::family));
-    font.setPixelSize(font::body);
-    app.setFont(font);
+    app.setFont(applicationFont());
 
     app.setStyleSheet(style::application());
 }

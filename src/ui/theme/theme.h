@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRgb>
 #include <QString>
 
@@ -205,6 +206,9 @@ inline constexpr int tableScrollBar = size::tableScrollBar;  // older name the d
 
 // The dark palette, the type face and the application style sheet.
 void applyDark(QApplication& app);
+
+// The application's type face at its default size (what applyDark sets).
+QFont applicationFont();
 
 // Component styles. Every shared look (buttons, fields, tables, cards, headings) is a
 // rule of the one application style sheet, built once and set by applyDark; a widget
