@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/titlebar/bar_logo.h"
 
 #include <QFontMetrics>
 #include <QImageReader>
@@ -15,6 +16,7 @@ StartWarmUp::StartWarmUp()
             return;
         QImageReader::supportedImageFormats();
         prepareIconFont();
+        BarLogo::prepare();
         // The first text measured loads the fonts it needs. Each thread keeps its own
         // font engines, but matching a family to its files and listing its fallbacks
         // is kept for the whole program: done here, the UI thread's first line of

@@ -10,8 +10,8 @@
 //   the first text measured would otherwise wait for, then the application style
 //   sheet built from its rules and colours (1 to 2 ms that making the window took);
 // - from when it exists (while the window is made): the picture-format plugins
-//   listed, the icon font registered and the fonts of the first text found, a few
-//   milliseconds each.
+//   listed, the icon font registered, the fonts of the first text found and the title
+//   bar's logo decoded, a few milliseconds each.
 // Each step is one Qt or fontconfig would take on first use anyway; both are safe to
 // take from any thread, and a use meanwhile on the UI thread waits for it or takes it
 // itself.

@@ -48,6 +48,7 @@ ImageStore::ImageStore(Options options, QObject* parent)
     });
     connect(m_loader, &PictureLoader::failed, this, &ImageStore::fail);
     m_loaderThread->start();
+    QMetaObject::invokeMethod(m_loader, &PictureLoader::openDiskCache, Qt::QueuedConnection);
 }
 
 ImageStore::~ImageStore()

@@ -108,8 +108,6 @@ PictureLoader::PictureLoader(const ImageStore::Options& options)
     : m_options(options)
     , m_readBuffers(std::make_shared<ReadBuffers>())
 {
-    if (!m_options.diskCacheDir.isEmpty())
-        m_disk = std::make_shared<CoverDiskCache>(m_options.diskCacheDir, m_options.diskCacheBytes);
     // Pictures arrive in bursts as a grid scrolls; with every core decoding, the UI
     // thread would wait for one in the middle of a frame.
     m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
@@ -125,6 +123,14 @@ PictureLoader::~PictureLoader()
         }
     }
     m_workers.waitForDone();
+}
+
+void PictureLoader::openDiskCache()
+{
+    // Making its folders takes a few file system calls: here rather than on the UI
+    // thread, which makes this loader while it builds the first window.
+    if (!m_disk && !m_options.diskCacheDir.isEmpty())
+        m_disk = std::make_shared<CoverDiskCache>(m_options.diskCacheDir, m_options.diskCacheBytes);
 }
 
 void PictureLoader::trustLibrary(const ServiceSettings& library)

@@ -35,6 +35,8 @@ public:
     explicit PictureLoader(const ImageStore::Options& options);
     ~PictureLoader() override;
 
+    // First thing on the loader's thread, before any load.
+    void openDiskCache();
     void trustLibrary(const ServiceSettings& library);
     void load(const Job& job);
 

@@ -2,6 +2,7 @@
 
 #include "ui/context/app_context.h"
 #include "ui/widgets/titlebar/back_button.h"
+#include "ui/widgets/titlebar/bar_logo.h"
 #include "ui/widgets/titlebar/drag_area.h"
 
 #include <QHBoxLayout>
@@ -27,8 +28,7 @@ LeftSide::LeftSide(const AppContext& context, QList<QWidget*> extras, QWidget* p
     logo->setObjectName(QStringLiteral("logo"));
     // Drawn at the size it is shown at: nothing to scale on the common screens.
     const qreal dpr = devicePixelRatioF();
-    QPixmap picture(dpr > 1 ? QStringLiteral(":/lib/assets/logo/logo-white-60.png")
-                            : QStringLiteral(":/lib/assets/logo/logo-white-30.png"));
+    QPixmap picture = QPixmap::fromImage(BarLogo::picture(dpr > 1));
     if (picture.height() != qRound(logoHeight * dpr))
         picture = picture.scaledToHeight(qRound(logoHeight * dpr), Qt::SmoothTransformation);
     picture.setDevicePixelRatio(dpr);
