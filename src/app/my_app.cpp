@@ -124,7 +124,8 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     connect(addressShortcut, &QAction::triggered, this, &MyApp::openLibraryAddress);
     addAction(addressShortcut);
     new DeskShortcuts(this, *m_router);
-    m_router->setScreenBuilder([this](const RouteMatch& match) { return buildScreen(*m_context, match); });
+    m_router->setScreenBuilder(
+        [this](const RouteMatch& match, QWidget* parent) { return buildScreen(*m_context, match, parent); });
 }
 
 MyApp::~MyApp()

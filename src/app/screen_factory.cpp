@@ -28,70 +28,70 @@ QWidget* named(QWidget* screen, Screen which)
     return screen;
 }
 
-QWidget* makeScreen(const AppContext& context, const RouteMatch& match)
+QWidget* makeScreen(const AppContext& context, const RouteMatch& match, QWidget* parent)
 {
     // Every screen is named here: a new one without its case is a compiler warning.
     switch (match.screen) {
     case Screen::NotFound:
-        return new NotFoundPage(context);
+        return new NotFoundPage(context, parent);
     case Screen::MainDashboard:
-        return new MainDashboard(context);
+        return new MainDashboard(context, parent);
     case Screen::Dashboard:
-        return new Dashboard(context);
+        return new Dashboard(context, parent);
     case Screen::LoginPage:
-        return new LoginPage(context);
+        return new LoginPage(context, parent);
     case Screen::RegisterPage:
-        return new RegisterPage(context);
+        return new RegisterPage(context, parent);
     case Screen::ForgotPage:
-        return new ForgotPage(context);
+        return new ForgotPage(context, parent);
     case Screen::LendPage:
-        return new LendPage(context);
+        return new LendPage(context, parent);
     case Screen::CreateBook:
-        return new BookFormScreen(context, FormMode::Create);
+        return new BookFormScreen(context, FormMode::Create, {}, systemImagePicker(), parent);
     case Screen::EditBooks:
-        return new BookFormScreen(context, FormMode::Edit, match.parameter);
+        return new BookFormScreen(context, FormMode::Edit, match.parameter, systemImagePicker(), parent);
     case Screen::CreateCategory:
-        return new NameFormScreen(context, NameKind::Category, FormMode::Create);
+        return new NameFormScreen(context, NameKind::Category, FormMode::Create, {}, parent);
     case Screen::EditCategory:
-        return new NameFormScreen(context, NameKind::Category, FormMode::Edit, match.parameter);
+        return new NameFormScreen(context, NameKind::Category, FormMode::Edit, match.parameter, parent);
     case Screen::CreateAuthor:
-        return new NameFormScreen(context, NameKind::Author, FormMode::Create);
+        return new NameFormScreen(context, NameKind::Author, FormMode::Create, {}, parent);
     case Screen::EditAuthor:
-        return new NameFormScreen(context, NameKind::Author, FormMode::Edit, match.parameter);
+        return new NameFormScreen(context, NameKind::Author, FormMode::Edit, match.parameter, parent);
     case Screen::CreatePublisher:
-        return new NameFormScreen(context, NameKind::Publisher, FormMode::Create);
+        return new NameFormScreen(context, NameKind::Publisher, FormMode::Create, {}, parent);
     case Screen::EditPublisher:
-        return new NameFormScreen(context, NameKind::Publisher, FormMode::Edit, match.parameter);
+        return new NameFormScreen(context, NameKind::Publisher, FormMode::Edit, match.parameter, parent);
     case Screen::CreateUser:
-        return new UserFormScreen(context, FormMode::Create);
+        return new UserFormScreen(context, FormMode::Create, {}, parent);
     case Screen::EditUser:
-        return new UserFormScreen(context, FormMode::Edit, match.parameter);
+        return new UserFormScreen(context, FormMode::Edit, match.parameter, parent);
     case Screen::CreateLend:
-        return new LendFormScreen(context, FormMode::Create);
+        return new LendFormScreen(context, FormMode::Create, std::nullopt, parent);
     case Screen::EditLend:
-        return new LendFormScreen(context, FormMode::Edit, match.lendId);
+        return new LendFormScreen(context, FormMode::Edit, match.lendId, parent);
     case Screen::Home:
-        return new Home(context);
+        return new Home(context, parent);
     case Screen::BookDetail:
-        return new BookDetail(context, match.parameter);
+        return new BookDetail(context, match.parameter, parent);
     case Screen::CategoryPage:
-        return new CategoryPage(context);
+        return new CategoryPage(context, parent);
     case Screen::CategoryDetail:
-        return new CategoryDetail(context, match.parameter);
+        return new CategoryDetail(context, match.parameter, parent);
     case Screen::AdminBook:
     case Screen::AdminCategory:
     case Screen::AdminAuthor:
     case Screen::AdminPublisher:
     case Screen::AdminUser:
     case Screen::AdminLend:
-        return new AdminListPage(context, *adminListDefinition(match.screen));
+        return new AdminListPage(context, *adminListDefinition(match.screen), parent);
     }
-    return new NotFoundPage(context);  // a value outside the enumeration
+    return new NotFoundPage(context, parent);  // a value outside the enumeration
 }
 
 }  // namespace
 
-QWidget* buildScreen(const AppContext& context, const RouteMatch& match)
+QWidget* buildScreen(const AppContext& context, const RouteMatch& match, QWidget* parent)
 {
-    return named(makeScreen(context, match), match.screen);
+    return named(makeScreen(context, match, parent), match.screen);
 }

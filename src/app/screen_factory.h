@@ -5,5 +5,5 @@
 class AppContext;
 class QWidget;
 
-// Builds the screen a route shows. Screens not built yet are placeholders.
-QWidget* buildScreen(const AppContext& context, const RouteMatch& match);
+// Builds the screen a route shows, as a child of `parent`.
+QWidget* buildScreen(const AppContext& context, const RouteMatch& match, QWidget* parent);

@@ -143,10 +143,10 @@ RouteMatch Router::innerMatch(const RouteMatch& match)
     return match.screen == Screen::MainDashboard ? matchRoute(QString::fromLatin1(adminLandingPath)) : match;
 }
 
-QWidget* Router::makeScreen(const RouteMatch& match) const
+QWidget* Router::makeScreen(const RouteMatch& match, QWidget* parent) const
 {
-    QWidget* screen = m_builder ? m_builder(match) : nullptr;
-    return screen ? screen : new QWidget;
+    QWidget* screen = m_builder ? m_builder(match, parent) : nullptr;
+    return screen ? screen : new QWidget(parent);
 }
 
 Router::Entry Router::buildEntry(const QString& path, const RouteMatch& match)
@@ -156,12 +156,12 @@ Router::Entry Router::buildEntry(const QString& path, const RouteMatch& match)
         // The module's shared object exists before any of its screens asks for it.
         if (!m_sidebar)
             m_sidebar = new SidebarController(this);
-        entry.screen = makeScreen({Screen::MainDashboard, RouteModule::Admin, {}, {}});
-        entry.inner = makeScreen(innerMatch(match));
+        entry.screen = makeScreen({Screen::MainDashboard, RouteModule::Admin, {}, {}}, m_outlet);
+        entry.inner = makeScreen(innerMatch(match), nullptr);  // the shell places it
         if (auto* host = dynamic_cast<InnerScreenHost*>(entry.screen.data()))
             host->setInnerScreen(entry.inner);
     } else {
-        entry.screen = makeScreen(match);
+        entry.screen = makeScreen(match, m_outlet);
     }
     m_stack->addWidget(entry.screen);
     return entry;
@@ -175,7 +175,7 @@ bool Router::reuseAdminShell(const QString& path, const RouteMatch& match)
     auto* host = dynamic_cast<InnerScreenHost*>(top.screen.data());
     if (top.match.module != RouteModule::Admin || !host)
         return false;
-    QWidget* inner = makeScreen(innerMatch(match));
+    QWidget* inner = makeScreen(innerMatch(match), nullptr);
     host->setInnerScreen(inner);
     top.path = path;
     top.match = match;

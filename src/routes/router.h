@@ -21,7 +21,8 @@ class QStackedLayout;
 class Router : public QObject {
     Q_OBJECT
 public:
-    using ScreenBuilder = std::function<QWidget*(const RouteMatch&)>;
+    // Builds a route's screen as a child of `parent` (hidden until the router shows it).
+    using ScreenBuilder = std::function<QWidget*(const RouteMatch&, QWidget* parent)>;
     static constexpr int navigateSpacingMs = 500;
 
     // `outlet` is the widget the screens fill.
@@ -67,7 +68,10 @@ private:
 
     void applyNavigateTo(const QString& path);
     static RouteMatch innerMatch(const RouteMatch& match);
-    QWidget* makeScreen(const RouteMatch& match) const;  // a bare widget when none is built
+    // A bare widget when none is built. The screens the outlet shows are made in it
+    // rather than moved into it once made: moving a finished screen into the window
+    // resolved the style of every widget in it again (about 1 ms for the home screen).
+    QWidget* makeScreen(const RouteMatch& match, QWidget* parent) const;
     Entry buildEntry(const QString& path, const RouteMatch& match);
     bool reuseAdminShell(const QString& path, const RouteMatch& match);
     void discard(Entry& entry);

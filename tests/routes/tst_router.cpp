@@ -15,6 +15,7 @@ namespace {
 // The administration shell: keeps the inner screen it is given, as the real one does.
 class ShellStandIn : public QWidget, public InnerScreenHost {
 public:
+    using QWidget::QWidget;
     void setInnerScreen(QWidget* screen) override
     {
         delete m_inner;
@@ -31,9 +32,9 @@ struct Outlet {
 
     Outlet()
     {
-        router->setScreenBuilder([this](const RouteMatch& match) -> QWidget* {
+        router->setScreenBuilder([this](const RouteMatch& match, QWidget* parent) -> QWidget* {
             built.append(screenName(match.screen));
-            QWidget* screen = match.screen == Screen::MainDashboard ? new ShellStandIn : new QWidget;
+            QWidget* screen = match.screen == Screen::MainDashboard ? new ShellStandIn(parent) : new QWidget(parent);
             screen->setObjectName(screenName(match.screen));
             return screen;
         });
