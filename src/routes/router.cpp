@@ -157,7 +157,7 @@ Router::Entry Router::buildEntry(const QString& path, const RouteMatch& match)
         if (!m_sidebar)
             m_sidebar = new SidebarController(this);
         entry.screen = makeScreen({Screen::MainDashboard, RouteModule::Admin, {}, {}}, m_outlet);
-        entry.inner = makeScreen(innerMatch(match), nullptr);  // the shell places it
+        entry.inner = makeScreen(innerMatch(match), entry.screen);  // the shell places it
         if (auto* host = dynamic_cast<InnerScreenHost*>(entry.screen.data()))
             host->setInnerScreen(entry.inner);
     } else {
@@ -175,7 +175,7 @@ bool Router::reuseAdminShell(const QString& path, const RouteMatch& match)
     auto* host = dynamic_cast<InnerScreenHost*>(top.screen.data());
     if (top.match.module != RouteModule::Admin || !host)
         return false;
-    QWidget* inner = makeScreen(innerMatch(match), nullptr);
+    QWidget* inner = makeScreen(innerMatch(match), top.screen);
     host->setInnerScreen(inner);
     top.path = path;
     top.match = match;
