@@ -322,6 +322,41 @@ private Q_SLOTS:
         QVERIFY(cardTexts(app.get()).isEmpty());
     }
 
+    // The same book opened again finds its cover already decoded: its box takes the
+    // picture's proportions at once, instead of keeping the loading height and
+    // squeezing the picture into it.
+    void aBookOpenedAgainShowsItsCoverInProportion()
+    {
+        FakeServer covers;
+        covers.setDefaultReply(ScriptedReply{.contentType = "image/png", .body = png(400, 600)});
+        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/book.png")));
+        const QByteArray book = R"({"data":)" + bookJson(1, coverUrl, R"("quantity":2)") + "}";
+        // The home screen between the two visits asks for its own lists meanwhile.
+        server->setResponder([book](const RecordedRequest& request) {
+            return request.path == "/api/books/book-1" ? ScriptedReply::json(200, book)
+                                                       : ScriptedReply::json(200, bookPage(1, 0));
+        });
+        app = openApp(*server, QStringLiteral("/book/book-1"), QSize(1280, 800));
+        QVERIFY(app);
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+        QTRY_COMPARE(detail()->cover()->entry().phase, ImageStore::Phase::Ready);
+        const int coversAsked = covers.requestCount();
+
+        app->router().replaceWith(QStringLiteral("/"));
+        QTRY_VERIFY(current<Home>(*app));
+        app->router().replaceWith(QStringLiteral("/book/book-1"));
+        QTRY_VERIFY(detail());
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+        NetworkImage* cover = detail()->cover();
+        QCOMPARE(cover->entry().phase, ImageStore::Phase::Ready);
+        QTest::qWait(50);  // the layout settles
+        QCOMPARE(covers.requestCount(), coversAsked);  // it was held, not fetched again
+        const QRect drawn = cover->pictureRect();
+        QVERIFY2(qAbs(double(drawn.width()) / drawn.height() - 400.0 / 600.0) < 0.02,
+            qPrintable(QStringLiteral("cover drawn %1 x %2").arg(drawn.width()).arg(drawn.height())));
+        QCOMPARE(cover->height(), drawn.height());
+    }
+
     // A tall cover never pushes the book's title, facts and "Borrow Book" out of reach:
     // the cover is bounded by the window, and the page scrolls to everything.
     void theCoverIsBoundedByTheWindowAndEverythingCanBeReached_data()

@@ -18,18 +18,22 @@ NetworkImage::NetworkImage(ImageStore& store, Options options, QWidget* parent)
     connect(&m_store, &ImageStore::changed, this, [this](const QString& key) {
         if (key != m_key)
             return;
-        const ImageStore::Entry now = entry();
-        if (now.phase == ImageStore::Phase::Ready && !now.pixmap.isNull() && now.pixmap.width() > 0) {
-            // The proportions give the height at any width, so the layout asking about
-            // another width gets the right answer before that size is decoded.
-            const double aspect = double(now.pixmap.height()) / now.pixmap.width();
-            if (std::abs(aspect - m_aspect) > 1e-3) {
-                m_aspect = aspect;
-                updateGeometry();
-            }
-        }
+        learnProportions(entry());
         update();
     });
+}
+
+void NetworkImage::learnProportions(const ImageStore::Entry& now)
+{
+    if (now.phase != ImageStore::Phase::Ready || now.pixmap.isNull() || now.pixmap.width() <= 0)
+        return;
+    // The proportions give the height at any width, so the layout asking about
+    // another width gets the right answer before that size is decoded.
+    const double aspect = double(now.pixmap.height()) / now.pixmap.width();
+    if (std::abs(aspect - m_aspect) > 1e-3) {
+        m_aspect = aspect;
+        updateGeometry();
+    }
 }
 
 ImageStore::Fit NetworkImage::fit() const
@@ -91,6 +95,10 @@ QRect NetworkImage::pictureRect() const
 void NetworkImage::followKey()
 {
     m_key = ImageStore::keyOf(m_options.url, pixelSize(width()), fit());
+    // A picture the store already holds (the same book opened again) announces no
+    // change: without this its box kept the loading height and the picture was
+    // squeezed into it.
+    learnProportions(m_store.peek(m_options.url, pixelSize(width()), fit()));
 }
 
 void NetworkImage::resizeEvent(QResizeEvent* event)

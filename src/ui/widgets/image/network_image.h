@@ -42,6 +42,7 @@ private:
     ImageStore::Fit fit() const;
     int placeholderHeight() const;
     void followKey();
+    void learnProportions(const ImageStore::Entry& now);
 
     ImageStore& m_store;
     Options m_options;
