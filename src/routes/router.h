@@ -69,8 +69,9 @@ private:
     void applyNavigateTo(const QString& path);
     static RouteMatch innerMatch(const RouteMatch& match);
     // A bare widget when none is built. The screens the outlet shows are made in it
-    // (an admin screen in its shell) rather than moved there once made: moving a finished screen into the window
-    // resolved the style of every widget in it again (about 1 ms for the home screen).
+    // (an admin screen in its shell) rather than moved there once made: moving a
+    // finished screen into the window resolved the style of every widget in it again
+    // (about 1 ms for the home screen).
     QWidget* makeScreen(const RouteMatch& match, QWidget* parent) const;
     Entry buildEntry(const QString& path, const RouteMatch& match);
     bool reuseAdminShell(const QString& path, const RouteMatch& match);

@@ -94,11 +94,12 @@ QRect NetworkImage::pictureRect() const
 
 void NetworkImage::followKey()
 {
-    m_key = ImageStore::keyOf(m_options.url, pixelSize(width()), fit());
+    const QSize pixels = pixelSize(width());
+    m_key = ImageStore::keyOf(m_options.url, pixels, fit());
     // A picture the store already holds (the same book opened again) announces no
     // change: without this its box kept the loading height and the picture was
     // squeezed into it.
-    learnProportions(m_store.peek(m_options.url, pixelSize(width()), fit()));
+    learnProportions(m_store.peek(m_options.url, pixels, fit()));
 }
 
 void NetworkImage::resizeEvent(QResizeEvent* event)
