@@ -394,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(images.loadsRunning(), asked);
     }
 
-    void theBannersBesideTheMiddleWaitWhileTheFirstCoversLoad()
+    void theBannersWaitWhileTheFirstCoversLoad()
     {
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply::silent());
@@ -404,28 +404,29 @@ private Q_SLOTS:
         sinceOpen.start();
         app = openApp(*server);
         BannerCarousel* carousel = home()->carousel();
-        QTRY_VERIFY(!carousel->slidePicture(0).isNull());
         QTRY_VERIFY(covers.requestCount() >= 1);
-        // Time enough for the neighbours to be decoded, were they not held.
+        // Time enough for the banners to be decoded, were they not held.
         QTest::qWait(300);
         QVERIFY(!home()->grid()->coversInViewSettled());
-        if (sinceOpen.elapsed() < Home::neighbourWaitLimit.count()) {
-            QVERIFY(carousel->slidePicture(1).isNull());
-            QVERIFY(carousel->slidePicture(carousel->count() - 1).isNull());
+        if (sinceOpen.elapsed() < Home::bannerWaitLimit.count()) {
+            for (const int slide : {0, 1, carousel->count() - 1})
+                QVERIFY2(carousel->slidePicture(slide).isNull(), qPrintable(QString::number(slide)));
         }
-        // Covers that never come hold them no longer than the limit.
-        QTRY_VERIFY_WITH_TIMEOUT(!carousel->slidePicture(1).isNull(), 10000);
-        QVERIFY(sinceOpen.elapsed() >= Home::neighbourWaitLimit.count());
+        // Covers that never come hold them no longer than the limit: the middle one
+        // first, then its neighbours.
+        QTRY_VERIFY_WITH_TIMEOUT(!carousel->slidePicture(0).isNull(), 10000);
+        QVERIFY(sinceOpen.elapsed() >= Home::bannerWaitLimit.count());
+        QTRY_VERIFY(!carousel->slidePicture(1).isNull());
         QTRY_VERIFY(!carousel->slidePicture(carousel->count() - 1).isNull());
     }
 
-    void theBannersBesideTheMiddleFollowOnceTheFirstPageIsSettled_data()
+    void theBannersFollowOnceTheFirstPageIsSettled_data()
     {
         QTest::addColumn<bool>("pageLoads");
         QTest::newRow("its covers drawn") << true;
         QTest::newRow("no books") << false;
     }
-    void theBannersBesideTheMiddleFollowOnceTheFirstPageIsSettled()
+    void theBannersFollowOnceTheFirstPageIsSettled()
     {
         QFETCH(bool, pageLoads);
         FakeServer covers;
@@ -437,10 +438,10 @@ private Q_SLOTS:
         sinceOpen.start();
         app = openApp(*server);
         BannerCarousel* carousel = home()->carousel();
-        QTRY_VERIFY(!carousel->slidePicture(1).isNull());
-        QTRY_VERIFY(!carousel->slidePicture(carousel->count() - 1).isNull());
+        for (const int slide : {0, 1, carousel->count() - 1})
+            QTRY_VERIFY2(!carousel->slidePicture(slide).isNull(), qPrintable(QString::number(slide)));
         // Released by the page, not by the time limit.
-        QVERIFY(sinceOpen.elapsed() < Home::neighbourWaitLimit.count());
+        QVERIFY(sinceOpen.elapsed() < Home::bannerWaitLimit.count());
         if (pageLoads)
             QVERIFY(home()->grid()->coversInViewSettled());
     }

@@ -91,11 +91,11 @@ bool BannerCarousel::autoPlaying() const
     return m_autoPlay->isActive();
 }
 
-void BannerCarousel::holdNeighbours(bool held)
+void BannerCarousel::holdPictures(bool held)
 {
-    if (held == m_neighboursHeld)
+    if (held == m_picturesHeld)
         return;
-    m_neighboursHeld = held;
+    m_picturesHeld = held;
     update();
 }
 
@@ -172,10 +172,10 @@ void BannerCarousel::paintEvent(QPaintEvent*)
     const double centreLeft = (width() - w) / 2;
     const int first = int(std::floor(m_position)) - 2;
     const int last = int(std::ceil(m_position)) + 2;
-    // The slide in the middle is decoded first and the others once it shows (and no
-    // hold keeps them waiting): on the first screen the covers need the same cores.
+    // Unless a hold keeps them waiting, the slide in the middle is decoded first and
+    // the others once it shows.
     const int middle = currentSlide();
-    const bool neighboursToo = scaled(middle).size() == slidePixels() && !m_neighboursHeld;
+    const bool neighboursToo = !m_picturesHeld && scaled(middle).size() == slidePixels();
     for (int k = first; k <= last; ++k) {
         const double distance = k - m_position;
         const double scale = slideScale(distance);

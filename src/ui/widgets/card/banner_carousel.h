@@ -41,9 +41,9 @@ public:
     // Slides to the next banner, as auto-play does.
     void next();
     bool autoPlaying() const;
-    // While held, only the slide in the middle is decoded; the others wait (drawn in
-    // the card colour) until the hold is lifted.
-    void holdNeighbours(bool held);
+    // While held, no slide is decoded: each is drawn with what it already has (the card
+    // colour at first) until the hold is lifted.
+    void holdPictures(bool held);
 
     // The scale of a slide that lies `distance` slides from the centre.
     static double slideScale(double distance);
@@ -77,7 +77,7 @@ private:
     double m_position = 0;
     QTimer* m_autoPlay;
     QVariantAnimation* m_slide;
-    bool m_neighboursHeld = false;
+    bool m_picturesHeld = false;
     bool m_dragging = false;
     double m_dragStartX = 0;
     double m_dragStartPosition = 0;

@@ -68,13 +68,13 @@ Home::Home(const AppContext& context, QWidget* parent)
         const Book& book = m_grid->books().at(size_t(index));
         appContext().router().replaceWith(QStringLiteral("/book/") + book.slug.value_or(QString()));
     });
-    // The banners beside the middle one wait for the first page's covers in view: on
-    // the first screen they would take the cores the covers are decoded on, and the
-    // books are what the screen is opened for. Slow covers hold them back no longer
-    // than neighbourWaitLimit.
-    m_carousel->holdNeighbours(true);
+    // The banners wait for the first page's covers in view: on the first screen their
+    // decoding would take the cores the covers are decoded on (beside the display
+    // server taking in the first frame), and the books are what the screen is opened
+    // for. Slow covers hold them back no longer than bannerWaitLimit.
+    m_carousel->holdPictures(true);
     m_coversWatch = connect(&context.images(), &ImageStore::changed, this, &Home::releaseBannersOnceCoversSettle);
-    QTimer::singleShot(neighbourWaitLimit, this, &Home::releaseBanners);
+    QTimer::singleShot(bannerWaitLimit, this, &Home::releaseBanners);
 
     fitToWindow();
     redraw();
@@ -97,7 +97,7 @@ void Home::releaseBannersOnceCoversSettle()
 void Home::releaseBanners()
 {
     disconnect(m_coversWatch);
-    m_carousel->holdNeighbours(false);
+    m_carousel->holdPictures(false);
 }
 
 Home::Area Home::area() const

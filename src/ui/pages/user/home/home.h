@@ -24,8 +24,8 @@ public:
     // On a window too short for the banners and a row of covers, the banners give way
     // down to this height, so the first row shows without scrolling.
     static constexpr int carouselLeast = 200;
-    // How long the banners beside the middle one wait for the first covers at most.
-    static constexpr std::chrono::milliseconds neighbourWaitLimit{1500};
+    // How long the banners wait for the first covers at most.
+    static constexpr std::chrono::milliseconds bannerWaitLimit{1500};
 
     // What the area under the title bar shows.
     enum class Area { Empty, Progress, Message, Page };
