@@ -30,8 +30,9 @@ public:
         QString diskCacheDir;  // empty: no disk cache
         qint64 diskCacheBytes = 200LL * 1024 * 1024;
         // Decoded pictures. The covers in view of a full-screen grid take about 6 MB
-        // decoded: a few screens' worth stays decoded, the rest comes back from the disk cache.
-        qint64 memoryBytes = 24LL * 1024 * 1024;
+        // decoded: about three screens' worth stays decoded, the rest comes back from
+        // the disk cache.
+        qint64 memoryBytes = 20LL * 1024 * 1024;
         qint64 maxPictureBytes = 16LL * 1024 * 1024;  // larger downloads fail
     };
 
