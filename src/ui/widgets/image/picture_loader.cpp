@@ -108,9 +108,12 @@ PictureLoader::PictureLoader(const ImageStore::Options& options)
     : m_options(options)
     , m_readBuffers(std::make_shared<ReadBuffers>())
 {
-    // Pictures arrive in bursts as a grid scrolls; with every core decoding, the UI
-    // thread would wait for one in the middle of a frame.
-    m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    // The first burst, the first screen's covers, is decoded on every core: the
+    // screen waits for them and nothing has been scrolled yet. Later bursts come as a
+    // grid scrolls; with every core decoding then, the UI thread would wait for one in
+    // the middle of a frame, so from the first moment with nothing left to do the pool
+    // keeps one core free (workEnded).
+    m_workers.setMaxThreadCount(QThread::idealThreadCount());
 }
 
 PictureLoader::~PictureLoader()
@@ -243,6 +246,7 @@ void PictureLoader::workEnded()
 {
     if (--m_working > 0)
         return;
+    m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     m_readBuffers->clear();
     if (!m_settled) {
         m_settled = new QTimer(this);
