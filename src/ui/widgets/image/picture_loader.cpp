@@ -109,10 +109,10 @@ PictureLoader::PictureLoader(const ImageStore::Options& options)
     , m_readBuffers(std::make_shared<ReadBuffers>())
 {
     // The first burst, the first screen's covers, is decoded on every core: the
-    // screen waits for them and nothing has been scrolled yet. Later bursts come as a
-    // grid scrolls; with every core decoding then, the UI thread would wait for one in
-    // the middle of a frame, so from the first moment with nothing left to do the pool
-    // keeps one core free (workEnded).
+    // screen waits for them, and it is usually over before anything is scrolled.
+    // Later bursts come as a grid scrolls; with every core decoding then, the UI
+    // thread would wait for one in the middle of a frame, so from the first moment
+    // with nothing left to do the pool keeps one core free (workEnded).
     m_workers.setMaxThreadCount(QThread::idealThreadCount());
 }
 
