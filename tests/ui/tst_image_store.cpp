@@ -1,8 +1,10 @@
 // The image facility against a real HTTP server on loopback: scaling and cropping,
-// failures that keep their place, byte progress, the disk cache across runs, the
-// memory bound, loading that goes on while the UI thread is busy.
+// failures that keep their place, byte progress, the disk caches across runs (the
+// pictures as sent and as drawn), the memory bound, loading that goes on while the UI
+// thread is busy.
 #include "catalogue_fixtures.h"
 #include "fake_server.h"
+#include "ui/widgets/image/drawn_picture.h"
 #include "ui/widgets/image/image_store.h"
 
 #include <QBuffer>
@@ -10,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <functional>
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -25,6 +29,27 @@ class ImageStoreTest : public QObject {
     ImageStore::Options options(qint64 memoryBytes = 48LL * 1024 * 1024)
     {
         return {.diskCacheDir = cacheDir->filePath(QStringLiteral("covers")), .memoryBytes = memoryBytes};
+    }
+    // The same, keeping the pictures as drawn too.
+    ImageStore::Options withDrawn()
+    {
+        ImageStore::Options kept = options();
+        kept.drawnCacheDir = cacheDir->filePath(QStringLiteral("covers-drawn"));
+        return kept;
+    }
+    // Every file under `folder`, each overwritten by `damage`; how many there were.
+    int damageFiles(const QString& folder, const std::function<void(QFile&)>& damage)
+    {
+        QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+        int count = 0;
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadWrite))
+                return -1;
+            damage(file);
+            ++count;
+        }
+        return count;
     }
     QUrl cover(const QString& name) const
     {
@@ -242,6 +267,118 @@ private Q_SLOTS:
         waitSettled(next, url, QSize(60, 80));
         QCOMPARE(next.peek(url, QSize(60, 80)).phase, Phase::Ready);
         QCOMPARE(server->requestCount(), 2);
+    }
+
+    void aPictureDrawnBeforeComesBackWithoutItsOriginal()
+    {
+        server->setDefaultReply(
+            ScriptedReply{.contentType = "image/png", .body = catalogue::png(120, 160, Qt::darkMagenta)});
+        const QUrl url = cover(QStringLiteral("drawn.png"));
+        {
+            ImageStore first(withDrawn());
+            first.request(url, QSize(60, 80));
+            waitSettled(first, url, QSize(60, 80));
+        }
+        // Neither the picture as sent nor the network is there for the next run.
+        QVERIFY(QDir(cacheDir->filePath(QStringLiteral("covers"))).removeRecursively());
+        server->setDefaultReply(ScriptedReply{.status = 500});
+        ImageStore next(withDrawn());
+        next.request(url, QSize(60, 80));
+        waitSettled(next, url, QSize(60, 80));
+        const ImageStore::Entry entry = next.peek(url, QSize(60, 80));
+        QCOMPARE(entry.phase, Phase::Ready);
+        QCOMPARE(entry.pixmap.size(), QSize(60, 80));
+        QCOMPARE(entry.pixmap.toImage().pixelColor(30, 40), QColor(Qt::darkMagenta));
+        QCOMPARE(server->requestCount(), 1);
+        // Another size is drawn from the picture as sent, which is gone.
+        next.request(url, QSize(30, 40));
+        waitSettled(next, url, QSize(30, 40));
+        QCOMPARE(next.peek(url, QSize(30, 40)).phase, Phase::Failed);
+        QCOMPARE(server->requestCount(), 2);
+    }
+
+    void aDamagedDrawnPictureIsDrawnAgainFromItsOriginal_data()
+    {
+        QTest::addColumn<bool>("truncate");
+        QTest::newRow("cut short") << true;
+        QTest::newRow("overwritten") << false;
+    }
+    void aDamagedDrawnPictureIsDrawnAgainFromItsOriginal()
+    {
+        QFETCH(bool, truncate);
+        server->setDefaultReply(ScriptedReply{.contentType = "image/png", .body = catalogue::png(120, 160, Qt::red)});
+        const QUrl url = cover(QStringLiteral("redrawn.png"));
+        {
+            ImageStore first(withDrawn());
+            first.request(url, QSize(60, 80));
+            waitSettled(first, url, QSize(60, 80));
+        }
+        const int damaged = damageFiles(cacheDir->filePath(QStringLiteral("covers-drawn")), [truncate](QFile& file) {
+            if (truncate) {
+                file.resize(file.size() - 7);
+            } else {
+                file.seek(file.size() / 2);
+                file.write(QByteArray(file.size() - file.size() / 2, '\xff'));
+            }
+        });
+        QCOMPARE(damaged, 1);
+        ImageStore next(withDrawn());
+        next.request(url, QSize(60, 80));
+        waitSettled(next, url, QSize(60, 80));
+        const ImageStore::Entry entry = next.peek(url, QSize(60, 80));
+        QCOMPARE(entry.phase, Phase::Ready);
+        QCOMPARE(entry.pixmap.toImage().pixelColor(30, 40), QColor(Qt::red));
+        QCOMPARE(server->requestCount(), 1);
+    }
+
+    void onlyAWholePackedPictureUnpacks_data()
+    {
+        QImage opaque(3, 2, QImage::Format_RGB32);
+        opaque.fill(Qt::darkGreen);
+        const QByteArray sound = DrawnPicture::pack(opaque);
+        const auto withField = [&sound](int index, quint32 value) {
+            QByteArray changed = sound;
+            qToLittleEndian<quint32>(value, changed.data() + 4 * index);
+            return changed;
+        };
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("unpacks");
+        QTest::newRow("whole") << sound << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("header only") << sound.left(24) << false;
+        QTest::newRow("a byte short") << sound.chopped(1) << false;
+        QTest::newRow("a byte over") << sound + '\0' << false;
+        QTest::newRow("another file") << QByteArray("\x89PNG\r\n\x1a\n").append(sound.mid(8)) << false;
+        QTest::newRow("another version") << withField(1, 2) << false;
+        QTest::newRow("no width") << withField(2, 0) << false;
+        QTest::newRow("a width beyond any picture") << withField(2, 0x40000000) << false;
+        QTest::newRow("a height beyond any picture") << withField(3, 0xffffffff) << false;
+        QTest::newRow("a format never kept") << withField(4, quint32(QImage::Format_Indexed8)) << false;
+        QTest::newRow("another checksum") << withField(5, 0) << false;
+        QByteArray pixelChanged = sound;
+        pixelChanged[24] = char(pixelChanged[24] ^ 1);
+        QTest::newRow("a pixel changed") << pixelChanged << false;
+    }
+    void onlyAWholePackedPictureUnpacks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, unpacks);
+        const QImage picture = DrawnPicture::unpack(bytes);
+        QCOMPARE(!picture.isNull(), unpacks);
+        if (unpacks) {
+            QCOMPARE(picture.size(), QSize(3, 2));
+            QCOMPARE(picture.pixelColor(2, 1), QColor(Qt::darkGreen));
+        }
+    }
+
+    void aPictureWithTransparencyKeepsIt()
+    {
+        QImage clear(4, 4, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(Qt::transparent);
+        clear.setPixelColor(1, 1, QColor(255, 0, 0, 128));
+        const QImage back = DrawnPicture::unpack(DrawnPicture::pack(clear));
+        QCOMPARE(back.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(back, clear);
     }
 
     void decodedPicturesStayWithinTheMemoryBudget()

@@ -64,8 +64,10 @@ ImageStore::Options ImageStore::defaults()
 {
     Options options;
     const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (!base.isEmpty())
+    if (!base.isEmpty()) {
         options.diskCacheDir = QDir(base).filePath(QStringLiteral("covers"));
+        options.drawnCacheDir = QDir(base).filePath(QStringLiteral("covers-drawn"));
+    }
     return options;
 }
 

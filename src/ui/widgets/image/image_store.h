@@ -18,7 +18,8 @@ class QThread;
 
 // The one way the program shows pictures from the network (book covers). A picture
 // is downloaded once and kept in a disk cache that lasts across runs, decoded and scaled
-// to the size it is drawn at on a worker thread, and kept decoded in a bounded memory
+// to the size it is drawn at on a worker thread (and kept on disk at that size too, so
+// the next start need not decode it), and kept decoded in a bounded memory
 // cache, so scrolling back shows it at once and a thousand covers never hold a
 // thousand decoded images. Views ask for what to draw and repaint on changed().
 // The UI thread neither downloads, decodes nor touches the disk: a loader on a thread
@@ -29,6 +30,11 @@ public:
     struct Options {
         QString diskCacheDir;  // empty: no disk cache
         qint64 diskCacheBytes = 200LL * 1024 * 1024;
+        // The pictures again as drawn (see DrawnPicture): a later start's first screen
+        // shows its covers without decoding them. Four bytes a pixel, so a few hundred
+        // covers; the ones drawn most lately stay.
+        QString drawnCacheDir;  // empty: none
+        qint64 drawnCacheBytes = 64LL * 1024 * 1024;
         // Decoded pictures. The covers in view of a full-screen grid take about 6 MB
         // decoded: about three screens' worth stays decoded, the rest comes back from
         // the disk cache.

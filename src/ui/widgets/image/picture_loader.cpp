@@ -1,57 +1,16 @@
 #include "ui/widgets/image/picture_loader.h"
 
+#include "ui/widgets/image/cover_disk_cache.h"
+#include "ui/widgets/image/drawn_picture.h"
 #include "ui/widgets/image/picture_memory.h"
 
 #include <QFutureWatcher>
 #include <QMutex>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <vector>
-
-// The covers kept on disk across runs. QNetworkDiskCache is not made for several
-// threads, so every use goes through one lock (the loader's thread reads, the
-// picture workers write and remove).
-class CoverDiskCache {
-public:
-    CoverDiskCache(const QString& dir, qint64 maxBytes)
-    {
-        m_cache.setCacheDirectory(dir);
-        m_cache.setMaximumCacheSize(maxBytes);
-    }
-
-    // The kept bytes, or empty when the cover is not kept.
-    QByteArray read(const QUrl& url)
-    {
-        const QMutexLocker lock(&m_lock);
-        const std::unique_ptr<QIODevice> kept(m_cache.data(url));
-        return kept ? kept->readAll() : QByteArray();
-    }
-
-    void write(const QUrl& url, const QByteArray& bytes)
-    {
-        const QMutexLocker lock(&m_lock);
-        QNetworkCacheMetaData meta;
-        meta.setUrl(url);
-        meta.setSaveToDisk(true);
-        if (QIODevice* file = m_cache.prepare(meta)) {
-            file->write(bytes);
-            m_cache.insert(file);
-        }
-    }
-
-    void remove(const QUrl& url)
-    {
-        const QMutexLocker lock(&m_lock);
-        m_cache.remove(url);
-    }
-
-private:
-    QMutex m_lock;
-    QNetworkDiskCache m_cache;
-};
 
 // The whole pictures as read, before they are fitted, kept for the next pictures
 // while a burst of them is being decoded: a fresh picture-sized mapping faults in
@@ -93,6 +52,10 @@ private:
 namespace {
 constexpr int transferTimeoutMs = 60000;
 constexpr int settledMs = 2000;
+// Drawn pictures wait to be written until their burst is over (the screen waits for
+// the burst, not for the disk), but no more than this many: a long scroll is one
+// long burst.
+constexpr qsizetype drawnWaitingMost = 16;
 
 // Decodes with a buffer from `buffers` and hands it back for the next picture.
 QImage decodeWith(ReadBuffers& buffers, const QByteArray& bytes, const PictureLoader::Job& job)
@@ -114,6 +77,7 @@ PictureLoader::PictureLoader(const ImageStore::Options& options)
     // thread would wait for one in the middle of a frame, so from the first moment
     // with nothing left to do the pool keeps one core free (workEnded).
     m_workers.setMaxThreadCount(QThread::idealThreadCount());
+    m_writer.setMaxThreadCount(1);
 }
 
 PictureLoader::~PictureLoader()
@@ -126,6 +90,9 @@ PictureLoader::~PictureLoader()
         }
     }
     m_workers.waitForDone();
+    // Pictures drawn moments ago are written now: the next start shows them at once.
+    writeDrawn();
+    m_writer.waitForDone();
 }
 
 void PictureLoader::openDiskCache()
@@ -134,6 +101,8 @@ void PictureLoader::openDiskCache()
     // thread, which makes this loader while it builds the first window.
     if (!m_disk && !m_options.diskCacheDir.isEmpty())
         m_disk = std::make_shared<CoverDiskCache>(m_options.diskCacheDir, m_options.diskCacheBytes);
+    if (!m_drawn && !m_options.drawnCacheDir.isEmpty())
+        m_drawn = std::make_shared<CoverDiskCache>(m_options.drawnCacheDir, m_options.drawnCacheBytes);
 }
 
 void PictureLoader::trustLibrary(const ServiceSettings& library)
@@ -152,6 +121,19 @@ QNetworkAccessManager& PictureLoader::network()
 
 void PictureLoader::load(const Job& job)
 {
+    // Drawn at this size before: a copy, no decoding.
+    if (m_drawn) {
+        const QUrl drawnKey = DrawnPicture::keyOf(job.url, job.pixelSize, job.fit);
+        const QByteArray drawn = m_drawn->read(drawnKey);
+        if (!drawn.isEmpty()) {
+            const QImage picture = DrawnPicture::unpack(drawn);
+            if (!picture.isNull()) {
+                Q_EMIT loaded(job.key, picture);
+                return;
+            }
+            m_drawn->remove(drawnKey);  // damaged
+        }
+    }
     // A cover kept from an earlier load needs no network at all. (The disk cache is
     // filled and read here rather than by the network manager, whose HTTP freshness
     // rules would refetch every cover the service sends without expiry headers;
@@ -172,10 +154,12 @@ void PictureLoader::load(const Job& job)
             return picture;
         },
         [this, job](QImage picture) {
-            if (picture.isNull())
+            if (picture.isNull()) {
                 download(job);  // kept damaged
-            else
+            } else {
                 Q_EMIT loaded(job.key, picture);
+                keepDrawn(job, picture);
+            }
             workEnded();
         });
 }
@@ -216,11 +200,13 @@ void PictureLoader::finishDownload(const Job& job, QNetworkReply* reply)
                 disk->write(job.url, bytes);
             return picture;
         },
-        [this, key = job.key](QImage picture) {
-            if (picture.isNull())
-                Q_EMIT failed(key);
-            else
-                Q_EMIT loaded(key, picture);
+        [this, job](QImage picture) {
+            if (picture.isNull()) {
+                Q_EMIT failed(job.key);
+            } else {
+                Q_EMIT loaded(job.key, picture);
+                keepDrawn(job, picture);
+            }
             workEnded();
         });
 }
@@ -233,6 +219,25 @@ void PictureLoader::decodeLater(std::function<QImage()> work, std::function<void
         done(watcher->future().takeResult());
     });
     watcher->setFuture(QtConcurrent::run(&m_workers, std::move(work)));
+}
+
+void PictureLoader::keepDrawn(const Job& job, const QImage& picture)
+{
+    if (!m_drawn)
+        return;
+    m_drawnWaiting.push_back({DrawnPicture::keyOf(job.url, job.pixelSize, job.fit), picture});
+    if (m_drawnWaiting.size() >= drawnWaitingMost)
+        writeDrawn();
+}
+
+void PictureLoader::writeDrawn()
+{
+    if (m_drawnWaiting.empty())
+        return;
+    m_writer.start([drawn = m_drawn, pictures = std::exchange(m_drawnWaiting, {})] {
+        for (const auto& [key, picture] : pictures)
+            drawn->write(key, DrawnPicture::pack(picture));
+    });
 }
 
 void PictureLoader::workStarted()
@@ -248,6 +253,7 @@ void PictureLoader::workEnded()
         return;
     m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     m_readBuffers->clear();
+    writeDrawn();
     if (!m_settled) {
         m_settled = new QTimer(this);
         m_settled->setSingleShot(true);

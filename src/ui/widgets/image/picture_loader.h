@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -16,8 +18,9 @@ class QTimer;
 class CoverDiskCache;
 class ReadBuffers;
 
-// The image store's hands: finds a picture in the disk cache or downloads it, and
-// decodes it to the size asked for. It lives on a thread of its own, so that pictures
+// The image store's hands: finds a picture already drawn at the size asked for, or
+// finds it in the disk cache or downloads it and decodes it to that size (and keeps
+// it as drawn for the next time). It lives on a thread of its own, so that pictures
 // keep arriving and decoding while the UI thread is busy drawing (a first screen,
 // a scroll); only the finished picture goes to the UI thread. Decoding runs on a
 // pool that leaves one core to the UI thread.
@@ -51,6 +54,9 @@ private:
     void finishDownload(const Job& job, QNetworkReply* reply);
     // Runs `work` (bytes to picture) on the pool, then `done` with its picture here.
     void decodeLater(std::function<QImage()> work, std::function<void(QImage)> done);
+    // Keeps `picture`, as drawn for `job`, to be written to disk once the burst is over.
+    void keepDrawn(const Job& job, const QImage& picture);
+    void writeDrawn();  // what keepDrawn kept, on the writer
     void workStarted();
     void workEnded();
 
@@ -58,8 +64,11 @@ private:
     ServiceSettings m_library;
     QNetworkAccessManager* m_network = nullptr;  // made on this thread, on first use
     std::shared_ptr<CoverDiskCache> m_disk;  // shared with running workers; null: none
+    std::shared_ptr<CoverDiskCache> m_drawn;  // pictures as drawn; the same
+    std::vector<std::pair<QUrl, QImage>> m_drawnWaiting;  // to be written to m_drawn
     std::shared_ptr<ReadBuffers> m_readBuffers;  // shared with running workers
     QThreadPool m_workers;  // its work touches nothing of this object
+    QThreadPool m_writer;  // writes drawn pictures, one thread; never cleared
     QHash<QString, QPointer<QNetworkReply>> m_downloads;
     int m_working = 0;  // pictures being read, downloaded or decoded
     QTimer* m_settled = nullptr;  // a quiet while after the last picture: return the freed memory
