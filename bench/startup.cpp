@@ -7,6 +7,10 @@
 // interleaved run by run so that both meet the same machine. Resident memory is read
 // in the child at the moment it reports.
 //
+// The client is measured twice: its first start ever, and a later one, in a home
+// folder that a first run left (the window's place, the covers it downloaded and
+// the covers as drawn), the way a reader opens it on most days.
+//
 //   bench_startup [runs]            (QT_QPA_PLATFORM decides where windows go)
 #include "app/my_app.h"
 #include "app/session_bus.h"
@@ -58,7 +62,7 @@ void report(const char* event)
 class PaintProbe : public QObject {
 public:
     enum Moment { Painted = QEvent::User + 1, Covers, Second };
-    enum class Until { FirstPaint, SecondPaint, Covers };
+    enum class Until { FirstPaint, SecondPaint, Covers, CoversThenClose };
 
     explicit PaintProbe(Until until)
         : m_until(until)
@@ -75,7 +79,7 @@ public:
             m_window = qobject_cast<QWidget*>(watched);
             QCoreApplication::postEvent(this, new QEvent(QEvent::Type(Painted)), INT_MAX);
         }
-        if (event->type() == QEvent::Paint && m_until == Until::Covers && !m_coversSettled) {
+        if (event->type() == QEvent::Paint && m_until >= Until::Covers && !m_coversSettled) {
             auto* grid = qobject_cast<BookGridView*>(watched->parent());
             if (grid && !grid->books().empty() && grid->coversInViewSettled()) {
                 m_coversSettled = true;
@@ -102,6 +106,12 @@ public:
         }
         if (event->type() == QEvent::Type(Covers)) {
             report("covers");
+            // Closed as a reader closes it: its place and its pictures as drawn are
+            // written on the way out.
+            if (m_until == Until::CoversThenClose && m_window) {
+                m_window->close();
+                delete m_window;
+            }
             std::_Exit(0);
         }
         return QObject::event(event);
@@ -117,7 +127,8 @@ private:
 
 int child(int argc, char** argv, std::string_view variant)
 {
-    const bool client = variant == "client";
+    const bool closing = variant == "client-closed";
+    const bool client = variant == "client" || closing;
     // What main() does before the window exists.
     keepLargeBlocksOutOfTheHeap();
     useOnlyAnExistingSessionBus();
@@ -129,7 +140,8 @@ int child(int argc, char** argv, std::string_view variant)
         warmUp->applicationMade();
     QApplication::setApplicationName(QStringLiteral("silverbrook"));
     QApplication::setOrganizationName(QStringLiteral("Silverbrook"));
-    PaintProbe probe(client            ? PaintProbe::Until::Covers
+    PaintProbe probe(closing           ? PaintProbe::Until::CoversThenClose
+            : client                   ? PaintProbe::Until::Covers
             : variant == "empty-twice" ? PaintProbe::Until::SecondPaint
                                        : PaintProbe::Until::FirstPaint);
     app.installEventFilter(&probe);
@@ -158,14 +170,17 @@ struct Sample {
     double laterMb = 0;
 };
 
-std::optional<Sample> runChild(const QString& self, const QString& variant, const QString& server)
+// One child in `home`, or in a fresh home folder of its own.
+std::optional<Sample> runChild(
+    const QString& self, const QString& variant, const QString& server, const QString& home = {})
 {
-    QTemporaryDir home;
+    QTemporaryDir fresh;
+    const QString folder = home.isEmpty() ? fresh.path() : home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("HOME"), folder);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), folder + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), folder + QStringLiteral("/data"));
     env.insert(QStringLiteral("BENCH_SERVER"), server);
     env.remove(QStringLiteral("SILVERBROOK_SERVER"));
     QProcess process;
@@ -265,7 +280,7 @@ int main(int argc, char** argv)
     runChild(self, QStringLiteral("client"), service.apiRoot());
 
     std::vector<double> emptyApplication, emptyPaint, emptyMb, clientApplication, clientPaint, clientCovers,
-        clientPaintMb, clientCoversMb, emptySecond;
+        clientPaintMb, clientCoversMb, emptySecond, laterPaint, laterCovers, laterCoversMb;
     for (int i = 0; i < runs; ++i) {
         if (const auto empty = runChild(self, QStringLiteral("empty"), service.apiRoot())) {
             emptyApplication.push_back(empty->application);
@@ -281,15 +296,27 @@ int main(int argc, char** argv)
             clientPaintMb.push_back(client->paintedMb);
             clientCoversMb.push_back(client->laterMb);
         }
+        QTemporaryDir home;
+        if (runChild(self, QStringLiteral("client-closed"), service.apiRoot(), home.path())) {
+            if (const auto again = runChild(self, QStringLiteral("client"), service.apiRoot(), home.path())) {
+                laterPaint.push_back(again->painted);
+                laterCovers.push_back(again->later);
+                laterCoversMb.push_back(again->laterMb);
+            }
+        }
     }
     const double empty = median(emptyPaint);
     const auto ratio = [empty](double value) { return empty > 0 ? value / empty : 0.0; };
-    std::printf("runs: %d of each, interleaved, fresh home folder each\n", runs);
+    std::printf("runs: %d of each, interleaved, fresh home folder each but the later start's\n", runs);
     std::printf("empty frameless window, first paint      %7.1f ms  %6.1f MB\n", empty, median(emptyMb));
     std::printf("client, first paint                      %7.1f ms  %6.1f MB  %.2fx (budget 1.3x)\n",
         median(clientPaint), median(clientPaintMb), ratio(median(clientPaint)));
     std::printf("client, home with the covers in view     %7.1f ms  %6.1f MB  %.2fx (budget 2x)\n",
         median(clientCovers), median(clientCoversMb), ratio(median(clientCovers)));
+    std::printf("client, a later start, first paint       %7.1f ms           %.2fx\n", median(laterPaint),
+        ratio(median(laterPaint)));
+    std::printf("client, a later start, covers in view    %7.1f ms  %6.1f MB  %.2fx\n", median(laterCovers),
+        median(laterCoversMb), ratio(median(laterCovers)));
     std::printf("empty window painted again at once, second paint %7.1f ms  %.2fx (the display server taking\n"
                 "  in a first frame; any later frame waits for it)\n",
         median(emptySecond), ratio(median(emptySecond)));
