@@ -282,6 +282,10 @@ int main(int argc, char** argv)
     std::vector<double> emptyApplication, emptyPaint, emptyMb, clientApplication, clientPaint, clientCovers,
         clientPaintMb, clientCoversMb, emptySecond, laterPaint, laterCovers, laterCoversMb;
     for (int i = 0; i < runs; ++i) {
+        // The later start's home folder is made first, so that its start, like every
+        // other, follows a run of another variant.
+        QTemporaryDir home;
+        const bool primed = runChild(self, QStringLiteral("client-closed"), service.apiRoot(), home.path()).has_value();
         if (const auto empty = runChild(self, QStringLiteral("empty"), service.apiRoot())) {
             emptyApplication.push_back(empty->application);
             emptyPaint.push_back(empty->painted);
@@ -296,8 +300,7 @@ int main(int argc, char** argv)
             clientPaintMb.push_back(client->paintedMb);
             clientCoversMb.push_back(client->laterMb);
         }
-        QTemporaryDir home;
-        if (runChild(self, QStringLiteral("client-closed"), service.apiRoot(), home.path())) {
+        if (primed) {
             if (const auto again = runChild(self, QStringLiteral("client"), service.apiRoot(), home.path())) {
                 laterPaint.push_back(again->painted);
                 laterCovers.push_back(again->later);
