@@ -227,9 +227,13 @@ void HttpServer::route(const std::string& method, const std::string& pattern, Ht
 
 const HttpServer::Route* HttpServer::match(HttpRequest& request) const
 {
+    // HEAD is GET without the body (which MHD leaves out), as HTTP asks of every
+    // resource GET serves.
+    const bool head = request.method == "HEAD";
     for (const Route& route : m_routes) {
         std::smatch found;
-        if (route.method != request.method || !std::regex_match(request.path, found, route.pattern))
+        const bool takes = route.method == request.method || (head && route.method == "GET");
+        if (!takes || !std::regex_match(request.path, found, route.pattern))
             continue;
         request.captures.assign(found.begin(), found.end());
         return &route;

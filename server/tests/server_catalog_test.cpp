@@ -173,3 +173,31 @@ TEST_CASE("every_reply_forbids_type_sniffing")
         CHECK_EQ(reply.header("X-Content-Type-Options"), std::string("nosniff"));
     }
 }
+
+TEST_CASE("head_is_answered_wherever_get_is_with_the_same_head_and_no_body")
+{
+    const Json book = api().get("/api/books?page=1&limit=1").body["data"]["data"][0];
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server().port());
+    const std::string cover = book["thumbnail"].get<std::string>().substr(origin.size());
+    const std::string paths[] = {cover, "/api/books?page=1&limit=1", "/api/books/" + book["slug"].get<std::string>()};
+    for (const std::string& path : paths) {
+        CAPTURE(path);
+        const Reply got = api().get(path);
+        REQUIRE_EQ(got.status, 200);
+        httplib::Client client(origin);
+        const auto head = client.Head(path);
+        REQUIRE(head);
+        CHECK_EQ(head->status, 200);
+        CHECK_EQ(head->get_header_value("Content-Type"), got.header("Content-Type"));
+        CHECK_EQ(head->get_header_value("Content-Length"), std::to_string(got.raw.size()));
+        CHECK(head->body.empty());
+    }
+    // What GET does not answer, HEAD does not either.
+    httplib::Client client(origin);
+    const auto missing = client.Head("/storage/covers/missing.png");
+    REQUIRE(missing);
+    CHECK_EQ(missing->status, 404);
+    const auto unlisted = client.Head("/api/lends");
+    REQUIRE(unlisted);
+    CHECK_EQ(unlisted->status, 401);
+}
