@@ -354,6 +354,7 @@ private Q_SLOTS:
         QTest::newRow("a width beyond any picture") << withField(2, 0x40000000) << false;
         QTest::newRow("a height beyond any picture") << withField(3, 0xffffffff) << false;
         QTest::newRow("a format never kept") << withField(4, quint32(QImage::Format_Indexed8)) << false;
+        QTest::newRow("no format at all") << withField(4, 0xffffffff) << false;
         QTest::newRow("another checksum") << withField(5, 0) << false;
         QByteArray pixelChanged = sound;
         pixelChanged[24] = char(pixelChanged[24] ^ 1);

@@ -6,9 +6,9 @@
 #include <QUrl>
 
 // Pictures kept on disk across runs, by address. QNetworkDiskCache is not made for
-// several threads, so every use goes through one lock (the loader's thread reads,
-// the picture workers write and remove). When the folder outgrows its size, the
-// oldest entries go.
+// several threads, so every use goes through one lock (the loader's thread reads and
+// removes, the picture workers and the writer write and remove). When the folder
+// outgrows its size, the oldest entries go.
 class CoverDiskCache {
 public:
     CoverDiskCache(const QString& dir, qint64 maxBytes);

@@ -19,9 +19,10 @@ constexpr qsizetype headerBytes = 24;
 // No cover is drawn larger; anything claiming more is not one of ours.
 constexpr quint32 largestSide = 8192;
 
-bool kept(QImage::Format format)
+// Compared as a number: a stored value need not be a QImage::Format at all.
+bool kept(quint32 format)
 {
-    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    return format == quint32(QImage::Format_RGB32) || format == quint32(QImage::Format_ARGB32_Premultiplied);
 }
 
 quint32 field(const QByteArray& bytes, int index)
@@ -55,7 +56,7 @@ QUrl DrawnPicture::keyOf(const QUrl& url, QSize pixelSize, ImageStore::Fit fit)
 
 QByteArray DrawnPicture::pack(const QImage& picture)
 {
-    if (picture.isNull() || !kept(picture.format()))
+    if (picture.isNull() || !kept(quint32(picture.format())))
         return {};
     const qsizetype row = qsizetype(picture.width()) * 4;
     QByteArray bytes(headerBytes + row * picture.height(), Qt::Uninitialized);
@@ -79,7 +80,7 @@ QImage DrawnPicture::unpack(const QByteArray& bytes)
         return {};
     const quint32 width = field(bytes, 2);
     const quint32 height = field(bytes, 3);
-    const auto format = QImage::Format(field(bytes, 4));
+    const quint32 format = field(bytes, 4);
     if (width == 0 || height == 0 || width > largestSide || height > largestSide || !kept(format))
         return {};
     const qsizetype row = qsizetype(width) * 4;
@@ -87,7 +88,7 @@ QImage DrawnPicture::unpack(const QByteArray& bytes)
     if (bytes.size() != headerBytes + row * qsizetype(height)
         || checksum(rows, row * qsizetype(height)) != field(bytes, 5))
         return {};
-    QImage picture(int(width), int(height), format);
+    QImage picture{int(width), int(height), QImage::Format(format)};
     if (picture.isNull())
         return {};
     for (int y = 0; y < picture.height(); ++y)

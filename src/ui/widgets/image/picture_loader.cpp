@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstddef>
 #include <vector>
 
 // The whole pictures as read, before they are fitted, kept for the next pictures
@@ -55,7 +56,7 @@ constexpr int settledMs = 2000;
 // Drawn pictures wait to be written until their burst is over (the screen waits for
 // the burst, not for the disk), but no more than this many: a long scroll is one
 // long burst.
-constexpr qsizetype drawnWaitingMost = 16;
+constexpr std::size_t drawnWaitingMost = 16;
 
 // Decodes with a buffer from `buffers` and hands it back for the next picture.
 QImage decodeWith(ReadBuffers& buffers, const QByteArray& bytes, const PictureLoader::Job& job)
