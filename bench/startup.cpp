@@ -79,7 +79,8 @@ public:
             m_window = qobject_cast<QWidget*>(watched);
             QCoreApplication::postEvent(this, new QEvent(QEvent::Type(Painted)), INT_MAX);
         }
-        if (event->type() == QEvent::Paint && m_until >= Until::Covers && !m_coversSettled) {
+        if (event->type() == QEvent::Paint && (m_until == Until::Covers || m_until == Until::CoversThenClose)
+            && !m_coversSettled) {
             auto* grid = qobject_cast<BookGridView*>(watched->parent());
             if (grid && !grid->books().empty() && grid->coversInViewSettled()) {
                 m_coversSettled = true;

@@ -37,7 +37,8 @@ class ImageStoreTest : public QObject {
         kept.drawnCacheDir = cacheDir->filePath(QStringLiteral("covers-drawn"));
         return kept;
     }
-    // Every file under `folder`, each overwritten by `damage`; how many there were.
+    // Every file under `folder`, each changed by `damage`; how many there were (-1:
+    // one could not be opened).
     int damageFiles(const QString& folder, const std::function<void(QFile&)>& damage)
     {
         QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
@@ -251,16 +252,11 @@ private Q_SLOTS:
         }
         // Zero the second half of every kept file: the cache's own header stays
         // readable, the picture does not.
-        QDirIterator files(cacheDir->path(), QDir::Files, QDirIterator::Subdirectories);
-        int damaged = 0;
-        while (files.hasNext()) {
-            QFile file(files.next());
-            QVERIFY(file.open(QIODevice::ReadWrite));
+        const int damaged = damageFiles(cacheDir->path(), [](QFile& file) {
             const qint64 size = file.size();
             file.seek(size / 2);
             file.write(QByteArray(size - size / 2, '\0'));
-            ++damaged;
-        }
+        });
         QCOMPARE(damaged, 1);
         ImageStore next(options());
         next.request(url, QSize(60, 80));

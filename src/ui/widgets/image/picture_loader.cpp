@@ -155,12 +155,10 @@ void PictureLoader::load(const Job& job)
             return picture;
         },
         [this, job](QImage picture) {
-            if (picture.isNull()) {
+            if (picture.isNull())
                 download(job);  // kept damaged
-            } else {
-                Q_EMIT loaded(job.key, picture);
-                keepDrawn(job, picture);
-            }
+            else
+                deliverDecoded(job, picture);
             workEnded();
         });
 }
@@ -202,12 +200,10 @@ void PictureLoader::finishDownload(const Job& job, QNetworkReply* reply)
             return picture;
         },
         [this, job](QImage picture) {
-            if (picture.isNull()) {
+            if (picture.isNull())
                 Q_EMIT failed(job.key);
-            } else {
-                Q_EMIT loaded(job.key, picture);
-                keepDrawn(job, picture);
-            }
+            else
+                deliverDecoded(job, picture);
             workEnded();
         });
 }
@@ -222,8 +218,9 @@ void PictureLoader::decodeLater(std::function<QImage()> work, std::function<void
     watcher->setFuture(QtConcurrent::run(&m_workers, std::move(work)));
 }
 
-void PictureLoader::keepDrawn(const Job& job, const QImage& picture)
+void PictureLoader::deliverDecoded(const Job& job, const QImage& picture)
 {
+    Q_EMIT loaded(job.key, picture);
     if (!m_drawn)
         return;
     m_drawnWaiting.push_back({DrawnPicture::keyOf(job.url, job.pixelSize, job.fit), picture});

@@ -54,9 +54,9 @@ private:
     void finishDownload(const Job& job, QNetworkReply* reply);
     // Runs `work` (bytes to picture) on the pool, then `done` with its picture here.
     void decodeLater(std::function<QImage()> work, std::function<void(QImage)> done);
-    // Keeps `picture`, as drawn for `job`, to be written to disk once the burst is over.
-    void keepDrawn(const Job& job, const QImage& picture);
-    void writeDrawn();  // what keepDrawn kept, on the writer
+    // Hands over a freshly decoded picture and keeps it, as drawn, for the disk.
+    void deliverDecoded(const Job& job, const QImage& picture);
+    void writeDrawn();  // what deliverDecoded kept, on the writer
     void workStarted();
     void workEnded();
 
