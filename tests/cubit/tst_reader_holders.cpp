@@ -55,6 +55,28 @@ class ReaderHoldersTest : public QObject {
         return s;
     }
 
+    // The library by address: page 1 at once, page 2 after 300 ms (or failing then),
+    // the book "dune" after bookDelayMs, a search at once.
+    void answerLibrary(bool pageTwoFails, int bookDelayMs)
+    {
+        server.setResponder([pageTwoFails, bookDelayMs](const RecordedRequest& request) {
+            if (request.path == "/api/books/dune") {
+                ScriptedReply book = ScriptedReply::json(200, R"({"data":{"id":42,"slug":"dune","title":"Dune"}})");
+                book.delayMs = bookDelayMs;
+                return book;
+            }
+            if (request.path.startsWith("/api/books/search/"))
+                return ScriptedReply::json(200, bookPage(1, 1, 3, {7, 8, 9}));
+            if (request.query.startsWith("page=2")) {
+                ScriptedReply page = pageTwoFails ? ScriptedReply::json(500, serverDown)
+                                                  : ScriptedReply::json(200, bookPage(2, 3, 6, {3, 4}));
+                page.delayMs = 300;
+                return page;
+            }
+            return ScriptedReply::json(200, bookPage(1, 3, 6, {1, 2}));
+        });
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -208,6 +230,51 @@ private Q_SLOTS:
         QTRY_COMPARE(cubit.current().status, StatusWidget::FAILURE);
         QCOMPARE(cubit.current().err, std::optional<QString>("Not found"));
         QCOMPARE(idsOf(cubit.current().books()), (std::vector<int>{1, 2}));
+    }
+
+    // The list is shared by the screens: a reply that comes back after a later
+    // operation (or a reset) began is dropped, so no screen shows another's records
+    // or a failure of a request it never made.
+    void aPageStillLoadingWhenABookIsOpenedIsDropped()
+    {
+        BookCubit cubit(settings());
+        cubit.setStatePaginate();
+        answerLibrary(/*pageTwoFails=*/false, /*bookDelayMs=*/0);
+        awaitTask(cubit.fetch());
+        auto paging = cubit.fetch();  // page 2, slow
+        cubit.show(QStringLiteral("dune"));
+        QTRY_COMPARE(cubit.current().status, StatusWidget::SUCCESS);
+        awaitTask(std::move(paging));
+        QCOMPARE(server.requestCount(), 3);
+        QCOMPARE(cubit.current().status, StatusWidget::SUCCESS);
+        QCOMPARE(idsOf(cubit.current().books()), std::vector<int>{42});
+    }
+    void aBookArrivingAfterTheListWasStartedAgainIsDropped()
+    {
+        BookCubit cubit(settings());
+        cubit.setStatePaginate();
+        answerLibrary(false, /*bookDelayMs=*/300);
+        cubit.show(QStringLiteral("dune"));  // left before it arrives
+        cubit.setStatePaginate();
+        awaitTask(cubit.fetch());
+        QTRY_COMPARE(server.requestCount(), 2);
+        QTest::qWait(600);
+        QCOMPARE(cubit.current().status, StatusWidget::SUCCESS);
+        QCOMPARE(idsOf(cubit.current().books()), (std::vector<int>{1, 2}));
+        QVERIFY(cubit.current().loadMore);
+    }
+    void aPageFailingAfterASearchIsDropped()
+    {
+        BookCubit cubit(settings());
+        cubit.setStatePaginate();
+        answerLibrary(/*pageTwoFails=*/true, 0);
+        awaitTask(cubit.fetch());
+        auto paging = cubit.fetch();  // page 2, slow, fails
+        awaitTask(cubit.search(QStringLiteral("dune")));
+        awaitTask(std::move(paging));
+        QCOMPARE(cubit.current().status, StatusWidget::SUCCESS);
+        QVERIFY(!cubit.current().err);
+        QCOMPARE(idsOf(cubit.current().books()), (std::vector<int>{7, 8, 9}));
     }
 
     void equalRecordsArePublishedOnce()

@@ -64,8 +64,13 @@ public:
     {
     }
 
-    // Publishes the empty loaded state.
-    void setStatePaginate() { this->publish(Data::empty()); }
+    // Publishes the empty loaded state. A reply still on its way belongs to what was
+    // held before and is dropped.
+    void setStatePaginate()
+    {
+        ++m_latest;
+        this->publish(Data::empty());
+    }
 
     // The loaded record held now; the empty one while still Initial.
     Data current() const
@@ -95,13 +100,27 @@ protected:
 
     // Waits for a request and publishes what apply makes of its reply, applied to
     // the state held when it arrives; a failure keeps everything but the status.
+    // Only the latest operation's outcome is published: the list is shared by the
+    // screens, and an earlier reply arriving late (a page still loading when a book
+    // is opened, a book arriving after its screen was left for the home screen)
+    // would put one screen's records on another, or fail a screen that asked for
+    // nothing. The later operation publishes its own outcome, so nothing stays loading.
     template <class Pending, class Apply> QCoro::Task<void> applyReply(Pending pending, Apply apply)
     {
+        const quint64 operation = ++m_latest;
         return this->settle(
-            std::move(pending), [this, apply](auto reply) { return apply(current(), std::move(reply)); },
-            [this](
-                const QString& message) { return current().copyWith(StatusWidget::FAILURE, std::nullopt, message); });
+            std::move(pending),
+            [this, apply, operation](auto reply) {
+                return operation == m_latest ? State(apply(current(), std::move(reply))) : this->state();
+            },
+            [this, operation](const QString& message) {
+                return operation == m_latest ? State(current().copyWith(StatusWidget::FAILURE, std::nullopt, message))
+                                             : this->state();
+            });
     }
+
+private:
+    quint64 m_latest = 0;  // the number of the latest operation or reset
 };
 
 // The list of a page reply appended to what is held (or replacing it for page 1).
