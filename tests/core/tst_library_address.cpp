@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(ScriptedReply)
-
 namespace {
 
 // Each case starts with nothing stored and no SILVERBROOK_SERVER.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QUrl>
 #include <atomic>
 #include <condition_variable>
@@ -51,6 +52,8 @@ struct ScriptedReply {
     static ScriptedReply dropped();
     static ScriptedReply silent();
 };
+// Replies are columns of data-driven tests.
+Q_DECLARE_METATYPE(ScriptedReply)
 
 // A scriptable HTTP/1.1 server on 127.0.0.1 with its own thread. It records every
 // request and answers them in order with the scripted replies (the default reply

@@ -7,6 +7,7 @@
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/image/network_image.h"
@@ -112,6 +113,72 @@ private Q_SLOTS:
         QTRY_VERIFY(detail() && detail()->slug() == QStringLiteral("book-1x"));
         QCOMPARE(detail()->area(), BookDetail::Area::Progress);
         QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+    }
+
+    // A book that cannot be loaded shows the placeholder with the failure's own
+    // message under it: an unreachable library is not taken for a missing book.
+    void aFailedLoadSaysWhyUnderThePlaceholder_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("reason");  // empty: any message the client gives
+        QTest::newRow("unknown book") << ScriptedReply::json(404, R"({"meta":{"message":"Not found"}})")
+                                      << QStringLiteral("Not found");
+        QTest::newRow("service failing") << ScriptedReply::json(500, R"({"meta":{"message":"Service down"}})")
+                                         << QStringLiteral("Service down");
+        QTest::newRow("connection dropped") << ScriptedReply::dropped() << QString();
+    }
+    void aFailedLoadSaysWhyUnderThePlaceholder()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, reason);
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
+        app = openApp(*server);
+        QTRY_COMPARE(server->requestCount(), 1);
+        server->setDefaultReply(reply);
+        app->router().replaceWith(QStringLiteral("/book/book-1"));
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::NotFound);
+        auto* line = detail()->findChild<QLabel*>(QStringLiteral("reason"));
+        QVERIFY(line);
+        QVERIFY(line->isVisible());
+        if (reason.isEmpty())
+            QVERIFY(!line->text().trimmed().isEmpty());
+        else
+            QCOMPARE(line->text(), reason);
+
+        // Loaded again with the library answering, the book shows and no reason is left behind.
+        server->setDefaultReply(ScriptedReply::json(200, bookReply(R"("quantity":2)")));
+        QVERIFY(detail()->reload());
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+        QVERIFY(!line->isVisibleTo(detail()));
+    }
+
+    // A book opened from the home screen and left before it arrives: the home screen
+    // shows its own page, not the late book as a one-book catalogue.
+    void aBookLeftBeforeItArrivesStaysOffTheHomeScreen()
+    {
+        server->setResponder([](const RecordedRequest& request) {
+            if (request.path == "/api/books/book-1") {
+                ScriptedReply slow = ScriptedReply::json(200, bookReply(R"("quantity":2)"));
+                slow.delayMs = 300;
+                return slow;
+            }
+            return ScriptedReply::json(200, bookPage(1, 40));
+        });
+        app = openApp(*server);
+        const auto homeBooks = [this] {
+            Home* home = current<Home>(*app);
+            return home ? home->grid()->books().size() : size_t(0);
+        };
+        QTRY_COMPARE(homeBooks(), size_t(20));
+        // As a card and the title bar's "Home" do it: each replaces the screen.
+        app->router().replaceWith(QStringLiteral("/book/book-1"));
+        QVERIFY(detail());
+        app->router().replaceWith(QStringLiteral("/"));
+        QTRY_COMPARE(homeBooks(), size_t(20));
+        QTRY_COMPARE(server->requestCount(), 3);
+        QTest::qWait(500);  // the book's reply has come and gone
+        QCOMPARE(homeBooks(), size_t(20));
+        QCOMPARE(current<Home>(*app)->grid()->books().front().id, std::optional<int>(1));
     }
 
     void anUnknownBookShowsThePlaceholderWhoseButtonLeaves_data()

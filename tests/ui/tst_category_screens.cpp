@@ -9,8 +9,10 @@
 #include "ui/widgets/card/category_card.h"
 #include "ui/widgets/card/cover_strip.h"
 #include "ui/widgets/support/elided_label.h"
+#include "ui/widgets/support/notfound.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -257,6 +259,10 @@ private Q_SLOTS:
             grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
         }
         QTRY_COMPARE(category()->area(), CategoryDetail::Area::NotFound);
+        // The failure's own message shows under the placeholder.
+        auto* reason = category()->notFound()->findChild<QLabel*>(QStringLiteral("reason"));
+        QVERIFY(reason && reason->isVisible());
+        QCOMPARE(reason->text(), QStringLiteral("Service down"));
         server->setDefaultReply(ScriptedReply::json(200, bookPage(1, 0)));
         QPushButton* refresh = nullptr;
         for (auto* b : category()->notFound()->findChildren<QPushButton*>())

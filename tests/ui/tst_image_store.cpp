@@ -15,8 +15,6 @@
 #include <QtEndian>
 #include <functional>
 
-Q_DECLARE_METATYPE(ScriptedReply)
-
 using Phase = ImageStore::Phase;
 using Fit = ImageStore::Fit;
 

@@ -18,7 +18,15 @@ Notfound::Notfound(std::function<void()> onRefresh, QWidget* parent)
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    column->addSpacing(30);
+    m_reason = new QLabel(this);
+    m_reason->setObjectName(QStringLiteral("reason"));
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setAlignment(Qt::AlignCenter);
+    m_reason->setWordWrap(true);
+    m_reason->hide();
+    column->addSpacing(15);
+    column->addWidget(m_reason);
+    column->addSpacing(15);
     auto* refresh = new QPushButton(tr("Refresh"), this);
     refresh->setFixedSize(100, 50);
     column->addWidget(refresh, 0, Qt::AlignHCenter);
@@ -27,4 +35,15 @@ Notfound::Notfound(std::function<void()> onRefresh, QWidget* parent)
         if (onRefresh)
             onRefresh();
     });
+}
+
+void Notfound::setReason(const QString& reason)
+{
+    m_reason->setText(reason);
+    m_reason->setVisible(!reason.isEmpty());
+}
+
+QString Notfound::reason() const
+{
+    return m_reason->text();
 }

@@ -121,6 +121,8 @@ void BookDetail::redraw()
         showBook(data->books().front());
         stateArea()->setCurrentWidget(m_bookPage);
     } else {
+        m_notFound->setReason(
+            data && data->status == StatusWidget::FAILURE ? data->err.value_or(QString()) : QString());
         stateArea()->setCurrentWidget(m_notFound);
     }
 }

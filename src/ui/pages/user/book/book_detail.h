@@ -15,6 +15,7 @@ class BookCubit;
 class FormGroup;
 class LendCubit;
 class NetworkImage;
+class Notfound;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -74,7 +75,7 @@ private:
     LendCubit& m_lends;
     FormGroup* m_form;
     QWidget* m_progress;
-    QWidget* m_notFound;
+    Notfound* m_notFound;
     QWidget* m_bookPage;  // rebuilt for every book shown
     QWidget* m_view = nullptr;  // the centred column inside the book page
     QScrollArea* m_scroll = nullptr;

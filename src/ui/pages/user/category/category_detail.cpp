@@ -21,7 +21,7 @@ CategoryDetail::CategoryDetail(const AppContext& context, QString slug, QWidget*
     m_progress = CentredStates::progress(stateArea());
     m_notFound = new Notfound([this] { appContext().router().replaceWith(QStringLiteral("/")); }, stateArea());
     m_grid = new BookGridView(context.images(), stateArea());
-    for (QWidget* page : {m_empty, m_progress, m_notFound, static_cast<QWidget*>(m_grid)})
+    for (QWidget* page : {m_empty, m_progress, static_cast<QWidget*>(m_notFound), static_cast<QWidget*>(m_grid)})
         stateArea()->addWidget(page);
 
     auto* header = new QWidget;
@@ -73,6 +73,7 @@ void CategoryDetail::redraw()
         stateArea()->setCurrentWidget(m_progress);
         return;
     case StatusWidget::FAILURE:
+        m_notFound->setReason(data->err.value_or(QString()));
         stateArea()->setCurrentWidget(m_notFound);
         return;
     case StatusWidget::INITIAL:

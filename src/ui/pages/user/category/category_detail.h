@@ -8,6 +8,7 @@
 class AppContext;
 class BookGridView;
 class CategoryCubit;
+class Notfound;
 class QLabel;
 class QStackedWidget;
 
@@ -24,7 +25,7 @@ public:
     Area area() const;
     QLabel* heading() const { return m_heading; }
     BookGridView* grid() const { return m_grid; }
-    QWidget* notFound() const { return m_notFound; }
+    Notfound* notFound() const { return m_notFound; }
 
     // The category and its books again from the first page; nothing while a load runs.
     bool reload() override;
@@ -37,7 +38,7 @@ private:
     CategoryCubit& m_categories;
     QWidget* m_empty;
     QWidget* m_progress;
-    QWidget* m_notFound;
+    Notfound* m_notFound;
     BookGridView* m_grid;
     QLabel* m_heading;
 };
