@@ -42,8 +42,3 @@ void Notfound::setReason(const QString& reason)
     m_reason->setText(reason);
     m_reason->setVisible(!reason.isEmpty());
 }
-
-QString Notfound::reason() const
-{
-    return m_reason->text();
-}

@@ -15,7 +15,6 @@ public:
 
     // Empty: no reason line.
     void setReason(const QString& reason);
-    QString reason() const;
 
 private:
     QLabel* m_reason;
