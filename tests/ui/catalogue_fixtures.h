@@ -7,9 +7,20 @@
 #include <QImage>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 #include <vector>
 
 namespace catalogue {
+
+// A cover address under `origin` that no other test and no earlier run has used. The
+// covers' disk caches outlive a test (and, in a build folder, a run) and a fake
+// server's port comes round again, so a reused address could bring back another
+// test's picture from the cache.
+inline QUrl freshCoverUrl(const QUrl& origin, const QString& name = QStringLiteral("cover"))
+{
+    return origin.resolved(QUrl(
+        QStringLiteral("/storage/covers/%1-%2.png").arg(name, QUuid::createUuid().toString(QUuid::WithoutBraces))));
+}
 
 // A PNG picture of the given size.
 inline QByteArray png(int width, int height, QColor color = Qt::darkCyan)

@@ -396,7 +396,7 @@ private Q_SLOTS:
     {
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply{.contentType = "image/png", .body = png(400, 600)});
-        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/book.png")));
+        const QUrl coverUrl = freshCoverUrl(covers.apiRoot(), QStringLiteral("book"));
         const QByteArray book = R"({"data":)" + bookJson(1, coverUrl, R"("quantity":2)") + "}";
         // The home screen between the two visits asks for its own lists meanwhile.
         server->setResponder([book](const RecordedRequest& request) {
@@ -416,12 +416,13 @@ private Q_SLOTS:
         QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
         NetworkImage* cover = detail()->cover();
         QCOMPARE(cover->entry().phase, ImageStore::Phase::Ready);
-        QTest::qWait(50);  // the layout settles
+        // The box grows to the picture's height a layout pass or two after it is ready.
+        QTRY_VERIFY2(qAbs(double(cover->pictureRect().width()) / cover->pictureRect().height() - 400.0 / 600.0) < 0.02,
+            qPrintable(QStringLiteral("cover drawn %1 x %2")
+                           .arg(cover->pictureRect().width())
+                           .arg(cover->pictureRect().height())));
         QCOMPARE(covers.requestCount(), coversAsked);  // it was held, not fetched again
-        const QRect drawn = cover->pictureRect();
-        QVERIFY2(qAbs(double(drawn.width()) / drawn.height() - 400.0 / 600.0) < 0.02,
-            qPrintable(QStringLiteral("cover drawn %1 x %2").arg(drawn.width()).arg(drawn.height())));
-        QCOMPARE(cover->height(), drawn.height());
+        QCOMPARE(cover->height(), cover->pictureRect().height());
     }
 
     // A tall cover never pushes the book's title, facts and "Borrow Book" out of reach:
@@ -445,7 +446,7 @@ private Q_SLOTS:
         FakeServer covers;
         covers.setDefaultReply(
             ScriptedReply{.contentType = "image/png", .body = png(picture.width(), picture.height())});
-        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/tall.png")));
+        const QUrl coverUrl = freshCoverUrl(covers.apiRoot(), QStringLiteral("tall"));
         const QByteArray description = QByteArray("A story. ").repeated(120);
         server->enqueue(ScriptedReply::json(200,
             R"({"data":)"
@@ -459,7 +460,9 @@ private Q_SLOTS:
         QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
         NetworkImage* cover = detail()->cover();
         QTRY_COMPARE(cover->entry().phase, ImageStore::Phase::Ready);
-        QTest::qWait(50);  // the layout settles on the picture's height
+        // The box grows to the picture's height a layout pass or two after it is ready.
+        const double proportion = double(picture.width()) / picture.height();
+        QTRY_VERIFY(qAbs(double(cover->pictureRect().width()) / cover->pictureRect().height() - proportion) < 0.05);
 
         QScrollArea* scroll = detail()->scrollArea();
         QWidget* viewport = scroll->viewport();
@@ -469,7 +472,6 @@ private Q_SLOTS:
             qPrintable(
                 QStringLiteral("cover %1 px tall in a view %2 px tall").arg(drawn.height()).arg(viewport->height())));
         QVERIFY(drawn.width() <= cover->width());
-        QVERIFY(qAbs(double(drawn.width()) / drawn.height() - double(picture.width()) / picture.height()) < 0.05);
         // It fills the width or the height it may take.
         QVERIFY(qAbs(drawn.width() - cover->width()) <= 1 || qAbs(drawn.height() - cover->maxHeight()) <= 1);
         QCOMPARE(cover->height(), drawn.height());

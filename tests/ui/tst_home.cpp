@@ -269,7 +269,7 @@ private Q_SLOTS:
         FakeServer covers;
         covers.setDefaultReply(coverLoads ? ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)}
                                           : ScriptedReply::json(404, failure));
-        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
+        const QUrl coverUrl = freshCoverUrl(covers.apiRoot());
         server->enqueue(ScriptedReply::json(200, bookPage(1, 2, coverUrl)));
         app = openApp(*server);
         BookGridView* grid = home()->grid();
@@ -354,7 +354,7 @@ private Q_SLOTS:
         // Not at the next paint: the covers' requests leave in the turn the page arrives.
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)});
-        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
+        const QUrl coverUrl = freshCoverUrl(covers.apiRoot());
         const std::vector<Book> books = booksWithCovers(6, [&](int) { return coverUrl; });
         ImageStore images(ImageStore::Options{});
         BookGridView grid(images);
@@ -373,8 +373,8 @@ private Q_SLOTS:
         // scroll bar, which the scroll area shows a turn later, narrows the cards.
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply::silent());
-        const std::vector<Book> books = booksWithCovers(12,
-            [&](int i) { return covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/%1.png").arg(i))); });
+        const std::vector<Book> books
+            = booksWithCovers(12, [&](int i) { return freshCoverUrl(covers.apiRoot(), QString::number(i)); });
         ImageStore images(ImageStore::Options{});
         BookGridView grid(images);
         grid.resize(900, 700);
@@ -398,7 +398,7 @@ private Q_SLOTS:
     {
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply::silent());
-        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
+        const QUrl coverUrl = freshCoverUrl(covers.apiRoot());
         server->enqueue(ScriptedReply::json(200, bookPage(1, 2, coverUrl)));
         QElapsedTimer sinceOpen;
         sinceOpen.start();
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QFETCH(bool, pageLoads);
         FakeServer covers;
         covers.setDefaultReply(ScriptedReply{.contentType = "image/png", .body = png(50, 50, Qt::red)});
-        const QUrl coverUrl = covers.apiRoot().resolved(QUrl(QStringLiteral("/storage/covers/x.png")));
+        const QUrl coverUrl = freshCoverUrl(covers.apiRoot());
         server->enqueue(
             pageLoads ? ScriptedReply::json(200, bookPage(1, 2, coverUrl)) : ScriptedReply::json(200, bookPage(1, 0)));
         QElapsedTimer sinceOpen;
