@@ -51,6 +51,18 @@ class BookDetailTest : public uitest::ScreenTest {
         QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
     }
 
+    // The window at home with an empty first page, then every later request answered
+    // with `reply`.
+    bool openHomeThenAnswer(const ScriptedReply& reply)
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
+        app = openApp(*server);
+        if (!app || !QTest::qWaitFor([this] { return server->requestCount() == 1; }))
+            return false;
+        server->setDefaultReply(reply);
+        return true;
+    }
+
     void pickDates(std::optional<QDate> start, std::optional<QDate> finish)
     {
         if (start)
@@ -131,10 +143,7 @@ private Q_SLOTS:
     {
         QFETCH(ScriptedReply, reply);
         QFETCH(QString, reason);
-        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
-        app = openApp(*server);
-        QTRY_COMPARE(server->requestCount(), 1);
-        server->setDefaultReply(reply);
+        QVERIFY(openHomeThenAnswer(reply));
         app->router().replaceWith(QStringLiteral("/book/book-1"));
         QTRY_COMPARE(detail()->area(), BookDetail::Area::NotFound);
         auto* line = detail()->findChild<QLabel*>(QStringLiteral("reason"));
@@ -192,10 +201,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, openedOnTop);
         QFETCH(QString, landing);
-        server->enqueue(ScriptedReply::json(200, bookPage(1, 0)));
-        app = openApp(*server);
-        QTRY_COMPARE(server->requestCount(), 1);
-        server->setDefaultReply(ScriptedReply::json(404, R"({"meta":{"message":"Not found"}})"));
+        QVERIFY(openHomeThenAnswer(ScriptedReply::json(404, R"({"meta":{"message":"Not found"}})")));
         if (openedOnTop) {
             app->router().replaceWith(QStringLiteral("/category"));
             app->router().open(QStringLiteral("/book/nope"));
