@@ -4,8 +4,8 @@
 // thread is busy.
 #include "catalogue_fixtures.h"
 #include "fake_server.h"
-#include "ui/widgets/image/drawn_picture.h"
-#include "ui/widgets/image/image_store.h"
+#include "ui/pictures/drawn_picture.h"
+#include "ui/pictures/image_store.h"
 
 #include <QBuffer>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "ui/widgets/image/image_store.h"
+#include "ui/pictures/image_store.h"
 
-#include "ui/widgets/image/picture_loader.h"
+#include "ui/pictures/picture_loader.h"
 
 #include <QBuffer>
 #include <QDir>
