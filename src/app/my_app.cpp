@@ -9,8 +9,8 @@
 #include "routes/route_table.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/pictures/image_store.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/image/image_store.h"
 #include "ui/widgets/snackbar/message_host.h"
 #include "ui/widgets/support/busy_overlay.h"
 
