@@ -3,6 +3,7 @@
 // because they carry the cover picture.
 #include "book_store.h"
 #include "date_text.h"
+#include "delete_guards.h"
 #include "images.h"
 #include "picture_decoding.h"
 #include "routes.h"
@@ -213,6 +214,7 @@ void deleteBook(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
     const auto id = bookIdFromPath(ctx);
+    refuseBookDeleteWhileLent(ctx.db, id);
     auto st = ctx.db.prepare("SELECT cover_file FROM books WHERE id = ?");
     st.bindAll(id);
     st.step();
@@ -270,10 +272,11 @@ void addBookRoutes(Router& router)
 
     router.get("/api/admin/books", Access::Admin, listBooks);
     router.get("/api/admin/books/([^/]+)", Access::Admin, showBook);
-    // A cover is decoded whole before it is stored: that is slow work.
-    router.post("/api/admin/books", Access::Admin, createBook, RunsOn::Workers);
-    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook, RunsOn::Workers);
-    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook, RunsOn::Workers);
+    // A cover is decoded whole before it is stored: that is slow work, but not
+    // password hashing, whose queue a flood of sign-ins may fill.
+    router.post("/api/admin/books", Access::Admin, createBook, RunsOn::Writes);
+    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook, RunsOn::Writes);
+    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook, RunsOn::Writes);
     router.del("/api/admin/books/([^/]+)", Access::Admin, deleteBook);
 }
 
