@@ -89,8 +89,8 @@ int main(int argc, char** argv)
             server.useTls(std::move(tls->certificatePem), std::move(tls->keyPem), options.tlsPriorities);
             tls.reset();
         }
-        sb::ServerState state(
-            folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port), options.database);
+        sb::ServerState state(folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port),
+            options.database, options.databaseTimeout);
         state.sessionIdle = options.sessionIdle;
         if (options.demo && sb::seedDemo(state, std::cout))
             std::cout << "Demo library created.\n";

@@ -106,6 +106,10 @@ std::string usage()
           "                      string or postgresql:// URL) instead of SQLite in the\n"
           "                      data folder; the password comes from PGPASSWORD or\n"
           "                      ~/.pgpass, never from the command line\n"
+          "  --database-timeout T  the longest wait for PostgreSQL, per statement\n"
+          "                      (default 10s; connecting waits at most 5s); past\n"
+          "                      it, and while it cannot be reached, requests are\n"
+          "                      answered 503 with Retry-After\n"
           "  --demo              fill an empty database with demo books and accounts\n"
           "  --tls-cert FILE     serve HTTPS with this certificate (PEM, then any\n"
           "                      intermediate certificates); needs --tls-key\n"
@@ -186,6 +190,8 @@ Options parseOptions(const std::vector<std::string>& args)
             options.adminPasswordFile = file;
         } else if (admin && arg != "--help" && arg != "-h") {
             throw OptionsError("admin: unknown argument \"" + args[i] + "\"");
+        } else if (arg == "--database-timeout") {
+            options.databaseTimeout = duration(arg, value());
         } else if (arg == "--tls-cert" || arg == "--tls-key") {
             const std::string file = value();
             if (file.empty())

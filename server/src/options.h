@@ -52,6 +52,8 @@ struct Options {
     std::size_t hashQueue = 64;
     // A session ends after this long without a request.
     std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);
+    // The longest wait for PostgreSQL: one statement (connecting: at most 5 s).
+    std::chrono::seconds databaseTimeout = std::chrono::seconds(10);
     // Database writes that hash no password run on threads of their own.
     unsigned writeThreads = 2;
     std::size_t writeQueue = 256;
