@@ -51,6 +51,9 @@ Child spawn(
     if (pid == 0) {
         // A test that crashes must not leave its server running.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Nothing to read: a program that reads its input (openssl s_client) ends at once.
+        if (const int none = ::open("/dev/null", O_RDONLY); none >= 0)
+            ::dup2(none, 0);
         ::dup2(fds[1], 1);
         ::dup2(fds[1], 2);
         for (const auto& [key, value] : env) {
