@@ -195,6 +195,22 @@ void adminUpdate(RequestContext& ctx)
     commitAndSendLend(ctx, tx, 200, id);
 }
 
+// POST /lends/{id}/renew: the reader's own lend, by the desk's rules.
+void readerRenew(RequestContext& ctx)
+{
+    WriteTransaction tx(ctx.db);
+    const auto id = ctx.idCapture(1);
+    auto owner = ctx.db.prepare("SELECT user_id FROM lends WHERE id = ?");
+    owner.bindAll(id);
+    if (!owner.step() || owner.integer(0) != ctx.caller().id)
+        throw notFound();
+    const Policy policy = loadPolicy(ctx.db);
+    if (const auto refusal = renewRefusal(ctx.db, id, policy))
+        throw ValidationFailed(Json{{"lend", Json::array({*refusal})}});
+    renewLend(ctx.db, id, policy);
+    commitAndSendLend(ctx, tx, 200, id);
+}
+
 void adminReturn(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
@@ -211,6 +227,7 @@ void addLendRoutes(Router& router)
         sendLendPage(ctx, "l.user_id = ?1", [&ctx](Statement& st) { st.bind(1, ctx.caller().id); });
     });
     router.post("/api/lends/([^/]+)", Access::Reader, borrow);
+    router.post("/api/lends/([^/]+)/renew", Access::Reader, readerRenew);
 
     router.get("/api/admin/lends", Access::Admin, [](RequestContext& ctx) { sendLendPage(ctx, "TRUE"); });
     router.get("/api/admin/lends/search/(.+)", Access::Admin, [](RequestContext& ctx) {

@@ -13,5 +13,6 @@ void addLendRoutes(Router& router);
 void addCopyRoutes(Router& router);
 void addDeskRoutes(Router& router);  // lookup, check-out, check-in, renew
 void addPolicyRoutes(Router& router);  // loan rules and the capabilities
+void addHoldRoutes(Router& router);  // holds and the notices
 
 }  // namespace sb

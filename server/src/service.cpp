@@ -158,6 +158,7 @@ void configureServer(HttpServer& server, ServerState& state)
     addCopyRoutes(router);
     addDeskRoutes(router);
     addPolicyRoutes(router);
+    addHoldRoutes(router);
 
     server.route("GET", "/storage/covers/([A-Za-z0-9_-]+\\.(png|jpg|webp))",
         [&state](HttpRequest& req, HttpResponse& res) { serveCover(state, req, res); });

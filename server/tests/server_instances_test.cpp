@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -168,6 +169,46 @@ TEST_CASE("one_copy_scanned_at_two_desks_on_two_instances_is_lent_once")
     CHECK_EQ(other.get("/api/admin/lends/search/" + segment("scanned twice") + "?limit=1000", admin)
                  .body["data"]["total_records"],
         6);
+}
+
+TEST_CASE("two_instances_running_the_notice_pass_at_once_send_each_notice_once")
+{
+    ServerProcess first;
+    ServerProcess second = secondInstance(first);
+    const Api one(first), other(second);
+    const std::string admin = one.login(adminEmail, adminPassword);
+    const std::string slug = newBook(one, admin, "Reminded Twice Over", 5);
+    const Json copies = one.get("/api/admin/books/" + slug + "/copies", admin).body["data"]["data"];
+    for (const auto& copy : copies) {
+        const auto [token, id] = one.newReader("Reminded");
+        const std::string card = one.get("/api/admin/users/" + std::to_string(id), admin).body["data"]["card"];
+        REQUIRE(one.post("/api/admin/desk/checkout", {{"patron", card}, {"item", copy["barcode"]}}, admin).status
+            == 201);
+    }
+    first.openStore()
+        ->prepare("UPDATE lends SET finish_date = ?")
+        .bindAll(dateFromToday(-1, false) + "T00:00:00.000")
+        .run();
+    for (int round = 0; round < 2; ++round) {
+        std::atomic<int> ready{0}, sent{0};
+        const auto pass = [&](const Api& through) {
+            ++ready;
+            while (ready < 2) { }
+            sent += through.post("/api/admin/notices/run", Json::object(), admin).body["data"]["sent"].get<int>();
+        };
+        std::thread a(pass, std::cref(one));
+        std::thread b(pass, std::cref(other));
+        a.join();
+        b.join();
+        CHECK_EQ(sent.load(), round == 0 ? 5 : 0);
+    }
+    const Json notices = other.get("/api/admin/notices?limit=100", admin).body["data"];
+    CHECK_EQ(notices["total_records"], 5);
+    std::size_t mails = 0;
+    for (const auto* server : {&first, &second})
+        for (const auto& entry : std::filesystem::directory_iterator(server->dataDir() / "outbox"))
+            mails += entry.path().extension() == ".eml";
+    CHECK_EQ(mails, 5);
 }
 
 TEST_CASE("guessing_through_both_instances_gets_no_more_tries_than_through_one")
