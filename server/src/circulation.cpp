@@ -116,9 +116,6 @@ std::int64_t lendCopy(
         db.prepare("UPDATE holds SET status = 'fulfilled', updated_at = ? WHERE id = ?")
             .bindAll(now, *copy.readyHold)
             .run();
-    db.prepare("UPDATE copies SET status = 'available', updated_at = ? WHERE id = ? AND status = 'on_hold_shelf'")
-        .bindAll(now, copy.id)
-        .run();
     return db
         .prepare("INSERT INTO lends (user_id, book_id, copy_id, start_date, finish_date, returned, renewals, "
                  "created_at, updated_at) VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?) RETURNING id")

@@ -89,7 +89,9 @@ Json loadCopies(Connection& db, const std::vector<std::int64_t>& ids)
         copy["id"] = st.integer(0);
         copy["barcode"] = st.text(1);
         copy["book"] = Json{{"id", st.integer(4)}, {"title", st.text(5)}, {"slug", st.text(6)}};
-        copy["status"] = st.isNull(7) ? st.text(2) : std::string("on_loan");
+        copy["status"] = !st.isNull(7) ? std::string("on_loan")
+            : !st.isNull(12)           ? std::string("on_hold_shelf")
+                                       : st.text(2);
         copy["shelf"] = nullable(st.optionalText(3));
         copy["lend"] = st.isNull(7)
             ? Json(nullptr)
@@ -154,6 +156,7 @@ void changeQuantity(Connection& db, std::int64_t bookId, std::int64_t quantity)
     } else if (quantity < current) {
         auto free = db.prepare("SELECT c.id FROM copies c WHERE c.book_id = ? AND c.status = 'available' "
                                "AND NOT EXISTS (SELECT 1 FROM lends l WHERE l.copy_id = c.id AND l.returned = 0) "
+                               "AND NOT EXISTS (SELECT 1 FROM holds h WHERE h.copy_id = c.id AND h.status = 'ready') "
                                "ORDER BY c.id DESC LIMIT ?");
         free.bindAll(bookId, current - quantity);
         const std::vector<std::int64_t> removable = collectIds(free);
@@ -174,6 +177,7 @@ std::optional<std::int64_t> freeCopyOf(Connection& db, std::int64_t bookId)
 {
     auto st = db.prepare("SELECT c.id FROM copies c WHERE c.book_id = ? AND c.status = 'available' "
                          "AND NOT EXISTS (SELECT 1 FROM lends l WHERE l.copy_id = c.id AND l.returned = 0) "
+                         "AND NOT EXISTS (SELECT 1 FROM holds h WHERE h.copy_id = c.id AND h.status = 'ready') "
                          "ORDER BY c.id LIMIT 1");
     st.bindAll(bookId);
     if (!st.step())
@@ -184,7 +188,8 @@ std::optional<std::int64_t> freeCopyOf(Connection& db, std::int64_t bookId)
 CopyCounts copyCounts(Connection& db, std::int64_t bookId)
 {
     auto st = db.prepare("SELECT COUNT(*), COALESCE(SUM(CASE WHEN c.status = 'available' AND NOT EXISTS "
-                         "(SELECT 1 FROM lends l WHERE l.copy_id = c.id AND l.returned = 0) THEN 1 ELSE 0 END), 0) "
+                         "(SELECT 1 FROM lends l WHERE l.copy_id = c.id AND l.returned = 0) AND NOT EXISTS "
+                         "(SELECT 1 FROM holds h WHERE h.copy_id = c.id AND h.status = 'ready') THEN 1 ELSE 0 END), 0) "
                          "FROM copies c WHERE c.book_id = ? AND c.status <> 'lost'");
     st.bindAll(bookId);
     st.step();

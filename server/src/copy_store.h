@@ -1,6 +1,8 @@
 // Copies: the physical items of a book, each with a barcode. A book's
-// "quantity" is the count of its copies that are not lost; a copy is on loan
-// while an open lend names it, and set aside while a ready hold does.
+// "quantity" is the count of its copies that are not lost. A copy's stored
+// status is available, lost or repair; it is on loan while an open lend names
+// it and on the hold shelf while a ready hold does, so a lend or hold that
+// ends (or goes with its reader) can never leave a copy out of reach.
 #pragma once
 
 #include <optional>
@@ -21,7 +23,7 @@ bool isLibraryCode(std::string_view text);
 struct CopyState {
     std::int64_t id = 0, bookId = 0;
     std::string barcode, title;
-    std::string status;  // as stored: available, on_hold_shelf, lost, repair
+    std::string status;  // as stored: available, lost, repair
     std::optional<std::int64_t> openLend, lendUser;
     std::string lendUserName, lendDue;  // of the open lend
     std::optional<std::int64_t> readyHold, holdUser;  // the ready hold that set it aside

@@ -127,8 +127,8 @@ void addHoldRoutes(Router& router)
             sendHoldPage(ctx, "1 = 1", {});
             return;
         }
-        sendHoldPage(ctx, "h.book_id = (SELECT id FROM books WHERE slug = ?1)",
-            [book](Statement& st) { st.bind(1, book); });
+        sendHoldPage(
+            ctx, "h.book_id = (SELECT id FROM books WHERE slug = ?1)", [book](Statement& st) { st.bind(1, book); });
     });
     router.del("/api/admin/holds/([^/]+)", Access::Admin, [](RequestContext& ctx) { cancelHold(ctx, false); });
 

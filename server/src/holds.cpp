@@ -42,21 +42,18 @@ std::optional<std::int64_t> passCopyOn(Connection& db, std::int64_t copyId, cons
         return std::nullopt;
     const std::int64_t bookId = copy.integer(0);
     const std::string status = copy.text(1);
-    // A copy marked lost or in repair while out stays so.
-    if (status != "available" && status != "on_hold_shelf")
+    // A copy marked lost or in repair stays so.
+    if (status != "available")
         return std::nullopt;
     const std::string now = nowText();
     auto next = db.prepare("SELECT id FROM holds WHERE book_id = ? AND status = 'waiting' ORDER BY id LIMIT 1");
     next.bindAll(bookId);
-    if (!next.step()) {
-        db.prepare("UPDATE copies SET status = 'available', updated_at = ? WHERE id = ?").bindAll(now, copyId).run();
+    if (!next.step())
         return std::nullopt;
-    }
     const std::int64_t holdId = next.integer(0);
     db.prepare("UPDATE holds SET status = 'ready', copy_id = ?, pickup_until = ?, updated_at = ? WHERE id = ?")
         .bindAll(copyId, dayText(policy.pickupUntil(today())), now, holdId)
         .run();
-    db.prepare("UPDATE copies SET status = 'on_hold_shelf', updated_at = ? WHERE id = ?").bindAll(now, copyId).run();
     return holdId;
 }
 

@@ -39,7 +39,7 @@ std::optional<CopyState> takeCopy(Validator& check, Connection& db, std::int64_t
 {
     if (const auto id = copyForLend(db, userId, bookId))
         return findCopyById(db, *id);
-    auto setAside = db.prepare("SELECT 1 FROM copies WHERE book_id = ? AND status = 'on_hold_shelf'");
+    auto setAside = db.prepare("SELECT 1 FROM holds WHERE book_id = ? AND status = 'ready'");
     setAside.bindAll(bookId);
     check.fail("book",
         setAside.step() ? "The copies of this book on the shelf are set aside for other readers' holds."

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "copy_store.h"
 #include "date_text.h"
 #include "holds.h"
 #include "library_calendar.h"
@@ -48,8 +49,9 @@ Letter lendLetter(const std::string& kind, const std::string& name, const std::s
                 "You can renew it from your lend list unless another reader is waiting for it.", "", signature})};
     const std::int64_t late = today() - due;
     return {"Overdue: " + title,
-        lines({greeting, "", "\"" + title + "\" was due back at " + libraryName + " on " + dayText(due) + ", "
-                + std::to_string(late) + (late == 1 ? " day" : " days") + " ago.",
+        lines({greeting, "",
+            "\"" + title + "\" was due back at " + libraryName + " on " + dayText(due) + ", " + std::to_string(late)
+                + (late == 1 ? " day" : " days") + " ago.",
             "Please bring it back, or ask at the desk.", "", signature})};
 }
 
@@ -58,11 +60,13 @@ Letter holdLetter(const std::string& kind, const std::string& name, const std::s
     const std::string greeting = "Dear " + name + ",";
     if (kind == "hold_ready")
         return {"Ready for you: " + title,
-            lines({greeting, "", "\"" + title + "\", which you asked for, is waiting for you at the desk of "
-                    + libraryName + " until " + until + ".",
+            lines({greeting, "",
+                "\"" + title + "\", which you asked for, is waiting for you at the desk of " + libraryName + " until "
+                    + until + ".",
                 "", libraryName})};
     return {"Hold expired: " + title,
-        lines({greeting, "", "\"" + title + "\" was kept for you at " + libraryName + " until " + until
+        lines({greeting, "",
+            "\"" + title + "\" was kept for you at " + libraryName + " until " + until
                 + "; it has gone to the next reader. You can place a new hold at any time.",
             "", libraryName})};
 }
@@ -97,6 +101,18 @@ void writeNotices(Connection& db, const std::string& via)
             expired.push_back(st.integer(0));
         for (auto id : expired)
             endHold(db, id, "expired", policy);
+    }
+    {
+        // A copy freed some other way (its lend deleted, its ready hold gone
+        // with its reader) serves the queue of its title here.
+        auto st = db.prepare("SELECT DISTINCT book_id FROM holds WHERE status = 'waiting'");
+        std::vector<std::int64_t> queued;
+        while (st.step())
+            queued.push_back(st.integer(0));
+        for (auto bookId : queued)
+            while (const auto copy = freeCopyOf(db, bookId))
+                if (!passCopyOn(db, *copy, policy))
+                    break;
     }
     struct Row {
         std::int64_t id, userId;
@@ -156,10 +172,11 @@ struct Claimed {
 std::optional<Claimed> claim(Connection& db, std::int64_t id)
 {
     WriteTransaction tx(db);
-    auto st = db.prepare("SELECT n.kind, n.recipient, n.subject, n.body, n.attempts, n.status, n.claimed_at, "
-                         "CASE WHEN n.lend_id IS NOT NULL THEN (SELECT 1 - l.returned FROM lends l WHERE l.id = n.lend_id) "
-                         "ELSE (SELECT CASE WHEN h.status = substr(n.kind, 6) THEN 1 ELSE 0 END FROM holds h "
-                         "WHERE h.id = n.hold_id) END FROM notices n WHERE n.id = ?");
+    auto st
+        = db.prepare("SELECT n.kind, n.recipient, n.subject, n.body, n.attempts, n.status, n.claimed_at, "
+                     "CASE WHEN n.lend_id IS NOT NULL THEN (SELECT 1 - l.returned FROM lends l WHERE l.id = n.lend_id) "
+                     "ELSE (SELECT CASE WHEN h.status = substr(n.kind, 6) THEN 1 ELSE 0 END FROM holds h "
+                     "WHERE h.id = n.hold_id) END FROM notices n WHERE n.id = ?");
     st.bindAll(id);
     if (!st.step())
         return std::nullopt;

@@ -21,9 +21,8 @@ std::string mailText(const std::string& to, const std::string& subject, const st
                 c = ' ';
         return text;
     };
-    return "From: Silverbrook Library <no-reply@silverbrook.test>\r\nTo: " + oneLine(to)
-        + "\r\nSubject: " + oneLine(subject) + "\r\nDate: " + nowText()
-        + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+    return "From: Silverbrook Library <no-reply@silverbrook.test>\r\nTo: " + oneLine(to) + "\r\nSubject: "
+        + oneLine(subject) + "\r\nDate: " + nowText() + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
 }
 
 std::filesystem::path writeMail(

@@ -27,7 +27,9 @@ CREATE TABLE IF NOT EXISTS copies (
   id INTEGER PRIMARY KEY,
   book_id INTEGER NOT NULL REFERENCES books(id) ON DELETE CASCADE,
   barcode TEXT NOT NULL UNIQUE COLLATE NOCASE,
-  status TEXT NOT NULL DEFAULT 'available',  -- available, on_hold_shelf, lost, repair; on loan: an open lend
+  -- available, lost, repair; on loan while an open lend names it, on the hold
+  -- shelf while a ready hold does (so a hold that goes, however, frees it)
+  status TEXT NOT NULL DEFAULT 'available',
   shelf TEXT,
   created_at TEXT NOT NULL,
   updated_at TEXT NOT NULL

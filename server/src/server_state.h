@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cover_store.h"
-#include "notice_pass.h"
 #include "database.h"
+#include "notice_pass.h"
 #include "reply_cache.h"
 #include "throttle.h"
 

@@ -239,7 +239,8 @@ TEST_CASE("holds_are_served_first_come_first_served_across_check_ins")
     CHECK_EQ(back.body["data"]["hold"]["pickup_until"], dateFromToday(7, false));
     CHECK_EQ(library.copy(barcode)["status"], "on_hold_shelf");
     // Only B can have it: not C at the desk, through the borrow, or through the lend form.
-    CHECK_EQ(library.checkout(c, barcode).firstError(), std::string("This copy is set aside for another reader's hold."));
+    CHECK_EQ(
+        library.checkout(c, barcode).firstError(), std::string("This copy is set aside for another reader's hold."));
     CHECK_EQ(through.post("/api/lends/" + slug, borrowBody(), c.token).firstError(),
         std::string("The copies of this book on the shelf are set aside for other readers' holds."));
     const Json lendForm = {{"start_date", dateFromToday(0)}, {"finish_date", dateFromToday(7)}, {"returned", false},
@@ -301,6 +302,20 @@ TEST_CASE("an_unclaimed_ready_hold_expires_at_the_notice_pass_and_the_copy_goes_
     CHECK_EQ(library.runNotices(), 1);
     CHECK_EQ(library.copy(barcode)["status"], "available");
     CHECK_EQ(library.runNotices(), 0);
+
+    // A reader whose copy waits leaves the library: the copy is not stranded,
+    // and the next pass gives it to the queue.
+    const auto [other, otherBarcode] = library.newBook("Owner Gone", 1);
+    const auto d = library.newReader("Leaver"), e = library.newReader("Next In Line");
+    REQUIRE(library.checkout(a, otherBarcode).status == 201);
+    REQUIRE(library.hold(d, other).status == 201);
+    REQUIRE(library.hold(e, other).status == 201);
+    REQUIRE(library.desk("checkin", otherBarcode).body["data"]["hold"]["user"]["id"] == d.id);
+    REQUIRE(through.del("/api/admin/users/" + std::to_string(d.id), library.admin).status == 200);
+    CHECK_EQ(library.copy(otherBarcode)["status"], "available");
+    library.runNotices();
+    CHECK_EQ(library.copy(otherBarcode)["status"], "on_hold_shelf");
+    CHECK_EQ(library.copy(otherBarcode)["hold"]["user"]["id"], e.id);
 }
 
 TEST_CASE("each_notice_is_written_once_and_never_for_a_returned_lend")

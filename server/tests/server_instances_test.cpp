@@ -182,8 +182,8 @@ TEST_CASE("two_instances_running_the_notice_pass_at_once_send_each_notice_once")
     for (const auto& copy : copies) {
         const auto [token, id] = one.newReader("Reminded");
         const std::string card = one.get("/api/admin/users/" + std::to_string(id), admin).body["data"]["card"];
-        REQUIRE(one.post("/api/admin/desk/checkout", {{"patron", card}, {"item", copy["barcode"]}}, admin).status
-            == 201);
+        REQUIRE(
+            one.post("/api/admin/desk/checkout", {{"patron", card}, {"item", copy["barcode"]}}, admin).status == 201);
     }
     first.openStore()
         ->prepare("UPDATE lends SET finish_date = ?")
