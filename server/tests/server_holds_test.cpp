@@ -272,6 +272,9 @@ TEST_CASE("holds_are_served_first_come_first_served_across_check_ins")
     const Reply renewed = through.post("/api/lends/" + std::to_string(lendOfC) + "/renew", Json::object(), c.token);
     CHECK_EQ(renewed.status, 200);
     CHECK_EQ(renewed.body["data"]["due_date"], dateFromToday(21, false));
+    // No notice for the cancelled hold, nor for the ones already fulfilled.
+    CHECK_EQ(library.runNotices(), 0);
+    CHECK(library.notices().empty());
 }
 
 TEST_CASE("an_unclaimed_ready_hold_expires_at_the_notice_pass_and_the_copy_goes_on")
