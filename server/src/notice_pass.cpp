@@ -71,7 +71,8 @@ Letter holdLetter(const std::string& kind, const std::string& name, const std::s
             "", libraryName})};
 }
 
-void addNotice(Connection& db, const std::string& kind, std::int64_t userId, std::optional<std::int64_t> lendId,
+// Whether it wrote one.
+bool addNotice(Connection& db, const std::string& kind, std::int64_t userId, std::optional<std::int64_t> lendId,
     std::optional<std::int64_t> holdId, const std::string& to, const Letter& letter, const std::string& via)
 {
     // Writers take turns, so a notice found missing here is written once; the
@@ -80,17 +81,21 @@ void addNotice(Connection& db, const std::string& kind, std::int64_t userId, std
                                     : "SELECT 1 FROM notices WHERE hold_id = ? AND kind = ?");
     exists.bindAll(lendId ? *lendId : *holdId, kind);
     if (exists.step())
-        return;
+        return false;
     db.prepare("INSERT INTO notices (kind, user_id, lend_id, hold_id, recipient, subject, body, status, via, "
                "attempts, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, 0, ?)")
         .bindAll(kind, userId, lendId, holdId, to, letter.subject, letter.body, via, nowText())
         .run();
+    return true;
 }
 
 // Expires ready holds past their day and writes every notice now due.
 void writeNotices(Connection& db, const std::string& via)
 {
     WriteTransaction tx(db);
+    // A pass that finds nothing to do commits nothing: the catalogue kept while
+    // the database is away stays good (a commit would look like a change).
+    bool changed = false;
     const Policy policy = loadPolicy(db);
     const std::string todayText = dayText(today());
     {
@@ -101,6 +106,7 @@ void writeNotices(Connection& db, const std::string& via)
             expired.push_back(st.integer(0));
         for (auto id : expired)
             endHold(db, id, "expired", policy);
+        changed = !expired.empty();
     }
     {
         // A copy freed some other way (its lend deleted, its ready hold gone
@@ -111,7 +117,9 @@ void writeNotices(Connection& db, const std::string& via)
             queued.push_back(st.integer(0));
         for (auto bookId : queued)
             while (const auto copy = freeCopyOf(db, bookId))
-                if (!passCopyOn(db, *copy, policy))
+                if (passCopyOn(db, *copy, policy))
+                    changed = true;
+                else
                     break;
     }
     struct Row {
@@ -136,7 +144,7 @@ void writeNotices(Connection& db, const std::string& via)
         if (!due)
             continue;
         if (*due >= today()) {
-            addNotice(db, "due_soon", lend.userId, lend.id, std::nullopt, lend.email,
+            changed |= addNotice(db, "due_soon", lend.userId, lend.id, std::nullopt, lend.email,
                 lendLetter("due_soon", lend.name, lend.title, *due), via);
             continue;
         }
@@ -148,18 +156,20 @@ void writeNotices(Connection& db, const std::string& via)
                 reached = days;
         if (reached > 0) {
             const std::string kind = "overdue_" + std::to_string(reached);
-            addNotice(db, kind, lend.userId, lend.id, std::nullopt, lend.email,
+            changed |= addNotice(db, kind, lend.userId, lend.id, std::nullopt, lend.email,
                 lendLetter(kind, lend.name, lend.title, *due), via);
         }
     }
     const std::string holdsOf = "SELECT h.id, u.id, u.name, u.email, b.title, COALESCE(h.pickup_until, '') "
                                 "FROM holds h JOIN users u ON u.id = h.user_id JOIN books b ON b.id = h.book_id "
-                                "WHERE h.status = ?";
+                                "WHERE h.status = ? AND NOT EXISTS (SELECT 1 FROM notices n WHERE n.hold_id = h.id "
+                                "AND n.kind = 'hold_' || h.status)";
     for (const auto& [kind, status] : {std::pair{"hold_ready", "ready"}, std::pair{"hold_expired", "expired"}})
         for (const auto& hold : rows(holdsOf, status))
-            addNotice(db, kind, hold.userId, std::nullopt, hold.id, hold.email,
+            changed |= addNotice(db, kind, hold.userId, std::nullopt, hold.id, hold.email,
                 holdLetter(kind, hold.name, hold.title, hold.date), via);
-    tx.commit();
+    if (changed)
+        tx.commit();
 }
 
 struct Claimed {
