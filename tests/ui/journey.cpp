@@ -195,7 +195,7 @@ bool Journey::pressRowButton(const QString& cellText, const QString& label)
     if (!found)
         return false;
     QStringList labels{QStringLiteral("Edit"), QStringLiteral("Delete")};
-    if (page->definition().returnsLends)
+    if (page->definition().returnsLends())
         labels.prepend(QStringLiteral("Return"));
     CustomDatatable* table = page->table();
     table->view()->scrollTo(table->view()->model()->index(row, 0));

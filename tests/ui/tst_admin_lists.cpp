@@ -11,6 +11,7 @@
 #include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/custom_datatable/datatable_model.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
@@ -129,7 +130,7 @@ QStringList cells(CustomDatatable* table, const QString& field)
 bool pressRowButton(AdminListPage* page, int row, const QString& label)
 {
     QStringList labels{QStringLiteral("Edit"), QStringLiteral("Delete")};
-    if (page->definition().returnsLends)
+    if (page->definition().returnsLends())
         labels.prepend(QStringLiteral("Return"));
     const QRect at = page->table()->buttonRect(row, QStringLiteral("action"), int(labels.indexOf(label)));
     if (at.isEmpty())
@@ -186,6 +187,8 @@ private Q_SLOTS:
     void aReloadDuringASearchRepeatsTheSearch();
     void cellsFromTheRecords_data();
     void cellsFromTheRecords();
+    void rowsCarryTheirRecordsKey_data() { kinds(); }
+    void rowsCarryTheirRecordsKey();
     void columnsFillTheWidthAndButtonsFitTheirCells_data();
     void columnsFillTheWidthAndButtonsFitTheirCells();
 
@@ -607,9 +610,25 @@ void TestAdminLists::cellsFromTheRecords_data()
                               << "Yes";
     QTest::newRow("not returned") << ListPage::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "returned"
                                   << "No";
-    QTest::newRow("book's hidden slug") << ListPage::AdminBook
-                                        << QByteArray(R"({"id":1,"title":"Dune","slug":"dune-1"})") << "slug"
-                                        << "dune-1";
+}
+
+// Edit and delete name a record by the key its row carries (a slug or an id), which
+// the model gives through its key role; no column holds it, shown or hidden.
+void TestAdminLists::rowsCarryTheirRecordsKey()
+{
+    QFETCH(ListPage, screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 2)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 2);
+    const bool byId = screen == ListPage::AdminUser || screen == ListPage::AdminLend;
+    const QVariant key = byId ? QVariant(2) : QVariant(QStringLiteral("record-2"));
+    QCOMPARE(table->handle().rowAt(1)->key(), key);
+    QCOMPARE(table->view()->model()->index(1, 0).data(DatatableModel::keyRole), key);
+    for (const DatatableColumn& column : table->columns())
+        QVERIFY2(column.field != AdminField::slug && !column.hidden, qPrintable(column.title));
+    QCOMPARE(table->view()->model()->columnCount(), table->columns().size());
 }
 
 void TestAdminLists::cellsFromTheRecords()
@@ -654,7 +673,7 @@ void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells()
 
     // Every row button lies wholly inside its cell.
     const int action = header->count() - 1;
-    const int buttons = list.page()->definition().returnsLends ? 3 : 2;
+    const int buttons = list.page()->definition().returnsLends() ? 3 : 2;
     for (int b = 0; b < buttons; ++b) {
         const QRect button = list.table()->buttonRect(0, QStringLiteral("action"), b);
         const QRect cell = view->visualRect(view->model()->index(0, action));

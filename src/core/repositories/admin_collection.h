@@ -12,6 +12,7 @@
 //
 //   struct Family {
 //       using Record = ...; using Key = QString or int;
+//       static constexpr auto keyField = &Record::slug;  // or &Record::id: the key's field
 //       static constexpr const char* path = "/admin/...";
 //       static constexpr bool withBooks;   // show/create/update reply carries "books"
 //       static constexpr bool searchable;

@@ -48,15 +48,22 @@ inline QVariant textCell(const std::optional<QString>& text)
     return QVariant(text.value_or(QString()));
 }
 
-template <class Record>
-QList<DatatableRow> rowsOf(const RecordColumns<Record>& columns, const std::vector<Record>& records)
+// The rows of a family's records: each holds its record, the record's key (the
+// family's key field) and the cells of the typed columns.
+template <class Family>
+QList<DatatableRow> rowsOf(
+    const RecordColumns<typename Family::Record>& columns, const std::vector<typename Family::Record>& records)
 {
+    using Record = typename Family::Record;
     QList<DatatableRow> rows;
     rows.reserve(qsizetype(records.size()));
     for (const Record& record : records) {
         DatatableRow row;
         for (const RecordColumn<Record>& column : columns)
             row.setCell(column.shown.field, column.cell(record));
+        if (const auto& key = record.*Family::keyField)
+            row.setKey(QVariant::fromValue(*key));
+        row.setRecord(record);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -72,7 +79,7 @@ QCoro::Task<DatatableResponse> page(
 {
     auto pending = AdminCollection<Family>(std::move(settings)).fetch(PageSize::list, number);
     const auto reply = co_await std::move(pending);
-    co_return DatatableResponse{rowsOf(columns, reply.records), reply.currentPage == reply.totalPage};
+    co_return DatatableResponse{rowsOf<Family>(columns, reply.records), reply.currentPage == reply.totalPage};
 }
 
 // The family's own search, or the catalogue's (`CatalogueSearch`) for a family the
@@ -84,11 +91,11 @@ QCoro::Task<QList<DatatableRow>> search(
     if constexpr (Family::searchable) {
         auto pending = AdminCollection<Family>(std::move(settings)).search(keyword);
         const auto reply = co_await std::move(pending);
-        co_return rowsOf(columns, reply.records);
+        co_return rowsOf<Family>(columns, reply.records);
     } else {
         auto pending = CatalogueSearch(std::move(settings)).search(keyword, 1, PageSize::whole);
         const auto reply = co_await std::move(pending);
-        co_return rowsOf(columns, reply.records);
+        co_return rowsOf<Family>(columns, reply.records);
     }
 }
 

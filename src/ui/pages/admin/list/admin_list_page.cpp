@@ -124,8 +124,8 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
         return [this, at, action] { QTimer::singleShot(0, this, [this, at, action] { (this->*action)(at); }); };
     };
     QList<DatatableButton> buttons;
-    if (m_definition.returnsLends) {
-        const bool returned = cell.row.cell(AdminField::returned).toString() == AdminField::yes;
+    if (m_definition.returnsLends()) {
+        const bool returned = m_definition.isReturned(cell.row);
         buttons.append({returned ? std::function<void()>() : later(&AdminListPage::returnLend),
             QStringLiteral("Return"), ButtonType::DETAIL});
     }
@@ -217,7 +217,7 @@ void AdminListPage::editRow(int position)
     const std::optional<DatatableRow> row = m_handle.rowAt(position);
     if (!row)
         return;
-    const QString key = row->cell(m_definition.keyField).toString();
+    const QString key = row->key().toString();
     context().router().navigateTo(m_kind.listPath() + QLatin1Char('/') + key);
 }
 
@@ -239,7 +239,7 @@ void AdminListPage::askDelete(int position)
 
 void AdminListPage::deleteRow(const DatatableRow& row)
 {
-    sendDelete(row.cell(m_definition.keyField));
+    sendDelete(row.key());
     m_handle.removeRows({row});
 }
 
@@ -256,7 +256,7 @@ void AdminListPage::returnLend(int position)
     if (!row)
         return;
     bool ok = false;
-    const int id = row->cell(AdminField::id).toInt(&ok);
+    const int id = row->key().toInt(&ok);
     if (ok)
         sendReturn(id);
     else
