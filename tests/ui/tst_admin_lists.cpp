@@ -171,6 +171,8 @@ private Q_SLOTS:
     void pagesUntilTheLastPage();
     void searchesFromThreeCharacters_data() { kinds(); }
     void searchesFromThreeCharacters();
+    void aSearchPagesThroughEveryMatch_data() { kinds(); }
+    void aSearchPagesThroughEveryMatch();
     void clearingAfterTheLastPageReloadsPageOneOnly_data() { kinds(); }
     void clearingAfterTheLastPageReloadsPageOneOnly();
     void addAndEditOpenTheForms_data() { kinds(); }
@@ -263,6 +265,43 @@ void TestAdminLists::searchesFromThreeCharacters()
     scrollToEnd(table);
     QTRY_COMPARE(table->rowCount(), 40);
     QCOMPARE(requestLines(server).last(), pageQuery(kind, 2));
+}
+
+// A search's matches are paged like the list: scrolling to the end of them asks for
+// their next page until the service says it gave the last, and nothing more after that.
+void TestAdminLists::aSearchPagesThroughEveryMatch()
+{
+    QFETCH(ListPage, screen);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+
+    QList<QByteArray> first;
+    for (int n = 1; n <= 30; ++n)
+        first.append(recordJson(screen, 100 + n));
+    server.enqueue(ok(pageJson(first, 1, 2, 35)));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("rec"));
+    QTRY_COMPARE(table->rowCount(), 30);
+    QVERIFY(waitIdle(table));
+
+    QList<QByteArray> second;
+    for (int n = 31; n <= 35; ++n)
+        second.append(recordJson(screen, 100 + n));
+    server.enqueue(ok(pageJson(second, 2, 2, 35)));
+    scrollToEnd(table);
+    QTRY_COMPARE(table->rowCount(), 35);
+    QCOMPARE(requestLines(server).last(), QStringLiteral("GET %1rec?page=2&limit=1000").arg(kind.searchApi));
+    QCOMPARE(cells(table, QStringLiteral("id")).last(), QStringLiteral("135"));
+    QVERIFY(waitIdle(table));
+    const int asked = server.requestCount();
+    scrollToEnd(table);
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), asked);
+    QCOMPARE(list.page()->pageCounter(), 2);  // the whole list's counter is left alone
 }
 
 void TestAdminLists::clearingAfterTheLastPageReloadsPageOneOnly()

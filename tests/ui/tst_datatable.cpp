@@ -521,10 +521,11 @@ private Q_SLOTS:
         makeTable(columns, QSize(900, 500));
         showTable();
         QTRY_COMPARE(table->rowCount(), 4);
+        QCOMPARE(table->header()->filterEditor(2)->toolTip(), QStringLiteral("Filters only the rows loaded so far"));
         QTest::keyClicks(table->header()->filterEditor(2), text);
         QTEST(idsOf(*table), "expectedIds");
-        QCOMPARE(
-            table->emptyStateText(), expectedIds.isEmpty() ? QStringLiteral("No rows match the filter.") : QString());
+        QCOMPARE(table->emptyStateText(),
+            expectedIds.isEmpty() ? QStringLiteral("None of the rows loaded so far match the filter.") : QString());
         QCOMPARE(table->emptyLabel()->isVisible(), expectedIds.isEmpty());
     }
 

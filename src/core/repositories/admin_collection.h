@@ -33,10 +33,11 @@ public:
 
     QCoro::Task<Record> show(const Key& key) { return unpack(get(recordPath(key)), &readRecord); }
 
-    QCoro::Task<Pagination<Record>> search(const QString& keyword) requires Family::searchable
+    // Page `page` of the matches, PageSize::whole to a page.
+    QCoro::Task<Pagination<Record>> search(const QString& keyword, int page = 1) requires Family::searchable
     {
         return unpack(get(QString::fromLatin1(Family::path) + QStringLiteral("/search/") + pathSegment(keyword),
-                          {{QStringLiteral("page"), QStringLiteral("1")},
+                          {{QStringLiteral("page"), QString::number(page)},
                               {QStringLiteral("limit"), QString::number(PageSize::whole)}}),
             pageOfAtMost<Record>(PageSize::whole));
     }

@@ -66,7 +66,7 @@ public:
     static constexpr int iconSize = 18;
     static constexpr int bottomGap = 10;  // kept free below the table
     static constexpr const char* noRowsText = "No rows to show.";
-    static constexpr const char* noFilterMatchText = "No rows match the filter.";
+    static constexpr const char* noFilterMatchText = "None of the rows loaded so far match the filter.";
 
     struct Options {
         std::function<void(DatatableHandle)> onReady = {};

@@ -85,17 +85,17 @@ QCoro::Task<DatatableResponse> page(
 // The family's own search, or the catalogue's (`CatalogueSearch`) for a family the
 // service does not search itself.
 template <class Family, class CatalogueSearch>
-QCoro::Task<QList<DatatableRow>> search(
-    RecordColumns<typename Family::Record> columns, ServiceSettings settings, QString keyword)
+QCoro::Task<DatatableResponse> search(
+    RecordColumns<typename Family::Record> columns, ServiceSettings settings, QString keyword, int number)
 {
     if constexpr (Family::searchable) {
-        auto pending = AdminCollection<Family>(std::move(settings)).search(keyword);
+        auto pending = AdminCollection<Family>(std::move(settings)).search(keyword, number);
         const auto reply = co_await std::move(pending);
-        co_return rowsOf<Family>(columns, reply.records);
+        co_return DatatableResponse{rowsOf<Family>(columns, reply.records), reply.currentPage >= reply.totalPage};
     } else {
-        auto pending = CatalogueSearch(std::move(settings)).search(keyword, 1, PageSize::whole);
+        auto pending = CatalogueSearch(std::move(settings)).search(keyword, number, PageSize::whole);
         const auto reply = co_await std::move(pending);
-        co_return rowsOf<Family>(columns, reply.records);
+        co_return DatatableResponse{rowsOf<Family>(columns, reply.records), reply.currentPage >= reply.totalPage};
     }
 }
 
@@ -125,8 +125,8 @@ AdminListDefinition listOf(AdminListDefinition list, RecordColumns<typename Fami
     list.fetch = [columns](ServiceSettings settings, int number) {
         return ListRequests::page<Family>(columns, std::move(settings), number);
     };
-    list.search = [columns](ServiceSettings settings, QString keyword) {
-        return ListRequests::search<Family, CatalogueSearch>(columns, std::move(settings), std::move(keyword));
+    list.search = [columns](ServiceSettings settings, QString keyword, int number) {
+        return ListRequests::search<Family, CatalogueSearch>(columns, std::move(settings), std::move(keyword), number);
     };
     list.destroy = [](ServiceSettings settings, QVariant key) {
         return ListRequests::destroy<Family>(std::move(settings), std::move(key));

@@ -43,6 +43,7 @@ struct AdminListDefinition {
 
     // The requests, each made with a wrapper of its own; each fails with the user message.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, int page)> fetch;
-    std::function<QCoro::Task<QList<DatatableRow>>(ServiceSettings, QString keyword)> search;
+    // Page `page` of the matches (PageSize::whole to a page) and whether it is the last.
+    std::function<QCoro::Task<DatatableResponse>(ServiceSettings, QString keyword, int page)> search;
     std::function<QCoro::Task<void>(ServiceSettings, QVariant key)> destroy;
 };
