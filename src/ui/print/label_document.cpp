@@ -56,7 +56,7 @@ void LabelDocument::paintLabel(
     if (!item.shelf.isEmpty())
         textLine(item.shelf, false);
 
-    const double barsHeight = inner.bottom() - line - y - line * 0.2;
+    const double barsHeight = inner.bottom() - line * 1.15 - y - line * 0.2;
     const Code128 code = Code128::encode(item.barcode);
     if (code.isValid() && barsHeight > 0) {
         // Modules of at most 0.5 mm: wider bars only make short codes harder to hold under a scanner.

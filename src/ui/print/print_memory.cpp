@@ -64,3 +64,14 @@ void PrintMemory::setReceiptAfterEveryPatron(bool on)
 {
     QSettings().setValue(QStringLiteral("print/receipts/auto"), on);
 }
+
+QString PrintMemory::libraryName()
+{
+    const QString name = QSettings().value(QStringLiteral("print/libraryName")).toString().trimmed();
+    return name.isEmpty() ? QStringLiteral("Silverbrook Library") : name;
+}
+
+void PrintMemory::setLibraryName(const QString& name)
+{
+    QSettings().setValue(QStringLiteral("print/libraryName"), name.trimmed());
+}

@@ -13,6 +13,9 @@ QString paper(const QString& kind);
 void setPaper(const QString& kind, const QString& paper);
 QPointF calibration(const QString& printerName);
 void setCalibration(const QString& printerName, QPointF offsetMm);
+// The library's name as printed on labels, cards and receipts.
+QString libraryName();
+void setLibraryName(const QString& name);
 // Whether the desk prints a receipt after each patron's batch on its own.
 bool receiptAfterEveryPatron();
 void setReceiptAfterEveryPatron(bool on);
