@@ -1,6 +1,7 @@
 // Labels, cards and receipts put on paper and read back: each is rendered to PDF, turned into
 // pictures by pdftoppm, and its barcodes read by zbarimg, its text by pdftotext.
 #include "ui/print/barcode.h"
+#include "ui/print/barcode_range.h"
 #include "ui/print/card_document.h"
 #include "ui/print/label_document.h"
 #include "ui/print/page_run.h"
@@ -287,6 +288,47 @@ private Q_SLOTS:
         QCOMPARE(PrintMemory::calibration(QStringLiteral("Office/Brother QL")), QPointF(1.5, -0.5));
         QCOMPARE(PrintMemory::calibration(QStringLiteral("Desk printer")), QPointF(0, 2));
         QCOMPARE(PrintMemory::calibration(QStringLiteral("Office")), QPointF());
+    }
+
+    void barcodeRanges_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("inside") << "C000100"
+                                << "C000150"
+                                << "C000120" << true;
+        QTest::newRow("both ends") << "C000100"
+                                   << "C000150"
+                                   << "C000150" << true;
+        QTest::newRow("past the end") << "C000100"
+                                      << "C000150"
+                                      << "C000151" << false;
+        QTest::newRow("by number, not text") << "C1"
+                                             << "C100"
+                                             << "C99" << true;
+        QTest::newRow("ends reversed, any case") << "c000150"
+                                                 << "C000100"
+                                                 << "c000101" << true;
+        QTest::newRow("other letters") << "C000100"
+                                       << "C000150"
+                                       << "P000120" << false;
+        QTest::newRow("no number") << "C000100"
+                                   << "C000150"
+                                   << "C" << false;
+    }
+    void barcodeRanges()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, barcode);
+        QFETCH(bool, inside);
+        const auto range = BarcodeRange::between(from, to);
+        QVERIFY(range);
+        QCOMPARE(range->contains(barcode), inside);
+        QVERIFY(!BarcodeRange::between(QStringLiteral("C1"), QStringLiteral("P9")));
+        QVERIFY(!BarcodeRange::between(QStringLiteral("C1"), QStringLiteral("CX")));
     }
 
     void aBarcodeThatCannotBeEncodedSaysSo()
