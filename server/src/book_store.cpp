@@ -25,7 +25,9 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
     std::unordered_map<std::int64_t, Json> byId;
     {
         auto st = db.prepare(std::string("SELECT b.id, b.title, b.slug, b.description, b.cover_file, b.published_at, "
-                                         "b.quantity, p.id, p.name, p.slug, p.created_at, p.updated_at "
+                                         "b.quantity, p.id, p.name, p.slug, p.created_at, p.updated_at, "
+                                         "b.quantity - (SELECT COUNT(*) FROM lends l WHERE l.book_id = b.id "
+                                         "AND l.returned = 0) "
                                          "FROM books b LEFT JOIN publishers p ON p.id = b.publisher_id WHERE b.id IN (")
             + db.idsOf() + ")");
         st.bindAll(idText);
@@ -41,6 +43,8 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
             book["categories"] = Json::array();
             book["published_at"] = nullable(st.optionalText(5));
             book["quantity"] = st.integer(6);
+            // The copies on the shelf now: `quantity` counts the copies the library holds.
+            book["available"] = std::max<std::int64_t>(0, st.integer(12));
             if (st.isNull(7)) {
                 book["publisher"] = nullptr;
             } else {

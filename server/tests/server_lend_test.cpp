@@ -72,13 +72,15 @@ TEST_CASE("borrowing_is_refused_with_a_field_message")
         {borrowBody("2024-03-08 00:00:00.000", "2024-03-01 00:00:00.000"), "finish_date"},
         {borrowBody("", "2024-03-01 00:00:00.000"), "start_date"},
         {borrowBody("2024-03-01 00:00:00.000", "next week"), "finish_date"},
+        {borrowBody("2024-03-01 00:00:00.000", "2024-03-01 00:00:00.000"), "finish_date"},  // back the same day
+        {borrowBody("2024-03-01 00:00:00.000", "2024-03-01 18:00:00.000"), "finish_date"},
     };
     for (const auto& c : cases) {
         const Reply reply = api().post("/api/lends/" + slug, c.body, token);
         CHECK_EQ(reply.status, 422);
         CHECK_EQ(reply.firstErrorField(), c.field);
     }
-    const Json ok = borrowBody("2024-03-01 00:00:00.000", "2024-03-01 00:00:00.000");  // same day is fine
+    const Json ok = borrowBody("2024-03-01 00:00:00.000", "2024-03-02 00:00:00.000");  // the next day is fine
     CHECK_EQ(api().post("/api/lends/" + slug, ok, token).status, 201);
     const Reply none = api().post("/api/lends/" + slug, ok, token);
     CHECK_EQ(none.status, 422);

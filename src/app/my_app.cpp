@@ -19,6 +19,7 @@
 #include "database/window_geometry_setting.h"
 #include "ui/widgets/dialog/library_address_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 
 #include <QAction>
 #include <QApplication>
@@ -183,7 +184,11 @@ QCoro::Task<void> MyApp::switchLibrary(ServiceSettings settings)
     m_images->trustLibrary(settings);
     m_holders->reset(std::move(settings));
     m_router->startOver(QStringLiteral("/"));
-    CustomSnackbar cards(m_messages);
+    // What was said about the previous library no longer holds; a "Signed out" card is
+    // about the account, so signing in takes it away.
+    m_messages->withdraw(MessageSubject::libraryAddress());
+    m_messages->withdraw(MessageSubject::account());
+    CustomSnackbar cards(m_messages, user ? MessageSubject::account() : MessageSubject::libraryAddress());
     if (user)
         cards.showMaterial(tr("Signed out"), ContentType::help,
             tr("This desk now uses the library at %1. Your session belonged to the previous one: please sign in "

@@ -49,6 +49,7 @@ Book Book::fromJson(const Json& json)
             r.fail("published_at", "is not an ISO 8601 date or date-time");
     }
     book.quantity = readQuantity(r);
+    book.available = r.optionalInt("available");
     book.categories = r.optionalList<CategoryModel>("categories");
     book.authors = r.optionalList<Author>("authors");
     book.publisher = r.optionalRecord<Publisher>("publisher");
@@ -68,6 +69,8 @@ Json Book::toJson() const
     j["published_at"] = dateTimeValue(publishedAt);
     j["quantity"] = jsonValue(quantity);
     j["publisher"] = jsonValue(publisher);
+    if (available)
+        j["available"] = *available;
     return j;
 }
 
@@ -81,6 +84,7 @@ std::size_t Book::hash() const
         .add(thumbnail)
         .add(publishedAt)
         .add(quantity)
+        .add(available)
         .add(categories)
         .add(authors)
         .add(publisher)

@@ -75,6 +75,16 @@ QString titleOf(const AwesomeSnackbarContent* card)
     return card ? card->findChild<QLabel*>(QStringLiteral("title"))->text() : QString();
 }
 
+// "Title | message" of each pinned card, oldest first.
+QStringList pinnedTexts(const MessageHost& host)
+{
+    QStringList texts;
+    for (QWidget* card : host.pinned())
+        texts.append(titleOf(qobject_cast<AwesomeSnackbarContent*>(card)) + QStringLiteral(" | ")
+            + card->findChild<QLabel*>(QStringLiteral("message"))->text());
+    return texts;
+}
+
 }  // namespace
 
 class TestFrameWidgets : public QObject {
@@ -115,6 +125,7 @@ private Q_SLOTS:
     void floatingSnackbarLeavesAfterItsTimeOrOnClose();
     void clicksBesideACardReachWhatIsUnderIt();
     void theSameMessageShownAgainReplacesIt();
+    void theNewestMessageAboutASubjectStands();
     void messagesLeaveByThemselvesOrStay_data();
     void messagesLeaveByThemselvesOrStay();
     void busyOverlaySwallowsPointerAndKeys();
@@ -411,6 +422,44 @@ void TestFrameWidgets::theSameMessageShownAgainReplacesIt()
     }
     QVERIFY(host.currentFloating());
     QCOMPARE(host.queuedFloating(), 1);
+}
+
+// A newer outcome of the same subject takes the place of the older messages about it,
+// pinned, floating or waiting; other subjects' messages and the ones without a subject
+// stay; a withdrawn subject's messages go.
+void TestFrameWidgets::theNewestMessageAboutASubjectStands()
+{
+    auto app = shownApp();
+    MessageHost& host = app->messages();
+    const QString account = QStringLiteral("account");
+    CustomSnackbar(&host).showMaterial("Whoops!", ContentType::failure, "No subject");
+    CustomSnackbar(&host, QStringLiteral("other")).showMaterial("Oh No!", ContentType::failure, "Other subject");
+    CustomSnackbar(&host, account).showMaterial("Sign in to borrow", ContentType::help, "Sign in first");
+    CustomSnackbar(&host, account).showMaterial("Wrong Credentials", ContentType::failure, "Incorrect");
+    QTRY_COMPARE(pinnedTexts(host),
+        (QStringList{"Whoops! | No subject", "Oh No! | Other subject", "Wrong Credentials | Incorrect"}));
+    // A success about it leaves by itself, and leaves nothing older about it behind.
+    host.setDisplayTime(std::chrono::milliseconds(100));
+    CustomSnackbar(&host, account).showMaterial("Success", ContentType::success, "Signed in");
+    QTRY_COMPARE(pinnedTexts(host), (QStringList{"Whoops! | No subject", "Oh No! | Other subject"}));
+
+    // Snackbars: the one on screen and one waiting give way to a failure of their subject.
+    host.setDisplayTime(std::chrono::milliseconds(10000));
+    const QString category = QStringLiteral("record:/admin/category");
+    CustomSnackbar(&host, QStringLiteral("third")).showSnackbar("Hooray!", "Book Added Successfully");
+    CustomSnackbar(&host, category).showSnackbar("Hooray!", "Category Added Successfully");
+    QCOMPARE(host.queuedFloating(), 1);
+    CustomSnackbar(&host, category).showMaterial("Oh No!", ContentType::failure, "name already taken");
+    QCOMPARE(host.queuedFloating(), 0);
+    QVERIFY(host.currentFloating());
+    CustomSnackbar(&host, QStringLiteral("third")).showMaterial("Oh No!", ContentType::failure, "Book refused");
+    QTRY_VERIFY(!host.currentFloating());
+    QTRY_COMPARE(pinnedTexts(host).size(), 4);
+
+    host.withdraw(QStringLiteral("other"));
+    host.withdraw(QString());  // no subject: nothing
+    QTRY_COMPARE(pinnedTexts(host),
+        (QStringList{"Whoops! | No subject", "Oh No! | name already taken", "Oh No! | Book refused"}));
 }
 
 void TestFrameWidgets::messagesLeaveByThemselvesOrStay_data()

@@ -25,6 +25,7 @@ inline constexpr QRgb text = 0xFFF3F4F6;  // also every window-button icon
 inline constexpr QRgb textMuted = 0xFF94A3B8;  // placeholders, secondary text
 inline constexpr QRgb textDisabled = 0xFF6B7280;
 inline constexpr QRgb buttonTextDisabled = 0xFF9CA3AF;
+inline constexpr QRgb buttonDisabled = surface;  // a filled button's fill while disabled (its text 5.8:1)
 inline constexpr QRgb link = 0xFF93C5FD;
 inline constexpr QRgb linkStrong = 0xFF60A5FA;
 inline constexpr QRgb accent = 0xFF3B82F6;  // focus rings, progress arcs

@@ -6,6 +6,7 @@
 #include "ui/context/app_context.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/support/tab_order.h"
@@ -191,14 +192,16 @@ void AdminFormScreen::store()
 void AdminFormScreen::showFailure(const QString& message)
 {
     hideBusy();
-    CustomSnackbar(&context().messages()).showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
+    CustomSnackbar(&context().messages(), MessageSubject::record(m_options.listPath))
+        .showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
 }
 
 void AdminFormScreen::finishSaved()
 {
     hideBusy();
     context().router().navigateTo(m_options.listPath);
-    CustomSnackbar(&context().messages()).showSnackbar(QStringLiteral("Hooray!"), m_options.successText);
+    CustomSnackbar(&context().messages(), MessageSubject::record(m_options.listPath))
+        .showSnackbar(QStringLiteral("Hooray!"), m_options.successText);
 }
 
 void AdminFormScreen::setPhase(Phase phase)
@@ -227,7 +230,8 @@ void AdminFormScreen::failLoading(const QString& message)
     hideBusy();
     m_loadFailureText->setText(message);
     setPhase(Phase::LoadFailed);
-    CustomSnackbar(&context().messages()).showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
+    CustomSnackbar(&context().messages(), MessageSubject::record(m_options.listPath))
+        .showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
 }
 
 void AdminFormScreen::abandonRequest()
