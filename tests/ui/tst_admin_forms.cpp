@@ -463,14 +463,14 @@ private Q_SLOTS:
             << "/admin/users/create"
             << "role" << page(R"({"id":1,"name":"admin"},{"id":2,"name":"uSER"})")
             << QByteArray("/api/admin/roles?page=1&limit=1000") << QStringList{"1. Admin", "2. User"};
-        QTest::newRow("users, capitalised")
+        QTest::newRow("users, as written")
             << "/admin/lends/create"
-            << "user_id" << page(R"({"id":3,"name":"reader one","email":"r@x.io"})")
-            << QByteArray("/api/admin/users?page=1&limit=1000") << QStringList{"3. Reader one"};
-        QTest::newRow("books, capitalised; no title gives the id alone")
+            << "user_id" << page(R"({"id":3,"name":"Anne-Marie McDonald","email":"r@x.io"})")
+            << QByteArray("/api/admin/users?page=1&limit=1000") << QStringList{"3. Anne-Marie McDonald"};
+        QTest::newRow("books, as written; no title gives the id alone")
             << "/admin/lends/create"
-            << "book_id" << page(R"({"id":8,"title":"tIDE","slug":"t"},{"id":7,"slug":"u"})")
-            << QByteArray("/api/admin/books?page=1&limit=1000") << QStringList{"8. Tide", "7."};
+            << "book_id" << page(R"({"id":8,"title":"The Quiet Orchard","slug":"t"},{"id":7,"slug":"u"})")
+            << QByteArray("/api/admin/books?page=1&limit=1000") << QStringList{"8. The Quiet Orchard", "7."};
         QTest::newRow("returned") << "/admin/lends/create"
                                   << "returned" << QByteArray() << QByteArray() << QStringList{"Yes", "No"};
     }

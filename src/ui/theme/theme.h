@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRgb>
 #include <QString>
+#include <algorithm>
 
 class QApplication;
 class QWidget;
@@ -193,12 +194,20 @@ inline constexpr int tableScrollBarHandleMinimum = 45;  // one table row
 inline constexpr int fieldBox = 56;  // least height of a field's outlined box
 inline constexpr int menuEntry = 48;  // height of an account-menu entry
 inline constexpr int actionButton = 50;  // height of a form's full-size buttons
-inline constexpr int accountLabelMaximum = 100;  // longer names are elided
+inline constexpr int accountLabelMaximum = 100;  // longer names are elided (the smallest window)
 inline constexpr int questionBadge = 56;  // the round badge over a question dialog
 inline constexpr int dialogButton = 40;  // height of a question dialog's buttons
 // Small enough for a half-screen window, large enough for every title bar whole.
 inline constexpr int windowMinimumWidth = 740;
 inline constexpr int windowMinimumHeight = 480;
+inline constexpr int accountLabelWidest = 320;  // the most a wider window gives the name
+// The room for the account name in a window this wide: the smallest window's, and a
+// third of every pixel beyond it, up to the widest.
+inline constexpr int accountLabelRoom(int windowWidth)
+{
+    return std::clamp(
+        accountLabelMaximum + (windowWidth - windowMinimumWidth) / 3, accountLabelMaximum, accountLabelWidest);
+}
 }  // namespace size
 
 namespace space {

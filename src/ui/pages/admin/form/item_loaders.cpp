@@ -87,14 +87,16 @@ ItemLoader roles(const ServiceSettings& settings)
     return [settings](const QString&) { return allRoles(settings); };
 }
 
+// Names and titles as they were entered ("Anne-Marie McDonald", "The Quiet Orchard"),
+// as the loaded lend's own items give them; only role names are capitalised.
 ItemLoader users(const ServiceSettings& settings)
 {
-    return pageLoader<AdminUserService>(settings, true);
+    return pageLoader<AdminUserService>(settings, false);
 }
 
 ItemLoader books(const ServiceSettings& settings)
 {
-    return pageLoader<AdminBookService>(settings, true);
+    return pageLoader<AdminBookService>(settings, false);
 }
 
 ItemLoader yesNo()
