@@ -18,6 +18,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -498,6 +499,49 @@ private Q_SLOTS:
         } else {
             QCOMPARE(server->requestCount(), 0);
         }
+    }
+
+    // A select's list lies within the window, whatever the window's size and wherever
+    // the field is; above the field when there is more room there.
+    void aSelectsListStaysInTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("smallest") << QSize(740, 480);
+        QTest::newRow("laptop") << QSize(1280, 800);
+    }
+    void aSelectsListStaysInTheWindow()
+    {
+        QFETCH(QSize, window);
+        QByteArray roles;
+        for (int i = 1; i <= 12; ++i)
+            roles += (i > 1 ? "," : "") + QStringLiteral(R"({"id":%1,"name":"role %1"})").arg(i).toUtf8();
+        server->setDefaultReply(ScriptedReply::json(200, page(roles)));
+        app = uitest::openApp(*server, QStringLiteral("/admin/users/create"), window);
+        QVERIFY(app);
+        CustomSearchField* role = nullptr;
+        for (auto* field : screen()->findChildren<CustomSearchField*>())
+            if (field->control()->name() == QLatin1String("role"))
+                role = field;
+        QVERIFY(role);
+        // The field scrolled into view at the bottom of the window, as a person reaches it.
+        role->ensurePolished();
+        if (auto* area = qobject_cast<QScrollArea*>(screen()->findChild<QScrollArea*>()))
+            area->ensureWidgetVisible(role, 0, 0);
+        QCoreApplication::processEvents();
+        role->openMenu();
+        QTRY_COMPARE(role->menu()->visibleItems().size(), 12);
+        QCoreApplication::processEvents();
+        const QRect inWindow(app->mapToGlobal(QPoint(0, 0)), app->size());
+        const QRect menu = role->menu()->frameGeometry();
+        QVERIFY2(inWindow.contains(menu),
+            qPrintable(QStringLiteral("menu %1,%2 %3x%4 in window %5x%6")
+                           .arg(menu.x())
+                           .arg(menu.y())
+                           .arg(menu.width())
+                           .arg(menu.height())
+                           .arg(inWindow.width())
+                           .arg(inWindow.height())));
+        role->menu()->hide();
     }
 
     void userCreateSendsPasswordTwiceAndRole()

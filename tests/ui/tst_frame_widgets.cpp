@@ -12,6 +12,7 @@
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/responsive_grid_row.h"
+#include "ui/widgets/titlebar/drag_area.h"
 #include "ui/widgets/titlebar/right_side.h"
 #include "ui/widgets/titlebar/window_buttons.h"
 
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void busyOverlaySwallowsPointerAndKeys();
     void busyOverlayCoversCardsAndDialogs();
     void maximiseButtonFollowsTheWindowState();
+    void windowButtonsKeepTheirIconOnHover();
+    void aTitleBarMovesOnADragAndMaximisesOnADoubleClick();
     void scrollBarHandleStandsOutFromItsTrack_data();
     void scrollBarHandleStandsOutFromItsTrack();
     void styleSheetNamesOnlyKnownTokens();
@@ -594,6 +597,69 @@ void TestFrameWidgets::maximiseButtonFollowsTheWindowState()
 
     QTest::mouseClick(buttons->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!app->isVisible());
+}
+
+// Under the pointer a window button is tinted, its glyph still drawn on it: never a
+// plain box.
+void TestFrameWidgets::windowButtonsKeepTheirIconOnHover()
+{
+    auto app = shownApp();
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    auto* buttons = app->router().currentScreen()->findChild<WindowButtons*>();
+    QVERIFY(buttons);
+    for (CustomButton* button : {buttons->minimizeButton(), buttons->maximizeButton()}) {
+        const QImage idle = button->grab().toImage();
+        QTest::mouseMove(app->windowHandle(), button->mapTo(app.get(), button->rect().center()));
+        QTRY_VERIFY(button->underMouse());
+        QCoreApplication::processEvents();
+        const QImage hovered = button->grab().toImage();
+        QVERIFY(hovered != idle);  // the hover shows
+        int darkest = 255, brightest = 0;
+        for (int x = 0; x < hovered.width(); ++x)
+            for (int y = 0; y < hovered.height(); ++y) {
+                const int l = hovered.pixelColor(x, y).lightness();
+                darkest = std::min(darkest, l);
+                brightest = std::max(brightest, l);
+            }
+        QVERIFY2(brightest - darkest > 100, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(brightest)));
+        QVERIFY2(darkest < 100, qPrintable(QString::number(darkest)));
+    }
+    QTest::mouseMove(app->windowHandle(), QPoint(5, app->height() / 2));
+}
+
+// A press alone starts no move (a window manager would take the pointer and the double
+// click with it); a drag past the drag distance does, once; a double-click maximises.
+void TestFrameWidgets::aTitleBarMovesOnADragAndMaximisesOnADoubleClick()
+{
+    auto app = shownApp();
+    DragArea* area = nullptr;
+    for (auto* candidate : app->router().currentScreen()->findChildren<DragArea*>())
+        if (candidate->isVisible() && candidate->width() > 40)
+            area = candidate;
+    QVERIFY(area);
+    QSignalSpy moves(area, &DragArea::moveStarted);
+    const QPoint at = area->rect().center();
+    QTest::mousePress(area, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(app->isMaximized());
+    QCOMPARE(moves.count(), 0);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!app->isMaximized());
+
+    QTest::mousePress(area, Qt::LeftButton, {}, at);
+    QMouseEvent nudge(QEvent::MouseMove, QPointF(at + QPoint(1, 0)), area->mapToGlobal(QPointF(at + QPoint(1, 0))),
+        Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &nudge);
+    QCOMPARE(moves.count(), 0);
+    const QPoint far = at + QPoint(QApplication::startDragDistance() + 2, 0);
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent drag(
+            QEvent::MouseMove, QPointF(far), area->mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(area, &drag);
+    }
+    QCOMPARE(moves.count(), 1);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, far);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/form/form_control.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/popup_placement.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -141,7 +142,7 @@ void CustomDateField::openPicker()
         calendar->setDateTextFormat(day, unavailable);
     const auto* held = std::get_if<DateTime>(&control()->value());
     calendar->setSelectedDate(held ? held->date() : QDate::currentDate());
-    m_picker->move(mapToGlobal(QPoint(0, frame()->height())));
+    placePopupInWindow(m_picker, this, frame()->height());
     m_picker->show();
     calendar->setFocus();
 }
