@@ -16,6 +16,7 @@
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 #include "ui/widgets/support/busy_overlay.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -499,6 +500,36 @@ private Q_SLOTS:
         } else {
             QCOMPARE(server->requestCount(), 0);
         }
+    }
+
+    // The messages that Save brings move no field: each keeps a line for its message,
+    // so a click aimed at a field lands on it. The keyboard starts in the first field.
+    void messagesMoveNoField_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("add book") << QStringLiteral("/admin/books/create");
+        QTest::newRow("add user") << QStringLiteral("/admin/users/create");
+    }
+    void messagesMoveNoField()
+    {
+        QFETCH(QString, path);
+        openAt(path);
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        const QList<FieldShell*> fields = screen()->findChildren<FieldShell*>();
+        QVERIFY(!fields.isEmpty());
+        QTRY_VERIFY(fields.first()->isAncestorOf(QApplication::focusWidget()));
+        QTest::qWait(100);
+        const auto places = [&] {
+            QList<QRect> rects;
+            for (FieldShell* field : fields)
+                rects.append(QRect(field->frame()->mapTo(app.get(), QPoint(0, 0)), field->frame()->size()));
+            return rects;
+        };
+        const QList<QRect> before = places();
+        QTest::mouseClick(screen()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!messageOf(fields.first()->control()->name()).isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(places(), before);
     }
 
     // A select's list lies within the window, whatever the window's size and wherever

@@ -70,6 +70,9 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
     column->addLayout(m_body);
     if (m_options.confirm)
         column->addSpacing(Theme::space::small);
+    // Height the panel gets beyond what its rows ask for (wrapped text measured for
+    // another width) goes here, above the buttons: the rows above stay in place.
+    column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(Theme::space::medium);
