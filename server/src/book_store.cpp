@@ -25,9 +25,7 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
     std::unordered_map<std::int64_t, Json> byId;
     {
         auto st = db.prepare(std::string("SELECT b.id, b.title, b.slug, b.description, b.cover_file, b.published_at, "
-                                         "b.quantity, p.id, p.name, p.slug, p.created_at, p.updated_at, "
-                                         "b.quantity - (SELECT COUNT(*) FROM lends l WHERE l.book_id = b.id "
-                                         "AND l.returned = 0) "
+                                         "b.quantity, p.id, p.name, p.slug, p.created_at, p.updated_at "
                                          "FROM books b LEFT JOIN publishers p ON p.id = b.publisher_id WHERE b.id IN (")
             + db.idsOf() + ")");
         st.bindAll(idText);
@@ -43,8 +41,6 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
             book["categories"] = Json::array();
             book["published_at"] = nullable(st.optionalText(5));
             book["quantity"] = st.integer(6);
-            // The copies on the shelf now: `quantity` counts the copies the library holds.
-            book["available"] = std::max<std::int64_t>(0, st.integer(12));
             if (st.isNull(7)) {
                 book["publisher"] = nullptr;
             } else {
@@ -200,15 +196,6 @@ void insertBookLinks(Connection& db, std::int64_t bookId, const std::vector<std:
         db.prepare("INSERT INTO book_categories (book_id, category_id, position) VALUES (?, ?, ?)")
             .bindAll(bookId, categoryIds[i], static_cast<std::int64_t>(i))
             .run();
-}
-
-std::int64_t freeCopies(Connection& db, std::int64_t bookId, std::int64_t exceptLend)
-{
-    auto st = db.prepare(
-        "SELECT b.quantity - (SELECT COUNT(*) FROM lends l WHERE l.book_id = b.id AND l.returned = 0 AND l.id <> ?2) "
-        "FROM books b WHERE b.id = ?1");
-    st.bind(1, bookId).bind(2, exceptLend);
-    return st.step() ? st.integer(0) : 0;
 }
 
 }  // namespace sb

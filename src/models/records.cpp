@@ -49,7 +49,8 @@ Book Book::fromJson(const Json& json)
             r.fail("published_at", "is not an ISO 8601 date or date-time");
     }
     book.quantity = readQuantity(r);
-    book.available = r.optionalInt("available");
+    if (const Json* availability = r.find("availability"); availability && availability->is_object())
+        book.available = JsonReader(*availability, "book availability").optionalInt("on_shelf");
     book.categories = r.optionalList<CategoryModel>("categories");
     book.authors = r.optionalList<Author>("authors");
     book.publisher = r.optionalRecord<Publisher>("publisher");
@@ -70,7 +71,7 @@ Json Book::toJson() const
     j["quantity"] = jsonValue(quantity);
     j["publisher"] = jsonValue(publisher);
     if (available)
-        j["available"] = *available;
+        j["availability"] = Json{{"on_shelf", *available}};
     return j;
 }
 
