@@ -8,6 +8,7 @@
 #include "images.h"
 #include "picture_decoding.h"
 #include "routes.h"
+#include "served_cover.h"
 #include "server_state.h"
 #include "slug.h"
 #include "validation.h"
@@ -96,8 +97,9 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
         if (bytes.size() > maxCoverBytes) {
             check.fail("thumbnail", "The thumbnail must not be greater than 5120 kilobytes.");
         } else if (auto extension = imageExtension(bytes); extension && decodesWhole(bytes, *extension)) {
-            in.coverBytes = bytes;
-            in.coverExtension = *extension;
+            ServedCover served = servedCover(bytes, *extension);
+            in.coverBytes = std::move(served.bytes);
+            in.coverExtension = std::move(served.extension);
         } else {
             check.fail("thumbnail", "The thumbnail must be an image of type png, jpeg or webp.");
         }

@@ -101,7 +101,9 @@ void prepareDataFolder(const DataFolder& folder, const std::string& postgres)
     fs::permissions(folder.outbox(), fs::perms::owner_all, error);
     requireWritable(folder);
     if (!postgres.empty()) {
-        PostgresConnection db(postgres);
+        // Building an index for a large library may take longer than any request
+        // may: the schema's own statements have minutes, not seconds.
+        PostgresConnection db(postgres, nullptr, PostgresTimeouts{.statement = std::chrono::minutes(5)});
         createSchema(db);
         return;
     }

@@ -675,12 +675,17 @@ std::string tinyPng()
 
 std::string tinyJpeg()
 {
-    const std::string rgb(16 * 16 * 3, '\x40');
+    return grayJpeg(16, 16);
+}
+
+std::string grayJpeg(int width, int height)
+{
+    const std::string rgb(static_cast<std::size_t>(width) * height * 3, '\x40');
     tjhandle encoder = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    const int failed = tjCompress2(encoder, reinterpret_cast<const unsigned char*>(rgb.data()), 16, 0, 16, TJPF_RGB,
-        &jpeg, &size, TJSAMP_420, 90, 0);
+    const int failed = tjCompress2(encoder, reinterpret_cast<const unsigned char*>(rgb.data()), width, 0, height,
+        TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
     std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(jpeg), size);
     tjFree(jpeg);
     tjDestroy(encoder);

@@ -257,6 +257,8 @@ std::string segment(const std::string& text);
 std::string tinyPng();
 // Small whole pictures of the other accepted kinds, encoded by their libraries.
 std::string tinyJpeg();
+// A flat grey JPEG of that size.
+std::string grayJpeg(int width, int height);
 std::string tinyWebp();
 
 }  // namespace sbtest
