@@ -565,8 +565,9 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
         int status;
     };
     const Case cases[] = {
-        {"quantity", "2147483647", 201},
-        {"quantity", "2147483648", 422},
+        // Each unit of the quantity is a copy with a barcode: a book has at most 1000.
+        {"quantity", "1000", 201},
+        {"quantity", "1001", 422},
         {"quantity", "3000000000", 422},
         {"quantity", "99999999999999999999", 422},
         {"published_at", "0001-01-01", 201},
@@ -595,7 +596,7 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
     CHECK_EQ(lend.status, 422);
     CHECK_EQ(lend.firstErrorField(), std::string("start_date"));
     const Reply user = api().post("/api/admin/lends/" + std::to_string(firstId("/api/admin/books")),
-        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-01"}, {"user_id", 4294967298LL}, {"returned", true}},
+        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-02"}, {"user_id", 4294967298LL}, {"returned", true}},
         adminToken());
     CHECK_EQ(user.firstErrorField(), std::string("user_id"));
 }

@@ -3,6 +3,7 @@
 // PostgreSQL takes them.
 #include "api.h"
 #include "date_text.h"
+#include "forwarded_for.h"
 #include "images.h"
 #include "slug.h"
 #include "validation.h"
@@ -333,4 +334,37 @@ TEST_CASE("statements_are_rewritten_for_postgresql_outside_literals_only")
         CAPTURE(sqlite);
         CHECK_EQ(sb::postgresText(sqlite), postgres);
     }
+}
+
+TEST_CASE("the_client_behind_trusted_proxies_is_the_right_most_address_not_trusted")
+{
+    const sb::TrustedProxies proxies({"127.0.0.1", "10.1.0.0/16", "fd00::/8"});
+    struct Case {
+        const char* peer;
+        const char* forwardedFor;
+        const char* client;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "", "127.0.0.1"},  // no header: the proxy itself
+        {"127.0.0.1", "203.0.113.7", "203.0.113.7"},
+        {"127.0.0.1", " 198.51.100.1 ,203.0.113.7 ", "203.0.113.7"},  // what the client wrote is on the left
+        {"127.0.0.1", "203.0.113.7, 10.1.4.4", "203.0.113.7"},  // through two proxies
+        {"127.0.0.1", "203.0.113.7, 10.2.4.4", "10.2.4.4"},  // 10.2 is no proxy of ours
+        {"127.0.0.1", "2001:db8::1, fd00::5", "2001:db8::1"},
+        {"127.0.0.1", "2001:DB8:0:0::1", "2001:db8::1"},  // in its plain form
+        {"127.0.0.1", "203.0.113.7, not-an-address", "127.0.0.1"},  // a broken hop: the proxy that sent it
+        {"127.0.0.1", "not-an-address, 203.0.113.7", "203.0.113.7"},
+        {"127.0.0.1", "203.0.113.0/24", "127.0.0.1"},  // a range is no client
+        {"127.0.0.1", "10.1.0.9, 127.0.0.1", "10.1.0.9"},  // every hop trusted: the first of them
+        {"198.51.100.9", "203.0.113.7", "198.51.100.9"},  // not a proxy: the header is ignored
+        {"127.0.0.2", "203.0.113.7", "127.0.0.2"},
+    };
+    for (const auto& c : cases) {
+        INFO(c.peer << " with \"" << c.forwardedFor << "\"");
+        CHECK_EQ(proxies.client(c.peer, c.forwardedFor), c.client);
+    }
+    // Without trusted proxies, nobody's header counts.
+    CHECK_EQ(sb::TrustedProxies().client("127.0.0.1", "203.0.113.7"), "127.0.0.1");
+    for (const char* bad : {"", "10.0.0.0/", "10.0.0.0/33", "::/129", "10.0.0.0/-1", "host.example", "1.2.3.4/8x"})
+        CHECK_MESSAGE(!sb::AddressRange::parse(bad), bad);
 }
