@@ -44,6 +44,7 @@ private Q_SLOTS:
         {
             SheetChooser chooser({QStringLiteral("labels"), LabelSheets::labelPresets(), true});
             QCOMPARE(chooser.sheet().id, QStringLiteral("a4-3x7"));
+            QCOMPARE(chooser.presetBox()->currentText(), QStringLiteral("A4, 3 × 7 labels, 63.5 × 38.1 mm"));
             chooser.presetBox()->setCurrentIndex(chooser.presetBox()->findData(QStringLiteral("a4-5x13")));
             QCOMPARE(chooser.startAtBox()->maximum(), 65);
             chooser.remember();

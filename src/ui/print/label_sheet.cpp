@@ -13,7 +13,7 @@ LabelSheet sheet(const char* id, const char* name, QSizeF page, int columns, int
 {
     // The presets are centred on their paper, as the makers lay them out; the gaps come from the
     // pitch the makers publish (already folded into the numbers below).
-    LabelSheet s{QString::fromLatin1(id), QString::fromLatin1(name), page, columns, rows, label};
+    LabelSheet s{QString::fromLatin1(id), QString::fromUtf8(name), page, columns, rows, label};
     return s;
 }
 
