@@ -172,6 +172,29 @@ private Q_SLOTS:
             qPrintable(QStringLiteral("ink outside every label at %1,%2").arg(stray.x()).arg(stray.y())));
     }
 
+    // A thermal label printer has 203 dots per inch: bars rounded to whole dots still read.
+    void labelsReadOnACoarsePrinter()
+    {
+        const LabelSheet labels = *LabelSheets::preset(QStringLiteral("a4-5x13"));
+        const double dotsPerMm = 203 / 25.4;
+        QImage raster((labels.page * dotsPerMm).toSize(), QImage::Format_Grayscale8);
+        raster.setDotsPerMeterX(int(dotsPerMm * 1000));
+        raster.setDotsPerMeterY(int(dotsPerMm * 1000));
+        raster.fill(Qt::white);
+        const QList<LabelItem> items = copies(10);
+        {
+            QPainter painter(&raster);
+            LabelDocument(labels, items, QStringLiteral("Silverbrook")).paintPage(painter, 0, {dotsPerMm, {}});
+        }
+        for (int i = 0; i < items.size(); ++i) {
+            const QRectF place = labels.labelRect(i);
+            const QRect dots = QRectF(place.topLeft() * dotsPerMm, place.size() * dotsPerMm).toAlignedRect();
+            // zbar wants a few pixels per module: the picture is enlarged whole dots at a time.
+            const QImage label = raster.copy(dots).scaled(dots.size() * 3);
+            QCOMPARE(barcodesIn(label, m_dir.path()), QStringList{items[i].barcode});
+        }
+    }
+
     void fiveHundredLabelsMakeTwentyFourPages()
     {
         const LabelSheet labels = *LabelSheets::preset(QStringLiteral("a4-3x7"));
