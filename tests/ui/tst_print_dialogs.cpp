@@ -1,5 +1,6 @@
 // The print windows: sheet choices kept from one run to the next, a sheet that cannot be printed
 // said and refused, long runs painted without blocking, and failures said rather than dropped.
+#include "ui/print/calibration_fields.h"
 #include "ui/print/label_document.h"
 #include "ui/print/page_run.h"
 #include "ui/print/print_actions.h"
@@ -75,6 +76,22 @@ private Q_SLOTS:
         columns->setValue(2);
         QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("30 labels on 3 pages"));
         QVERIFY(dialog->printButton()->isEnabled());
+        dialog->close();
+    }
+
+    void theOffsetIsKeptForTheJobsPrinter()
+    {
+        PrintMemory::setPrinter(QStringLiteral("labels"), QStringLiteral("Label printer"));
+        PrintMemory::setCalibration(QStringLiteral("Label printer"), {0.5, 0});
+        PrintJobDialog* dialog = PrintDialogs::labels(&m_window, copies(3));
+        auto* fields = dialog->findChild<CalibrationFields*>();
+        QVERIFY(fields);
+        QCOMPARE(fields->printerName(), QStringLiteral("Label printer"));
+        QCOMPARE(fields->rightBox()->value(), 0.5);
+        fields->downBox()->setValue(-1.5);
+        QCOMPARE(PrintMemory::calibration(QStringLiteral("Label printer")), QPointF(0.5, -1.5));
+        // Another kind's printer keeps its own.
+        QCOMPARE(PrintMemory::calibration(QStringLiteral("Card printer")), QPointF());
         dialog->close();
     }
 

@@ -1,5 +1,6 @@
 #include "print_dialogs.h"
 
+#include "calibration_fields.h"
 #include "card_document.h"
 #include "label_document.h"
 #include "print_job_dialog.h"
@@ -27,9 +28,15 @@ QString pagesText(int count, const char* one, const char* many, int pages)
         .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
 }
 
-PrintJobDialog* show(PrintJobDialog* dialog, QWidget* chooser)
+PrintJobDialog* show(PrintJobDialog* dialog, QWidget* chooser, const QString& calibratedKind = {})
 {
     dialog->choices()->addWidget(chooser);
+    if (!calibratedKind.isEmpty()) {
+        // Sheets must land on their labels: the printer's offset is set where the sheet is chosen.
+        auto* calibration = new CalibrationFields(calibratedKind, dialog);
+        dialog->choices()->addWidget(calibration);
+        QObject::connect(dialog, &PrintJobDialog::ran, calibration, &CalibrationFields::showPrinter);
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->refresh();
     dialog->open();
@@ -66,7 +73,7 @@ PrintJobDialog* PrintDialogs::labels(QWidget* parent, QList<LabelItem> items)
     auto ready = [chooser, count = items.size()] { return count > 0 && chooser->problem().isEmpty(); };
     auto* dialog = new PrintJobDialog({job, summary, ready, [chooser] { chooser->remember(); }}, parent);
     QObject::connect(chooser, &SheetChooser::changed, dialog, &PrintJobDialog::refresh);
-    return show(dialog, chooser);
+    return show(dialog, chooser, labelsKind);
 }
 
 PrintJobDialog* PrintDialogs::cards(QWidget* parent, QList<CardItem> cards)
@@ -83,7 +90,7 @@ PrintJobDialog* PrintDialogs::cards(QWidget* parent, QList<CardItem> cards)
     auto ready = [chooser, count = cards.size()] { return count > 0 && chooser->problem().isEmpty(); };
     auto* dialog = new PrintJobDialog({job, summary, ready, [chooser] { chooser->remember(); }}, parent);
     QObject::connect(chooser, &SheetChooser::changed, dialog, &PrintJobDialog::refresh);
-    return show(dialog, chooser);
+    return show(dialog, chooser, cardsKind);
 }
 
 PrintJobDialog* PrintDialogs::receipt(QWidget* parent, Receipt receipt)

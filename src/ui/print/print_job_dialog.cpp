@@ -55,4 +55,5 @@ void PrintJobDialog::runAction(void (*action)(QWidget*, const PrintJob&))
         m_options.beforeRun();
     // The run reports to the window that opened this one, which outlives it.
     action(parentWidget() ? parentWidget() : this, m_options.job);
+    Q_EMIT ran();
 }

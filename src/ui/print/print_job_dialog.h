@@ -33,6 +33,10 @@ public:
     QPushButton* pdfButton() const { return m_pdf; }
     QLabel* summaryLabel() const { return m_summary; }
 
+Q_SIGNALS:
+    // An action was asked for (its dialog may have chosen another printer).
+    void ran();
+
 private:
     void runAction(void (*action)(QWidget*, const PrintJob&));
 
