@@ -225,12 +225,13 @@ void deleteBook(RequestContext& ctx)
 }
 
 // How current what this request reads of the catalogue is. SQLite: this service's
-// commit count from before its snapshot (no one else writes the file). PostgreSQL:
-// the count of the catalogue's changes by anyone, read in the same snapshot.
+// count of commits that changed the catalogue, from before its snapshot (no one
+// else writes the file). PostgreSQL: the count of the catalogue's changes by
+// anyone, read in the same snapshot.
 std::uint64_t catalogueVersion(RequestContext& ctx)
 {
     if (ctx.db.engine() != Connection::Engine::Postgres)
-        return ctx.commitsAtStart;
+        return ctx.catalogueChangesAtStart;
     auto st = ctx.db.prepare("SELECT changes FROM catalogue_version WHERE id = 1");
     return st.step() ? static_cast<std::uint64_t>(st.integer(0)) : 0;
 }

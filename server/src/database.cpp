@@ -95,8 +95,9 @@ Database::Database(Opener open)
 }
 
 Database::Database(std::filesystem::path file)
-    : Database([file = std::move(file)](
-                   std::atomic<std::uint64_t>* commits) { return std::make_unique<SqliteConnection>(file, commits); })
+    : Database([file = std::move(file)](std::atomic<std::uint64_t>* catalogueChanges) {
+        return std::make_unique<SqliteConnection>(file, catalogueChanges);
+    })
 {
 }
 
@@ -110,7 +111,7 @@ ConnectionLease Database::connect()
             return ConnectionLease(*this, std::move(connection));
         }
     }
-    return ConnectionLease(*this, m_open(&m_commits));
+    return ConnectionLease(*this, m_open(&m_catalogueChanges));
 }
 
 void Database::giveBack(std::unique_ptr<Connection> connection)

@@ -63,11 +63,11 @@ void requireWritable(const DataFolder& folder)
 Database::Opener storeOpener(const DataFolder& folder, const std::string& postgres)
 {
     if (!postgres.empty())
-        return [postgres](std::atomic<std::uint64_t>* commits) {
-            return std::make_unique<PostgresConnection>(postgres, commits);
-        };
-    return [file = folder.database()](
-               std::atomic<std::uint64_t>* commits) { return std::make_unique<SqliteConnection>(file, commits); };
+        // The catalogue's changes are counted in the database itself (catalogue_version).
+        return [postgres](std::atomic<std::uint64_t>*) { return std::make_unique<PostgresConnection>(postgres); };
+    return [file = folder.database()](std::atomic<std::uint64_t>* catalogueChanges) {
+        return std::make_unique<SqliteConnection>(file, catalogueChanges);
+    };
 }
 
 void prepareDataFolder(const DataFolder& folder, const std::string& postgres)
