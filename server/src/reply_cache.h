@@ -1,9 +1,10 @@
 // Finished reply bodies of popular reading requests (the pages of the whole
 // catalogue), each kept with the version of the data it was built from and given
 // out only while a request reads that same version (catalogueVersion() in
-// book_routes.cpp). On SQLite the version is the service's commit count: any write
-// through the service retires every entry at once, and a change made to the
-// database file by another program is not seen until the service's next write.
+// book_routes.cpp). On SQLite the version is the service's count of commits that
+// changed a catalogue table (catalogueTables in schema.h): such a write retires
+// every entry at once, a sign-in or a lend none, and a change made to the database
+// file by another program is not seen until the service's next catalogue change.
 // On PostgreSQL it is the catalogue's change count, which triggers keep for every
 // writer, so a change through any instance retires every instance's entries.
 #pragma once
