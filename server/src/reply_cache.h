@@ -27,6 +27,15 @@ public:
     std::optional<std::string> find(const std::string& key, std::uint64_t commits) const;
     void store(const std::string& key, std::uint64_t commits, const std::string& body);
 
+    // While the store cannot be reached, nothing can change the catalogue in it:
+    // a body built from the newest version any request read is still right, as
+    // long as this service has changed the catalogue in no way since that read.
+    // `seen` records a version a request read and this service's count of
+    // catalogue changes from before it (Database::catalogueChanges); `lastKnown`
+    // gives such a body, with that count now.
+    void seen(std::uint64_t version, std::uint64_t ownCommits);
+    std::optional<std::string> lastKnown(const std::string& key, std::uint64_t ownCommitsNow) const;
+
 private:
     struct Entry {
         std::uint64_t commits;
@@ -34,6 +43,9 @@ private:
     };
     mutable std::mutex m_mutex;
     std::unordered_map<std::string, Entry> m_entries;
+    bool m_seenAny = false;
+    std::uint64_t m_newestVersion = 0;
+    std::uint64_t m_ownCommitsThen = 0;
 };
 
 }  // namespace sb

@@ -4,12 +4,13 @@
 // thread is busy.
 #include "catalogue_fixtures.h"
 #include "fake_server.h"
-#include "ui/widgets/image/drawn_picture.h"
-#include "ui/widgets/image/image_store.h"
+#include "ui/pictures/drawn_picture.h"
+#include "ui/pictures/image_store.h"
 
 #include <QBuffer>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -399,6 +400,48 @@ private Q_SLOTS:
         QCOMPARE(server->requestCount(), asked);
     }
 
+    void aScreenOfHugeCoversDecodesWithinTheBudget()
+    {
+        // Twenty 5600 x 5600 pictures (125 MB each when read whole) on one screen: each
+        // is read no larger than it is drawn, and the decodes together stay within
+        // the budget.
+        server->setDefaultReply(ScriptedReply{.contentType = "image/png", .body = catalogue::png(5600, 5600)});
+        ImageStore::Options small = options();
+        small.decodingBytes = 16LL * 1024 * 1024;
+        ImageStore store(small);
+        QList<QUrl> urls;
+        for (int i = 0; i < 20; ++i) {
+            urls.append(cover(QStringLiteral("huge%1.png").arg(i)));
+            store.request(urls.last(), QSize(340, 510));
+        }
+        for (const QUrl& url : std::as_const(urls)) {
+            waitSettled(store, url, QSize(340, 510));
+            QCOMPARE(store.peek(url, QSize(340, 510)).phase, Phase::Ready);
+        }
+        QVERIFY2(store.decodingBytesPeak() > 0 && store.decodingBytesPeak() <= small.decodingBytes,
+            qPrintable(QString::number(store.decodingBytesPeak())));
+    }
+
+    void aPictureLargerThanTheBudgetIsDecodedAlone()
+    {
+        // Read whole (a BMP has no reader that scales), it needs more than the budget:
+        // it waits to be alone, and is shown.
+        QImage whole(2000, 2000, QImage::Format_RGB888);
+        whole.fill(Qt::darkCyan);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(whole.save(&buffer, "BMP"));
+        server->setDefaultReply(ScriptedReply{.contentType = "image/bmp", .body = buffer.data()});
+        ImageStore::Options small = options();
+        small.decodingBytes = 8LL * 1024 * 1024;
+        ImageStore store(small);
+        const QUrl url = cover(QStringLiteral("whole.bmp"));
+        store.request(url, QSize(200, 300));
+        waitSettled(store, url, QSize(200, 300));
+        QCOMPARE(store.peek(url, QSize(200, 300)).phase, Phase::Ready);
+        QVERIFY(store.decodingBytesPeak() >= 2000LL * 2000 * 4);
+    }
+
     void picturesArriveWhileTheUiThreadIsBusy()
     {
         // Downloading, the disk cache and decoding never wait for the UI thread: after
@@ -443,6 +486,33 @@ private Q_SLOTS:
         QCOMPARE(decoded.size(), asked);
         for (const QPoint at : {QPoint(0, 0), QPoint(asked.width() - 1, asked.height() - 1)})
             QCOMPARE(decoded.pixelColor(at), QColor(Qt::blue));
+    }
+
+    void aCoverCutToItsSizeOwnsItsPixels_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        // The JPEG reader reads 300 x 450 as wide as asked: its middle cut to a cell
+        // wider than the picture already has the asked size, and no scaling copies it.
+        QTest::newRow("a grid card") << QSize(200, 250);
+        QTest::newRow("a wide cell") << QSize(170, 100);
+        QTest::newRow("as large") << QSize(300, 450);
+    }
+    void aCoverCutToItsSizeOwnsItsPixels()
+    {
+        QFETCH(QSize, asked);
+        QFile file(QStringLiteral(SILVERBROOK_TEST_FIXTURES "/cover-300x450.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = file.readAll();
+        QImage read;
+        const QImage cover = ImageStore::decode(jpeg, asked, Fit::Cover, read);
+        QCOMPARE(cover.size(), asked);
+        const QColor before = cover.pixelColor(asked.width() / 2, asked.height() / 2);
+        const uchar* const first = read.constBits();
+        QVERIFY(cover.constBits() < first || cover.constBits() >= first + read.sizeInBytes());
+        // The read memory goes: the cover handed out keeps its pixels and packs whole.
+        read = QImage();
+        QCOMPARE(cover.pixelColor(asked.width() / 2, asked.height() / 2), before);
+        QCOMPARE(DrawnPicture::unpack(DrawnPicture::pack(cover)), cover);
     }
 
     void aReusedReadBufferNeverChangesAnEarlierPicture()
