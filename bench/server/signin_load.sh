@@ -53,7 +53,7 @@ rate() { awk '$1 == "Requests/sec:" { printf "%.0f", $2 }' "$1"; }
 reads() {
   wrk -t2 -c"$readers" -d"$duration" --latency -H 'Accept: application/json' \
     "http://127.0.0.1:$port/api/books?page=1&limit=20" >"$1"
-  grep -E 'Requests/sec|Latency  |50%|99%|Non-2xx|Socket errors' "$1"
+  grep -E 'Requests/sec|Latency  | 50% | 99% |Non-2xx|Socket errors' "$1"
 }
 
 echo "wrk $(wrk -v 2>&1 | head -1 | cut -d' ' -f2), $(nproc) cores, reads on $readers connections for $duration"
