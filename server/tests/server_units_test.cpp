@@ -352,6 +352,7 @@ TEST_CASE("the_client_behind_trusted_proxies_is_the_right_most_address_not_trust
         {"127.0.0.1", "203.0.113.7, 10.2.4.4", "10.2.4.4"},  // 10.2 is no proxy of ours
         {"127.0.0.1", "2001:db8::1, fd00::5", "2001:db8::1"},
         {"127.0.0.1", "2001:DB8:0:0::1", "2001:db8::1"},  // in its plain form
+        {"::ffff:127.0.0.1", "::ffff:203.0.113.7", "203.0.113.7"},  // IPv4 on a dual-stack socket
         {"127.0.0.1", "203.0.113.7, not-an-address", "127.0.0.1"},  // a broken hop: the proxy that sent it
         {"127.0.0.1", "not-an-address, 203.0.113.7", "203.0.113.7"},
         {"127.0.0.1", "203.0.113.0/24", "127.0.0.1"},  // a range is no client
