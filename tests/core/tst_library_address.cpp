@@ -257,6 +257,27 @@ private Q_SLOTS:
         awaitTask(SharedKeyValue().deleteToken());
     }
 
+    // An address that sends the desk elsewhere is not a library's own: the check goes no
+    // further, and names where it pointed.
+    void aRedirectIsRefusedAndNamed()
+    {
+        FakeServer elsewhere;
+        elsewhere.setDefaultReply(
+            ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})"));
+        FakeServer server;
+        ScriptedReply moved = ScriptedReply::json(302, "{}");
+        const QByteArray target = elsewhere.apiRoot().toEncoded() + "books?page=1";
+        moved.extraHeaders = {"Location: " + target};
+        server.enqueue(moved);
+        ServiceSettings settings;
+        settings.baseUrl = server.apiRoot();
+        const AddressCheck check = awaitTask(checkLibraryAddress(settings, std::chrono::seconds(5)));
+        QCOMPARE(check.outcome, AddressCheck::Outcome::Redirected);
+        QVERIFY2(check.message.contains(QString::fromLatin1(target)), qPrintable(check.message));
+        QTest::qWait(100);
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
     void aRefusedConnectionIsNamed()
     {
         ServiceSettings settings;

@@ -9,11 +9,14 @@
 #include "task_helpers.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -55,6 +58,81 @@ private:
     quint16 m_port = 0;
     std::vector<int> m_fillers;
 };
+
+// Answers one request with a chunked reply that never ends, written as fast as the
+// loopback takes it (from a thread of its own, so the client's event loop does not pace
+// it), until the client goes or `most` bytes are out.
+class EndlessReply {
+public:
+    explicit EndlessReply(qint64 most)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_listener, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this, most] { serve(most); });
+    }
+    ~EndlessReply()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QUrl apiRoot() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(m_port)); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void serve(qint64 most)
+    {
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        const QByteArray head
+            = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+        bool open = ::send(fd, head.constData(), head.size(), MSG_NOSIGNAL) == head.size();
+        while (open && m_sent < most) {
+            open = ::send(fd, chunk.constData(), chunk.size(), MSG_NOSIGNAL) == chunk.size();
+            m_sent += chunk.size();
+        }
+        ::close(fd);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_sent{0};
+    std::thread m_thread;
+};
+
+// The process's resident memory in bytes: now, and the peak since resetPeak().
+qint64 statusKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
 
 // A book whose category lists a page of books holding the next book, `levels`
 // books deep: the shape a hostile service can nest without end.
@@ -504,6 +582,29 @@ private Q_SLOTS:
     {
         server.enqueue(ScriptedReply::dropped());
         QVERIFY(!failureText(BookService(settings()).fetch(1)).isEmpty());
+    }
+
+    // However fast an endless answer comes, the client holds at most the limit and one
+    // read buffer of it: bytes are counted as they arrive and the reply stops at once.
+    void anEndlessReplyAtFullSpeedStaysWithinTheLimit()
+    {
+        if (!resetPeak())
+            QSKIP("the peak of resident memory cannot be reset here");
+        constexpr qint64 limit = 32LL * 1024 * 1024;
+        EndlessReply endless(1024LL * 1024 * 1024);  // stops at 1 GiB, so a failing client stays alive
+        ServiceSettings s = settings();
+        s.baseUrl = endless.apiRoot();
+        s.maxReplyBytes = limit;
+        const qint64 before = statusKiB("VmRSS") * 1024;
+        QVERIFY(resetPeak());
+        const QString text = failureText(BookService(s).fetch(1));
+        const qint64 grown = statusKiB("VmHWM") * 1024 - before;
+        QVERIFY2(text.contains(QLatin1String("too large")), qPrintable(text));
+        QVERIFY2(grown < limit + 16 * 1024 * 1024,
+            qPrintable(QStringLiteral("grew by %1 MiB for a limit of %2 MiB (%3 MiB sent)")
+                           .arg(grown >> 20)
+                           .arg(limit >> 20)
+                           .arg(endless.sent() >> 20)));
     }
 
     void hugeReplyIsRefused()
