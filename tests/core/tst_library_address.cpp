@@ -12,6 +12,7 @@
 #include "task_helpers.h"
 
 #include <QFile>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,6 +156,48 @@ private Q_SLOTS:
             {QStringLiteral("silverbrook"), QStringLiteral("--server"), QStringLiteral("https://a.example/api/")});
         QVERIFY(std::holds_alternative<ServiceSettings>(given));
         QVERIFY(std::get<ServiceSettings>(given).authorities.isEmpty());
+    }
+
+    // The stored address given again, by the option or the environment, keeps its CA file.
+    void theStoredAddressGivenAgainKeepsItsCaFile_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("environment");
+        QTest::newRow("--server") << QStringList{QStringLiteral("--server"), QStringLiteral("https://c.example/api")}
+                                  << QString();
+        QTest::newRow("SILVERBROOK_SERVER") << QStringList() << QStringLiteral("https://c.example/");
+    }
+
+    void theStoredAddressGivenAgainKeepsItsCaFile()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, environment);
+        const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+        if (system.isEmpty())
+            QSKIP("no certificate on this machine to write a CA file with");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ca.pem"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(system.first().toPem());
+        file.close();
+        storeLibraryAddress({QStringLiteral("https://c.example/api/"), path});
+        if (!environment.isEmpty())
+            qputenv("SILVERBROOK_SERVER", environment.toUtf8());
+        const auto start = readStartOptions(QStringList{QStringLiteral("silverbrook")} + options);
+        QVERIFY(std::holds_alternative<ServiceSettings>(start));
+        const ServiceSettings& settings = std::get<ServiceSettings>(start);
+        QCOMPARE(settings.authoritiesFile, path);
+        QCOMPARE(settings.authorities, QList<QSslCertificate>{system.first()});
+    }
+
+    // Qt's own window-system options are the window system's, not a refusal.
+    void windowSystemOptionsAreLeftToQt()
+    {
+        const auto start = readStartOptions({QStringLiteral("silverbrook"), QStringLiteral("-platform"),
+            QStringLiteral("offscreen"), QStringLiteral("--server"), QStringLiteral("http://b.example/api/")});
+        QVERIFY(std::holds_alternative<ServiceSettings>(start));
+        QCOMPARE(std::get<ServiceSettings>(start).baseUrl, QUrl(QStringLiteral("http://b.example/api/")));
     }
 
     void theRequestDeadlineIsASetting_data()
