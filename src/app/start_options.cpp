@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -69,8 +70,13 @@ std::variant<ServiceSettings, StartRefusal> readStartOptions(const QStringList& 
 
     if (!parser.parse(arguments))
         return StartRefusal{parser.errorText() + QStringLiteral("\nTry --help."), 2};
-    if (parser.isSet(helpOption))
-        return StartRefusal{parser.helpText(), 0};
+    if (parser.isSet(helpOption)) {
+        // Without an application object Qt cannot name the program itself.
+        QString help = parser.helpText();
+        help.replace(QLatin1String("<executable_name>"),
+            arguments.isEmpty() ? QCoreApplication::applicationName() : QFileInfo(arguments.first()).fileName());
+        return StartRefusal{help, 0};
+    }
     if (parser.isSet(versionOption))
         return StartRefusal{
             QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion(), 0};
