@@ -3,6 +3,7 @@
 #include "app/desk_shortcuts.h"
 #include "app/frameless_resizer.h"
 #include "app/screen_factory.h"
+#include "app/start_session.h"
 #include "app/stored_account_session.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
@@ -66,7 +67,29 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
 
 std::unique_ptr<MyApp> MyApp::forLaunch(ServiceSettings settings)
 {
-    return std::unique_ptr<MyApp>(new MyApp(std::move(settings), nullptr, FirstScreenWhenShown{}));
+    std::unique_ptr<MyApp> app(new MyApp(std::move(settings), nullptr, FirstScreenWhenShown{}));
+    app->settleStartSession();
+    return app;
+}
+
+QCoro::Task<void> MyApp::settleStartSession()
+{
+    QPointer<MyApp> self(this);
+    auto settling = settleStoredSession(m_holders->settings().baseUrl);
+    const std::optional<SessionNotice> notice = co_await std::move(settling);
+    if (!self || !notice)
+        co_return;
+    self->m_startNotices.append({notice->title, notice->text});
+    self->showStartNotices();
+}
+
+void MyApp::showStartNotices()
+{
+    if (!m_firstScreen.isEmpty())
+        return;  // once the window shows
+    CustomSnackbar cards(m_messages);
+    for (const auto& [title, text] : std::exchange(m_startNotices, {}))
+        cards.showMaterial(title, ContentType::help, text);
 }
 
 MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, FirstScreenWhenShown)
@@ -210,6 +233,7 @@ void MyApp::buildWaitingFirstScreen()
 {
     if (!m_firstScreen.isEmpty())
         m_router->start(std::exchange(m_firstScreen, QString()));
+    showStartNotices();
 }
 
 void MyApp::closeEvent(QCloseEvent* event)

@@ -14,7 +14,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");  // on standard output (0) or error (otherwise)
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("silverbrook");
-        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("Usage: silverbrook [options]");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0
+                                << QStringLiteral("Usage: silverbrook [options]");
         QTest::newRow("a refused address")
             << QStringList{QStringLiteral("--server"), QStringLiteral("library")} << 2 << QStringLiteral("--server: ");
     }
