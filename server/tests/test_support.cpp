@@ -51,6 +51,9 @@ Child spawn(
     if (pid == 0) {
         // A test that crashes must not leave its server running.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Nothing to read: a program that reads its input (openssl s_client) ends at once.
+        if (const int none = ::open("/dev/null", O_RDONLY); none >= 0)
+            ::dup2(none, 0);
         ::dup2(fds[1], 1);
         ::dup2(fds[1], 2);
         for (const auto& [key, value] : env) {
@@ -318,9 +321,9 @@ std::string withoutTrailingSpace(std::string text)
 }
 }  // namespace
 
-ScratchCluster::ScratchCluster()
+ScratchCluster::ScratchCluster(Kind kind)
 {
-    if (const char* shared = std::getenv("SILVERBROOK_TEST_POSTGRES"); shared && *shared) {
+    if (const char* shared = std::getenv("SILVERBROOK_TEST_POSTGRES"); kind == Kind::Shared && shared && *shared) {
         std::ifstream in(std::filesystem::path(shared) / "address");
         std::getline(in, m_address);
         if (m_address.empty())
@@ -338,6 +341,15 @@ ScratchCluster::~ScratchCluster()
 {
     if (!m_ownDir.empty())
         runProgram(scratchScript(), {"stop", m_ownDir.string()});
+}
+
+void ScratchCluster::control(const std::string& action)
+{
+    if (m_ownDir.empty())
+        throw std::logic_error("only a cluster of the test's own may be stopped or frozen");
+    const auto [status, output] = runProgram(scratchScript(), {action, m_ownDir.string()});
+    if (status != 0)
+        throw std::runtime_error("scratch-postgres " + action + " failed: " + output);
 }
 
 std::string ScratchCluster::address(const std::string& database) const

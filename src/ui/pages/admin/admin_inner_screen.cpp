@@ -2,6 +2,7 @@
 
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/sidebar/sidebar.h"
@@ -24,7 +25,7 @@ AdminInnerScreen::AdminInnerScreen(const AppContext& context, const QString& tit
     column->addLayout(m_body, 1);
 
     if (SidebarController* controller = context.router().sidebarController()) {
-        auto* sidebar = new Sidebar(*controller, context.router());
+        auto* sidebar = new Sidebar(*controller, context.router(), sidebarItemsOf(context.adminKinds()));
         m_drawer = new SidebarDrawer(sidebar, this);
         // A tap moves to another screen; when it does not (the path is already shown)
         // the drawer must not stay over the screen.

@@ -2,6 +2,7 @@
 
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/admin_titlebar.h"
 #include "ui/widgets/sidebar/sidebar.h"
@@ -24,7 +25,7 @@ MainDashboard::MainDashboard(const AppContext& context, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (SidebarController* controller = context.router().sidebarController()) {
-        m_sidebar = new Sidebar(*controller, context.router(), this);
+        m_sidebar = new Sidebar(*controller, context.router(), sidebarItemsOf(context.adminKinds()), this);
         row->addWidget(m_sidebar);
     }
     m_innerArea = new QHBoxLayout;
