@@ -6,6 +6,7 @@
 #include "app/start_session.h"
 #include "app/stored_account_session.h"
 #include "core/form/custom_form_control.h"
+#include "core/service/requests_in_flight.h"
 #include "cubit/holder_scope.h"
 #include "routes/route_table.h"
 #include "routes/router.h"
@@ -22,6 +23,7 @@
 #include "ui/widgets/snackbar/custom_snackbar.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
@@ -111,6 +113,11 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
             router.setAfterSignIn(router.currentPath());
         router.navigateTo(QStringLiteral("/auth/login"));
     };
+    // The window's requests while they wait: the busy overlay can stop them, and
+    // closing asks first while a change is on its way.
+    if (!settings.inFlight)
+        settings.inFlight = std::make_shared<RequestsInFlight>();
+    const std::shared_ptr<RequestsInFlight> inFlight = settings.inFlight;
     m_holders = std::make_unique<HolderScope>(std::move(settings));
     m_account = account
         ? std::move(account)
@@ -132,6 +139,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     m_router = new Router(outlet, RouteTable(routesOf(kinds)));
     m_messages = new MessageHost(this);
     m_busy = new BusyOverlay(this);
+    m_busy->watchRequests(inFlight);
     m_messages->keepBelow(m_busy);
     new FramelessResizer(this);
 
@@ -240,6 +248,18 @@ void MyApp::buildWaitingFirstScreen()
 
 void MyApp::closeEvent(QCloseEvent* event)
 {
+    // A change the library has not answered may still be made: closing asks first.
+    if (m_busy->coversAWrite() && !m_closingAnyway) {
+        event->ignore();
+        QPointer<MyApp> self(this);
+        m_busy->askBeforeClosing([self] {
+            if (!self)
+                return;
+            self->m_closingAnyway = true;
+            self->close();
+        });
+        return;
+    }
     storeWindowGeometry(saveGeometry());
     QWidget::closeEvent(event);
 }

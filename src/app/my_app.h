@@ -77,6 +77,7 @@ private:
     QCoro::Task<void> settleStartSession();
     void showStartNotices();
     QList<QPair<QString, QString>> m_startNotices;  // title and text, until the window shows
+    bool m_closingAnyway = false;  // the person chose to close without the library's answer
     QCoro::Task<void> switchLibrary(ServiceSettings settings);
 
     std::unique_ptr<HolderScope> m_holders;

@@ -1,5 +1,8 @@
 #include "core/helper/request_error.h"
+#include "core/repositories/admin_book_service.h"
 #include "core/repositories/book_service.h"
+#include "core/repositories/lend_service.h"
+#include "core/service/requests_in_flight.h"
 #include "core/service/services.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
@@ -363,6 +366,57 @@ private Q_SLOTS:
         s.receiveTimeout = 300ms;
         server.enqueue(ScriptedReply::silent());
         QCOMPARE(failureText(BookService(s).fetch(1)), QStringLiteral("Receiving data timeout[300ms]"));
+    }
+
+    // A change sent and never answered may have been made: the failure says so, so the
+    // person looks before trying again (a lend tried twice would be two lends).
+    void anUnansweredChangeMayHaveBeenMade_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a reader's lend")
+            << 0 << "The library did not answer; the lend may have been made. Check Lend List before trying again";
+        QTest::newRow("deleting a book")
+            << 1 << "The library did not answer; the book may have been deleted. Check the list before trying again";
+        QTest::newRow("reading a page") << 2 << "Receiving data timeout[300ms]";
+    }
+
+    void anUnansweredChangeMayHaveBeenMade()
+    {
+        QFETCH(int, request);
+        QFETCH(QString, message);
+        ServiceSettings s = settings();
+        s.receiveTimeout = 300ms;
+        server.enqueue(ScriptedReply::silent());
+        QString text;
+        if (request == 0)
+            text = failureText(LendService(s).store(Lend(), QStringLiteral("the-last-orchard")));
+        else if (request == 1)
+            text = failureText(AdminBookService(s).destroy(QStringLiteral("the-last-orchard")));
+        else
+            text = failureText(BookService(s).fetch(1));
+        QCOMPARE(text, message);
+    }
+
+    // Stopping the wait (the busy overlay's Cancel) ends the request at once, and a
+    // change says that it may have been made all the same.
+    void aStoppedRequestEndsAtOnce()
+    {
+        ServiceSettings s = settings();
+        s.inFlight = std::make_shared<RequestsInFlight>();
+        server.enqueue(ScriptedReply::silent());
+        const RequestsInFlight::Mark since = s.inFlight->mark();
+        int stopped = -1;
+        QTimer::singleShot(300, [&] { stopped = s.inFlight->cancelSince(since); });
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = failureText(LendService(s).store(Lend(), QStringLiteral("the-last-orchard")));
+        QCOMPARE(stopped, 1);
+        QCOMPARE(text,
+            QStringLiteral(
+                "The library did not answer; the lend may have been made. Check Lend List before trying again"));
+        QVERIFY(timer.elapsed() < 3000);  // not the 5 s receive time-out
+        QVERIFY(!s.inFlight->writeWaitingSince(since));
     }
 
     void slowButSteadyReplyIsNoTimeout()
