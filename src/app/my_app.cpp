@@ -23,8 +23,8 @@
 #include "ui/widgets/snackbar/custom_snackbar.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -52,6 +52,7 @@ QPushButton* panelButton(const QString& text, Theme::style::Role role, QWidget* 
     auto* button = new QPushButton(text, parent);
     Theme::style::setRole(*button, role);
     button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(Theme::size::dialogButton);
     return button;
 }
 
@@ -90,13 +91,13 @@ BusyOverlay::BusyOverlay(QWidget* window)
     m_note->setObjectName(QStringLiteral("questionDescription"));
     m_note->setAlignment(Qt::AlignCenter);
     m_note->setWordWrap(true);
+    // Its wrapped height is known only for a width: give it the panel's.
+    m_note->setFixedWidth(panelWidth - 2 * Theme::space::dialogPadding);
     column->addWidget(m_note);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_keepWaiting);
-    buttons->addWidget(m_closeAnyway);
-    buttons->addStretch();
+    buttons->addWidget(m_cancel, 1);
+    buttons->addWidget(m_keepWaiting, 1);
+    buttons->addWidget(m_closeAnyway, 1);
     column->addLayout(buttons);
     m_panel->hide();
 
@@ -165,11 +166,20 @@ bool BusyOverlay::coversAWrite() const
 void BusyOverlay::askBeforeClosing(std::function<void()> closeAnyway)
 {
     m_closeAnywayAction = std::move(closeAnyway);
-    m_note->setText(closingText);
+    setNote(closingText);
     m_cancel->hide();
     m_keepWaiting->show();
     m_closeAnyway->show();
     m_panel->show();
+    layout()->activate();
+}
+
+void BusyOverlay::setNote(const QString& text)
+{
+    m_note->setText(text);
+    // Measured in the font the style sheet gives it, which the label takes when polished.
+    m_note->ensurePolished();
+    m_note->setFixedHeight(m_note->heightForWidth(m_note->width()));
 }
 
 void BusyOverlay::offerCancel()
@@ -182,11 +192,12 @@ void BusyOverlay::offerCancel()
 void BusyOverlay::showWaiting()
 {
     m_closeAnywayAction = {};
-    m_note->setText(waitingText);
+    setNote(waitingText);
     m_keepWaiting->hide();
     m_closeAnyway->hide();
     m_cancel->show();
     m_panel->setVisible(m_cancelOffered);
+    layout()->activate();
 }
 
 void BusyOverlay::stopWaiting()

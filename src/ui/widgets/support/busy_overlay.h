@@ -61,6 +61,7 @@ private:
     void offerCancel();
     void stopWaiting();
     void showWaiting();
+    void setNote(const QString& text);
     void leaveOutUsable();
     bool reachable(QObject* target) const;
 
