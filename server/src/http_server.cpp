@@ -95,6 +95,15 @@ HttpResponse failure(int status, const char* message)
     return response;
 }
 
+// Says the limit, so that whoever sent too much knows how much is taken.
+HttpResponse tooLarge(std::size_t maxBodyBytes)
+{
+    const std::size_t mib = maxBodyBytes / (1024 * 1024);
+    const std::string limit = mib * 1024 * 1024 == maxBodyBytes ? std::to_string(mib) + " MiB"
+                                                                : std::to_string(maxBodyBytes / 1024) + " KiB";
+    return failure(413, ("The request is too large (the library takes at most " + limit + ").").c_str());
+}
+
 // The peer's address as text: an IPv4 address, or an IPv6 one without its port.
 std::string clientAddress(MHD_Connection* connection)
 {
@@ -143,7 +152,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
         // still sending, gets the 413; a far larger one is refused at once.
         const std::string length = request.header("content-length");
         if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > 4 * server->limits().maxBodyBytes)
-            return send(connection, failure(413, "The request is too large."));
+            return send(connection, tooLarge(server->limits().maxBodyBytes));
         if (lowerCase(request.header("content-type")).rfind("multipart/form-data", 0) == 0) {
             request.multipart = true;
             exchange->form = MHD_create_post_processor(connection, 64 * 1024, collectPart, exchange);
@@ -169,7 +178,7 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
     if (exchange->handedOver)
         return send(connection, exchange->answer);  // back from the workers
     if (exchange->tooLarge)
-        return send(connection, failure(413, "The request is too large."));
+        return send(connection, tooLarge(server->limits().maxBodyBytes));
     if (exchange->malformed)
         return send(connection, failure(400, "The multipart body cannot be read."));
     const HttpServer::Route* route = server->match(exchange->request);

@@ -101,7 +101,9 @@ void prepareDataFolder(const DataFolder& folder, const std::string& postgres)
     fs::permissions(folder.outbox(), fs::perms::owner_all, error);
     requireWritable(folder);
     if (!postgres.empty()) {
-        PostgresConnection db(postgres);
+        // Building an index for a large library may take longer than any request
+        // may: the schema's own statements have minutes, not seconds.
+        PostgresConnection db(postgres, nullptr, PostgresTimeouts{.statement = std::chrono::minutes(5)});
         createSchema(db);
         return;
     }
@@ -155,6 +157,10 @@ void configureServer(HttpServer& server, ServerState& state)
     addCatalogRoutes(router);
     addUserRoutes(router);
     addLendRoutes(router);
+    addCopyRoutes(router);
+    addDeskRoutes(router);
+    addPolicyRoutes(router);
+    addHoldRoutes(router);
 
     server.route("GET", "/storage/covers/([A-Za-z0-9_-]+\\.(png|jpg|webp))",
         [&state](HttpRequest& req, HttpResponse& res) { serveCover(state, req, res); });

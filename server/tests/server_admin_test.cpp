@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "test_support.h"
+#include <turbojpeg.h>
 
 using namespace sbtest;
 
@@ -109,6 +110,29 @@ TEST_CASE("every_admin_route_refuses_readers_and_visitors")
     // Nothing was changed by the refused requests.
     CHECK_EQ(api().get("/api/books/the-silent-river").status, 200);
     CHECK_EQ(api().get("/api/categories/fiction?page=1").status, 200);
+}
+
+TEST_CASE("a_large_cover_is_served_at_1200_pixels_on_its_long_side")
+{
+    const auto category = firstId("/api/admin/categories");
+    const auto author = firstId("/api/admin/authors");
+    const auto publisher = firstId("/api/admin/publishers");
+    const std::string upload = grayJpeg(2000, 3000);
+    const Reply created = api().postForm(
+        "/api/admin/books", withCover(bookForm("Wide Margins", {author}, {category}, publisher), upload), adminToken());
+    REQUIRE_EQ(created.status, 201);
+    const Reply cover = api().get(coverPath(api().get("/api/books/wide-margins").body["data"]));
+    REQUIRE_EQ(cover.status, 200);
+    CHECK_EQ(cover.header("Content-Type"), std::string("image/jpeg"));
+    tjhandle decoder = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
+    CHECK_EQ(tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(cover.raw.data()),
+                 static_cast<unsigned long>(cover.raw.size()), &width, &height, &subsampling, &colourSpace),
+        0);
+    tjDestroy(decoder);
+    CHECK_EQ(width, 800);
+    CHECK_EQ(height, 1200);
+    CHECK(cover.raw.size() < upload.size());
 }
 
 TEST_CASE("categories_authors_and_publishers_are_managed_alike")
@@ -541,8 +565,9 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
         int status;
     };
     const Case cases[] = {
-        {"quantity", "2147483647", 201},
-        {"quantity", "2147483648", 422},
+        // Each unit of the quantity is a copy with a barcode: a book has at most 1000.
+        {"quantity", "1000", 201},
+        {"quantity", "1001", 422},
         {"quantity", "3000000000", 422},
         {"quantity", "99999999999999999999", 422},
         {"published_at", "0001-01-01", 201},
@@ -571,7 +596,7 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
     CHECK_EQ(lend.status, 422);
     CHECK_EQ(lend.firstErrorField(), std::string("start_date"));
     const Reply user = api().post("/api/admin/lends/" + std::to_string(firstId("/api/admin/books")),
-        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-01"}, {"user_id", 4294967298LL}, {"returned", true}},
+        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-02"}, {"user_id", 4294967298LL}, {"returned", true}},
         adminToken());
     CHECK_EQ(user.firstErrorField(), std::string("user_id"));
 }

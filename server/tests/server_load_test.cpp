@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <latch>
 #include <thread>
@@ -212,7 +213,8 @@ TEST_CASE("one_address_holding_half_open_tls_handshakes_does_not_keep_out_anothe
     char byte = 0;
     timeval wait{5, 0};
     ::setsockopt(extra, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    CHECK_EQ(::recv(extra, &byte, 1, 0), 0);  // closed at once
+    const ssize_t got = ::recv(extra, &byte, 1, 0);
+    CHECK_MESSAGE((got == 0 || (got < 0 && errno == ECONNRESET)), "not closed at once: ", got);
     ::close(extra);
     for (const int fd : sockets)
         ::close(fd);
@@ -239,8 +241,10 @@ TEST_CASE("book_saves_are_not_turned_away_by_a_flood_of_sign_ins")
             }
         });
     }
-    while (busy == 0)
+    const auto floodBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (busy == 0 && std::chrono::steady_clock::now() < floodBy)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CHECK_GT(busy.load(), 0);  // the hashing queue is full while the saves are sent
     std::vector<std::thread> saves;
     std::vector<int> statuses(books.size() * 4);
     for (std::size_t i = 0; i < statuses.size(); ++i) {

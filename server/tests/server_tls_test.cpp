@@ -269,7 +269,7 @@ TEST_CASE("nginx_example_passes_catalogue_sign_in_and_large_covers")
     CHECK_MESSAGE(big.status == 201, big.raw);
     const Reply tooBig = proxy.postForm("/api/admin/books", withCover(std::string(7 * 1024 * 1024, 'j')), token);
     CHECK_EQ(tooBig.status, 413);
-    CHECK_EQ(tooBig.body["meta"]["message"], "The request is too large.");
+    CHECK_EQ(tooBig.body["meta"]["message"], "The request is too large (the library takes at most 6 MiB).");
 
     CHECK(nginx.program.running());
 }

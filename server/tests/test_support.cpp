@@ -642,6 +642,16 @@ int rawStatus(int port, const std::string& request)
     return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
 }
 
+std::string dateFromToday(int days, bool asClientSends)
+{
+    using namespace std::chrono;
+    const year_month_day date{floor<std::chrono::days>(system_clock::now()) + std::chrono::days(days)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return std::string(text) + (asClientSends ? " 00:00:00.000" : "");
+}
+
 std::string segment(const std::string& text)
 {
     static const char* hex = "0123456789ABCDEF";
@@ -665,12 +675,17 @@ std::string tinyPng()
 
 std::string tinyJpeg()
 {
-    const std::string rgb(16 * 16 * 3, '\x40');
+    return grayJpeg(16, 16);
+}
+
+std::string grayJpeg(int width, int height)
+{
+    const std::string rgb(static_cast<std::size_t>(width) * height * 3, '\x40');
     tjhandle encoder = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    const int failed = tjCompress2(encoder, reinterpret_cast<const unsigned char*>(rgb.data()), 16, 0, 16, TJPF_RGB,
-        &jpeg, &size, TJSAMP_420, 90, 0);
+    const int failed = tjCompress2(encoder, reinterpret_cast<const unsigned char*>(rgb.data()), width, 0, height,
+        TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
     std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(jpeg), size);
     tjFree(jpeg);
     tjDestroy(encoder);

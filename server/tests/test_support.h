@@ -247,12 +247,18 @@ int rawStatus(int port, const std::string& request);
 // The same, returning what came back up to the end of its first line (or the connection's end).
 std::string rawAnswer(int port, const std::string& request);
 
+// The date `days` from today (UTC) as the client's date fields send it:
+// "YYYY-MM-DD 00:00:00.000"; dateFromToday(0, false) gives "YYYY-MM-DD".
+std::string dateFromToday(int days, bool asClientSends = true);
+
 // A percent-encoded path segment, as the client encodes slugs and keywords.
 std::string segment(const std::string& text);
 // A tiny valid PNG.
 std::string tinyPng();
 // Small whole pictures of the other accepted kinds, encoded by their libraries.
 std::string tinyJpeg();
+// A flat grey JPEG of that size.
+std::string grayJpeg(int width, int height);
 std::string tinyWebp();
 
 }  // namespace sbtest

@@ -387,8 +387,9 @@ private Q_SLOTS:
                                         "Register"};
         QTest::newRow("book detail") << QStringLiteral("/book/tide-tables")
                                      << QStringList{"Home", "Category", "Account", "Tide Tables", "Borrow Book"};
-        QTest::newRow("home: the search above the books") << QStringLiteral(
-            "/") << QStringList{"Home", "Category", "Account", "Search", "Search", "Books: Tide Tables"};
+        // The search button takes no focus: Tab goes from the field to the books.
+        QTest::newRow("home: the search above the books")
+            << QStringLiteral("/") << QStringList{"Home", "Category", "Account", "Search", "Books: Tide Tables"};
         QTest::newRow("form: Save after the fields it was made before") << QStringLiteral("/admin/users/create")
                                                                         << adminBar
                 + QStringList{"Back", "Name", "Email", "Role", "Address", "Password", "Password Confirmation", "Save"};
@@ -472,8 +473,8 @@ private Q_SLOTS:
                 "Due: ", "Action: Return (unavailable), Edit, Delete"}));
     }
 
-    // The books' slug column is hidden: a screen reader meets neither it nor its title,
-    // and the cell the keyboard moves to past it is announced with its own column.
+    // The books' slug names the record (the row's key) and is no column: a screen reader
+    // meets neither it nor a title for it, and each cell is announced with its own column.
     void hiddenColumnsAreNotSpoken()
     {
         QVERIFY2(QAccessible::isActive(), "Qt delivers no accessibility events: run through with-accessibility-bus.sh");
@@ -496,7 +497,6 @@ private Q_SLOTS:
         int publishedAt = 0;
         while (view->model()->headerData(publishedAt, Qt::Horizontal).toString() != QStringLiteral("Published At"))
             ++publishedAt;
-        QVERIFY(view->isColumnHidden(publishedAt - 1));  // the slug, right before it
         static QStringList focused;
         focused.clear();
         QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
