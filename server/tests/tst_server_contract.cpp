@@ -128,8 +128,9 @@ private Q_SLOTS:
         QCOMPARE(last.records.size(), std::size_t(4));
 
         Book book = awaitTask(BookService(settings()).show(*first.records.front().slug));
-        // A single book also says how many copies are on the shelf; a page does not.
-        QCOMPARE(book.available, first.records.front().quantity);
+        // A single book also says how many copies are on the shelf.
+        QVERIFY(book.available.has_value());
+        QCOMPARE(*book.available, *book.quantity);
         book.available.reset();
         QCOMPARE(book, first.records.front());
         QVERIFY(book.publishedAt.has_value());

@@ -158,8 +158,8 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
     QList<DatatableButton> buttons;
     if (m_definition.returnsLends()) {
         const bool returned = m_definition.isReturned(cell.row);
-        buttons.append({returned ? std::function<void()>() : later(&AdminListPage::askReturn),
-            QStringLiteral("Return"), ButtonType::DETAIL});
+        buttons.append({returned ? std::function<void()>() : later(&AdminListPage::askReturn), QStringLiteral("Return"),
+            ButtonType::DETAIL});
     }
     buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
     buttons.append({later(&AdminListPage::askDelete), QStringLiteral("Delete"), ButtonType::DELETE});
