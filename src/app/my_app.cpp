@@ -3,8 +3,10 @@
 #include "app/desk_shortcuts.h"
 #include "app/frameless_resizer.h"
 #include "app/screen_factory.h"
+#include "app/start_session.h"
 #include "app/stored_account_session.h"
 #include "core/form/custom_form_control.h"
+#include "core/service/requests_in_flight.h"
 #include "cubit/holder_scope.h"
 #include "routes/route_table.h"
 #include "routes/router.h"
@@ -19,9 +21,13 @@
 #include "database/window_geometry_setting.h"
 #include "ui/widgets/dialog/library_address_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDataStream>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,7 +73,29 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
 
 std::unique_ptr<MyApp> MyApp::forLaunch(ServiceSettings settings)
 {
-    return std::unique_ptr<MyApp>(new MyApp(std::move(settings), nullptr, adminKinds(), FirstScreenWhenShown{}));
+    std::unique_ptr<MyApp> app(new MyApp(std::move(settings), nullptr, adminKinds(), FirstScreenWhenShown{}));
+    app->settleStartSession();
+    return app;
+}
+
+QCoro::Task<void> MyApp::settleStartSession()
+{
+    QPointer<MyApp> self(this);
+    auto settling = settleStoredSession(m_holders->settings().baseUrl);
+    const std::optional<SessionNotice> notice = co_await std::move(settling);
+    if (!self || !notice)
+        co_return;
+    self->m_startNotices.append({notice->title, notice->text});
+    self->showStartNotices();
+}
+
+void MyApp::showStartNotices()
+{
+    if (!m_firstScreen.isEmpty())
+        return;  // once the window shows
+    CustomSnackbar cards(m_messages);
+    for (const auto& [title, text] : std::exchange(m_startNotices, {}))
+        cards.showMaterial(title, ContentType::help, text);
 }
 
 MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const std::vector<AdminKind>& kinds,
@@ -88,6 +116,11 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
             router.setAfterSignIn(router.currentPath());
         router.navigateTo(QStringLiteral("/auth/login"));
     };
+    // The window's requests while they wait: the busy overlay can stop them, and
+    // closing asks first while a change is on its way.
+    if (!settings.inFlight)
+        settings.inFlight = std::make_shared<RequestsInFlight>();
+    const std::shared_ptr<RequestsInFlight> inFlight = settings.inFlight;
     m_holders = std::make_unique<HolderScope>(std::move(settings));
     m_account = account
         ? std::move(account)
@@ -109,6 +142,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     m_router = new Router(outlet, RouteTable(routesOf(kinds)));
     m_messages = new MessageHost(this);
     m_busy = new BusyOverlay(this);
+    m_busy->watchRequests(inFlight);
     m_messages->keepBelow(m_busy);
     new FramelessResizer(this);
 
@@ -185,7 +219,11 @@ QCoro::Task<void> MyApp::switchLibrary(ServiceSettings settings)
     m_images->trustLibrary(settings);
     m_holders->reset(std::move(settings));
     m_router->startOver(QStringLiteral("/"));
-    CustomSnackbar cards(m_messages);
+    // What was said about the previous library no longer holds; a "Signed out" card is
+    // about the account, so signing in takes it away.
+    m_messages->withdraw(MessageSubject::libraryAddress());
+    m_messages->withdraw(MessageSubject::account());
+    CustomSnackbar cards(m_messages, user ? MessageSubject::account() : MessageSubject::libraryAddress());
     if (user)
         cards.showMaterial(tr("Signed out"), ContentType::help,
             tr("This desk now uses the library at %1. Your session belonged to the previous one: please sign in "
@@ -196,6 +234,27 @@ QCoro::Task<void> MyApp::switchLibrary(ServiceSettings settings)
             tr("Library address changed"), ContentType::help, tr("This desk now uses the library at %1.").arg(shown));
 }
 
+namespace {
+// The window's own rectangle as saveGeometry wrote it (its last field), when readable.
+std::optional<QRect> savedWindowRect(const QByteArray& saved)
+{
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame, normal, window;
+    qint32 screenNumber = 0, screenWidth = 0;
+    quint8 maximized = 0, fullScreen = 0;
+    stream >> magic >> major >> minor >> frame >> normal >> screenNumber >> maximized >> fullScreen;
+    if (magic != 0x1D9D0CB || major < 3)
+        return std::nullopt;
+    stream >> screenWidth >> window;
+    if (stream.status() != QDataStream::Ok || !window.isValid())
+        return std::nullopt;
+    return window;
+}
+}  // namespace
+
 void MyApp::showPlaced()
 {
     const QByteArray remembered = readWindowGeometry();
@@ -203,6 +262,17 @@ void MyApp::showPlaced()
     if (remembered.isEmpty() || !restoreGeometry(remembered)) {
         showCentred();
         return;
+    }
+    // It also keeps room above the window for a title bar this frameless window does not
+    // have, so a window left at the top came back 20 px lower with its bottom off the
+    // screen: a place that lies whole on a screen is taken as it was left.
+    const std::optional<QRect> left = savedWindowRect(remembered);
+    if (left && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        for (const QScreen* candidate : QGuiApplication::screens())
+            if (candidate->availableGeometry().contains(*left)) {
+                setGeometry(*left);
+                break;
+            }
     }
     show();
     buildWaitingFirstScreen();
@@ -212,10 +282,23 @@ void MyApp::buildWaitingFirstScreen()
 {
     if (!m_firstScreen.isEmpty())
         m_router->start(std::exchange(m_firstScreen, QString()));
+    showStartNotices();
 }
 
 void MyApp::closeEvent(QCloseEvent* event)
 {
+    // A change the library has not answered may still be made: closing asks first.
+    if (m_busy->coversAWrite() && !m_closingAnyway) {
+        event->ignore();
+        QPointer<MyApp> self(this);
+        m_busy->askBeforeClosing([self] {
+            if (!self)
+                return;
+            self->m_closingAnyway = true;
+            self->close();
+        });
+        return;
+    }
     storeWindowGeometry(saveGeometry());
     QWidget::closeEvent(event);
 }
