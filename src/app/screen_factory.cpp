@@ -2,6 +2,7 @@
 
 #include "ui/pages/admin/books/book_form_screen.h"
 #include "ui/pages/admin/category/name_form_screen.h"
+#include "ui/pages/admin/circulation/circulation_desk_screen.h"
 #include "ui/pages/admin/dashboard/dashboard.h"
 #include "ui/pages/admin/dashboard/main_dashboard.h"
 #include "ui/pages/admin/lend/lend_form_screen.h"
@@ -70,6 +71,8 @@ QWidget* makeScreen(const AppContext& context, const RouteMatch& match, QWidget*
         return new LendFormScreen(context, FormMode::Create, std::nullopt, parent);
     case Screen::EditLend:
         return new LendFormScreen(context, FormMode::Edit, match.lendId, parent);
+    case Screen::AdminDesk:
+        return new CirculationDeskScreen(context, parent);
     case Screen::Home:
         return new Home(context, parent);
     case Screen::BookDetail:

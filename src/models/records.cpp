@@ -192,6 +192,9 @@ Lend Lend::fromJson(const Json& json)
     lend.returned = r.optionalBool("returned");
     lend.book = r.optionalRecord<Book>("book");
     lend.user = r.optionalRecord<User>("user");
+    lend.copy = r.optionalRecord<CopyRef>("copy");
+    lend.renewals = r.optionalInt("renewals");
+    lend.dueDate = readCalendarDate(r, "due_date");
     return lend;
 }
 
@@ -204,10 +207,27 @@ Json Lend::toJson() const
     j["returned"] = jsonValue(returned);
     j["book"] = jsonValue(book);
     j["user"] = jsonValue(user);
+    // Written only when known, so a lend of a library without copies reads as before.
+    if (copy)
+        j["copy"] = copy->toJson();
+    if (renewals)
+        j["renewals"] = *renewals;
+    if (dueDate)
+        j["due_date"] = calendarDateValue(dueDate);
     return j;
 }
 
 std::size_t Lend::hash() const
 {
-    return HashBuilder().add(id).add(startDate).add(finishDate).add(returned).add(book).add(user).result();
+    return HashBuilder()
+        .add(id)
+        .add(startDate)
+        .add(finishDate)
+        .add(returned)
+        .add(book)
+        .add(user)
+        .add(copy ? copy->barcode : QString())
+        .add(renewals)
+        .add(dueDate ? int(dueDate->toJulianDay()) : 0)
+        .result();
 }

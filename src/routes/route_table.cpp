@@ -41,6 +41,7 @@ constexpr std::array routeTable{
     Route{"/admin/lends", Screen::AdminLend, RouteModule::Admin},
     Route{"/admin/lends/create", Screen::CreateLend, RouteModule::Admin},
     Route{"/admin/lends/:id", Screen::EditLend, RouteModule::Admin},
+    Route{"/admin/desk", Screen::AdminDesk, RouteModule::Admin},
 };
 
 QStringList segmentsOf(const QString& path)
@@ -162,6 +163,8 @@ QString screenName(Screen screen)
         return QStringLiteral("CreateLend");
     case Screen::EditLend:
         return QStringLiteral("EditLend");
+    case Screen::AdminDesk:
+        return QStringLiteral("AdminDesk");
     }
     return {};
 }

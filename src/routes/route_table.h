@@ -37,6 +37,7 @@ enum class Screen {
     AdminLend,
     CreateLend,
     EditLend,
+    AdminDesk,
 };
 
 enum class RouteModule { App, Auth, Admin };

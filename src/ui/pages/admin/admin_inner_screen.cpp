@@ -1,5 +1,6 @@
 #include "ui/pages/admin/admin_inner_screen.h"
 
+#include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/theme/theme.h"
@@ -25,6 +26,7 @@ AdminInnerScreen::AdminInnerScreen(const AppContext& context, const QString& tit
 
     if (SidebarController* controller = context.router().sidebarController()) {
         auto* sidebar = new Sidebar(*controller, context.router());
+        sidebar->followCapabilities(context.holders().get<CapabilitiesCubit>());
         m_drawer = new SidebarDrawer(sidebar, this);
         // A tap moves to another screen; when it does not (the path is already shown)
         // the drawer must not stay over the screen.

@@ -1,5 +1,6 @@
 #include "ui/pages/admin/dashboard/main_dashboard.h"
 
+#include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/theme/theme.h"
@@ -25,6 +26,7 @@ MainDashboard::MainDashboard(const AppContext& context, QWidget* parent)
     row->setSpacing(0);
     if (SidebarController* controller = context.router().sidebarController()) {
         m_sidebar = new Sidebar(*controller, context.router(), this);
+        m_sidebar->followCapabilities(context.holders().get<CapabilitiesCubit>());
         row->addWidget(m_sidebar);
     }
     m_innerArea = new QHBoxLayout;
