@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,6 +81,7 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
     m_session->setAccessibleName(tr("Results of this visit, newest first"));
     m_session->setFocusPolicy(Qt::NoFocus);
     m_session->setWordWrap(true);
+    m_session->setSpacing(Theme::space::tiny);
     m_session->setSelectionMode(QAbstractItemView::NoSelection);
 
     m_panes = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -183,8 +185,14 @@ void CirculationDeskScreen::showLine(const DeskLine& line)
 void CirculationDeskScreen::showMode()
 {
     const int current = int(m_desk->mode());
-    for (int i = 0; i < m_modeButtons.size(); ++i)
-        m_modeButtons[i]->setChecked(i == current);
+    for (int i = 0; i < m_modeButtons.size(); ++i) {
+        QPushButton* button = m_modeButtons[i];
+        button->setChecked(i == current);
+        // The chosen mode is the filled button; the look follows the role, so it is polished again.
+        Theme::style::setRole(*button, i == current ? Theme::style::Role::primaryCompact : Theme::style::Role::neutral);
+        button->style()->unpolish(button);
+        button->style()->polish(button);
+    }
     m_modeLabel->setText(tr("Mode: %1").arg(deskModeName(m_desk->mode())));
     m_modeLabel->setAccessibleName(m_modeLabel->text());
 }

@@ -53,6 +53,7 @@ PatronPanel::PatronPanel(QWidget* parent)
     m_lends->setAccessibleName(tr("Open lends"));
     m_lends->setFocusPolicy(Qt::NoFocus);
     m_lends->setWordWrap(true);
+    m_lends->setSpacing(Theme::space::tiny);
     m_lends->setSelectionMode(QAbstractItemView::NoSelection);
     column->addWidget(m_name);
     column->addWidget(m_card);
