@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/author.h"
+#include "models/book_availability.h"
 #include "models/book_group.h"
 #include "models/date_time.h"
 #include "models/json.h"
@@ -21,6 +22,8 @@ struct Book {
     std::optional<std::vector<CategoryModel>> categories;
     std::optional<std::vector<Author>> authors;
     std::optional<Publisher> publisher;
+    // Only a single book from a library with copies carries it.
+    std::optional<BookAvailability> availability;
 
     static Book fromJson(const Json& json);
     Json toJson() const;

@@ -1,5 +1,6 @@
 #include "models/records.h"
 
+#include "models/calendar_date.h"
 #include "models/json_value.h"
 
 namespace {
@@ -32,6 +33,15 @@ std::optional<int> readQuantity(const JsonReader& r)
     return n;
 }
 
+std::optional<BookAvailability> readAvailability(const JsonReader& r)
+{
+    const Json* v = r.find("availability");
+    if (!v)
+        return std::nullopt;
+    const JsonReader a(*v, "availability");
+    return BookAvailability{a.requiredInt("copies"), a.requiredInt("on_shelf"), readCalendarDate(a, "next_due")};
+}
+
 }  // namespace
 
 Book Book::fromJson(const Json& json)
@@ -52,6 +62,7 @@ Book Book::fromJson(const Json& json)
     book.categories = r.optionalList<CategoryModel>("categories");
     book.authors = r.optionalList<Author>("authors");
     book.publisher = r.optionalRecord<Publisher>("publisher");
+    book.availability = readAvailability(r);
     return book;
 }
 
@@ -68,6 +79,9 @@ Json Book::toJson() const
     j["published_at"] = dateTimeValue(publishedAt);
     j["quantity"] = jsonValue(quantity);
     j["publisher"] = jsonValue(publisher);
+    if (availability)  // written only when known, so a book without it reads as before
+        j["availability"] = Json{{"copies", availability->copies}, {"on_shelf", availability->onShelf},
+            {"next_due", calendarDateValue(availability->nextDue)}};
     return j;
 }
 
@@ -84,6 +98,7 @@ std::size_t Book::hash() const
         .add(categories)
         .add(authors)
         .add(publisher)
+        .add(availability ? availability->onShelf * 1009 + availability->copies : -1)
         .result();
 }
 

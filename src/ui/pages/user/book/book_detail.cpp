@@ -1,6 +1,7 @@
 #include "ui/pages/user/book/book_detail.h"
 
 #include "core/form/custom_form_control.h"
+#include "core/helper/shelf_text.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/account_session.h"
@@ -215,6 +216,11 @@ void BookDetail::showBook(const Book& book)
         addFact(tr("Published Date "), publishedText(book.publishedAt->date()));
     addFact(tr("Available in library "), book.quantity ? QString::number(*book.quantity) : tr("Unknown"));
     info->addWidget(m_factsBox);
+    if (book.availability && !shelfText(*book.availability).isEmpty()) {
+        auto* shelf = text(shelfText(*book.availability), Theme::font::detailFact, infoCell);
+        shelf->setObjectName(QStringLiteral("bookShelf"));
+        info->addWidget(shelf);
+    }
     info->addWidget(divider(infoCell));
 
     const QString description = book.description.value_or(QString());
