@@ -205,7 +205,7 @@ DeskLookup deskLookupFromJson(const Json& json)
     const Json* patron = r.find("patron");
     if (!patron)
         r.fail("patron", "is missing");
-    PatronAtDesk found{User::fromJson(*patron), {}, {}};
+    PatronAtDesk found{User::fromJson(*patron), {}, {}, r.optionalText("refusal")};
     if (auto lends = r.optionalList<PatronLend>("lends"))
         found.lends = std::move(*lends);
     if (auto holds = r.optionalList<Hold>("holds"))

@@ -22,6 +22,7 @@ struct PatronAtDesk {
     User patron;
     std::vector<PatronLend> lends;
     std::vector<Hold> holds;
+    std::optional<QString> refusal;  // why the library would not lend to them now, when it says
 
     bool operator==(const PatronAtDesk&) const = default;
 };

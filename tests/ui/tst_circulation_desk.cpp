@@ -316,16 +316,18 @@ void CirculationDeskTest::theDeskIsShownOnlyWhenTheLibraryOffersIt()
     QVERIFY(sidebar);
     QAbstractButton* deskItem = sidebar->findChild<QAbstractButton*>(QStringLiteral("m_sidebarItemDesk"));
     QVERIFY(deskItem);
-    QTRY_VERIFY(server.requestCount() > 0);
-    QTest::qWait(100);
+    QTRY_VERIFY(server.capabilityQuestions() > 0);
     QTRY_COMPARE(deskItem->isVisibleTo(sidebar), shown);
     // Another administration screen does not ask again, whatever the answer was.
     QTest::mouseClick(sidebar->findChild<QAbstractButton*>(QStringLiteral("m_sidebarItemUsers")), Qt::LeftButton);
     QTRY_VERIFY(app->router().currentInnerScreen()
         && app->router().currentInnerScreen()->objectName() == QStringLiteral("AdminUser"));
     QTest::qWait(100);
-    const int asked = int(uitest::queriesTo(server, "/api/capabilities").size());
-    QCOMPARE(asked, capabilities.status == 500 ? asked : 1);
+    // A library that could not answer is asked again by the next screen; one that answered is not.
+    if (capabilities.status == 500)
+        QVERIFY(server.capabilityQuestions() >= 1);
+    else
+        QCOMPARE(server.capabilityQuestions(), 1);
     QCOMPARE(deskItem->isVisibleTo(sidebar), shown);
 }
 

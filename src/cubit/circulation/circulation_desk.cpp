@@ -107,6 +107,10 @@ std::optional<QString> CirculationDesk::borrowBlock() const
 {
     if (!m_patron)
         return std::nullopt;
+    // The library's own reason while the lends are as it saw them; after a change here
+    // the desk works it out from the lends and the rules, as the library would.
+    if (m_patron->refusal && !m_patronChanged)
+        return m_patron->refusal;
     const bool blockLate = m_policy ? m_policy->blockWhenOverdue : true;
     if (blockLate) {
         for (const PatronLend& held : m_patron->lends)
@@ -235,6 +239,7 @@ QCoro::Task<void> CirculationDesk::checkOut(const QString& barcode, const QStrin
         m_undoable.push_back({DeskLine::Kind::CheckedOut, barcode, patronKey(patron), line.patron, line.title});
         if (m_patron && m_patron->patron.id == patron.id) {
             m_patron->lends.push_back(PatronLend{lend, false, false});
+            m_patronChanged = true;
             Q_EMIT patronChanged();
         }
         add(std::move(line));
@@ -302,6 +307,7 @@ QCoro::Task<void> CirculationDesk::renew(const QString& barcode, const QString& 
                     held.late = false;
                     held.dueSoon = false;
                 }
+            m_patronChanged = true;
             Q_EMIT patronChanged();
         }
         add(std::move(line));
@@ -345,6 +351,7 @@ QCoro::Task<void> CirculationDesk::handleUndo()
             line.due = dueOf(lend);
             if (m_patron && patronKey(m_patron->patron) == last.patronKey) {
                 m_patron->lends.push_back(PatronLend{lend, false, false});
+                m_patronChanged = true;
                 Q_EMIT patronChanged();
             }
         }
@@ -401,7 +408,7 @@ QCoro::Task<void> CirculationDesk::handleChoose(User chosen)
     if (found && std::holds_alternative<PatronAtDesk>(*found))
         makeCurrent(std::get<PatronAtDesk>(std::move(*found)));
     else
-        makeCurrent(PatronAtDesk{std::move(chosen), {}, {}});
+        makeCurrent(PatronAtDesk{std::move(chosen), {}, {}, std::nullopt});
 }
 
 QCoro::Task<void> CirculationDesk::loadPolicy()
@@ -423,6 +430,7 @@ QCoro::Task<void> CirculationDesk::loadPolicy()
 void CirculationDesk::makeCurrent(PatronAtDesk patron)
 {
     m_patron = std::move(patron);
+    m_patronChanged = false;
     Q_EMIT patronChanged();
 }
 
@@ -451,6 +459,8 @@ void CirculationDesk::forgetLend(const QString& barcode)
     const auto before = lends.size();
     lends.erase(std::remove_if(lends.begin(), lends.end(), [&](const PatronLend& l) { return isLendOf(l, barcode); }),
         lends.end());
-    if (lends.size() != before)
+    if (lends.size() != before) {
+        m_patronChanged = true;
         Q_EMIT patronChanged();
+    }
 }

@@ -103,6 +103,7 @@ private:
     bool m_choosing = false;
     bool m_stopped = false;  // the session ended: nothing more is sent
     std::optional<PatronAtDesk> m_patron;
+    bool m_patronChanged = false;  // lends changed here since the library described the patron
     std::optional<Policy> m_policy;
     std::vector<DeskLine> m_lines;  // newest first
     std::vector<Undoable> m_undoable;  // oldest first
