@@ -12,9 +12,9 @@
 #include "resident_memory.h"
 #include "routes/router.h"
 #include "ui/pages/user/home/home.h"
+#include "ui/pictures/image_store.h"
+#include "ui/pictures/picture_memory.h"
 #include "ui/widgets/card/book_grid_view.h"
-#include "ui/widgets/image/image_store.h"
-#include "ui/widgets/image/picture_memory.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,7 +2,7 @@
 #include "app/session_bus.h"
 #include "app/start_options.h"
 #include "app/start_warm_up.h"
-#include "ui/widgets/image/picture_memory.h"
+#include "ui/pictures/picture_memory.h"
 
 #include <QApplication>
 #include <QScopeGuard>

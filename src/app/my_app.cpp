@@ -9,8 +9,8 @@
 #include "routes/route_table.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/pictures/image_store.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/image/image_store.h"
 #include "ui/widgets/snackbar/message_host.h"
 #include "ui/widgets/support/busy_overlay.h"
 
@@ -57,8 +57,9 @@ MyApp::MyApp(ServiceSettings settings)
 {
 }
 
-MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const QString& startPath)
-    : MyApp(std::move(settings), std::move(account), FirstScreenWhenShown{})
+MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const QString& startPath,
+    const std::vector<AdminKind>& kinds)
+    : MyApp(std::move(settings), std::move(account), kinds, FirstScreenWhenShown{})
 {
     m_firstScreen.clear();
     m_router->start(startPath);
@@ -66,10 +67,11 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
 
 std::unique_ptr<MyApp> MyApp::forLaunch(ServiceSettings settings)
 {
-    return std::unique_ptr<MyApp>(new MyApp(std::move(settings), nullptr, FirstScreenWhenShown{}));
+    return std::unique_ptr<MyApp>(new MyApp(std::move(settings), nullptr, adminKinds(), FirstScreenWhenShown{}));
 }
 
-MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, FirstScreenWhenShown)
+MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const std::vector<AdminKind>& kinds,
+    FirstScreenWhenShown)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_firstScreen(QStringLiteral("/"))
 {
@@ -82,7 +84,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
         self->busyOverlay().hide();
         Router& router = self->router();
         // After signing in again the person is back where the session ended.
-        if (matchRoute(router.currentPath()).module != RouteModule::Auth)
+        if (router.routes().match(router.currentPath()).module != RouteModule::Auth)
             router.setAfterSignIn(router.currentPath());
         router.navigateTo(QStringLiteral("/auth/login"));
     };
@@ -104,7 +106,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(outlet);
 
-    m_router = new Router(outlet);
+    m_router = new Router(outlet, RouteTable(routesOf(kinds)));
     m_messages = new MessageHost(this);
     m_busy = new BusyOverlay(this);
     m_messages->keepBelow(m_busy);
@@ -115,8 +117,8 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     // Covers: one store for the run, its disk cache in the user's cache folder.
     m_images = new ImageStore(ImageStore::defaults(), this);
     m_images->trustLibrary(m_holders->settings());
-    m_context
-        = std::make_unique<AppContext>(*m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images);
+    m_context = std::make_unique<AppContext>(
+        *m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images, kinds);
     m_context->setLibraryAddressOpener([this] { openLibraryAddress(); });
     auto* addressShortcut = new QAction(tr("Library address"), this);
     addressShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

@@ -2,6 +2,7 @@
 
 #include "core/service/service_settings.h"
 #include "ui/context/account_session.h"
+#include "ui/pages/admin/kinds/admin_kind.h"
 
 #include <QWidget>
 #include <memory>
@@ -28,8 +29,9 @@ public:
     // `account` backs the title bars' account menu (tests give their own).
     // `startPath` is the first screen; the program starts at "/" (tests open the screen
     // under test directly, so the home screen's requests do not mix with theirs).
+    // `kinds`: the administration kinds (tests add a stand-in kind); they must outlive the window.
     MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account,
-        const QString& startPath = QStringLiteral("/"));
+        const QString& startPath = QStringLiteral("/"), const std::vector<AdminKind>& kinds = adminKinds());
     // The program's own start: the home screen is built by showPlaced() (or
     // showCentred()) right after the window is asked to show, so that it is made
     // while the window system maps the window; the first paint shows it all the same.
@@ -66,7 +68,8 @@ protected:
 
 private:
     struct FirstScreenWhenShown { };
-    MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, FirstScreenWhenShown);
+    MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const std::vector<AdminKind>& kinds,
+        FirstScreenWhenShown);
     void buildWaitingFirstScreen();
     QString m_firstScreen;  // the path whose screen is built once the window shows, if one waits
     QCoro::Task<void> switchLibrary(ServiceSettings settings);

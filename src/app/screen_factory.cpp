@@ -1,13 +1,10 @@
 #include "app/screen_factory.h"
 
-#include "ui/pages/admin/books/book_form_screen.h"
-#include "ui/pages/admin/category/name_form_screen.h"
+#include "ui/context/app_context.h"
 #include "ui/pages/admin/circulation/circulation_desk_screen.h"
 #include "ui/pages/admin/dashboard/dashboard.h"
 #include "ui/pages/admin/dashboard/main_dashboard.h"
-#include "ui/pages/admin/lend/lend_form_screen.h"
-#include "ui/pages/admin/list/admin_list_page.h"
-#include "ui/pages/admin/user/user_form_screen.h"
+#include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/pages/auth/forgot_page.h"
 #include "ui/pages/auth/login_page.h"
 #include "ui/pages/auth/register_page.h"
@@ -22,10 +19,10 @@ namespace {
 
 // Screens carry their component name ("CreateBook") unless they chose a name of their
 // own, as the router's tests and diagnostics read it.
-QWidget* named(QWidget* screen, Screen which)
+QWidget* named(QWidget* screen, const RouteMatch& match)
 {
     if (screen->objectName().isEmpty())
-        screen->setObjectName(screenName(which));
+        screen->setObjectName(match.name);
     return screen;
 }
 
@@ -47,30 +44,12 @@ QWidget* makeScreen(const AppContext& context, const RouteMatch& match, QWidget*
         return new ForgotPage(context, parent);
     case Screen::LendPage:
         return new LendPage(context, parent);
-    case Screen::CreateBook:
-        return new BookFormScreen(context, FormMode::Create, {}, systemImagePicker(), parent);
-    case Screen::EditBooks:
-        return new BookFormScreen(context, FormMode::Edit, match.parameter, systemImagePicker(), parent);
-    case Screen::CreateCategory:
-        return new NameFormScreen(context, NameKind::Category, FormMode::Create, {}, parent);
-    case Screen::EditCategory:
-        return new NameFormScreen(context, NameKind::Category, FormMode::Edit, match.parameter, parent);
-    case Screen::CreateAuthor:
-        return new NameFormScreen(context, NameKind::Author, FormMode::Create, {}, parent);
-    case Screen::EditAuthor:
-        return new NameFormScreen(context, NameKind::Author, FormMode::Edit, match.parameter, parent);
-    case Screen::CreatePublisher:
-        return new NameFormScreen(context, NameKind::Publisher, FormMode::Create, {}, parent);
-    case Screen::EditPublisher:
-        return new NameFormScreen(context, NameKind::Publisher, FormMode::Edit, match.parameter, parent);
-    case Screen::CreateUser:
-        return new UserFormScreen(context, FormMode::Create, {}, parent);
-    case Screen::EditUser:
-        return new UserFormScreen(context, FormMode::Edit, match.parameter, parent);
-    case Screen::CreateLend:
-        return new LendFormScreen(context, FormMode::Create, std::nullopt, parent);
-    case Screen::EditLend:
-        return new LendFormScreen(context, FormMode::Edit, match.lendId, parent);
+    case Screen::AdminList:
+    case Screen::AdminCreate:
+    case Screen::AdminEdit:
+        if (const AdminKind* kind = kindOf(context.adminKinds(), match))
+            return buildKindScreen(context, *kind, match, parent);
+        break;
     case Screen::AdminDesk:
         return new CirculationDeskScreen(context, parent);
     case Screen::Home:
@@ -81,13 +60,6 @@ QWidget* makeScreen(const AppContext& context, const RouteMatch& match, QWidget*
         return new CategoryPage(context, parent);
     case Screen::CategoryDetail:
         return new CategoryDetail(context, match.parameter, parent);
-    case Screen::AdminBook:
-    case Screen::AdminCategory:
-    case Screen::AdminAuthor:
-    case Screen::AdminPublisher:
-    case Screen::AdminUser:
-    case Screen::AdminLend:
-        return new AdminListPage(context, *adminListDefinition(match.screen), parent);
     }
     return new NotFoundPage(context, parent);  // a value outside the enumeration
 }
@@ -96,5 +68,5 @@ QWidget* makeScreen(const AppContext& context, const RouteMatch& match, QWidget*
 
 QWidget* buildScreen(const AppContext& context, const RouteMatch& match, QWidget* parent)
 {
-    return named(makeScreen(context, match, parent), match.screen);
+    return named(makeScreen(context, match, parent), match);
 }

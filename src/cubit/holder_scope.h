@@ -9,23 +9,22 @@
 #include "cubit/admin_user/admin_user_cubit.h"
 #include "cubit/auth/authentication_cubit.h"
 #include "cubit/book/book_cubit.h"
-#include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/category/category_cubit.h"
 #include "cubit/lend/lend_cubit.h"
 
 #include <QObject>
+#include <concepts>
 #include <memory>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
+// A state holder the screens share: made from the scope's service settings.
 template <class H>
-concept SharedHolder = std::is_same_v<H, AuthenticationCubit> || std::is_same_v<H, BookCubit> || std::is_same_v<H,
-    AdminBookCubit> || std::is_same_v<H, AdminCategoryCubit> || std::is_same_v<H, AdminAuthorCubit> || std::is_same_v<H,
-    AdminPublisherCubit> || std::is_same_v<H, AdminUserCubit> || std::is_same_v<H, LendCubit> || std::is_same_v<H,
-    AdminLendCubit> || std::is_same_v<H, CategoryCubit> || std::is_same_v<H, CapabilitiesCubit>;
+concept SharedHolder = std::derived_from<H, CubitBase> && std::constructible_from<H, ServiceSettings>;
 
-// The state holders the screens share. Each is created, in its initial state,
+// The state holders the screens share (the reader lists, the account, one per
+// administration kind). Each is created, in its initial state,
 // the first time it is asked for by type; later requests get the same instance.
 // A holder never asked for is never created. The scope owns them until it goes.
 class HolderScope : public QObject {

@@ -11,7 +11,7 @@ struct Route {
     RouteModule module;
 };
 
-// In matching order: within a family the literal route comes before the parameter.
+// The fixed routes, in matching order. The kinds' routes are tried after them.
 constexpr std::array routeTable{
     Route{"/", Screen::Home, RouteModule::App},
     Route{"/book/:slug", Screen::BookDetail, RouteModule::App},
@@ -23,24 +23,6 @@ constexpr std::array routeTable{
     Route{"/auth/forgot", Screen::ForgotPage, RouteModule::Auth},
     Route{"/admin", Screen::MainDashboard, RouteModule::Admin},
     Route{"/admin/dashboard", Screen::Dashboard, RouteModule::Admin},
-    Route{"/admin/books", Screen::AdminBook, RouteModule::Admin},
-    Route{"/admin/books/create", Screen::CreateBook, RouteModule::Admin},
-    Route{"/admin/books/:slug", Screen::EditBooks, RouteModule::Admin},
-    Route{"/admin/categories", Screen::AdminCategory, RouteModule::Admin},
-    Route{"/admin/categories/create", Screen::CreateCategory, RouteModule::Admin},
-    Route{"/admin/categories/:slug", Screen::EditCategory, RouteModule::Admin},
-    Route{"/admin/authors", Screen::AdminAuthor, RouteModule::Admin},
-    Route{"/admin/authors/create", Screen::CreateAuthor, RouteModule::Admin},
-    Route{"/admin/authors/:slug", Screen::EditAuthor, RouteModule::Admin},
-    Route{"/admin/publishers", Screen::AdminPublisher, RouteModule::Admin},
-    Route{"/admin/publishers/create", Screen::CreatePublisher, RouteModule::Admin},
-    Route{"/admin/publishers/:slug", Screen::EditPublisher, RouteModule::Admin},
-    Route{"/admin/users", Screen::AdminUser, RouteModule::Admin},
-    Route{"/admin/users/create", Screen::CreateUser, RouteModule::Admin},
-    Route{"/admin/users/:id", Screen::EditUser, RouteModule::Admin},
-    Route{"/admin/lends", Screen::AdminLend, RouteModule::Admin},
-    Route{"/admin/lends/create", Screen::CreateLend, RouteModule::Admin},
-    Route{"/admin/lends/:id", Screen::EditLend, RouteModule::Admin},
     Route{"/admin/desk", Screen::AdminDesk, RouteModule::Admin},
 };
 
@@ -77,6 +59,33 @@ std::optional<qint64> parseDecimal(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
+// "/admin/<path>", "/admin/<path>/create" (the literal before the key) and "/admin/<path>/<key>".
+std::optional<RouteMatch> matchKind(const AdminKindRoutes& kind, int index, const QStringList& segments)
+{
+    if (segments.size() < 2 || segments.size() > 3 || segments[0] != QLatin1String("admin") || segments[1] != kind.path)
+        return std::nullopt;
+    RouteMatch match;
+    match.module = RouteModule::Admin;
+    match.kind = index;
+    if (segments.size() == 2) {
+        match.screen = Screen::AdminList;
+        match.name = kind.listName;
+    } else if (segments[2] == QLatin1String("create")) {
+        match.screen = Screen::AdminCreate;
+        match.name = kind.createName;
+    } else {
+        match.screen = Screen::AdminEdit;
+        match.name = kind.editName;
+        match.parameter = segments[2];
+        if (kind.decimalKey) {
+            match.decimalKey = parseDecimal(segments[2]);
+            if (!match.decimalKey)
+                return RouteMatch{};
+        }
+    }
+    return match;
+}
+
 }  // namespace
 
 QString normalizedPath(const QString& path)
@@ -84,22 +93,33 @@ QString normalizedPath(const QString& path)
     return QLatin1Char('/') + segmentsOf(path).join(QLatin1Char('/'));
 }
 
-RouteMatch matchRoute(const QString& path)
+RouteTable::RouteTable(QList<AdminKindRoutes> kinds)
+    : m_kinds(std::move(kinds))
+{
+}
+
+RouteMatch RouteTable::match(const QString& path) const
 {
     const QStringList segments = segmentsOf(path);
     for (const Route& route : routeTable) {
-        const std::optional<QString> parameter = matchOne(route, segments);
-        if (!parameter)
-            continue;
-        RouteMatch match{route.screen, route.module, *parameter, std::nullopt};
-        if (route.screen == Screen::EditLend) {
-            match.lendId = parseDecimal(*parameter);
-            if (!match.lendId)
-                return {};
+        if (const std::optional<QString> parameter = matchOne(route, segments)) {
+            RouteMatch match;
+            match.screen = route.screen;
+            match.module = route.module;
+            match.parameter = *parameter;
+            match.name = screenName(route.screen);
+            return match;
         }
-        return match;
     }
+    for (int i = 0; i < m_kinds.size(); ++i)
+        if (std::optional<RouteMatch> match = matchKind(m_kinds[i], i, segments))
+            return *match;
     return {};
+}
+
+QString RouteTable::adminLandingPath() const
+{
+    return m_kinds.isEmpty() ? QStringLiteral("/admin/dashboard") : QStringLiteral("/admin/") + m_kinds.first().path;
 }
 
 QString screenName(Screen screen)
@@ -127,44 +147,12 @@ QString screenName(Screen screen)
         return QStringLiteral("MainDashboard");
     case Screen::Dashboard:
         return QStringLiteral("Dashboard");
-    case Screen::AdminBook:
-        return QStringLiteral("AdminBook");
-    case Screen::CreateBook:
-        return QStringLiteral("CreateBook");
-    case Screen::EditBooks:
-        return QStringLiteral("EditBooks");
-    case Screen::AdminCategory:
-        return QStringLiteral("AdminCategory");
-    case Screen::CreateCategory:
-        return QStringLiteral("CreateCategory");
-    case Screen::EditCategory:
-        return QStringLiteral("EditCategory");
-    case Screen::AdminAuthor:
-        return QStringLiteral("AdminAuthor");
-    case Screen::CreateAuthor:
-        return QStringLiteral("CreateAuthor");
-    case Screen::EditAuthor:
-        return QStringLiteral("EditAuthor");
-    case Screen::AdminPublisher:
-        return QStringLiteral("AdminPublisher");
-    case Screen::CreatePublisher:
-        return QStringLiteral("CreatePublisher");
-    case Screen::EditPublisher:
-        return QStringLiteral("EditPublisher");
-    case Screen::AdminUser:
-        return QStringLiteral("AdminUser");
-    case Screen::CreateUser:
-        return QStringLiteral("CreateUser");
-    case Screen::EditUser:
-        return QStringLiteral("EditUser");
-    case Screen::AdminLend:
-        return QStringLiteral("AdminLend");
-    case Screen::CreateLend:
-        return QStringLiteral("CreateLend");
-    case Screen::EditLend:
-        return QStringLiteral("EditLend");
     case Screen::AdminDesk:
         return QStringLiteral("AdminDesk");
+    case Screen::AdminList:
+    case Screen::AdminCreate:
+    case Screen::AdminEdit:
+        break;  // named by their kind's row (RouteMatch::name)
     }
     return {};
 }

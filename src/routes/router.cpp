@@ -8,8 +8,9 @@
 #include <QTimer>
 #include <algorithm>
 
-Router::Router(QWidget* outlet)
+Router::Router(QWidget* outlet, RouteTable routes)
     : QObject(outlet)
+    , m_routes(std::move(routes))
     , m_outlet(outlet)
     , m_stack(new QStackedLayout(outlet))
 {
@@ -46,7 +47,7 @@ void Router::applyNavigateTo(const QString& path)
     const QString normalized = normalizedPath(path);
     if (normalized == currentPath())
         return;
-    const RouteMatch match = matchRoute(normalized);
+    const RouteMatch match = m_routes.match(normalized);
     if (reuseAdminShell(normalized, match)) {
         Entry top = m_history.back();
         m_history.pop_back();
@@ -66,7 +67,7 @@ void Router::applyNavigateTo(const QString& path)
 void Router::replaceWith(const QString& path)
 {
     const QString normalized = normalizedPath(path);
-    const RouteMatch match = matchRoute(normalized);
+    const RouteMatch match = m_routes.match(normalized);
     if (reuseAdminShell(normalized, match)) {
         changed(Transition::None);
         return;
@@ -86,7 +87,7 @@ void Router::open(const QString& path)
     // The first screen of a history appears at once: fading it in would render the
     // whole screen off-screen for every frame of the window's first moments.
     const bool first = m_history.empty();
-    m_history.push_back(buildEntry(normalized, matchRoute(normalized)));
+    m_history.push_back(buildEntry(normalized, m_routes.match(normalized)));
     changed(first ? Transition::None : Transition::ByModule);
 }
 
@@ -136,11 +137,11 @@ QWidget* Router::currentInnerScreen() const
     return m_history.empty() ? nullptr : m_history.back().inner.data();
 }
 
-RouteMatch Router::innerMatch(const RouteMatch& match)
+RouteMatch Router::innerMatch(const RouteMatch& match) const
 {
     // The area's own path shows the list its sidebar has selected when it is entered,
     // never an empty shell under a highlighted item.
-    return match.screen == Screen::MainDashboard ? matchRoute(QString::fromLatin1(adminLandingPath)) : match;
+    return match.screen == Screen::MainDashboard ? m_routes.match(m_routes.adminLandingPath()) : match;
 }
 
 QWidget* Router::makeScreen(const RouteMatch& match, QWidget* parent) const
@@ -156,7 +157,7 @@ Router::Entry Router::buildEntry(const QString& path, const RouteMatch& match)
         // The module's shared object exists before any of its screens asks for it.
         if (!m_sidebar)
             m_sidebar = new SidebarController(this);
-        entry.screen = makeScreen({Screen::MainDashboard, RouteModule::Admin, {}, {}}, m_outlet);
+        entry.screen = makeScreen(m_routes.match(QStringLiteral("/admin")), m_outlet);
         entry.inner = makeScreen(innerMatch(match), entry.screen);  // the shell places it
         if (auto* host = dynamic_cast<InnerScreenHost*>(entry.screen.data()))
             host->setInnerScreen(entry.inner);

@@ -25,11 +25,12 @@ public:
     using ScreenBuilder = std::function<QWidget*(const RouteMatch&, QWidget* parent)>;
     static constexpr int navigateSpacingMs = 500;
 
-    // `outlet` is the widget the screens fill.
-    explicit Router(QWidget* outlet);
+    // `outlet` is the widget the screens fill; `routes` resolves the paths.
+    explicit Router(QWidget* outlet, RouteTable routes = RouteTable());
     ~Router() override;
 
     void setScreenBuilder(ScreenBuilder builder) { m_builder = std::move(builder); }
+    const RouteTable& routes() const { return m_routes; }
     void start(const QString& path = QStringLiteral("/"));
 
     // The four moves.
@@ -67,7 +68,7 @@ private:
     };
 
     void applyNavigateTo(const QString& path);
-    static RouteMatch innerMatch(const RouteMatch& match);
+    RouteMatch innerMatch(const RouteMatch& match) const;
     // A bare widget when none is built. The screens the outlet shows are made in it
     // (an admin screen in its shell) rather than moved there once made: moving a
     // finished screen into the window resolved the style of every widget in it again
@@ -81,6 +82,7 @@ private:
     void changed(Transition transition);
     void endFinishedModules();
 
+    RouteTable m_routes;
     QPointer<QWidget> m_outlet;
     QStackedLayout* m_stack;  // owned by the outlet
     ScreenBuilder m_builder;

@@ -25,17 +25,30 @@ public:
     QPointer<QWidget> m_inner;
 };
 
+// Administration kinds as the program's rows give them (the router knows only their routes).
+RouteTable someKinds()
+{
+    auto kind = [](const char* path, const char* list, const char* create, const char* edit) {
+        return AdminKindRoutes{QString::fromLatin1(path), QString::fromLatin1(list), QString::fromLatin1(create),
+            QString::fromLatin1(edit)};
+    };
+    return RouteTable({kind("books", "AdminBook", "CreateBook", "EditBooks"),
+        kind("categories", "AdminCategory", "CreateCategory", "EditCategory"),
+        kind("authors", "AdminAuthor", "CreateAuthor", "EditAuthor"),
+        kind("users", "AdminUser", "CreateUser", "EditUser")});
+}
+
 struct Outlet {
     QWidget window;
-    Router* router = new Router(&window);
+    Router* router = new Router(&window, someKinds());
     QStringList built;  // the screen names, in the order the router asked for them
 
     Outlet()
     {
         router->setScreenBuilder([this](const RouteMatch& match, QWidget* parent) -> QWidget* {
-            built.append(screenName(match.screen));
+            built.append(match.name);
             QWidget* screen = match.screen == Screen::MainDashboard ? new ShellStandIn(parent) : new QWidget(parent);
-            screen->setObjectName(screenName(match.screen));
+            screen->setObjectName(match.name);
             return screen;
         });
         window.resize(400, 300);
@@ -199,7 +212,7 @@ private Q_SLOTS:
     void withoutABuilderEveryPathStillShowsAWidget()
     {
         QWidget window;
-        Router router(&window);
+        Router router(&window, someKinds());
         router.start(QStringLiteral("/admin/books"));
         QVERIFY(router.currentScreen());
         QVERIFY(router.currentInnerScreen());

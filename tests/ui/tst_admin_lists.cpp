@@ -23,7 +23,9 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
-Q_DECLARE_METATYPE(Screen)
+// The six list pages, named as their screens.
+enum class ListPage { AdminBook, AdminCategory, AdminAuthor, AdminPublisher, AdminUser, AdminLend };
+Q_DECLARE_METATYPE(ListPage)
 
 namespace {
 
@@ -33,18 +35,18 @@ struct Kind {
     const char* searchApi;  // of its search, without the keyword
 };
 
-Kind kindOf(Screen screen)
+Kind kindOf(ListPage screen)
 {
     switch (screen) {
-    case Screen::AdminBook:
+    case ListPage::AdminBook:
         return {"/admin/books", "/api/admin/books", "/api/books/search/"};
-    case Screen::AdminCategory:
+    case ListPage::AdminCategory:
         return {"/admin/categories", "/api/admin/categories", "/api/admin/categories/search/"};
-    case Screen::AdminAuthor:
+    case ListPage::AdminAuthor:
         return {"/admin/authors", "/api/admin/authors", "/api/admin/authors/search/"};
-    case Screen::AdminPublisher:
+    case ListPage::AdminPublisher:
         return {"/admin/publishers", "/api/admin/publishers", "/api/admin/publishers/search/"};
-    case Screen::AdminUser:
+    case ListPage::AdminUser:
         return {"/admin/users", "/api/admin/users", "/api/admin/users/search/"};
     default:
         return {"/admin/lends", "/api/admin/lends", "/api/admin/lends/search/"};
@@ -52,17 +54,17 @@ Kind kindOf(Screen screen)
 }
 
 // Record n of a kind, named "Record n" in the cell the delete question names.
-QByteArray recordJson(Screen screen, int n)
+QByteArray recordJson(ListPage screen, int n)
 {
     const QByteArray id = QByteArray::number(n);
     switch (screen) {
-    case Screen::AdminBook:
+    case ListPage::AdminBook:
         return R"({"id":)" + id + R"(,"title":"Record )" + id + R"(","slug":"record-)" + id
             + R"(","published_at":"2020-01-02T00:00:00.000000Z"})";
-    case Screen::AdminUser:
+    case ListPage::AdminUser:
         return R"({"id":)" + id + R"(,"name":"Record )" + id + R"(","email":"r)" + id
             + R"(@example.org","role":{"id":2,"name":"reader"}})";
-    case Screen::AdminLend:
+    case ListPage::AdminLend:
         return R"({"id":)" + id + R"(,"returned":false,"user":{"id":7,"name":"Record )" + id
             + R"(","email":"u@example.org"},"book":{"id":3,"title":"Book )" + id + R"("}})";
     default:
@@ -77,7 +79,7 @@ QByteArray pageJson(const QList<QByteArray>& records, int current, int total, in
 }
 
 // Page `page` of `count` records of a kind, 20 to a page.
-QByteArray recordsPage(Screen screen, int page, int count)
+QByteArray recordsPage(ListPage screen, int page, int count)
 {
     QList<QByteArray> records;
     for (int n = (page - 1) * 20 + 1; n <= qMin(count, page * 20); ++n)
@@ -97,7 +99,7 @@ struct ListScreen {
 };
 
 // The page of a kind, open and showing its first reply.
-ListScreen openList(FakeServer& server, Screen screen)
+ListScreen openList(FakeServer& server, ListPage screen)
 {
     return ListScreen{uitest::openApp(server, QString::fromLatin1(kindOf(screen).path), QSize(1600, 800))};
 }
@@ -193,18 +195,18 @@ private:
 
 void TestAdminLists::kinds()
 {
-    QTest::addColumn<Screen>("screen");
-    QTest::newRow("books") << Screen::AdminBook;
-    QTest::newRow("categories") << Screen::AdminCategory;
-    QTest::newRow("authors") << Screen::AdminAuthor;
-    QTest::newRow("publishers") << Screen::AdminPublisher;
-    QTest::newRow("users") << Screen::AdminUser;
-    QTest::newRow("lends") << Screen::AdminLend;
+    QTest::addColumn<ListPage>("screen");
+    QTest::newRow("books") << ListPage::AdminBook;
+    QTest::newRow("categories") << ListPage::AdminCategory;
+    QTest::newRow("authors") << ListPage::AdminAuthor;
+    QTest::newRow("publishers") << ListPage::AdminPublisher;
+    QTest::newRow("users") << ListPage::AdminUser;
+    QTest::newRow("lends") << ListPage::AdminLend;
 }
 
 void TestAdminLists::pagesUntilTheLastPage()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     FakeServer server;
     for (int page = 1; page <= 3; ++page)
         server.enqueue(ok(recordsPage(screen, page, 45)));
@@ -228,7 +230,7 @@ void TestAdminLists::pagesUntilTheLastPage()
 
 void TestAdminLists::searchesFromThreeCharacters()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     const Kind kind = kindOf(screen);
     FakeServer server;
     server.enqueue(ok(recordsPage(screen, 1, 45)));
@@ -262,7 +264,7 @@ void TestAdminLists::searchesFromThreeCharacters()
 
 void TestAdminLists::clearingAfterTheLastPageReloadsPageOneOnly()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     const Kind kind = kindOf(screen);
     FakeServer server;
     server.enqueue(ok(recordsPage(screen, 1, 30)));
@@ -292,14 +294,14 @@ void TestAdminLists::clearingAfterTheLastPageReloadsPageOneOnly()
 
 void TestAdminLists::addAndEditOpenTheForms()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     FakeServer server;
     server.enqueue(ok(recordsPage(screen, 1, 3)));
     ListScreen list = openList(server, screen);
     QTRY_COMPARE(list.table()->rowCount(), 3);
     QVERIFY(waitIdle(list.table()));
     const QString path = QString::fromLatin1(kindOf(screen).path);
-    const bool byId = screen == Screen::AdminUser || screen == Screen::AdminLend;
+    const bool byId = screen == ListPage::AdminUser || screen == ListPage::AdminLend;
     Router& router = list.app->router();
 
     QVERIFY(pressRowButton(list.page(), 1, QStringLiteral("Edit")));
@@ -315,27 +317,28 @@ void TestAdminLists::addAndEditOpenTheForms()
 
 void TestAdminLists::deleteAsksFirst_data()
 {
-    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<ListPage>("screen");
     QTest::addColumn<QString>("answer");  // "Cancel", "Yes" (accepted) or "refused"
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("deletePath");
     for (const char* answer : {"Cancel", "Yes", "refused"}) {
-        const auto row = [answer](const char* name, Screen screen, const char* question, const char* path) {
+        const auto row = [answer](const char* name, ListPage screen, const char* question, const char* path) {
             QTest::addRow("%s %s", name, answer)
                 << screen << QString::fromLatin1(answer) << QString::fromLatin1(question) << QString::fromLatin1(path);
         };
-        row("books", Screen::AdminBook, "Do you want to delete Record 2?", "/api/admin/books/record-2");
-        row("categories", Screen::AdminCategory, "Do you want to delete Record 2?", "/api/admin/categories/record-2");
-        row("authors", Screen::AdminAuthor, "Do you want to delete Record 2?", "/api/admin/authors/record-2");
-        row("publishers", Screen::AdminPublisher, "Do you want to delete Record 2?", "/api/admin/publishers/record-2");
-        row("users", Screen::AdminUser, "Do you want to delete Record 2?", "/api/admin/users/2");
-        row("lends", Screen::AdminLend, "Do you want to delete Record 2's lend?", "/api/admin/lends/2");
+        row("books", ListPage::AdminBook, "Do you want to delete Record 2?", "/api/admin/books/record-2");
+        row("categories", ListPage::AdminCategory, "Do you want to delete Record 2?", "/api/admin/categories/record-2");
+        row("authors", ListPage::AdminAuthor, "Do you want to delete Record 2?", "/api/admin/authors/record-2");
+        row("publishers", ListPage::AdminPublisher, "Do you want to delete Record 2?",
+            "/api/admin/publishers/record-2");
+        row("users", ListPage::AdminUser, "Do you want to delete Record 2?", "/api/admin/users/2");
+        row("lends", ListPage::AdminLend, "Do you want to delete Record 2's lend?", "/api/admin/lends/2");
     }
 }
 
 void TestAdminLists::deleteAsksFirst()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     QFETCH(QString, answer);
     QFETCH(QString, question);
     QFETCH(QString, deletePath);
@@ -392,7 +395,7 @@ void TestAdminLists::deleteAsksFirst()
 
 void TestAdminLists::failedLoadsShowInTheTable()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     const Kind kind = kindOf(screen);
     FakeServer server;
     server.enqueue(ScriptedReply::json(500, R"({"meta":{"message":"The shelves are closed."}})"));
@@ -435,7 +438,7 @@ void TestAdminLists::returnIsDisabledForReturnedLendsAndReloads()
         = R"({"id":2,"returned":true,"user":{"id":7,"name":"Ann","email":"a@example.org"},"book":{"id":4,"title":"Emma"}})";
     FakeServer server;
     server.enqueue(ok(pageJson({returned, open}, 1, 1, 2)));
-    ListScreen list = openList(server, Screen::AdminLend);
+    ListScreen list = openList(server, ListPage::AdminLend);
     CustomDatatable* table = list.table();
     QTRY_COMPARE(table->rowCount(), 2);
     QVERIFY(waitIdle(table));
@@ -454,7 +457,7 @@ void TestAdminLists::returnIsDisabledForReturnedLendsAndReloads()
     QTRY_COMPARE(server.requestCount(), 3);
     QStringList sent = requestLines(server).mid(1);
     sent.sort();
-    QCOMPARE(sent, (QStringList{pageQuery(kindOf(Screen::AdminLend), 1), "POST /api/admin/lends/return/2"}));
+    QCOMPARE(sent, (QStringList{pageQuery(kindOf(ListPage::AdminLend), 1), "POST /api/admin/lends/return/2"}));
     QTRY_COMPARE(cells(table, QStringLiteral("returned")), (QStringList{"Yes", "Yes"}));
     QVERIFY(waitIdle(table));
     QCOMPARE(list.page()->pageCounter(), 2);
@@ -478,7 +481,7 @@ void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
         = R"({"id":2,"returned":false,"user":{"id":7,"name":"Ann","email":"a@example.org"},"book":{"id":4,"title":"Emma"}})";
     FakeServer server;
     server.enqueue(ok(pageJson({open}, 1, 1, 1)));
-    ListScreen list = openList(server, Screen::AdminLend);
+    ListScreen list = openList(server, ListPage::AdminLend);
     QTRY_COMPARE(list.table()->rowCount(), 1);
     QVERIFY(waitIdle(list.table()));
     for (int i = 1; i < requests; ++i)
@@ -499,8 +502,8 @@ void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
 void TestAdminLists::aSearchWithoutMatchesSaysSo()
 {
     FakeServer server;
-    server.enqueue(ok(recordsPage(Screen::AdminCategory, 1, 3)));
-    ListScreen list = openList(server, Screen::AdminCategory);
+    server.enqueue(ok(recordsPage(ListPage::AdminCategory, 1, 3)));
+    ListScreen list = openList(server, ListPage::AdminCategory);
     CustomDatatable* table = list.table();
     QTRY_COMPARE(table->rowCount(), 3);
     QVERIFY(waitIdle(table));
@@ -515,7 +518,7 @@ void TestAdminLists::aSearchWithoutMatchesSaysSo()
     QVERIFY(table->emptyLabel()->isVisible());
 
     // The full list again: the words of the search are gone.
-    server.enqueue(ok(recordsPage(Screen::AdminCategory, 1, 3)));
+    server.enqueue(ok(recordsPage(ListPage::AdminCategory, 1, 3)));
     list.page()->searchBox()->clear();
     QTRY_COMPARE(table->rowCount(), 3);
     QVERIFY(waitIdle(table));
@@ -526,15 +529,15 @@ void TestAdminLists::aSearchWithoutMatchesSaysSo()
 // the search again, and the box keeps its words.
 void TestAdminLists::aReloadDuringASearchRepeatsTheSearch_data()
 {
-    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<ListPage>("screen");
     QTest::addColumn<QString>("action");
-    QTest::newRow("return a lend") << Screen::AdminLend << QStringLiteral("Return");
-    QTest::newRow("refused delete") << Screen::AdminCategory << QStringLiteral("Delete");
+    QTest::newRow("return a lend") << ListPage::AdminLend << QStringLiteral("Return");
+    QTest::newRow("refused delete") << ListPage::AdminCategory << QStringLiteral("Delete");
 }
 
 void TestAdminLists::aReloadDuringASearchRepeatsTheSearch()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     QFETCH(QString, action);
     const Kind kind = kindOf(screen);
     FakeServer server;
@@ -577,41 +580,41 @@ void TestAdminLists::aReloadDuringASearchRepeatsTheSearch()
 
 void TestAdminLists::cellsFromTheRecords_data()
 {
-    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<ListPage>("screen");
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("shown");
     QTest::newRow("admin role capitalised")
-        << Screen::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org","role":{"id":1,"name":"aDMIN"}})")
+        << ListPage::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org","role":{"id":1,"name":"aDMIN"}})")
         << "role"
         << "Admin";
-    QTest::newRow("no role, empty") << Screen::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org"})")
+    QTest::newRow("no role, empty") << ListPage::AdminUser << QByteArray(R"({"id":1,"name":"A","email":"a@x.org"})")
                                     << "role"
                                     << "";
     QTest::newRow("lend user's name")
-        << Screen::AdminLend
+        << ListPage::AdminLend
         << QByteArray(R"({"id":1,"returned":false,"user":{"id":7,"name":"Ann","email":"a@x.org"}})") << "name"
         << "Ann";
-    QTest::newRow("lend without user") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "name"
+    QTest::newRow("lend without user") << ListPage::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "name"
                                        << "";
-    QTest::newRow("lend book's title") << Screen::AdminLend
+    QTest::newRow("lend book's title") << ListPage::AdminLend
                                        << QByteArray(R"({"id":1,"returned":true,"book":{"id":3,"title":"Dune"}})")
                                        << "title"
                                        << "Dune";
-    QTest::newRow("lend without book") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "title"
+    QTest::newRow("lend without book") << ListPage::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "title"
                                        << "";
-    QTest::newRow("returned") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "returned"
+    QTest::newRow("returned") << ListPage::AdminLend << QByteArray(R"({"id":1,"returned":true})") << "returned"
                               << "Yes";
-    QTest::newRow("not returned") << Screen::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "returned"
+    QTest::newRow("not returned") << ListPage::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "returned"
                                   << "No";
-    QTest::newRow("book's hidden slug") << Screen::AdminBook << QByteArray(R"({"id":1,"title":"Dune","slug":"dune-1"})")
-                                        << "slug"
+    QTest::newRow("book's hidden slug") << ListPage::AdminBook
+                                        << QByteArray(R"({"id":1,"title":"Dune","slug":"dune-1"})") << "slug"
                                         << "dune-1";
 }
 
 void TestAdminLists::cellsFromTheRecords()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     QFETCH(QByteArray, record);
     QFETCH(QString, field);
     QFETCH(QString, shown);
@@ -624,20 +627,20 @@ void TestAdminLists::cellsFromTheRecords()
 
 void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells_data()
 {
-    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<ListPage>("screen");
     QTest::addColumn<QSize>("window");
     for (const QSize window : {QSize(1280, 800), QSize(1920, 1080),
              QSize(Theme::size::windowMinimumWidth, Theme::size::windowMinimumHeight)}) {
         const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
-        QTest::newRow("books " + size) << Screen::AdminBook << window;
-        QTest::newRow("users " + size) << Screen::AdminUser << window;
-        QTest::newRow("lends " + size) << Screen::AdminLend << window;
+        QTest::newRow("books " + size) << ListPage::AdminBook << window;
+        QTest::newRow("users " + size) << ListPage::AdminUser << window;
+        QTest::newRow("lends " + size) << ListPage::AdminLend << window;
     }
 }
 
 void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells()
 {
-    QFETCH(Screen, screen);
+    QFETCH(ListPage, screen);
     QFETCH(QSize, window);
     FakeServer server;
     server.enqueue(ok(recordsPage(screen, 1, 3)));

@@ -162,7 +162,7 @@ void TestAdminShell::landingOnTheModuleShowsBooksSelected()
     QVERIFY(shell.dashboard()->titlebar()->isVisible());
     // Not an empty shell under the highlighted item: the books list is shown.
     QVERIFY(shell.router().currentInnerScreen());
-    QCOMPARE(shell.router().currentInnerScreen()->objectName(), screenName(Screen::AdminBook));
+    QCOMPARE(shell.router().currentInnerScreen()->objectName(), QStringLiteral("AdminBook"));
     QVERIFY(shell.sidebar()->itemButton(0)->isChecked());
     QCOMPARE(shell.sidebar()->itemButton(0)->text(), QStringLiteral("Books"));
     for (int i = 1; i < 6; ++i)

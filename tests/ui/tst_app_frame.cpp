@@ -136,69 +136,69 @@ private Q_SLOTS:
 void TestAppFrame::pathsResolveToTheirScreens_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<Screen>("screen");
+    QTest::addColumn<QString>("screen");  // the component name
     QTest::addColumn<QString>("parameter");
-    QTest::addColumn<qint64>("lendId");  // -1: none
+    QTest::addColumn<qint64>("decimalKey");  // -1: none
 
-    auto row = [](const char* path, Screen screen, const char* parameter = "", qint64 lendId = -1) {
-        QTest::newRow(path) << QString::fromLatin1(path) << screen << QString::fromLatin1(parameter) << lendId;
+    auto row = [](const char* path, const char* screen, const char* parameter = "", qint64 decimalKey = -1) {
+        QTest::newRow(path) << QString::fromLatin1(path) << QString::fromLatin1(screen)
+                            << QString::fromLatin1(parameter) << decimalKey;
     };
-    row("/", Screen::Home);
-    row("/book/the-hobbit", Screen::BookDetail, "the-hobbit");
-    row("/lend", Screen::LendPage);
-    row("/category", Screen::CategoryPage);
-    row("/category/fantasy", Screen::CategoryDetail, "fantasy");
-    row("/auth/login", Screen::LoginPage);
-    row("/auth/register", Screen::RegisterPage);
-    row("/auth/forgot", Screen::ForgotPage);
-    row("/admin", Screen::MainDashboard);
-    row("/admin/dashboard", Screen::Dashboard);
-    row("/admin/books", Screen::AdminBook);
-    row("/admin/books/create", Screen::CreateBook);
-    row("/admin/books/dune", Screen::EditBooks, "dune");
-    row("/admin/categories", Screen::AdminCategory);
-    row("/admin/categories/create", Screen::CreateCategory);
-    row("/admin/categories/poetry", Screen::EditCategory, "poetry");
-    row("/admin/authors", Screen::AdminAuthor);
-    row("/admin/authors/create", Screen::CreateAuthor);
-    row("/admin/authors/tolkien", Screen::EditAuthor, "tolkien");
-    row("/admin/publishers", Screen::AdminPublisher);
-    row("/admin/publishers/create", Screen::CreatePublisher);
-    row("/admin/publishers/penguin", Screen::EditPublisher, "penguin");
-    row("/admin/users", Screen::AdminUser);
-    row("/admin/users/create", Screen::CreateUser);
-    row("/admin/users/12", Screen::EditUser, "12");
-    row("/admin/lends", Screen::AdminLend);
-    row("/admin/lends/create", Screen::CreateLend);
-    row("/admin/lends/42", Screen::EditLend, "42", 42);
-    row("/admin/books/", Screen::AdminBook);
-    row("/admin/lends/4x", Screen::NotFound);
-    row("/admin/lends/-1", Screen::NotFound);
-    row("/book", Screen::NotFound);
-    row("/auth", Screen::NotFound);
-    row("/admin/books/dune/extra", Screen::NotFound);
-    row("/nowhere", Screen::NotFound);
+    row("/", "Home");
+    row("/book/the-hobbit", "BookDetail", "the-hobbit");
+    row("/lend", "LendPage");
+    row("/category", "CategoryPage");
+    row("/category/fantasy", "CategoryDetail", "fantasy");
+    row("/auth/login", "LoginPage");
+    row("/auth/register", "RegisterPage");
+    row("/auth/forgot", "ForgotPage");
+    row("/admin", "MainDashboard");
+    row("/admin/dashboard", "Dashboard");
+    row("/admin/books", "AdminBook");
+    row("/admin/books/create", "CreateBook");
+    row("/admin/books/dune", "EditBooks", "dune");
+    row("/admin/categories", "AdminCategory");
+    row("/admin/categories/create", "CreateCategory");
+    row("/admin/categories/poetry", "EditCategory", "poetry");
+    row("/admin/authors", "AdminAuthor");
+    row("/admin/authors/create", "CreateAuthor");
+    row("/admin/authors/tolkien", "EditAuthor", "tolkien");
+    row("/admin/publishers", "AdminPublisher");
+    row("/admin/publishers/create", "CreatePublisher");
+    row("/admin/publishers/penguin", "EditPublisher", "penguin");
+    row("/admin/users", "AdminUser");
+    row("/admin/users/create", "CreateUser");
+    row("/admin/users/12", "EditUser", "12");
+    row("/admin/lends", "AdminLend");
+    row("/admin/lends/create", "CreateLend");
+    row("/admin/lends/42", "EditLend", "42", 42);
+    row("/admin/books/", "AdminBook");
+    row("/admin/lends/4x", "NotFound");
+    row("/admin/lends/-1", "NotFound");
+    row("/book", "NotFound");
+    row("/auth", "NotFound");
+    row("/admin/books/dune/extra", "NotFound");
+    row("/nowhere", "NotFound");
 }
 
 void TestAppFrame::pathsResolveToTheirScreens()
 {
     QFETCH(QString, path);
-    QFETCH(Screen, screen);
+    QFETCH(QString, screen);
     QFETCH(QString, parameter);
-    QFETCH(qint64, lendId);
+    QFETCH(qint64, decimalKey);
 
-    const RouteMatch match = matchRoute(path);
-    QCOMPARE(match.screen, screen);
-    QCOMPARE(match.parameter, screen == Screen::NotFound ? match.parameter : parameter);
-    QCOMPARE(match.lendId, lendId < 0 ? std::nullopt : std::optional<qint64>(lendId));
+    Frame frame = makeFrame();
+    const RouteMatch match = frame.router().routes().match(path);
+    QCOMPARE(match.name, screen);
+    QCOMPARE(match.parameter, screen == QLatin1String("NotFound") ? match.parameter : parameter);
+    QCOMPARE(match.decimalKey, decimalKey < 0 ? std::nullopt : std::optional<qint64>(decimalKey));
 
     // The router shows that screen.
-    Frame frame = makeFrame();
     frame.router().open(path);
     QWidget* shown = shownScreen(frame.router());
     // The administration area's own path shows its first list inside the shell.
-    const RouteMatch shownMatch = screen == Screen::MainDashboard ? matchRoute(QStringLiteral("/admin/books")) : match;
-    QCOMPARE(shown->objectName(), screenName(shownMatch.screen));
+    QCOMPARE(shown->objectName(), screen == QLatin1String("MainDashboard") ? QStringLiteral("AdminBook") : screen);
 }
 
 void TestAppFrame::unknownPathShowsNotFoundWithAWayHome()

@@ -6,11 +6,11 @@
 #include "screen_test.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
+#include "ui/pictures/network_image.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
-#include "ui/widgets/image/network_image.h"
 #include "ui/widgets/support/busy_overlay.h"
 
 #include <QCalendarWidget>

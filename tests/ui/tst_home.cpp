@@ -4,10 +4,10 @@
 #include "catalogue_fixtures.h"
 #include "screen_test.h"
 #include "ui/pages/user/home/home.h"
+#include "ui/pictures/image_store.h"
 #include "ui/widgets/card/banner_carousel.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/search_bar.h"
-#include "ui/widgets/image/image_store.h"
 #include "ui/widgets/support/circular_progress.h"
 
 #include "ui/theme/theme.h"

@@ -4,12 +4,13 @@
 // thread is busy.
 #include "catalogue_fixtures.h"
 #include "fake_server.h"
-#include "ui/widgets/image/drawn_picture.h"
-#include "ui/widgets/image/image_store.h"
+#include "ui/pictures/drawn_picture.h"
+#include "ui/pictures/image_store.h"
 
 #include <QBuffer>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -443,6 +444,33 @@ private Q_SLOTS:
         QCOMPARE(decoded.size(), asked);
         for (const QPoint at : {QPoint(0, 0), QPoint(asked.width() - 1, asked.height() - 1)})
             QCOMPARE(decoded.pixelColor(at), QColor(Qt::blue));
+    }
+
+    void aCoverCutToItsSizeOwnsItsPixels_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        // The JPEG reader reads 300 x 450 as wide as asked: its middle cut to a cell
+        // wider than the picture already has the asked size, and no scaling copies it.
+        QTest::newRow("a grid card") << QSize(200, 250);
+        QTest::newRow("a wide cell") << QSize(170, 100);
+        QTest::newRow("as large") << QSize(300, 450);
+    }
+    void aCoverCutToItsSizeOwnsItsPixels()
+    {
+        QFETCH(QSize, asked);
+        QFile file(QStringLiteral(SILVERBROOK_TEST_FIXTURES "/cover-300x450.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = file.readAll();
+        QImage read;
+        const QImage cover = ImageStore::decode(jpeg, asked, Fit::Cover, read);
+        QCOMPARE(cover.size(), asked);
+        const QColor before = cover.pixelColor(asked.width() / 2, asked.height() / 2);
+        const uchar* const first = read.constBits();
+        QVERIFY(cover.constBits() < first || cover.constBits() >= first + read.sizeInBytes());
+        // The read memory goes: the cover handed out keeps its pixels and packs whole.
+        read = QImage();
+        QCOMPARE(cover.pixelColor(asked.width() / 2, asked.height() / 2), before);
+        QCOMPARE(DrawnPicture::unpack(DrawnPicture::pack(cover)), cover);
     }
 
     void aReusedReadBufferNeverChangesAnEarlierPicture()

@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <utility>
+#include <vector>
 
 class AccountSession;
+struct AdminKind;
 class BusyOverlay;
 class CustomFormControl;
 class HolderScope;
@@ -18,7 +20,7 @@ class Router;
 class AppContext {
 public:
     AppContext(HolderScope& holders, Router& router, BusyOverlay& busyOverlay, MessageHost& messages,
-        AccountSession& account, CustomFormControl& forms, ImageStore& images)
+        AccountSession& account, CustomFormControl& forms, ImageStore& images, const std::vector<AdminKind>& kinds)
         : m_holders(holders)
         , m_router(router)
         , m_busyOverlay(busyOverlay)
@@ -26,6 +28,7 @@ public:
         , m_account(account)
         , m_forms(forms)
         , m_images(images)
+        , m_kinds(kinds)
     {
     }
 
@@ -37,6 +40,9 @@ public:
     CustomFormControl& forms() const { return m_forms; }
     // Pictures from the network (book covers), cached on disk and in memory.
     ImageStore& images() const { return m_images; }
+    // The administration kinds the route table was made from (include
+    // "ui/pages/admin/kinds/admin_kind.h").
+    const std::vector<AdminKind>& adminKinds() const { return m_kinds; }
 
     // Opens the "Library address" dialog (the window decides how).
     void openLibraryAddress() const
@@ -54,5 +60,6 @@ private:
     AccountSession& m_account;
     CustomFormControl& m_forms;
     ImageStore& m_images;
+    const std::vector<AdminKind>& m_kinds;
     std::function<void()> m_openLibraryAddress;
 };

@@ -85,7 +85,8 @@ void LoginPage::react(const AuthenticationState& state)
         m_form->reset();
         // Back to the screen that asked for signing in, when this user may see it.
         const QString back = m_context.router().takeAfterSignIn();
-        const bool mayReturn = !back.isEmpty() && (admin || matchRoute(back).module != RouteModule::Admin);
+        const bool mayReturn
+            = !back.isEmpty() && (admin || m_context.router().routes().match(back).module != RouteModule::Admin);
         m_context.router().replaceWith(mayReturn ? back : (admin ? QStringLiteral("/admin") : QStringLiteral("/")));
         cards.showMaterial(
             QStringLiteral("Success"), ContentType::success, QStringLiteral("You have successfully logged in"));

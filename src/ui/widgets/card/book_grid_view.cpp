@@ -1,7 +1,7 @@
 #include "ui/widgets/card/book_grid_view.h"
 
+#include "ui/pictures/cover_painter.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/image/cover_painter.h"
 #include "ui/widgets/support/circular_progress.h"
 #include "ui/widgets/support/tab_order.h"
 

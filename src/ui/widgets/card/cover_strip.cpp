@@ -1,7 +1,7 @@
 #include "ui/widgets/card/cover_strip.h"
 
+#include "ui/pictures/cover_painter.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/image/cover_painter.h"
 #include "ui/widgets/support/responsive.h"
 
 #include <QMouseEvent>

@@ -36,7 +36,7 @@ public:
         : QAbstractButton(parent)
         , m_icon(item.icon)
     {
-        setText(QString::fromUtf8(item.label));
+        setText(item.label);
         setAccessibleName(text());
         setObjectName(QStringLiteral("m_sidebarItem") + text());
         setCheckable(true);
@@ -127,18 +127,19 @@ private:
 
 }  // namespace
 
-Sidebar::Sidebar(SidebarController& controller, Router& router, QWidget* parent)
+Sidebar::Sidebar(SidebarController& controller, Router& router, QList<SidebarItem> items, QWidget* parent)
     : QWidget(parent)
     , m_controller(controller)
     , m_router(router)
+    , m_entries(std::move(items))
     , m_extension(controller.isExtended() ? 1.0 : 0.0)
 {
     setObjectName(QStringLiteral("sidebar"));
     setAttribute(Qt::WA_StyledBackground, false);
-    for (int i = 0; i < int(sidebarItems.size()); ++i) {
-        auto* item = new RailItem(sidebarItems[i], this);
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        auto* item = new RailItem(m_entries[i], this);
         connect(item, &QAbstractButton::clicked, this, [this, i] { tapItem(i); });
-        item->setVisible(!sidebarItems[i].needsCirculation);
+        item->setVisible(!m_entries[i].needsCirculation);
         m_items.append(item);
     }
     auto* toggle = new RailToggle(this);
@@ -180,7 +181,7 @@ void Sidebar::followCapabilities(CapabilitiesCubit& capabilities)
 void Sidebar::showOffered(bool circulation)
 {
     for (int i = 0; i < m_items.size(); ++i)
-        if (sidebarItems[i].needsCirculation)
+        if (m_entries[i].needsCirculation)
             m_items[i]->setVisible(circulation);
     placeChildren();
 }
@@ -190,7 +191,7 @@ void Sidebar::tapItem(int index)
     // The selection follows only a tap; the router may replace the screen holding this
     // rail, so read everything needed before asking it to move.
     SidebarController& controller = m_controller;
-    m_router.navigateTo(QString::fromUtf8(sidebarItems[index].path));
+    m_router.navigateTo(m_entries[index].path);
     controller.selectIndex(index);
     refreshSelection();  // the controller may already hold this index
     Q_EMIT itemTapped(index);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/widgets/sidebar/sidebar_items.h"
+
+#include <QList>
 #include <QWidget>
 
 class CapabilitiesCubit;
@@ -8,14 +11,14 @@ class QVariantAnimation;
 class Router;
 class SidebarController;
 
-// The administration navigation rail: the six record kinds, a rule and the toggle that
+// The administration navigation rail: the items it is given (one per administration kind), a rule and the toggle that
 // switches between extended (icons and labels) and narrow (icons only). All of its state
 // lives in the shared controller, so every rail on screen (the shell's and a drawer's)
 // shows the same selection and width, and both survive moves between screens.
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
-    Sidebar(SidebarController& controller, Router& router, QWidget* parent = nullptr);
+    Sidebar(SidebarController& controller, Router& router, QList<SidebarItem> items, QWidget* parent = nullptr);
 
     SidebarController& controller() const { return m_controller; }
     QAbstractButton* itemButton(int index) const;
@@ -47,6 +50,7 @@ private:
 
     SidebarController& m_controller;
     Router& m_router;
+    QList<SidebarItem> m_entries;
     QList<QAbstractButton*> m_items;
     QAbstractButton* m_toggle;
     QVariantAnimation* m_animation;

@@ -1,6 +1,7 @@
 #include "ui/pages/admin/books/book_form_screen.h"
 
 #include "core/form/custom_form_control.h"
+#include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/books/book_body.h"

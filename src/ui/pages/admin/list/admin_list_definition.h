@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/service/service_settings.h"
-#include "routes/route_table.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include <QCoroTask>
@@ -26,13 +25,11 @@ inline const QString yes = QStringLiteral("Yes");
 inline const QString no = QStringLiteral("No");
 }  // namespace AdminField
 
-// Everything that tells one administration list page from another. The six pages are
-// one page class over one of these definitions each (see adminListDefinition()).
+// What tells one administration list page from another: part of its kind's row
+// (admin_kind.h). The pages are one page class over one of these each.
 struct AdminListDefinition {
-    Screen screen;  // also the page's object name
     QString title;  // of the header
     QString addLabel;
-    QString childPath;  // "/books": add opens "/admin/books/create", edit "/admin/books/<key>"
     QString keyField;  // the cell that names a record for edit and delete (an AdminField)
     QString nameField;  // the cell that names a record in the delete question (an AdminField)
     QString deleteSuffix;  // after the name in "Do you want to delete <name><suffix>"
@@ -46,6 +43,3 @@ struct AdminListDefinition {
     std::function<QCoro::Task<QList<DatatableRow>>(ServiceSettings, QString keyword)> search;
     std::function<QCoro::Task<void>(ServiceSettings, QVariant key)> destroy;
 };
-
-// The definition of a list screen; null for a screen that is no administration list.
-const AdminListDefinition* adminListDefinition(Screen screen);

@@ -6,6 +6,7 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
@@ -53,12 +54,13 @@ QWidget* makeSearchFrame(QLineEdit* editor, QWidget* parent)
 
 }  // namespace
 
-AdminListPage::AdminListPage(const AppContext& context, const AdminListDefinition& definition, QWidget* parent)
-    : AdminInnerScreen(context, definition.title, parent)
-    , m_definition(definition)
+AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, QWidget* parent)
+    : AdminInnerScreen(context, kind.list.title, parent)
+    , m_kind(kind)
+    , m_definition(kind.list)
     , m_settings(context.holders().settings())
 {
-    setObjectName(screenName(definition.screen));
+    setObjectName(kind.routes.listName);
 
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("searchBox"));
@@ -67,7 +69,7 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminListDefinitio
     m_search->setToolTip(DeskKeys::tip(QStringLiteral("Search"), DeskKeys::search()));
     connect(m_search, &QLineEdit::textChanged, this, &AdminListPage::searchChanged);
 
-    m_add = new QPushButton(definition.addLabel, this);
+    m_add = new QPushButton(m_definition.addLabel, this);
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFixedHeight(shell::listControlHeight);
@@ -79,10 +81,8 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminListDefinitio
                              .arg(Theme::space::large)
                              .arg(Theme::font::body)
                              .arg(Theme::color::css(Theme::color::primaryHover)));
-    connect(m_add, &QPushButton::clicked, this, [this] {
-        this->context().router().navigateTo(
-            QStringLiteral("/admin") + m_definition.childPath + QStringLiteral("/create"));
-    });
+    connect(m_add, &QPushButton::clicked, this,
+        [this] { this->context().router().navigateTo(m_kind.listPath() + QStringLiteral("/create")); });
 
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
@@ -218,7 +218,7 @@ void AdminListPage::editRow(int position)
     if (!row)
         return;
     const QString key = row->cell(m_definition.keyField).toString();
-    context().router().navigateTo(QStringLiteral("/admin") + m_definition.childPath + QLatin1Char('/') + key);
+    context().router().navigateTo(m_kind.listPath() + QLatin1Char('/') + key);
 }
 
 void AdminListPage::askDelete(int position)

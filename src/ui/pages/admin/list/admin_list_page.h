@@ -6,15 +6,16 @@
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
 
+struct AdminKind;
+
 #include <QCoroTask>
 
 class CustomDatatable;
 class QLineEdit;
 class QPushButton;
 
-// The list page of one kind of record (books, categories, authors, publishers, users or
-// lends, as its definition says): a search box, the add button and the data table with
-// Edit and Delete (and for lends Return) on every row.
+// The list page of one administration kind (its row's list definition): a search box, the add button and the data table
+// with Edit and Delete (and for lends Return) on every row.
 //
 // The table loads page after page through the page counter. Typing three or more
 // characters searches, clearing the box reloads page 1. Delete asks first and removes
@@ -26,8 +27,9 @@ class QPushButton;
 class AdminListPage : public AdminInnerScreen, public DeskScreen {
     Q_OBJECT
 public:
-    AdminListPage(const AppContext& context, const AdminListDefinition& definition, QWidget* parent = nullptr);
+    AdminListPage(const AppContext& context, const AdminKind& kind, QWidget* parent = nullptr);
 
+    const AdminKind& kind() const { return m_kind; }
     const AdminListDefinition& definition() const { return m_definition; }
     CustomDatatable* table() const { return m_table; }
     QLineEdit* searchBox() const { return m_search; }
@@ -58,6 +60,7 @@ private:
     // The service refused a delete or a return: say so and show what it really holds.
     void showRefusal(const QString& message);
 
+    const AdminKind& m_kind;
     const AdminListDefinition& m_definition;
     ServiceSettings m_settings;
     CustomDatatable* m_table;

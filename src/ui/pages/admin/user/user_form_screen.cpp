@@ -2,6 +2,7 @@
 
 #include "core/form/custom_form_control.h"
 #include "core/helper/string_extension.h"
+#include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/form/holder_link.h"

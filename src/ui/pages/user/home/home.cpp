@@ -5,11 +5,11 @@
 #include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/user/centred_states.h"
+#include "ui/pictures/image_store.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/card/banner_carousel.h"
 #include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/card/search_bar.h"
-#include "ui/widgets/image/image_store.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/circular_progress.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/image/cover_disk_cache.h"
+#include "ui/pictures/cover_disk_cache.h"
 
 #include <QIODevice>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "ui/widgets/image/drawn_picture.h"
+#include "ui/pictures/drawn_picture.h"
 
 #include <QUrlQuery>
 #include <QtEndian>

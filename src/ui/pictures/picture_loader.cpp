@@ -1,8 +1,8 @@
-#include "ui/widgets/image/picture_loader.h"
+#include "ui/pictures/picture_loader.h"
 
-#include "ui/widgets/image/cover_disk_cache.h"
-#include "ui/widgets/image/drawn_picture.h"
-#include "ui/widgets/image/picture_memory.h"
+#include "ui/pictures/cover_disk_cache.h"
+#include "ui/pictures/drawn_picture.h"
+#include "ui/pictures/picture_memory.h"
 
 #include <QFutureWatcher>
 #include <QMutex>

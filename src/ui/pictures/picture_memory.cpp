@@ -1,4 +1,4 @@
-#include "ui/widgets/image/picture_memory.h"
+#include "ui/pictures/picture_memory.h"
 
 #include <cstdlib>  // defines __GLIBC__ on glibc systems
 

@@ -1,6 +1,6 @@
-#include "ui/widgets/image/network_image.h"
+#include "ui/pictures/network_image.h"
 
-#include "ui/widgets/image/cover_painter.h"
+#include "ui/pictures/cover_painter.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "ui/widgets/image/cover_painter.h"
+#include "ui/pictures/cover_painter.h"
 
 #include "ui/theme/theme.h"
 #include "ui/widgets/support/material_icons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/image/image_store.h"
+#include "ui/pictures/image_store.h"
 
 #include <QPainterPath>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/service/service_settings.h"
-#include "ui/widgets/image/image_store.h"
+#include "ui/pictures/image_store.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "ui/widgets/image/image_store.h"
+#include "ui/pictures/image_store.h"
 
-#include "ui/widgets/image/picture_loader.h"
+#include "ui/pictures/picture_loader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -197,9 +197,12 @@ QImage ImageStore::decode(const QByteArray& bytes, QSize pixelSize, Fit fit, QIm
         image = read.size() == target ? read.copy()
                                       : read.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
-        image = read.size() == pixelSize
-            ? read.copy()
-            : centredCrop(read, pixelSize).scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The crop only points into the read picture, and scaling to the size it
+        // already has hands back the same pointer: copied then, or the picture handed
+        // out would be drawn (and kept) from memory the next picture is read into.
+        const QImage crop = centredCrop(read, pixelSize);
+        image = crop.size() == pixelSize ? crop.copy()
+                                         : crop.scaled(pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     // The formats the screen's pixmaps use, so making the pixmap on the UI thread
     // converts nothing.

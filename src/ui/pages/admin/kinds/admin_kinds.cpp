@@ -1,0 +1,203 @@
+// The administration kinds, one row each. Adding a kind is a row here, its record
+// (models/), its service family (core/repositories/admin_families.h) and its form.
+#include "core/helper/string_extension.h"
+#include "core/repositories/admin_families.h"
+#include "core/repositories/book_service.h"
+#include "ui/pages/admin/books/book_form_screen.h"
+#include "ui/pages/admin/category/name_form_screen.h"
+#include "ui/pages/admin/kinds/admin_kind.h"
+#include "ui/pages/admin/kinds/record_columns.h"
+#include "ui/pages/admin/lend/lend_form_screen.h"
+#include "ui/pages/admin/user/user_form_screen.h"
+#include "ui/widgets/custom_datatable/lend_due_column.h"
+#include "ui/widgets/support/material_icons.h"
+
+namespace {
+
+using Type = ColumnType;
+namespace field = AdminField;
+
+template <class Record> RecordColumn<Record> slugColumn()
+{
+    RecordColumn<Record> column = recordColumn<Record>("Slug", field::slug, Type::Text, DatatableColumn::defaultWidth,
+        [](const Record& r) { return textCell(r.slug); });
+    column.shown.hidden = true;
+    return column;
+}
+
+RecordColumns<Book> bookColumns()
+{
+    return {idColumn<Book>(),
+        recordColumn<Book>("Title", field::title, Type::Text, 600, [](const Book& b) { return textCell(b.title); }),
+        slugColumn<Book>(), recordColumn<Book>("Published At", field::publishedAt, Type::Date, 270, [](const Book& b) {
+            return b.publishedAt ? QVariant(b.publishedAt->date()) : QVariant();
+        })};
+}
+
+// Categories, authors and publishers show the same three cells.
+template <class Named> RecordColumns<Named> namedColumns()
+{
+    return {idColumn<Named>(),
+        recordColumn<Named>("Name", field::name, Type::Text, 870, [](const Named& r) { return textCell(r.name); }),
+        slugColumn<Named>()};
+}
+
+RecordColumns<User> userColumns()
+{
+    return {idColumn<User>(),
+        recordColumn<User>("Name", field::name, Type::Text, 385, [](const User& u) { return textCell(u.name); }),
+        recordColumn<User>("Email", field::email, Type::Text, 385, [](const User& u) { return textCell(u.email); }),
+        recordColumn<User>("Role", field::role, Type::Text, 100,
+            [](const User& u) { return QVariant(u.role && u.role->name ? toCapitalized(*u.role->name) : QString()); })};
+}
+
+RecordColumns<Lend> lendColumns()
+{
+    return {idColumn<Lend>(),
+        recordColumn<Lend>("Name", field::name, Type::Text, 200,
+            [](const Lend& l) { return QVariant(l.user && l.user->name ? *l.user->name : QString()); }),
+        recordColumn<Lend>("Book", field::title, Type::Text, 450,
+            [](const Lend& l) { return QVariant(l.book && l.book->title ? *l.book->title : QString()); }),
+        recordColumn<Lend>("Finish Date", field::finishDate, Type::Date, 150,
+            [](const Lend& l) { return l.finishDate ? QVariant(*l.finishDate) : QVariant(); }),
+        recordColumn<Lend>("Returned", field::returned, Type::Text, 110,
+            [](const Lend& l) {
+                if (!l.returned)
+                    unusableRecord("A lend without its returned flag cannot be listed.");
+                return QVariant(*l.returned ? AdminField::yes : AdminField::no);
+            }),
+        // Late or due soon as of the desk's date when the page came in.
+        RecordColumn<Lend>{lendDueColumn(120), [](const Lend& l) { return lendDueCell(l, QDate::currentDate()); }}};
+}
+
+AdminFormBuilder nameForm(NameKind kind)
+{
+    return [kind](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
+        return new NameFormScreen(context, kind, mode, match.parameter, parent);
+    };
+}
+
+}  // namespace
+
+const std::vector<AdminKind>& adminKinds()
+{
+    static const std::vector<AdminKind> all{
+        {
+            .routes = {.path = QStringLiteral("books"),
+                .listName = QStringLiteral("AdminBook"),
+                .createName = QStringLiteral("CreateBook"),
+                .editName = QStringLiteral("EditBooks")},
+            .sidebarLabel = QStringLiteral("Books"),
+            .sidebarIcon = MaterialIcon::menuBook,
+            .list = listOf<AdminBookFamily, BookService>(
+                {
+                    .title = QStringLiteral("Books Data"),
+                    .addLabel = QStringLiteral("Add Books"),
+                    .keyField = field::slug,
+                    .nameField = field::title,
+                    .deleteSuffix = QStringLiteral("?"),
+                },
+                bookColumns()),
+            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                return new BookFormScreen(context, mode, match.parameter, systemImagePicker(), parent);
+            },
+        },
+        {
+            .routes = {.path = QStringLiteral("categories"),
+                .listName = QStringLiteral("AdminCategory"),
+                .createName = QStringLiteral("CreateCategory"),
+                .editName = QStringLiteral("EditCategory")},
+            .sidebarLabel = QStringLiteral("Categories"),
+            .sidebarIcon = MaterialIcon::category,
+            .list = listOf<AdminCategoryFamily>(
+                {
+                    .title = QStringLiteral("Category Data"),
+                    .addLabel = QStringLiteral("Add Category"),
+                    .keyField = field::slug,
+                    .nameField = field::name,
+                    .deleteSuffix = QStringLiteral("?"),
+                },
+                namedColumns<CategoryModel>()),
+            .form = nameForm(NameKind::Category),
+        },
+        {
+            .routes = {.path = QStringLiteral("authors"),
+                .listName = QStringLiteral("AdminAuthor"),
+                .createName = QStringLiteral("CreateAuthor"),
+                .editName = QStringLiteral("EditAuthor")},
+            .sidebarLabel = QStringLiteral("Authors"),
+            .sidebarIcon = MaterialIcon::person,
+            .list = listOf<AdminAuthorFamily>(
+                {
+                    .title = QStringLiteral("Author Data"),
+                    .addLabel = QStringLiteral("Add Author"),
+                    .keyField = field::slug,
+                    .nameField = field::name,
+                    .deleteSuffix = QStringLiteral("?"),
+                },
+                namedColumns<Author>()),
+            .form = nameForm(NameKind::Author),
+        },
+        {
+            .routes = {.path = QStringLiteral("publishers"),
+                .listName = QStringLiteral("AdminPublisher"),
+                .createName = QStringLiteral("CreatePublisher"),
+                .editName = QStringLiteral("EditPublisher")},
+            .sidebarLabel = QStringLiteral("Publishers"),
+            .sidebarIcon = MaterialIcon::editNote,
+            .list = listOf<AdminPublisherFamily>(
+                {
+                    .title = QStringLiteral("Publisher Data"),
+                    .addLabel = QStringLiteral("Add Publisher"),
+                    .keyField = field::slug,
+                    .nameField = field::name,
+                    .deleteSuffix = QStringLiteral("?"),
+                },
+                namedColumns<Publisher>()),
+            .form = nameForm(NameKind::Publisher),
+        },
+        {
+            .routes = {.path = QStringLiteral("users"),
+                .listName = QStringLiteral("AdminUser"),
+                .createName = QStringLiteral("CreateUser"),
+                .editName = QStringLiteral("EditUser")},
+            .sidebarLabel = QStringLiteral("Users"),
+            .sidebarIcon = MaterialIcon::peopleOutline,
+            .list = listOf<AdminUserFamily>(
+                {
+                    .title = QStringLiteral("User Data"),
+                    .addLabel = QStringLiteral("Add User"),
+                    .keyField = field::id,
+                    .nameField = field::name,
+                    .deleteSuffix = QStringLiteral("?"),
+                },
+                userColumns()),
+            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                return new UserFormScreen(context, mode, match.parameter, parent);
+            },
+        },
+        {
+            .routes = {.path = QStringLiteral("lends"),
+                .listName = QStringLiteral("AdminLend"),
+                .createName = QStringLiteral("CreateLend"),
+                .editName = QStringLiteral("EditLend"),
+                .decimalKey = true},
+            .sidebarLabel = QStringLiteral("Lends"),
+            .sidebarIcon = MaterialIcon::newspaper,
+            .list = listOf<AdminLendFamily>(
+                {
+                    .title = QStringLiteral("Lend Data"),
+                    .addLabel = QStringLiteral("Add Lend"),
+                    .keyField = field::id,
+                    .nameField = field::name,
+                    .deleteSuffix = QStringLiteral("'s lend?"),
+                    .returnsLends = true,
+                },
+                lendColumns()),
+            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
+                return new LendFormScreen(context, mode, match.decimalKey, parent);
+            },
+        },
+    };
+    return all;
+}
