@@ -70,8 +70,10 @@ void PatronPanel::show(const std::optional<PatronAtDesk>& patron, const std::opt
         m_card->setText(tr("Scan a card to lend; scan a book with no patron to check it in."));
         m_block->clear();
         m_block->hide();
+        m_lends->hide();  // the session list takes the room
         return;
     }
+    m_lends->show();
     m_name->setText(patron->patron.name.value_or(QString()));
     m_card->setText(
         patron->patron.card ? tr("Card %1").arg(*patron->patron.card) : patron->patron.email.value_or(QString()));
