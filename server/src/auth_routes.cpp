@@ -125,9 +125,8 @@ void login(RequestContext& ctx)
             "again.",
             verdict.retryAfter);
     if (verdict.retryAfter > 0)
-        throw ApiError(429,
-            "Too many failed sign-ins. Try again in " + std::to_string(verdict.retryAfter) + " seconds.",
-            verdict.retryAfter);
+        throw ApiError(
+            429, "Too many failed sign-ins. Try again in " + secondsText(verdict.retryAfter) + ".", verdict.retryAfter);
     const auto account = accountByEmail(ctx.db, *email);
     bool ok = false;
     if (account) {
@@ -217,7 +216,7 @@ void sendResetCode(RequestContext& ctx)
     // never tells whether an account exists.
     const std::string key = lowerCase(*email);
     if (const auto wait = ctx.state.resetRequests.claim(ctx.db, key); wait > 0)
-        throw ApiError(429, "Too many reset code requests. Try again in " + std::to_string(wait) + " seconds.");
+        throw ApiError(429, "Too many reset code requests. Try again in " + secondsText(wait) + ".");
 
     const std::string code = randomDigits(6);
     const std::string codeHash = hashSecret(code);  // spent for unknown addresses too: equal timing

@@ -3,9 +3,11 @@
 // because they carry the cover picture.
 #include "book_store.h"
 #include "date_text.h"
+#include "delete_guards.h"
 #include "images.h"
 #include "picture_decoding.h"
 #include "routes.h"
+#include "served_cover.h"
 #include "server_state.h"
 #include "slug.h"
 #include "validation.h"
@@ -94,8 +96,9 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
         if (bytes.size() > maxCoverBytes) {
             check.fail("thumbnail", "The thumbnail must not be greater than 5120 kilobytes.");
         } else if (auto extension = imageExtension(bytes); extension && decodesWhole(bytes, *extension)) {
-            in.coverBytes = bytes;
-            in.coverExtension = *extension;
+            ServedCover served = servedCover(bytes, *extension);
+            in.coverBytes = std::move(served.bytes);
+            in.coverExtension = std::move(served.extension);
         } else {
             check.fail("thumbnail", "The thumbnail must be an image of type png, jpeg or webp.");
         }
@@ -213,6 +216,7 @@ void deleteBook(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
     const auto id = bookIdFromPath(ctx);
+    refuseBookDeleteWhileLent(ctx.db, id);
     auto st = ctx.db.prepare("SELECT cover_file FROM books WHERE id = ?");
     st.bindAll(id);
     st.step();
@@ -237,11 +241,17 @@ std::uint64_t catalogueVersion(RequestContext& ctx)
 
 // The most asked-for reply (every client's first screen): a page built once
 // is sent again until the catalogue changes.
+std::string bookPageKey(const std::string& baseUrl, const PageRequest& page)
+{
+    return baseUrl + ' ' + std::to_string(page.page) + ' ' + std::to_string(page.limit);
+}
+
 void listBooks(RequestContext& ctx)
 {
     const PageRequest page = readPage(ctx.req);
-    const std::string key = ctx.baseUrl() + ' ' + std::to_string(page.page) + ' ' + std::to_string(page.limit);
+    const std::string key = bookPageKey(ctx.baseUrl(), page);
     const std::uint64_t version = catalogueVersion(ctx);
+    ctx.state.bookPages.seen(version, ctx.commitsAtStart);
     if (auto body = ctx.state.bookPages.find(key, version)) {
         ctx.res.status = 200;
         ctx.res.contentType = jsonContentType;
@@ -250,6 +260,20 @@ void listBooks(RequestContext& ctx)
     }
     sendData(ctx.res, 200, bookPage(ctx.db, page, ctx.baseUrl()));
     ctx.state.bookPages.store(key, version, ctx.res.body);
+}
+
+// The visitors' first screen stays while the database is away, if the page was
+// made from its last state (ReplyCache::lastKnown).
+bool bookPageWhileAway(const HttpRequest& req, HttpResponse& res, ServerState& state)
+{
+    const auto body
+        = state.bookPages.lastKnown(bookPageKey(baseUrlFor(req, state), readPage(req)), state.database.commits());
+    if (!body)
+        return false;
+    res.status = 200;
+    res.contentType = jsonContentType;
+    res.body = *body;
+    return true;
 }
 
 void showBook(RequestContext& ctx)
@@ -261,7 +285,7 @@ void showBook(RequestContext& ctx)
 
 void addBookRoutes(Router& router)
 {
-    router.get("/api/books", Access::Public, listBooks);
+    router.whenStoreAway(bookPageWhileAway).get("/api/books", Access::Public, listBooks);
     // The keyword may hold "/" once decoded, so it takes the rest of the path.
     router.get("/api/books/search/(.+)", Access::Public, [](RequestContext& ctx) {
         sendData(ctx.res, 200, bookSearchPage(ctx.db, ctx.capture(1), readPage(ctx.req), ctx.baseUrl()));
@@ -270,10 +294,11 @@ void addBookRoutes(Router& router)
 
     router.get("/api/admin/books", Access::Admin, listBooks);
     router.get("/api/admin/books/([^/]+)", Access::Admin, showBook);
-    // A cover is decoded whole before it is stored: that is slow work.
-    router.post("/api/admin/books", Access::Admin, createBook, RunsOn::Workers);
-    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook, RunsOn::Workers);
-    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook, RunsOn::Workers);
+    // A cover is decoded whole before it is stored: that is slow work, but not
+    // password hashing, whose queue a flood of sign-ins may fill.
+    router.post("/api/admin/books", Access::Admin, createBook, RunsOn::Writes);
+    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook, RunsOn::Writes);
+    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook, RunsOn::Writes);
     router.del("/api/admin/books/([^/]+)", Access::Admin, deleteBook);
 }
 

@@ -2,6 +2,7 @@
 #include "book_store.h"
 #include "crypto.h"
 #include "date_text.h"
+#include "delete_guards.h"
 #include "records.h"
 #include "routes.h"
 #include "search_index.h"
@@ -96,6 +97,7 @@ void updateUser(RequestContext& ctx)
     WriteTransaction tx(ctx.db);
     if (emailTaken(ctx.db, in.email, id))
         throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
+    refuseLastAdminDemotion(ctx.db, id, in.roleId);
     ctx.db
         .prepare("UPDATE users SET name = ?, email = ?, address = ?, role_id = ?, "
                  "password_hash = COALESCE(?, password_hash), updated_at = ? WHERE id = ?")
@@ -134,8 +136,13 @@ void addUserRoutes(Router& router)
     // Both hash the password they are given.
     router.post("/api/admin/users", Access::Admin, createUser, RunsOn::Workers);
     router.put("/api/admin/users/([^/]+)", Access::Admin, updateUser, RunsOn::Workers);
-    router.del("/api/admin/users/([^/]+)", Access::Admin,
-        [](RequestContext& ctx) { deleteFromPath(ctx, "users", userIdFromPath); });
+    router.del("/api/admin/users/([^/]+)", Access::Admin, [](RequestContext& ctx) {
+        deleteFromPath(ctx, "users", [](RequestContext& c) {
+            const auto id = userIdFromPath(c);
+            refuseUserDelete(c.db, id, c.caller().id);
+            return id;
+        });
+    });
 }
 
 }  // namespace sb

@@ -284,6 +284,8 @@ TEST_CASE("repeated_failures_are_throttled")
     const Reply locked = api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}});
     CHECK_EQ(locked.status, 429);
     CHECK(locked.body["meta"]["message"].get<std::string>().find("Try again") != std::string::npos);
+    if (locked.header("Retry-After") == "1")  // the first wait; a slow run may see none left
+        CHECK_EQ(locked.body["meta"]["message"], "Too many failed sign-ins. Try again in 1 second.");
     // Another account is not affected.
     CHECK_EQ(api().post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
 
@@ -516,4 +518,22 @@ TEST_CASE("a_session_ends_after_a_period_without_use")
     CHECK(ended.body["meta"]["message"].is_string());
     // Signing in again starts a new session.
     CHECK_EQ(client.get("/api/lends", client.login(readerEmail, readerPassword)).status, 200);
+}
+
+TEST_CASE("a_session_lasts_its_whole_idle_time_after_its_last_use")
+{
+    // The default 30 days, with the clock moved by moving the recorded times back.
+    ServerProcess local;
+    const Api client(local.port());
+    const std::string token = client.login(readerEmail, readerPassword);
+    const auto store = local.openStore();
+    const auto age = [&](std::int64_t seconds) {
+        store->prepare("UPDATE access_tokens SET last_used_at = last_used_at - ?").bindAll(seconds).run();
+    };
+    age(30 * 60);  // last recorded half an hour ago
+    CHECK_EQ(client.get("/api/lends", token).status, 200);  // used now
+    age(30 * 86400 - 10 * 60);  // 30 days less 10 minutes later
+    CHECK_EQ(client.get("/api/lends", token).status, 200);
+    age(30 * 86400 + 60);  // past the idle time
+    CHECK_EQ(client.get("/api/lends", token).status, 401);
 }

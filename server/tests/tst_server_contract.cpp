@@ -336,6 +336,16 @@ private Q_SLOTS:
         lend.book = Book{.id = books.records.back().id, .title = QStringLiteral(" Something")};
         const Lend made = awaitTask(AdminLendService(settings()).create(lend));
         QCOMPARE(made.book->id, lend.book->id);
+        // While it is out, neither the book nor its reader goes, and the desk
+        // has the service's reason to show.
+        const QString bookRefusal = failureText(AdminBookService(settings()).destroy(*books.records.back().slug));
+        QVERIFY2(bookRefusal.startsWith(QStringLiteral("This book is lent out (")), qPrintable(bookRefusal));
+        QVERIFY(bookRefusal.endsWith(QStringLiteral(" not returned) and cannot be deleted.")));
+        const QString userRefusal = failureText(AdminUserService(settings()).destroy(*lend.user->id));
+        if (users.records.back().email == QString::fromStdString(sbtest::adminEmail))
+            QCOMPARE(userRefusal, QStringLiteral("You cannot delete your own account."));
+        else
+            QVERIFY2(userRefusal.startsWith(QStringLiteral("This user has borrowed books (")), qPrintable(userRefusal));
         lend.finishDate = DateTime::localMidnight(QDate(2024, 3, 15)).toText();
         QVERIFY(awaitTask(AdminLendService(settings()).update(*made.id, lend))
                     .finishDate->startsWith(QStringLiteral("2024-03-15")));

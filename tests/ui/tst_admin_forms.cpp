@@ -16,6 +16,7 @@
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 #include "ui/widgets/support/busy_overlay.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -125,6 +126,17 @@ class AdminFormsTest : public uitest::ScreenTest {
     {
         return QByteArray::fromBase64(
             "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    }
+
+    // A real 2 x 2 BMP.
+    static QByteArray bmp()
+    {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return buffer.data();
     }
 
 private Q_SLOTS:
@@ -401,7 +413,14 @@ private Q_SLOTS:
                                    << "Thumbnail: the picked file can no longer be read";
         QTest::newRow("not an image") << "3"
                                       << "c.png" << QByteArray("just text") << "book_thumbnail"
-                                      << "Thumbnail: the picked file is not an image";
+                                      << "Thumbnail: the picked file is not a PNG, JPEG or WebP picture";
+        // Pictures, but of kinds the service refuses.
+        QTest::newRow("gif") << "3"
+                             << "c.gif" << QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14) << "book_thumbnail"
+                             << "Thumbnail: the picked file is not a PNG, JPEG or WebP picture";
+        QTest::newRow("bmp") << "3"
+                             << "c.bmp" << bmp() << "book_thumbnail"
+                             << "Thumbnail: the picked file is not a PNG, JPEG or WebP picture";
         QTest::newRow("over 5 MiB") << "3"
                                     << "c.png" << tooLarge << "book_thumbnail"
                                     << "Thumbnail: the picked file is larger than 5 MiB";

@@ -25,7 +25,7 @@ QString validationMessage(const FormError& error, const QString& title)
     if (error.key == QLatin1String("unreadableFile"))
         return subject + QStringLiteral(": the picked file can no longer be read");
     if (error.key == QLatin1String("notAnImage"))
-        return subject + QStringLiteral(": the picked file is not an image");
+        return subject + QStringLiteral(": the picked file is not a PNG, JPEG or WebP picture");
     if (error.key == QLatin1String("fileTooLarge"))
         return subject + QStringLiteral(": the picked file is larger than 5 MiB");
     return error.key;
