@@ -90,6 +90,13 @@ public:
         server.setResponder([this](const RecordedRequest& request) { return answer(request); });
     }
 
+    // The library's answer to one request, for a responder that answers some requests itself.
+    ScriptedReply answer(const RecordedRequest& request)
+    {
+        std::lock_guard lock(m_mutex);
+        return answerLocked(request);
+    }
+
 private:
     static QByteArray dataOf(const Json& data)
     {
@@ -199,9 +206,8 @@ private:
         return QUrl::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1)).toStdString();
     }
 
-    ScriptedReply answer(const RecordedRequest& request)
+    ScriptedReply answerLocked(const RecordedRequest& request)
     {
-        std::lock_guard lock(m_mutex);
         const QByteArray& path = request.path;
         if (path == "/api/capabilities")
             return ok(Json{{"circulation", 1}});

@@ -20,8 +20,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 
 namespace {
 
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void scannerBurstsLendAndReturnEveryScanOnce();
     void aVisitLendsRefusesUndoesReturnsAndRenews();
     void typedWordsFindPatrons();
+    void aFailedScanIsALineAndTheNextOneStillGoes();
+    void anEndedSessionSendsNothingMore();
     void theDeskIsShownOnlyWhenTheLibraryOffersIt_data();
     void theDeskIsShownOnlyWhenTheLibraryOffersIt();
 };
@@ -288,6 +292,62 @@ void CirculationDeskTest::typedWordsFindPatrons()
     QVERIFY2(sessionLines(open.desk)[0].contains(QStringLiteral("Nothing has the code “Nobody”")),
         qPrintable(sessionLines(open.desk)[0]));
     QCOMPARE(open.desk->patronPanel()->nameLabel()->text(), QStringLiteral("Ada Reader"));
+}
+
+void CirculationDeskTest::aFailedScanIsALineAndTheNextOneStillGoes()
+{
+    FakeServer server;
+    FakeCirculation library;
+    library.addCopy(barcode(1), title(1));
+    library.addPatron(7, "Ada Reader", "ada@example.org", "P0000007");
+    library.lend(barcode(1), 7, QDate::currentDate().addDays(3));
+    // The library answers everything but the first lookup, which finds it too busy.
+    std::atomic<int> lookups = 0;
+    server.setResponder([&library, &lookups](const RecordedRequest& request) {
+        if (request.path.startsWith("/api/admin/desk/lookup/") && lookups++ == 0)
+            return ScriptedReply::json(503, R"({"meta":{"message":"The library is busy: try again in a moment."}})");
+        return library.answer(request);
+    });
+    OpenDesk open = openDesk(server);
+    QVERIFY(open.desk);
+    QTRY_COMPARE(QApplication::focusWidget(), open.desk->scanField());
+    scannerTypes(barcode(1), Qt::Key_Return);
+    scannerTypes(barcode(1), Qt::Key_Return);
+    QVERIFY(settled(open.desk));
+    const QStringList lines = sessionLines(open.desk);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Refused · C0000001 · The library is busy")), qPrintable(lines[1]));
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Checked in · Book number 1 · Ada Reader · returned")),
+        qPrintable(lines[0]));
+    QCOMPARE(library.counts().checkins.at(barcode(1)), 1);
+}
+
+void CirculationDeskTest::anEndedSessionSendsNothingMore()
+{
+    FakeServer server;
+    FakeCirculation library;
+    for (int n = 1; n <= 5; ++n)
+        library.addCopy(barcode(n), title(n));
+    library.addPatron(7, "Ada Reader", "ada@example.org", "P0000007");
+    std::atomic<int> checkouts = 0;
+    server.setResponder([&library, &checkouts](const RecordedRequest& request) {
+        if (request.path == "/api/admin/desk/checkout" && checkouts++ == 1)
+            return ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})");
+        return library.answer(request);
+    });
+    OpenDesk open = openDesk(server);
+    QVERIFY(open.desk);
+    QPointer<CirculationDeskScreen> desk = open.desk;
+    QTRY_COMPARE(QApplication::focusWidget(), desk->scanField());
+    scannerTypes("P0000007", Qt::Key_Return);
+    for (int n = 1; n <= 5; ++n)
+        scannerTypes(barcode(n), Qt::Key_Return);
+    QTRY_COMPARE(open.app->router().currentPath(), QStringLiteral("/auth/login"));
+    QTest::qWait(200);
+    // The first book was lent, the second met the ended session, the rest were never sent.
+    QCOMPARE(checkouts.load(), 2);
+    QCOMPARE(library.counts().checkoutRequests, 1);
+    QCOMPARE(library.onLoanTo(7), 1);
 }
 
 void CirculationDeskTest::theDeskIsShownOnlyWhenTheLibraryOffersIt_data()
