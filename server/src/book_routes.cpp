@@ -2,6 +2,7 @@
 // list, create, update and delete. Create and update take multipart form data
 // because they carry the cover picture.
 #include "book_store.h"
+#include "copy_store.h"
 #include "date_text.h"
 #include "delete_guards.h"
 #include "images.h"
@@ -78,7 +79,7 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
     const auto title = check.text("title", true);
     const auto description = check.text("description", true, 65535, TextLines::Many);
     const auto published = check.dateTime("published_at", true);
-    const auto quantity = check.integer("quantity", true, 0);
+    const auto quantity = check.integer("quantity", true, 0, maxCopiesPerBook);
     in.authorIds = check.idList("authors_id", "authors_id");
     if (!allExist(ctx.db, "authors", in.authorIds))
         check.fail("authors_id", "The selected authors id is invalid.");
@@ -156,6 +157,7 @@ void createBook(RequestContext& ctx)
                   in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, now, now)
               .insertedId();
     insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
+    changeQuantity(ctx.db, id, in.quantity);
     Json reply = orNotFound(loadBook(ctx.db, id, ctx.baseUrl()));
     tx.commit();
     cover.keep();
@@ -176,6 +178,8 @@ void updateBook(RequestContext& ctx)
     const auto oldCover = old.optionalText(2);
     if (in.title != oldTitle)
         slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), id);
+    // Copies are added or taken off the shelf to match; 422 when too few are free.
+    changeQuantity(ctx.db, id, in.quantity);
     ctx.db
         .prepare("UPDATE books SET title = ?, slug = ?, description = ?, cover_file = COALESCE(?, cover_file), "
                  "published_at = ?, quantity = ?, publisher_id = ?, updated_at = ? WHERE id = ?")
@@ -276,9 +280,20 @@ bool bookPageWhileAway(const HttpRequest& req, HttpResponse& res, ServerState& s
     return true;
 }
 
+// One book, with what a reader asks at the shelf: how many copies are free
+// and, when none is, when the next is due back.
 void showBook(RequestContext& ctx)
 {
-    sendData(ctx.res, 200, orNotFound(loadBook(ctx.db, bookIdFromPath(ctx), ctx.baseUrl())));
+    const auto id = bookIdFromPath(ctx);
+    Json book = orNotFound(loadBook(ctx.db, id, ctx.baseUrl()));
+    const CopyCounts counts = copyCounts(ctx.db, id);
+    auto next = ctx.db.prepare("SELECT MIN(finish_date) FROM lends WHERE book_id = ? AND returned = 0");
+    next.bindAll(id);
+    next.step();
+    const auto nextDue = next.optionalText(0);
+    book["availability"] = Json{{"copies", counts.copies}, {"on_shelf", counts.onShelf},
+        {"next_due", nextDue ? Json(nextDue->substr(0, 10)) : Json(nullptr)}};
+    sendData(ctx.res, 200, std::move(book));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "admin_command.h"
 #include "crypto.h"
 #include "http_server.h"
+#include "notice_pass.h"
 #include "options.h"
 #include "seed.h"
 #include "service.h"
@@ -92,6 +93,10 @@ int main(int argc, char** argv)
         sb::ServerState state(folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port),
             options.database, options.databaseTimeout);
         state.sessionIdle = options.sessionIdle;
+        state.notices.outbox = folder.outbox();
+        state.notices.smtp.url = options.smtp;
+        if (const char* password = std::getenv("SILVERBROOK_SMTP_PASSWORD"))
+            state.notices.smtp.password = password;
         if (options.demo && sb::seedDemo(state, std::cout))
             std::cout << "Demo library created.\n";
         sb::configureServer(server, state);
@@ -99,9 +104,13 @@ int main(int argc, char** argv)
         std::cout << "Silverbrook server listening on " << state.listenUrl << "/api/ (data in " << folder.root.string()
                   << (options.database.empty() ? "" : ", library in PostgreSQL") << ")" << std::endl;
 
+        // The notice pass: now, then every hour.
+        std::optional<sb::NoticeSchedule> notices(std::in_place, state.database, state.notices, std::chrono::hours(1));
+
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
+        notices.reset();
         std::cout << "Silverbrook server stopped." << std::endl;
         return 0;
     } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "smtp_sender.h"
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -134,6 +136,9 @@ std::string usage()
           "                      trusted proxies are not capped\n"
           "  --tls-priorities S  GnuTLS priority string for HTTPS (default: TLS 1.3\n"
           "                      and 1.2, forward-secret AEAD suites, server's order)\n"
+          "  --smtp URL          send notices through this SMTP server as well as to\n"
+          "                      the outbox: smtp://HOST:PORT or smtps://USER@HOST;\n"
+          "                      the password comes from SILVERBROOK_SMTP_PASSWORD\n"
           "  --version           print the version and exit\n"
           "\n"
           "admin: make ADDRESS an administrator, creating the account when there is\n"
@@ -215,6 +220,13 @@ Options parseOptions(const std::vector<std::string>& args)
             options.trustedProxies.push_back(proxy);
         } else if (arg == "--max-connections") {
             options.maxConnections = static_cast<unsigned>(count(arg, value(), 4, 1000000));
+        } else if (arg == "--smtp") {
+            options.smtp = value();
+            if (options.smtp.rfind("smtp://", 0) != 0 && options.smtp.rfind("smtps://", 0) != 0)
+                throw OptionsError("--smtp wants smtp://HOST:PORT or smtps://HOST:PORT; got \"" + options.smtp + "\"");
+            if (urlHoldsPassword(options.smtp))
+                throw OptionsError("--smtp must not hold the password (anyone on this machine can read a command "
+                                   "line): put it in SILVERBROOK_SMTP_PASSWORD");
         } else if (arg == "--connections-per-address") {
             options.connectionsPerAddress = static_cast<unsigned>(count(arg, value(), 1, 1000000));
         } else if (arg == "--tls-priorities") {

@@ -52,6 +52,9 @@ struct Options {
     std::size_t hashQueue = 64;
     // A session ends after this long without a request.
     std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);
+    // Notices also go through this SMTP server (smtp://host:port, smtps://...);
+    // its password, if any, comes from SILVERBROOK_SMTP_PASSWORD.
+    std::string smtp;
     // The longest wait for PostgreSQL: one statement (connecting: at most 5 s).
     std::chrono::seconds databaseTimeout = std::chrono::seconds(10);
     // Database writes that hash no password run on threads of their own.

@@ -9,6 +9,7 @@
 
 #include "cover_store.h"
 #include "database.h"
+#include "notice_pass.h"
 #include "reply_cache.h"
 #include "throttle.h"
 
@@ -43,6 +44,7 @@ struct ServerState {
     SignInGuard signIns;
     Throttle resetRequests{"reset-code-request", 3, std::chrono::minutes(15)};
     ReplyCache bookPages;  // pages of the whole catalogue
+    NoticeSettings notices;  // where notices go
     const CoverStore covers;
 };
 

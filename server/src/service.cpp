@@ -157,6 +157,10 @@ void configureServer(HttpServer& server, ServerState& state)
     addCatalogRoutes(router);
     addUserRoutes(router);
     addLendRoutes(router);
+    addCopyRoutes(router);
+    addDeskRoutes(router);
+    addPolicyRoutes(router);
+    addHoldRoutes(router);
 
     server.route("GET", "/storage/covers/([A-Za-z0-9_-]+\\.(png|jpg|webp))",
         [&state](HttpRequest& req, HttpResponse& res) { serveCover(state, req, res); });

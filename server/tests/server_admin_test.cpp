@@ -565,8 +565,9 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
         int status;
     };
     const Case cases[] = {
-        {"quantity", "2147483647", 201},
-        {"quantity", "2147483648", 422},
+        // Each unit of the quantity is a copy with a barcode: a book has at most 1000.
+        {"quantity", "1000", 201},
+        {"quantity", "1001", 422},
         {"quantity", "3000000000", 422},
         {"quantity", "99999999999999999999", 422},
         {"published_at", "0001-01-01", 201},

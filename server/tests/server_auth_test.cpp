@@ -111,7 +111,8 @@ TEST_CASE("sign_in_gives_user_with_role_and_a_working_token")
     std::vector<std::string> keys;
     for (auto it = user.begin(); it != user.end(); ++it)
         keys.push_back(it.key());
-    CHECK(keys == (std::vector<std::string>{"id", "name", "email", "address", "role", "created_at", "updated_at"}));
+    CHECK(keys
+        == (std::vector<std::string>{"id", "name", "email", "address", "role", "created_at", "updated_at", "card"}));
     CHECK_EQ(user["role"]["name"], "admin");
     const std::string token = reply.body["data"]["token"];
     CHECK(token.size() >= 32);

@@ -34,6 +34,8 @@ TEST_CASE("bad_command_lines_fail_with_a_message")
         {{"--hash-queue", "many"}, "whole number"},
         {{"--session-idle", "0"}, "whole number from 1"},
         {{"--session-idle", "3w"}, "duration such as 30d"},
+        {{"--smtp", "mail.example:25"}, "--smtp wants smtp://"},
+        {{"--smtp", "smtp://desk:secret@127.0.0.1:25"}, "SILVERBROOK_SMTP_PASSWORD"},
         {{"--trusted-proxy", "proxy.example"}, "--trusted-proxy wants an IP address"},
         {{"--trusted-proxy", "10.0.0.0/33"}, "--trusted-proxy wants an IP address"},
         {{"--connections-per-address", "0"}, "whole number from 1"},

@@ -642,6 +642,16 @@ int rawStatus(int port, const std::string& request)
     return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
 }
 
+std::string dateFromToday(int days, bool asClientSends)
+{
+    using namespace std::chrono;
+    const year_month_day date{floor<std::chrono::days>(system_clock::now()) + std::chrono::days(days)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return std::string(text) + (asClientSends ? " 00:00:00.000" : "");
+}
+
 std::string segment(const std::string& text)
 {
     static const char* hex = "0123456789ABCDEF";

@@ -247,6 +247,10 @@ int rawStatus(int port, const std::string& request);
 // The same, returning what came back up to the end of its first line (or the connection's end).
 std::string rawAnswer(int port, const std::string& request);
 
+// The date `days` from today (UTC) as the client's date fields send it:
+// "YYYY-MM-DD 00:00:00.000"; dateFromToday(0, false) gives "YYYY-MM-DD".
+std::string dateFromToday(int days, bool asClientSends = true);
+
 // A percent-encoded path segment, as the client encodes slugs and keywords.
 std::string segment(const std::string& text);
 // A tiny valid PNG.

@@ -183,19 +183,23 @@ bool Journey::pressRowButton(const QString& cellText, const QString& label)
             if (!page)
                 return false;
             CustomDatatable* table = page->table();
-            for (int i = 0; i < table->rowCount(); ++i)
-                for (const QVariant& value : table->handle().rowAt(i)->cells())
-                    if (value.toString() == cellText) {
-                        row = i;
-                        return true;
-                    }
+            for (int i = 0; i < table->rowCount(); ++i) {
+                const std::optional<DatatableRow> shown = table->handle().rowAt(i);
+                bool matches = shown->key().toString() == cellText;
+                for (const QVariant& value : shown->cells())
+                    matches = matches || value.toString() == cellText;
+                if (matches) {
+                    row = i;
+                    return true;
+                }
+            }
             return false;
         },
         10000);
     if (!found)
         return false;
     QStringList labels{QStringLiteral("Edit"), QStringLiteral("Delete")};
-    if (page->definition().returnsLends)
+    if (page->definition().returnsLends())
         labels.prepend(QStringLiteral("Return"));
     CustomDatatable* table = page->table();
     table->view()->scrollTo(table->view()->model()->index(row, 0));

@@ -53,7 +53,7 @@ public:
     bool clickSidebar(const QString& label);
     // The row button `label` ("Edit", "Delete", "Return") of the first row of the
     // current administration list whose cells include `cellText`.
-    bool pressRowButton(const QString& cellText, const QString& label);
+    bool pressRowButton(const QString& cellText, const QString& label);  // a cell's text or the row's key
     // Replaces the text of the field bound to `controlName` on the current screen, key by key.
     bool type(const QString& controlName, const QString& text);
     // The text the field bound to `controlName` shows (empty when there is none).

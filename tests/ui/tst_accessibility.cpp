@@ -472,8 +472,8 @@ private Q_SLOTS:
                 "Due: ", "Action: Return (unavailable), Edit, Delete"}));
     }
 
-    // The books' slug column is hidden: a screen reader meets neither it nor its title,
-    // and the cell the keyboard moves to past it is announced with its own column.
+    // The books' slug names the record (the row's key) and is no column: a screen reader
+    // meets neither it nor a title for it, and each cell is announced with its own column.
     void hiddenColumnsAreNotSpoken()
     {
         QVERIFY2(QAccessible::isActive(), "Qt delivers no accessibility events: run through with-accessibility-bus.sh");
@@ -496,7 +496,6 @@ private Q_SLOTS:
         int publishedAt = 0;
         while (view->model()->headerData(publishedAt, Qt::Horizontal).toString() != QStringLiteral("Published At"))
             ++publishedAt;
-        QVERIFY(view->isColumnHidden(publishedAt - 1));  // the slug, right before it
         static QStringList focused;
         focused.clear();
         QAccessible::installUpdateHandler([](QAccessibleEvent* event) {

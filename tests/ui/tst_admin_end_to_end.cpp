@@ -91,7 +91,7 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     QCOMPARE(books.status, 200);
     const std::string slug = books.body["data"]["data"][0]["slug"];
     const sbtest::Reply lend = api.post("/api/lends/" + slug,
-        {{"start_date", "2024-03-01 00:00:00.000"}, {"finish_date", "2024-03-08 00:00:00.000"}}, readerToken);
+        {{"start_date", sbtest::dateFromToday(0)}, {"finish_date", sbtest::dateFromToday(7)}}, readerToken);
     QCOMPARE(lend.status, 201);
     const QString lendId = QString::number(lend.body["data"]["id"].get<int>());
     const std::string adminToken = api.login(sbtest::adminEmail, sbtest::adminPassword);

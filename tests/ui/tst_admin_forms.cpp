@@ -18,6 +18,7 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -517,6 +518,74 @@ private Q_SLOTS:
         } else {
             QCOMPARE(server->requestCount(), 0);
         }
+    }
+
+    // A record past the first page is found by typing: the text goes to the service's
+    // search, the menu shows what it found (not narrowed again), and an item ticked among
+    // one search's matches stays chosen after another search.
+    void selectsSearchTheServiceWithTheTypedText_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("controlName");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("authors") << "/admin/books/create"
+                                 << "book_authors" << page(R"({"id":4711,"name":"Ursula","slug":"u"})")
+                                 << QByteArray("/api/admin/authors/search/urs?page=1&limit=1000")
+                                 << QStringList{"4711. Ursula"};
+        QTest::newRow("books, matched by author")
+            << "/admin/lends/create"
+            << "book_id" << page(R"({"id":3001,"title":"tide","slug":"t"})")
+            << QByteArray("/api/books/search/urs?page=1&limit=1000") << QStringList{"3001. Tide"};
+        QTest::newRow("users") << "/admin/lends/create"
+                               << "user_id" << page(R"({"id":1200,"name":"ursa","email":"u@x.io"})")
+                               << QByteArray("/api/admin/users/search/urs?page=1&limit=1000")
+                               << QStringList{"1200. Ursa"};
+    }
+
+    void selectsSearchTheServiceWithTheTypedText()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, controlName);
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, request);
+        QFETCH(QStringList, items);
+        server->enqueue(
+            ScriptedReply::json(200, page(R"({"id":1,"name":"Other","title":"Other","slug":"o","email":"o@x.io"})")));
+        openAt(path);
+        CustomSearchField* select = nullptr;
+        for (auto* field : screen()->findChildren<CustomSearchField*>())
+            if (field->control()->name() == controlName)
+                select = field;
+        QVERIFY(select);
+        select->openMenu();
+        QTRY_COMPARE(select->menu()->visibleItems(), QStringList{"1. Other"});
+        server->enqueue(ScriptedReply::json(200, reply));
+        QTest::keyClicks(select->menu()->searchBox(), QStringLiteral("urs"));
+        QTRY_COMPARE(select->menu()->visibleItems(), items);
+        const RecordedRequest sent = server->lastRequest();
+        QCOMPARE(sent.path + "?" + sent.query, request);
+    }
+
+    void ticksOutliveASearch()
+    {
+        server->enqueue(ScriptedReply::json(200, page(R"({"id":1,"name":"Anna","slug":"a"})")));
+        openAt(QStringLiteral("/admin/books/create"));
+        CustomSearchField* select = nullptr;
+        for (auto* field : screen()->findChildren<CustomSearchField*>())
+            if (field->control()->name() == QLatin1String("book_authors"))
+                select = field;
+        QVERIFY(select);
+        select->openMenu();
+        QTRY_COMPARE(select->menu()->visibleItems(), QStringList{"1. Anna"});
+        select->menu()->clickItem(QStringLiteral("1. Anna"));
+        server->enqueue(ScriptedReply::json(200, page(R"({"id":9,"name":"Bert","slug":"b"})")));
+        QTest::keyClicks(select->menu()->searchBox(), QStringLiteral("ber"));
+        QTRY_COMPARE(select->menu()->visibleItems(), QStringList{"9. Bert"});
+        select->menu()->clickItem(QStringLiteral("9. Bert"));
+        QTest::mouseClick(select->menu()->okButton(), Qt::LeftButton);
+        QCOMPARE(select->control()->value(), FormValue(QStringList{"1. Anna", "9. Bert"}));
     }
 
     void userCreateSendsPasswordTwiceAndRole()

@@ -28,6 +28,7 @@ using Shelf = Author;
 struct AdminShelfFamily {
     using Record = Shelf;
     using Key = QString;
+    static constexpr auto keyField = &Shelf::slug;
     static constexpr const char* path = "/admin/shelves";
     static constexpr bool withBooks = false;
     static constexpr bool searchable = true;
@@ -61,15 +62,12 @@ const std::vector<AdminKind>& kindsWithShelves()
                 {
                     .title = QStringLiteral("Shelf Data"),
                     .addLabel = QStringLiteral("Add Shelf"),
-                    .keyField = AdminField::slug,
                     .nameField = AdminField::name,
                     .deleteSuffix = QStringLiteral("?"),
                 },
                 {idColumn<Shelf>(),
                     recordColumn<Shelf>("Name", AdminField::name, ColumnType::Text, 400,
-                        [](const Shelf& s) { return textCell(s.name); }),
-                    recordColumn<Shelf>("Slug", AdminField::slug, ColumnType::Text, 200,
-                        [](const Shelf& s) { return textCell(s.slug); })}),
+                        [](const Shelf& s) { return textCell(s.name); })}),
             .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
                 return new ShelfForm(context, mode, match.parameter, parent);
             },

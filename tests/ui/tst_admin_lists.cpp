@@ -11,6 +11,7 @@
 #include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/custom_datatable/datatable_model.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
@@ -129,7 +130,7 @@ QStringList cells(CustomDatatable* table, const QString& field)
 bool pressRowButton(AdminListPage* page, int row, const QString& label)
 {
     QStringList labels{QStringLiteral("Edit"), QStringLiteral("Delete")};
-    if (page->definition().returnsLends)
+    if (page->definition().returnsLends())
         labels.prepend(QStringLiteral("Return"));
     const QRect at = page->table()->buttonRect(row, QStringLiteral("action"), int(labels.indexOf(label)));
     if (at.isEmpty())
@@ -170,6 +171,8 @@ private Q_SLOTS:
     void pagesUntilTheLastPage();
     void searchesFromThreeCharacters_data() { kinds(); }
     void searchesFromThreeCharacters();
+    void aSearchPagesThroughEveryMatch_data() { kinds(); }
+    void aSearchPagesThroughEveryMatch();
     void clearingAfterTheLastPageReloadsPageOneOnly_data() { kinds(); }
     void clearingAfterTheLastPageReloadsPageOneOnly();
     void addAndEditOpenTheForms_data() { kinds(); }
@@ -186,6 +189,8 @@ private Q_SLOTS:
     void aReloadDuringASearchRepeatsTheSearch();
     void cellsFromTheRecords_data();
     void cellsFromTheRecords();
+    void rowsCarryTheirRecordsKey_data() { kinds(); }
+    void rowsCarryTheirRecordsKey();
     void columnsFillTheWidthAndButtonsFitTheirCells_data();
     void columnsFillTheWidthAndButtonsFitTheirCells();
 
@@ -260,6 +265,43 @@ void TestAdminLists::searchesFromThreeCharacters()
     scrollToEnd(table);
     QTRY_COMPARE(table->rowCount(), 40);
     QCOMPARE(requestLines(server).last(), pageQuery(kind, 2));
+}
+
+// A search's matches are paged like the list: scrolling to the end of them asks for
+// their next page until the service says it gave the last, and nothing more after that.
+void TestAdminLists::aSearchPagesThroughEveryMatch()
+{
+    QFETCH(ListPage, screen);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 3)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 3);
+    QVERIFY(waitIdle(table));
+
+    QList<QByteArray> first;
+    for (int n = 1; n <= 30; ++n)
+        first.append(recordJson(screen, 100 + n));
+    server.enqueue(ok(pageJson(first, 1, 2, 35)));
+    QTest::keyClicks(list.page()->searchBox(), QStringLiteral("rec"));
+    QTRY_COMPARE(table->rowCount(), 30);
+    QVERIFY(waitIdle(table));
+
+    QList<QByteArray> second;
+    for (int n = 31; n <= 35; ++n)
+        second.append(recordJson(screen, 100 + n));
+    server.enqueue(ok(pageJson(second, 2, 2, 35)));
+    scrollToEnd(table);
+    QTRY_COMPARE(table->rowCount(), 35);
+    QCOMPARE(requestLines(server).last(), QStringLiteral("GET %1rec?page=2&limit=1000").arg(kind.searchApi));
+    QCOMPARE(cells(table, QStringLiteral("id")).last(), QStringLiteral("135"));
+    QVERIFY(waitIdle(table));
+    const int asked = server.requestCount();
+    scrollToEnd(table);
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), asked);
+    QCOMPARE(list.page()->pageCounter(), 2);  // the whole list's counter is left alone
 }
 
 void TestAdminLists::clearingAfterTheLastPageReloadsPageOneOnly()
@@ -607,9 +649,25 @@ void TestAdminLists::cellsFromTheRecords_data()
                               << "Yes";
     QTest::newRow("not returned") << ListPage::AdminLend << QByteArray(R"({"id":1,"returned":false})") << "returned"
                                   << "No";
-    QTest::newRow("book's hidden slug") << ListPage::AdminBook
-                                        << QByteArray(R"({"id":1,"title":"Dune","slug":"dune-1"})") << "slug"
-                                        << "dune-1";
+}
+
+// Edit and delete name a record by the key its row carries (a slug or an id), which
+// the model gives through its key role; no column holds it, shown or hidden.
+void TestAdminLists::rowsCarryTheirRecordsKey()
+{
+    QFETCH(ListPage, screen);
+    FakeServer server;
+    server.enqueue(ok(recordsPage(screen, 1, 2)));
+    ListScreen list = openList(server, screen);
+    CustomDatatable* table = list.table();
+    QTRY_COMPARE(table->rowCount(), 2);
+    const bool byId = screen == ListPage::AdminUser || screen == ListPage::AdminLend;
+    const QVariant key = byId ? QVariant(2) : QVariant(QStringLiteral("record-2"));
+    QCOMPARE(table->handle().rowAt(1)->key(), key);
+    QCOMPARE(table->view()->model()->index(1, 0).data(DatatableModel::keyRole), key);
+    for (const DatatableColumn& column : table->columns())
+        QVERIFY2(column.field != AdminField::slug && !column.hidden, qPrintable(column.title));
+    QCOMPARE(table->view()->model()->columnCount(), table->columns().size());
 }
 
 void TestAdminLists::cellsFromTheRecords()
@@ -654,7 +712,7 @@ void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells()
 
     // Every row button lies wholly inside its cell.
     const int action = header->count() - 1;
-    const int buttons = list.page()->definition().returnsLends ? 3 : 2;
+    const int buttons = list.page()->definition().returnsLends() ? 3 : 2;
     for (int b = 0; b < buttons; ++b) {
         const QRect button = list.table()->buttonRect(0, QStringLiteral("action"), b);
         const QRect cell = view->visualRect(view->model()->index(0, action));

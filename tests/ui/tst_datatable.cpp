@@ -311,12 +311,11 @@ private Q_SLOTS:
         fetch->answerWith({{2, true}});
         makeTable();
         showTable();
-        const int slugColumn = 2;
-        QVERIFY(table->view()->isColumnHidden(slugColumn));
-        QVERIFY(!table->header()->filterEditor(slugColumn)->isVisible());
+        // No column of the view: neither drawn nor given a filter box.
+        QCOMPARE(table->view()->model()->columnCount(), 2);
+        for (int column = 0; column < 2; ++column)
+            QVERIFY(table->view()->model()->headerData(column, Qt::Horizontal).toString() != QStringLiteral("Slug"));
         QCOMPARE(handle.rowAt(1)->cell(slugKey).toString(), QStringLiteral("book-2"));
-        // Not drawn anywhere in the view.
-        QVERIFY(table->view()->visualRect(table->view()->model()->index(0, slugColumn)).isEmpty());
     }
 
     // A screen reader meets only the shown columns: the table counts them alone, finds
@@ -352,7 +351,8 @@ private Q_SLOTS:
         for (int i = 0; i < view->childCount(); ++i) {
             QAccessibleInterface* child = view->child(i);
             QCOMPARE(view->indexOfChild(child), i);
-            if (!child->state().invisible)
+            // (the view's own corner cell has no text)
+            if (!child->state().invisible && !child->text(QAccessible::Name).isEmpty())
                 seen.append(child->text(QAccessible::Name));
         }
         QCOMPARE(seen, (QStringList{"ID", "Title", "1", "Book 1", "2", "Book 2"}));
@@ -393,7 +393,7 @@ private Q_SLOTS:
         const QRect button = table->buttonRect(1, actionKey, buttonIndex);
         QVERIFY(!button.isEmpty());
         // The column is as wide as its buttons need, whatever width it was given.
-        const QRect cell = table->view()->visualRect(table->view()->model()->index(1, 3));
+        const QRect cell = table->view()->visualRect(table->view()->model()->index(1, 2));
         QVERIFY(cell.contains(table->buttonRect(1, actionKey, 1)));
         QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, button.center());
         QTest::qWait(20);
@@ -521,10 +521,11 @@ private Q_SLOTS:
         makeTable(columns, QSize(900, 500));
         showTable();
         QTRY_COMPARE(table->rowCount(), 4);
-        QTest::keyClicks(table->header()->filterEditor(3), text);
+        QCOMPARE(table->header()->filterEditor(2)->toolTip(), QStringLiteral("Filters only the rows loaded so far"));
+        QTest::keyClicks(table->header()->filterEditor(2), text);
         QTEST(idsOf(*table), "expectedIds");
-        QCOMPARE(
-            table->emptyStateText(), expectedIds.isEmpty() ? QStringLiteral("No rows match the filter.") : QString());
+        QCOMPARE(table->emptyStateText(),
+            expectedIds.isEmpty() ? QStringLiteral("None of the rows loaded so far match the filter.") : QString());
         QCOMPARE(table->emptyLabel()->isVisible(), expectedIds.isEmpty());
     }
 
@@ -583,16 +584,16 @@ private Q_SLOTS:
         QHeaderView* header = view->horizontalHeader();
         // The columns share the view's width by their widths (80, 80 and 200), to the pixel.
         const int width = view->viewport()->width();
-        QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), width);
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), width);
         QVERIFY(qAbs(header->sectionSize(0) - width * 80 / 360) <= 1);
         QCOMPARE(header->sectionSize(1), header->sectionSize(0));
-        QVERIFY(qAbs(header->sectionSize(3) - width * 200 / 360) <= 2);
+        QVERIFY(qAbs(header->sectionSize(2) - width * 200 / 360) <= 2);
         QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
         // Too narrow for them all: each keeps its least width and the view scrolls sideways.
         table->resize(200, 500);
         QTRY_COMPARE(header->sectionSize(0), 80);
         QCOMPARE(header->sectionSize(1), 80);
-        QCOMPARE(header->sectionSize(3), 80);
+        QCOMPARE(header->sectionSize(2), 80);
         QTRY_COMPARE(view->horizontalScrollBar()->maximum(), 240 - view->viewport()->width());
         QCOMPARE(view->rowHeight(0), 45);
         QCOMPARE(view->horizontalHeader()->height(), 90);  // titles 45, filter row 45
@@ -600,7 +601,7 @@ private Q_SLOTS:
         QVERIFY(!(view->model()->flags(view->model()->index(0, 1)) & Qt::ItemIsEditable));
         QCOMPARE(view->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
         // An absent text cell shows as empty text.
-        QCOMPARE(view->model()->index(0, 3).data().toString(), QString());
+        QCOMPARE(view->model()->index(0, 2).data().toString(), QString());
     }
 
     void rowsThatFitTheViewAskForMore_data()

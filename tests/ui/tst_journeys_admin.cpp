@@ -17,7 +17,6 @@ namespace {
 struct Kind {
     QString sidebar;  // the sidebar item
     QString listPath;
-    QString keyField;  // the table cell that names the record in paths
     QString control;  // a form control the loaded record fills
     std::string servicePath;  // where the service shows one record
     std::string pointer;  // the part of that reply that must stay the record's own
@@ -26,16 +25,16 @@ struct Kind {
 Kind kind(const QString& name)
 {
     if (name == QLatin1String("book"))
-        return {"Books", "/admin/books", "slug", "book_title", "/api/admin/books/", "/data/title"};
+        return {"Books", "/admin/books", "book_title", "/api/admin/books/", "/data/title"};
     if (name == QLatin1String("category"))
-        return {"Categories", "/admin/categories", "slug", "category_name", "/api/admin/categories/", "/data/name"};
+        return {"Categories", "/admin/categories", "category_name", "/api/admin/categories/", "/data/name"};
     if (name == QLatin1String("author"))
-        return {"Authors", "/admin/authors", "slug", "author_name", "/api/admin/authors/", "/data/name"};
+        return {"Authors", "/admin/authors", "author_name", "/api/admin/authors/", "/data/name"};
     if (name == QLatin1String("publisher"))
-        return {"Publishers", "/admin/publishers", "slug", "publisher_name", "/api/admin/publishers/", "/data/name"};
+        return {"Publishers", "/admin/publishers", "publisher_name", "/api/admin/publishers/", "/data/name"};
     if (name == QLatin1String("user"))
-        return {"Users", "/admin/users", "id", "name", "/api/admin/users/", "/data/name"};
-    return {"Lends", "/admin/lends", "id", "user_id", "/api/admin/lends/", "/data/user/id"};
+        return {"Users", "/admin/users", "name", "/api/admin/users/", "/data/name"};
+    return {"Lends", "/admin/lends", "user_id", "/api/admin/lends/", "/data/user/id"};
 }
 
 // Two lends for the lends table (the demo library has none).
@@ -45,18 +44,19 @@ void lendTwoBooks(const Journey& trip)
     const std::string reader = api.login(sbtest::readerEmail, sbtest::readerPassword);
     const sbtest::Reply books = api.get("/api/books?page=1&limit=2");
     for (const auto& book : books.body["data"]["data"]) {
-        const sbtest::Json body = {{"id", nullptr}, {"start_date", "2026-03-01 00:00:00.000"},
-            {"finish_date", "2026-03-08 00:00:00.000"}, {"returned", nullptr}, {"book", nullptr}, {"user", nullptr}};
+        const sbtest::Json body = {{"id", nullptr}, {"start_date", sbtest::dateFromToday(0)},
+            {"finish_date", sbtest::dateFromToday(7)}, {"returned", nullptr}, {"book", nullptr}, {"user", nullptr}};
         api.post("/api/lends/" + book["slug"].get<std::string>(), body, reader);
     }
 }
 
-QString keyOfRow(const Journey& trip, int row, const QString& field)
+// The key (slug or id) that names the record of a row in paths.
+QString keyOfRow(const Journey& trip, int row)
 {
     AdminListPage* page = trip.listPage();
     if (!page || !QTest::qWaitFor([&] { return page->table()->rowCount() > row; }, 10000))
         return {};
-    return page->table()->handle().rowAt(row)->cell(field).toString();
+    return page->table()->handle().rowAt(row)->key().toString();
 }
 
 // Signs in as the administrator and opens the kind's list from the sidebar.
@@ -94,8 +94,8 @@ private Q_SLOTS:
         const Kind k = kind(kindName);
         Journey trip;
         QVERIFY(openListAsAdmin(trip, kindName));
-        const QString keyA = keyOfRow(trip, 0, k.keyField);
-        const QString keyB = keyOfRow(trip, 1, k.keyField);
+        const QString keyA = keyOfRow(trip, 0);
+        const QString keyB = keyOfRow(trip, 1);
         QVERIFY(!keyA.isEmpty() && !keyB.isEmpty());
         const std::string token = trip.adminToken();
         const auto recordB = [&] {
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(trip.click(QStringLiteral("Save")));
         QVERIFY(trip.waitForPath(k.listPath, 15000));
         QVERIFY(trip.waitUntilIdle());
-        QCOMPARE(keyOfRow(trip, 1, k.keyField), keyB);  // the list is back before the service goes
+        QCOMPARE(keyOfRow(trip, 1), keyB);  // the list is back before the service goes
         trip.closeCards();
 
         // The service stops; Edit B cannot load.
@@ -178,7 +178,7 @@ private Q_SLOTS:
         const Kind k = kind(kindName);
         Journey trip;
         QVERIFY(openListAsAdmin(trip, kindName));
-        const QString key = keyOfRow(trip, 0, k.keyField);
+        const QString key = keyOfRow(trip, 0);
         QVERIFY(trip.pressRowButton(key, QStringLiteral("Edit")));
         QVERIFY(QTest::qWaitFor([&] { return !trip.fieldText(k.control).isEmpty(); }, 10000));
         QVERIFY(trip.waitUntilIdle());
@@ -225,7 +225,7 @@ private Q_SLOTS:
         const Kind k = kind(kindName);
         Journey trip;
         QVERIFY(openListAsAdmin(trip, kindName));
-        const QString key = keyOfRow(trip, 0, k.keyField);
+        const QString key = keyOfRow(trip, 0);
         trip.closeCards();
 
         trip.service().pause();

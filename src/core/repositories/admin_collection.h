@@ -12,6 +12,7 @@
 //
 //   struct Family {
 //       using Record = ...; using Key = QString or int;
+//       static constexpr auto keyField = &Record::slug;  // or &Record::id: the key's field
 //       static constexpr const char* path = "/admin/...";
 //       static constexpr bool withBooks;   // show/create/update reply carries "books"
 //       static constexpr bool searchable;
@@ -32,10 +33,11 @@ public:
 
     QCoro::Task<Record> show(const Key& key) { return unpack(get(recordPath(key)), &readRecord); }
 
-    QCoro::Task<Pagination<Record>> search(const QString& keyword) requires Family::searchable
+    // Page `page` of the matches, PageSize::whole to a page.
+    QCoro::Task<Pagination<Record>> search(const QString& keyword, int page = 1) requires Family::searchable
     {
         return unpack(get(QString::fromLatin1(Family::path) + QStringLiteral("/search/") + pathSegment(keyword),
-                          {{QStringLiteral("page"), QStringLiteral("1")},
+                          {{QStringLiteral("page"), QString::number(page)},
                               {QStringLiteral("limit"), QString::number(PageSize::whole)}}),
             pageOfAtMost<Record>(PageSize::whole));
     }

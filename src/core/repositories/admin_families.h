@@ -4,10 +4,12 @@
 
 #include <QString>
 
-// The administration collections: record, key, path and reply shape of each.
+// The administration collections: record, key (and the record's field that holds it),
+// path and reply shape of each.
 struct AdminBookFamily {
     using Record = Book;
     using Key = QString;
+    static constexpr auto keyField = &Book::slug;
     static constexpr const char* path = "/admin/books";
     static constexpr bool withBooks = false;
     static constexpr bool searchable = false;  // the book list searches the catalogue
@@ -15,6 +17,7 @@ struct AdminBookFamily {
 struct AdminCategoryFamily {
     using Record = CategoryModel;
     using Key = QString;
+    static constexpr auto keyField = &CategoryModel::slug;
     static constexpr const char* path = "/admin/categories";
     static constexpr bool withBooks = true;
     static constexpr bool searchable = true;
@@ -22,6 +25,7 @@ struct AdminCategoryFamily {
 struct AdminAuthorFamily {
     using Record = Author;
     using Key = QString;
+    static constexpr auto keyField = &Author::slug;
     static constexpr const char* path = "/admin/authors";
     static constexpr bool withBooks = true;
     static constexpr bool searchable = true;
@@ -29,6 +33,7 @@ struct AdminAuthorFamily {
 struct AdminPublisherFamily {
     using Record = Publisher;
     using Key = QString;
+    static constexpr auto keyField = &Publisher::slug;
     static constexpr const char* path = "/admin/publishers";
     static constexpr bool withBooks = true;
     static constexpr bool searchable = true;
@@ -36,6 +41,7 @@ struct AdminPublisherFamily {
 struct AdminUserFamily {
     using Record = User;
     using Key = int;
+    static constexpr auto keyField = &User::id;
     static constexpr const char* path = "/admin/users";
     static constexpr bool withBooks = false;
     static constexpr bool searchable = true;
@@ -43,6 +49,7 @@ struct AdminUserFamily {
 struct AdminLendFamily {
     using Record = Lend;
     using Key = int;
+    static constexpr auto keyField = &Lend::id;
     static constexpr const char* path = "/admin/lends";
     static constexpr bool withBooks = false;
     static constexpr bool searchable = true;

@@ -1,7 +1,6 @@
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include "ui/theme/theme.h"
-#include "ui/widgets/custom_datatable/datatable_accessible.h"
 #include "ui/widgets/custom_datatable/datatable_column_fit.h"
 #include "ui/widgets/custom_datatable/datatable_delegate.h"
 #include "ui/widgets/custom_datatable/datatable_filter_model.h"
@@ -81,7 +80,6 @@ void shapeView(QTableView& view, DatatableHeader& header, const QList<DatatableC
     bool anySortable = false;
     for (int i = 0; i < columns.size(); ++i) {
         header.resizeSection(i, columns[i].effectiveWidth());
-        view.setColumnHidden(i, columns[i].hidden);
         anySortable = anySortable || columns[i].sortable;
     }
     header.setSectionsClickable(anySortable);
@@ -90,9 +88,22 @@ void shapeView(QTableView& view, DatatableHeader& header, const QList<DatatableC
 
 }  // namespace
 
+namespace {
+
+// A hidden column is no column of the model or the view: its cells stay in the rows
+// (read back through the grid handle), so the view and its accessible table hold only
+// what is shown and a screen reader meets nothing hidden.
+QList<DatatableColumn> shownOnly(QList<DatatableColumn> columns)
+{
+    columns.removeIf([](const DatatableColumn& column) { return column.hidden; });
+    return columns;
+}
+
+}  // namespace
+
 CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     : QWidget(parent)
-    , m_columns(std::move(options.columns))
+    , m_columns(shownOnly(std::move(options.columns)))
 {
     setObjectName(QStringLiteral("CustomDatatable"));
     auto* outer = new QVBoxLayout(this);
@@ -112,7 +123,6 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
 
     m_view = new QTableView(m_frame);
     m_view->setObjectName(QStringLiteral("datatableView"));
-    readShownColumnsOnly(m_view);
     m_view->setAccessibleName(options.name.isEmpty() ? tr("Table") : options.name);
     // Tab leaves the table (the arrow keys move between cells) instead of visiting every cell.
     m_view->setTabKeyNavigation(false);
@@ -341,8 +351,6 @@ void CustomDatatable::fitColumns()
     std::vector<ColumnShare> shares;
     int free = m_view->viewport()->width();
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].hidden)
-            continue;
         if (m_columns[i].renderer) {
             sized.emplace_back(i, columnMinimum(i));
             free -= sized.back().second;

@@ -25,7 +25,9 @@
 // scrolled to their very end (or still fit the view after a page came in), never while
 // a call is running and never after a reply said it was the last page (DatatablePager
 // keeps that memory; the table is its view).
-// Rows are DatatableRow values: field key → cell value, hidden columns included.
+// Rows are DatatableRow values: field key → cell value, hidden columns included (a
+// hidden column is not a column of the view: its cells are only read back), and the
+// record and key a screen gave the row.
 // Columns fill the view's width: a column with a renderer is as wide as its buttons
 // need (the renderer is asked once with an empty cell context, rowPosition -1, and
 // must give every button a row may carry); the others share the rest in proportion to
@@ -64,7 +66,7 @@ public:
     static constexpr int iconSize = 18;
     static constexpr int bottomGap = 10;  // kept free below the table
     static constexpr const char* noRowsText = "No rows to show.";
-    static constexpr const char* noFilterMatchText = "No rows match the filter.";
+    static constexpr const char* noFilterMatchText = "None of the rows loaded so far match the filter.";
 
     struct Options {
         std::function<void(DatatableHandle)> onReady = {};

@@ -60,6 +60,9 @@ void DatatableHeader::rebuildEditors()
         editor->setObjectName(QStringLiteral("datatableFilter"));
         editor->setAccessibleName(
             QStringLiteral("Filter %1").arg(model()->headerData(column, Qt::Horizontal).toString()));
+        // The filter narrows what is held, not what the service has: it says so.
+        editor->setToolTip(QString::fromLatin1(filterScope));
+        editor->setAccessibleDescription(QString::fromLatin1(filterScope));
         editor->setStyleSheet(style);
         editor->setClearButtonEnabled(true);
         connect(editor, &QLineEdit::textChanged, this,

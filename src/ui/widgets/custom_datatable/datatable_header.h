@@ -12,6 +12,8 @@ class DatatableHeader : public QHeaderView {
 public:
     static constexpr int titleHeight = 45;
     static constexpr int filterHeight = 45;
+    // What every filter box says of itself (tooltip and accessible description).
+    static constexpr const char* filterScope = "Filters only the rows loaded so far";
 
     explicit DatatableHeader(QWidget* parent = nullptr);
 

@@ -61,6 +61,8 @@ QVariant DatatableModel::data(const QModelIndex& index, int role) const
         return column.renderer ? QVariant() : QVariant(displayText(column.type, value));
     case rawRole:
         return value;
+    case keyRole:
+        return m_rows[static_cast<std::size_t>(index.row())].key();
     case Qt::DecorationRole:
         if (column.icon && !column.renderer) {
             const QIcon icon = column.icon(value);

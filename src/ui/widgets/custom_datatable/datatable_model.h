@@ -8,13 +8,15 @@
 #include <deque>
 #include <vector>
 
-// The rows a data table holds, one model column per table column (hidden ones too).
+// The rows a data table holds, one model column per shown column (a hidden column's
+// cells stay in the rows, readable through the grid handle, but are no model column).
 // Read-only: the display role gives a cell's text as its column shows it, rawRole the
-// cell value itself.
+// cell value itself, keyRole the key of the record the row shows.
 class DatatableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int rawRole = Qt::UserRole + 1;
+    static constexpr int keyRole = Qt::UserRole + 2;
 
     explicit DatatableModel(QList<DatatableColumn> columns, QObject* parent = nullptr);
 

@@ -51,6 +51,10 @@ public:
 
     bool isFetching() const { return m_fetching; }
     bool hasReachedLastPage() const { return m_isLastPage; }
+    // For a screen that shows rows of another request for a while (a search's matches,
+    // paged through this pager) and then the pages again: their last-page memories are
+    // kept apart by the screen.
+    void setReachedLastPage(bool reached) { m_isLastPage = reached; }
     const DatatableRequest& request() const { return m_request; }
     // The failure of the last call while no newer call has started; empty otherwise.
     const QString& failure() const { return m_failure; }

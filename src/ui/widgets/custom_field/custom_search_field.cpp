@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,12 +48,15 @@ SearchMenu::SearchMenu(bool single, QWidget* parent)
         m_ok = new QPushButton(QStringLiteral("OK"), this);
         layout->addWidget(m_ok, 0, Qt::AlignRight);
         connect(m_ok, &QPushButton::clicked, this, [this] {
-            QStringList ticked;
-            for (int i = 0; i < m_list->count(); ++i)
-                if (m_list->item(i)->checkState() == Qt::Checked)
-                    ticked.append(m_list->item(i)->text());
-            Q_EMIT confirmed(ticked);
+            Q_EMIT confirmed(m_ticked);
             hide();
+        });
+        connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+            const bool on = item->checkState() == Qt::Checked;
+            if (on && !m_ticked.contains(item->text()))
+                m_ticked.append(item->text());
+            else if (!on)
+                m_ticked.removeAll(item->text());
         });
     }
     connect(m_search, &QLineEdit::textChanged, this, &SearchMenu::narrow);
@@ -104,15 +109,16 @@ void SearchMenu::showLoading()
     m_progress->show();
 }
 
-void SearchMenu::showItems(const QStringList& items, const QStringList& ticked)
+void SearchMenu::showItems(const QStringList& items)
 {
     m_progress->hide();
     m_pressedItem = nullptr;
+    const QSignalBlocker quiet(m_list);  // filling the list ticks nothing
     m_list->clear();
     for (const QString& text : items) {
         auto* item = new QListWidgetItem(text, m_list);
         if (!m_single)
-            item->setCheckState(ticked.contains(text) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(m_ticked.contains(text) ? Qt::Checked : Qt::Unchecked);
     }
     narrow();
 }
@@ -130,7 +136,7 @@ void SearchMenu::narrow()
 {
     if (m_progress->isVisible())
         return;
-    const QString typed = m_search->text();
+    const QString typed = m_narrowsLocally ? m_search->text() : QString();
     int shown = 0;
     for (int i = 0; i < m_list->count(); ++i) {
         QListWidgetItem* item = m_list->item(i);
@@ -161,6 +167,7 @@ CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* 
     : FieldShell(form, {options.label, options.controlName}, parent)
     , m_loader(std::move(options.loader))
     , m_single(options.single)
+    , m_searchesService(options.searchesService)
 {
     m_display = new QLineEdit(this);
     m_display->setReadOnly(true);
@@ -170,6 +177,19 @@ CustomSearchField::CustomSearchField(FormGroup& form, Options options, QWidget* 
     addTrailing(new IconLabel(MaterialIcon::arrowDropDown, 24, QColor::fromRgba(InputDecoration::iconColor), this));
 
     m_menu = new SearchMenu(options.single, this);
+    m_menu->setNarrowsLocally(!m_searchesService);
+    if (m_searchesService) {
+        // The service is asked once typing pauses, not for every key.
+        m_typingPause = new QTimer(this);
+        m_typingPause->setSingleShot(true);
+        m_typingPause->setInterval(typingPauseMs);
+        connect(m_typingPause, &QTimer::timeout, this, [this] { load(m_menu->searchBox()->text()); });
+        connect(m_menu->searchBox(), &QLineEdit::textEdited, this, [this] {
+            m_loads.drop();  // an answer for the text before is no longer wanted
+            m_menu->showLoading();
+            m_typingPause->start();
+        });
+    }
     // The drop-down is a window of its own: it and its items are named after the field.
     m_menu->setAccessibleName(options.label);
     m_menu->list()->setAccessibleName(options.label);
@@ -223,7 +243,10 @@ bool CustomSearchField::eventFilter(QObject* watched, QEvent* event)
 
 void CustomSearchField::openMenu()
 {
+    if (m_typingPause)
+        m_typingPause->stop();
     m_menu->searchBox()->clear();
+    m_menu->startTicks(held());
     m_menu->setFixedWidth(qMax(width(), 240));
     m_menu->move(mapToGlobal(QPoint(0, frame()->height())));
     m_menu->showLoading();
@@ -237,6 +260,6 @@ void CustomSearchField::load(const QString& search)
     // A later opening has its own load; only the newest one shows.
     auto pending = m_loader(search);
     m_loads.run(
-        this, std::move(pending), [this](const QStringList& items) { m_menu->showItems(items, held()); },
+        this, std::move(pending), [this](const QStringList& items) { m_menu->showItems(items); },
         [this](const QString& failure) { m_menu->showFailure(failure); });
 }

@@ -75,14 +75,16 @@ BookFormScreen::BookFormScreen(
             .controlName = QStringLiteral("book_authors"),
             .hint = QStringLiteral("Select Authors"),
             .loader = ItemLoaders::authors(settings),
-            .single = false},
+            .single = false,
+            .searchesService = true},
         area);
     auto* categories = new CustomSearchField(*form(),
         {.label = QStringLiteral("Category"),
             .controlName = QStringLiteral("book_categories"),
             .hint = QStringLiteral("Select Categories"),
             .loader = ItemLoaders::categories(settings),
-            .single = false},
+            .single = false,
+            .searchesService = true},
         area);
     auto* publishedAt = new CustomDateField(
         *form(), {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")}, area);
@@ -91,7 +93,8 @@ BookFormScreen::BookFormScreen(
             .controlName = QStringLiteral("book_publishers"),
             .hint = QStringLiteral("Select Publishers"),
             .loader = ItemLoaders::publishers(settings),
-            .single = true},
+            .single = true,
+            .searchesService = true},
         area);
     auto* thumbnail = new CustomFileField(*form(),
         {.label = create ? QStringLiteral("Thumbnail") : QStringLiteral("Thumbnail*"),

@@ -7,6 +7,7 @@
 #include "core/repositories/admin_publisher_service.h"
 #include "core/repositories/admin_role_service.h"
 #include "core/repositories/admin_user_service.h"
+#include "core/repositories/book_service.h"
 #include "core/repositories/page_sizes.h"
 #include "ui/pages/admin/form/item_text.h"
 
@@ -60,9 +61,30 @@ QCoro::Task<QStringList> yesAndNo()
     co_return QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
 }
 
+// The records that match the typed text, as the service finds them (the first
+// PageSize::whole of them).
+template <class Service> QCoro::Task<QStringList> matches(ServiceSettings settings, QString text, bool capitalized)
+{
+    Service service(settings);
+    auto pending = service.search(text);
+    const auto page = co_await std::move(pending);
+    co_return itemTexts(page, capitalized);
+}
+
+QCoro::Task<QStringList> bookMatches(ServiceSettings settings, QString text)
+{
+    BookService service(settings);
+    auto pending = service.search(text, 1, PageSize::whole);
+    const auto page = co_await std::move(pending);
+    co_return itemTexts(page, true);
+}
+
 template <class Service> ItemLoader pageLoader(const ServiceSettings& settings, bool capitalized)
 {
-    return [settings, capitalized](const QString&) { return firstPage<Service>(settings, capitalized); };
+    return [settings, capitalized](const QString& text) {
+        return text.trimmed().isEmpty() ? firstPage<Service>(settings, capitalized)
+                                        : matches<Service>(settings, text, capitalized);
+    };
 }
 
 }  // namespace
@@ -94,7 +116,10 @@ ItemLoader users(const ServiceSettings& settings)
 
 ItemLoader books(const ServiceSettings& settings)
 {
-    return pageLoader<AdminBookService>(settings, true);
+    // Books are searched in the catalogue, as the book list does.
+    return [settings](const QString& text) {
+        return text.trimmed().isEmpty() ? firstPage<AdminBookService>(settings, true) : bookMatches(settings, text);
+    };
 }
 
 ItemLoader yesNo()

@@ -3,9 +3,12 @@
 #include "core/service/service_settings.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 
-// The item loaders of the administration selects. Each asks the service for the
-// first page of the whole list (PageSize::whole records) whenever the select opens (the search text is
-// not sent) and offers one item text per record, in the service's order.
+// The item loaders of the administration selects, one item text per record in the
+// service's order. Without a text they ask for the first page of the whole list
+// (PageSize::whole records); with the text typed in the select's menu they ask the
+// service's search for it, so every record can be found however many there are
+// (the selects are made with `searchesService`). Roles and "Yes"/"No" are few: their
+// loaders ignore the text and the menu narrows them.
 namespace ItemLoaders {
 
 ItemLoader authors(const ServiceSettings& settings);

@@ -17,29 +17,19 @@ namespace {
 using Type = ColumnType;
 namespace field = AdminField;
 
-template <class Record> RecordColumn<Record> slugColumn()
-{
-    RecordColumn<Record> column = recordColumn<Record>("Slug", field::slug, Type::Text, DatatableColumn::defaultWidth,
-        [](const Record& r) { return textCell(r.slug); });
-    column.shown.hidden = true;
-    return column;
-}
-
 RecordColumns<Book> bookColumns()
 {
     return {idColumn<Book>(),
         recordColumn<Book>("Title", field::title, Type::Text, 600, [](const Book& b) { return textCell(b.title); }),
-        slugColumn<Book>(), recordColumn<Book>("Published At", field::publishedAt, Type::Date, 270, [](const Book& b) {
-            return b.publishedAt ? QVariant(b.publishedAt->date()) : QVariant();
-        })};
+        recordColumn<Book>("Published At", field::publishedAt, Type::Date, 270,
+            [](const Book& b) { return b.publishedAt ? QVariant(b.publishedAt->date()) : QVariant(); })};
 }
 
-// Categories, authors and publishers show the same three cells.
+// Categories, authors and publishers show the same two cells.
 template <class Named> RecordColumns<Named> namedColumns()
 {
     return {idColumn<Named>(),
-        recordColumn<Named>("Name", field::name, Type::Text, 870, [](const Named& r) { return textCell(r.name); }),
-        slugColumn<Named>()};
+        recordColumn<Named>("Name", field::name, Type::Text, 870, [](const Named& r) { return textCell(r.name); })};
 }
 
 RecordColumns<User> userColumns()
@@ -93,7 +83,6 @@ const std::vector<AdminKind>& adminKinds()
                 {
                     .title = QStringLiteral("Books Data"),
                     .addLabel = QStringLiteral("Add Books"),
-                    .keyField = field::slug,
                     .nameField = field::title,
                     .deleteSuffix = QStringLiteral("?"),
                 },
@@ -113,7 +102,6 @@ const std::vector<AdminKind>& adminKinds()
                 {
                     .title = QStringLiteral("Category Data"),
                     .addLabel = QStringLiteral("Add Category"),
-                    .keyField = field::slug,
                     .nameField = field::name,
                     .deleteSuffix = QStringLiteral("?"),
                 },
@@ -131,7 +119,6 @@ const std::vector<AdminKind>& adminKinds()
                 {
                     .title = QStringLiteral("Author Data"),
                     .addLabel = QStringLiteral("Add Author"),
-                    .keyField = field::slug,
                     .nameField = field::name,
                     .deleteSuffix = QStringLiteral("?"),
                 },
@@ -149,7 +136,6 @@ const std::vector<AdminKind>& adminKinds()
                 {
                     .title = QStringLiteral("Publisher Data"),
                     .addLabel = QStringLiteral("Add Publisher"),
-                    .keyField = field::slug,
                     .nameField = field::name,
                     .deleteSuffix = QStringLiteral("?"),
                 },
@@ -167,7 +153,6 @@ const std::vector<AdminKind>& adminKinds()
                 {
                     .title = QStringLiteral("User Data"),
                     .addLabel = QStringLiteral("Add User"),
-                    .keyField = field::id,
                     .nameField = field::name,
                     .deleteSuffix = QStringLiteral("?"),
                 },
@@ -188,10 +173,13 @@ const std::vector<AdminKind>& adminKinds()
                 {
                     .title = QStringLiteral("Lend Data"),
                     .addLabel = QStringLiteral("Add Lend"),
-                    .keyField = field::id,
                     .nameField = field::name,
                     .deleteSuffix = QStringLiteral("'s lend?"),
-                    .returnsLends = true,
+                    .isReturned =
+                        [](const DatatableRow& row) {
+                            const Lend* lend = row.record<Lend>();
+                            return lend && lend->returned.value_or(false);
+                        },
                 },
                 lendColumns()),
             .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {

@@ -48,15 +48,22 @@ inline QVariant textCell(const std::optional<QString>& text)
     return QVariant(text.value_or(QString()));
 }
 
-template <class Record>
-QList<DatatableRow> rowsOf(const RecordColumns<Record>& columns, const std::vector<Record>& records)
+// The rows of a family's records: each holds its record, the record's key (the
+// family's key field) and the cells of the typed columns.
+template <class Family>
+QList<DatatableRow> rowsOf(
+    const RecordColumns<typename Family::Record>& columns, const std::vector<typename Family::Record>& records)
 {
+    using Record = typename Family::Record;
     QList<DatatableRow> rows;
     rows.reserve(qsizetype(records.size()));
     for (const Record& record : records) {
         DatatableRow row;
         for (const RecordColumn<Record>& column : columns)
             row.setCell(column.shown.field, column.cell(record));
+        if (const auto& key = record.*Family::keyField)
+            row.setKey(QVariant::fromValue(*key));
+        row.setRecord(record);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -72,23 +79,23 @@ QCoro::Task<DatatableResponse> page(
 {
     auto pending = AdminCollection<Family>(std::move(settings)).fetch(PageSize::list, number);
     const auto reply = co_await std::move(pending);
-    co_return DatatableResponse{rowsOf(columns, reply.records), reply.currentPage == reply.totalPage};
+    co_return DatatableResponse{rowsOf<Family>(columns, reply.records), reply.currentPage == reply.totalPage};
 }
 
 // The family's own search, or the catalogue's (`CatalogueSearch`) for a family the
 // service does not search itself.
 template <class Family, class CatalogueSearch>
-QCoro::Task<QList<DatatableRow>> search(
-    RecordColumns<typename Family::Record> columns, ServiceSettings settings, QString keyword)
+QCoro::Task<DatatableResponse> search(
+    RecordColumns<typename Family::Record> columns, ServiceSettings settings, QString keyword, int number)
 {
     if constexpr (Family::searchable) {
-        auto pending = AdminCollection<Family>(std::move(settings)).search(keyword);
+        auto pending = AdminCollection<Family>(std::move(settings)).search(keyword, number);
         const auto reply = co_await std::move(pending);
-        co_return rowsOf(columns, reply.records);
+        co_return DatatableResponse{rowsOf<Family>(columns, reply.records), reply.currentPage >= reply.totalPage};
     } else {
-        auto pending = CatalogueSearch(std::move(settings)).search(keyword, 1, PageSize::whole);
+        auto pending = CatalogueSearch(std::move(settings)).search(keyword, number, PageSize::whole);
         const auto reply = co_await std::move(pending);
-        co_return rowsOf(columns, reply.records);
+        co_return DatatableResponse{rowsOf<Family>(columns, reply.records), reply.currentPage >= reply.totalPage};
     }
 }
 
@@ -118,8 +125,8 @@ AdminListDefinition listOf(AdminListDefinition list, RecordColumns<typename Fami
     list.fetch = [columns](ServiceSettings settings, int number) {
         return ListRequests::page<Family>(columns, std::move(settings), number);
     };
-    list.search = [columns](ServiceSettings settings, QString keyword) {
-        return ListRequests::search<Family, CatalogueSearch>(columns, std::move(settings), std::move(keyword));
+    list.search = [columns](ServiceSettings settings, QString keyword, int number) {
+        return ListRequests::search<Family, CatalogueSearch>(columns, std::move(settings), std::move(keyword), number);
     };
     list.destroy = [](ServiceSettings settings, QVariant key) {
         return ListRequests::destroy<Family>(std::move(settings), std::move(key));

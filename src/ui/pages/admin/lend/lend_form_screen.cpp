@@ -40,13 +40,15 @@ LendFormScreen::LendFormScreen(const AppContext& context, FormMode mode, std::op
 
     const ServiceSettings& settings = context.holders().settings();
     QWidget* area = fieldArea();
-    auto select = [this, area](const char* label, const char* controlName, const char* hint, ItemLoader loader) {
+    auto select = [this, area](const char* label, const char* controlName, const char* hint, ItemLoader loader,
+                      bool searchesService) {
         return new CustomSearchField(*form(),
             {.label = QString::fromUtf8(label),
                 .controlName = QString::fromLatin1(controlName),
                 .hint = QString::fromUtf8(hint),
                 .loader = std::move(loader),
-                .single = true},
+                .single = true,
+                .searchesService = searchesService},
             area);
     };
     addCell(new CustomDateField(
@@ -55,9 +57,9 @@ LendFormScreen::LendFormScreen(const AppContext& context, FormMode mode, std::op
     addCell(new CustomDateField(
                 *form(), {.label = QStringLiteral("Return At"), .controlName = QStringLiteral("finish_date")}, area),
         fromMedium(6));
-    addCell(select("User", "user_id", "Select User", ItemLoaders::users(settings)), fromMedium(6));
-    addCell(select("Book", "book_id", "Select Book", ItemLoaders::books(settings)), fromMedium(6));
-    addCell(select("Returned?", "returned", "Select Returned", ItemLoaders::yesNo()), fromMedium(3));
+    addCell(select("User", "user_id", "Select User", ItemLoaders::users(settings), true), fromMedium(6));
+    addCell(select("Book", "book_id", "Select Book", ItemLoaders::books(settings), true), fromMedium(6));
+    addCell(select("Returned?", "returned", "Select Returned", ItemLoaders::yesNo(), false), fromMedium(3));
     addSpacer(GridSpan{0, std::nullopt, 6});
     addSaveButton(fromMedium(3));
 

@@ -20,7 +20,7 @@ inline const QString role = QStringLiteral("role");
 inline const QString publishedAt = QStringLiteral("published_at");
 inline const QString returned = QStringLiteral("returned");
 inline const QString finishDate = QStringLiteral("finish_date");
-// The texts of the returned cell.
+// The texts of the returned cell (what is shown; the Return button reads the record).
 inline const QString yes = QStringLiteral("Yes");
 inline const QString no = QStringLiteral("No");
 }  // namespace AdminField
@@ -30,16 +30,20 @@ inline const QString no = QStringLiteral("No");
 struct AdminListDefinition {
     QString title;  // of the header
     QString addLabel;
-    QString keyField;  // the cell that names a record for edit and delete (an AdminField)
+    // Edit and delete name a record by its row's key (DatatableRow::key).
     QString nameField;  // the cell that names a record in the delete question (an AdminField)
     QString deleteSuffix;  // after the name in "Do you want to delete <name><suffix>"
-    bool returnsLends = false;  // rows carry a "Return" button
+    // Lends: rows carry a "Return" button, enabled unless this says, from the row's
+    // record, that the lend came back.
+    std::function<bool(const DatatableRow&)> isReturned = {};
+    bool returnsLends() const { return bool(isReturned); }
     // The data columns, made from the family's typed columns (each pairs a column with the
     // record's cell); the page adds "Action", as wide as its buttons.
     QList<DatatableColumn> columns;
 
     // The requests, each made with a wrapper of its own; each fails with the user message.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, int page)> fetch;
-    std::function<QCoro::Task<QList<DatatableRow>>(ServiceSettings, QString keyword)> search;
+    // Page `page` of the matches (PageSize::whole to a page) and whether it is the last.
+    std::function<QCoro::Task<DatatableResponse>(ServiceSettings, QString keyword, int page)> search;
     std::function<QCoro::Task<void>(ServiceSettings, QVariant key)> destroy;
 };

@@ -93,15 +93,47 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     // The search box is seen before the add button (it joined the window after it).
     QWidget::setTabOrder(m_search, m_add);
 
-    m_table = new CustomDatatable(
-        {.onReady = [this](DatatableHandle handle) { m_handle = handle; },
-            .fetch = [this](DatatableRequest) { return m_definition.fetch(m_settings, m_pageCounter); },
-            .columns = columns(),
-            .name = m_definition.title},
+    m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
+                                      .fetch = [this](DatatableRequest) { return nextPage(); },
+                                      .columns = columns(),
+                                      .name = m_definition.title},
         this);
     // Only a page that came in counts: after a failure the same page is asked again.
-    connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] { ++m_pageCounter; });
+    connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] {
+        if (m_shownSearch.isEmpty())
+            ++m_pageCounter;
+        else
+            ++m_searchPage;
+    });
     body()->addWidget(m_table, 1);
+}
+
+namespace {
+
+// A page of a search's matches for the table. It is never called the last page: the
+// table's last-page memory belongs to the whole list, which clearing the box shows again.
+QCoro::Task<DatatableResponse> matchesPage(QCoro::Task<DatatableResponse> asking, std::shared_ptr<bool> ended)
+{
+    DatatableResponse page = co_await std::move(asking);
+    *ended = page.isLastPage;
+    page.isLastPage = false;
+    co_return page;
+}
+
+QCoro::Task<DatatableResponse> noMoreMatches()
+{
+    co_return DatatableResponse{};
+}
+
+}  // namespace
+
+QCoro::Task<DatatableResponse> AdminListPage::nextPage()
+{
+    if (m_shownSearch.isEmpty())
+        return m_definition.fetch(m_settings, m_pageCounter);
+    if (*m_searchEnded)
+        return noMoreMatches();  // an empty page: the table stops asking
+    return matchesPage(m_definition.search(m_settings, m_shownSearch, m_searchPage), m_searchEnded);
 }
 
 QList<DatatableColumn> AdminListPage::columns()
@@ -124,8 +156,8 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
         return [this, at, action] { QTimer::singleShot(0, this, [this, at, action] { (this->*action)(at); }); };
     };
     QList<DatatableButton> buttons;
-    if (m_definition.returnsLends) {
-        const bool returned = cell.row.cell(AdminField::returned).toString() == AdminField::yes;
+    if (m_definition.returnsLends()) {
+        const bool returned = m_definition.isReturned(cell.row);
         buttons.append({returned ? std::function<void()>() : later(&AdminListPage::returnLend),
             QStringLiteral("Return"), ButtonType::DETAIL});
     }
@@ -146,13 +178,22 @@ void AdminListPage::runSearch(const QString& keyword)
 {
     m_shownSearch = keyword;
     m_handle.showLoading();
-    auto searching = m_definition.search(m_settings, keyword);
+    // Until its first page is in, the table asks for no page of this search.
+    m_searchEnded = std::make_shared<bool>(true);
+    auto searching = m_definition.search(m_settings, keyword, 1);
     m_replacing.run(
         this, std::move(searching),
-        [this, keyword](const QList<DatatableRow>& rows) {
+        [this, keyword](const DatatableResponse& page) {
+            if (!m_pagingMatches) {
+                m_listEnded = m_table->pager()->hasReachedLastPage();
+                m_pagingMatches = true;
+            }
+            m_table->pager()->setReachedLastPage(false);  // the matches page on
+            m_searchPage = 2;
+            m_searchEnded = std::make_shared<bool>(page.isLastPage);
             m_table->setEmptyText(QStringLiteral("Nothing matches \u201C%1\u201D.").arg(keyword));
             m_handle.removeAllRows();
-            m_handle.insertRows(0, rows);
+            m_handle.insertRows(0, page.rows);
             m_handle.hideLoading();
         },
         [this, keyword](const QString& failure) {
@@ -161,8 +202,16 @@ void AdminListPage::runSearch(const QString& keyword)
         });
 }
 
+void AdminListPage::leaveMatches()
+{
+    if (m_pagingMatches)
+        m_table->pager()->setReachedLastPage(m_listEnded);
+    m_pagingMatches = false;
+}
+
 void AdminListPage::runEmpty()
 {
+    leaveMatches();
     m_shownSearch.clear();
     m_table->setEmptyText({});
     m_handle.removeAllRows();
@@ -205,6 +254,7 @@ bool AdminListPage::reload()
     }
     // A search or reload still on its way must not fill the table after this.
     m_replacing.drop();
+    m_pagingMatches = false;  // the table forgets every last page itself
     m_handle.hideLoading();
     m_table->setEmptyText({});
     m_pageCounter = 1;
@@ -217,7 +267,7 @@ void AdminListPage::editRow(int position)
     const std::optional<DatatableRow> row = m_handle.rowAt(position);
     if (!row)
         return;
-    const QString key = row->cell(m_definition.keyField).toString();
+    const QString key = row->key().toString();
     context().router().navigateTo(m_kind.listPath() + QLatin1Char('/') + key);
 }
 
@@ -239,7 +289,7 @@ void AdminListPage::askDelete(int position)
 
 void AdminListPage::deleteRow(const DatatableRow& row)
 {
-    sendDelete(row.cell(m_definition.keyField));
+    sendDelete(row.key());
     m_handle.removeRows({row});
 }
 
@@ -256,7 +306,7 @@ void AdminListPage::returnLend(int position)
     if (!row)
         return;
     bool ok = false;
-    const int id = row->cell(AdminField::id).toInt(&ok);
+    const int id = row->key().toInt(&ok);
     if (ok)
         sendReturn(id);
     else

@@ -9,6 +9,7 @@
 struct AdminKind;
 
 #include <QCoroTask>
+#include <memory>
 
 class CustomDatatable;
 class QLineEdit;
@@ -18,7 +19,9 @@ class QPushButton;
 // with Edit and Delete (and for lends Return) on every row.
 //
 // The table loads page after page through the page counter. Typing three or more
-// characters searches, clearing the box reloads page 1. Delete asks first and removes
+// characters searches, clearing the box reloads page 1. While a search is shown,
+// scrolling to the end asks for the next page of its matches (not of the whole list),
+// until the service says it gave the last. Delete asks first and removes
 // the row at once; Return reloads at once. Neither waits for the service, but a
 // refusal is shown in a failure card and the table is reloaded, so it never keeps
 // showing what the service did not do. A reload repeats what the table shows: the
@@ -48,10 +51,14 @@ public:
 
 private:
     QList<DatatableColumn> columns();
+    // The table's next page: of the whole list, or of the search shown.
+    QCoro::Task<DatatableResponse> nextPage();
     QList<DatatableButton> rowButtons(const DatatableCellContext& cell);
     void searchChanged(const QString& text);
     void runSearch(const QString& keyword);
     void runEmpty();
+    // Gives the pager back the whole list's last-page memory.
+    void leaveMatches();
     void reloadFirstPage();
     void deleteRow(const DatatableRow& row);
     void sendDelete(const QVariant& key);
@@ -75,4 +82,11 @@ private:
     CallGuard m_changes;
     // The words of the search the table shows; empty while it shows the pages.
     QString m_shownSearch;
+    // The next page of the shown search's matches, and whether the last one came; the
+    // flag is shared with the request asking for a page, which outlives nothing else.
+    int m_searchPage = 2;
+    std::shared_ptr<bool> m_searchEnded = std::make_shared<bool>(true);
+    // While a search is shown: whether the whole list had reached its last page.
+    bool m_listEnded = false;
+    bool m_pagingMatches = false;  // the pager pages a search's matches
 };
