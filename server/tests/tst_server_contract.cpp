@@ -127,7 +127,11 @@ private Q_SLOTS:
         const auto last = awaitTask(BookService(settings()).fetch(4));
         QCOMPARE(last.records.size(), std::size_t(4));
 
-        const Book book = awaitTask(BookService(settings()).show(*first.records.front().slug));
+        Book book = awaitTask(BookService(settings()).show(*first.records.front().slug));
+        // Only a single book says how many of its copies are on the shelf; otherwise it reads as listed.
+        QVERIFY(book.availability.has_value());
+        QCOMPARE(book.availability->copies, *book.quantity);
+        book.availability.reset();
         QCOMPARE(book, first.records.front());
         QVERIFY(book.publishedAt.has_value());
         QVERIFY(book.thumbnail->startsWith(settings().baseUrl.toString(QUrl::RemovePath)));
