@@ -8,13 +8,17 @@
 #include "session_fixture.h"
 #include "ui/pages/admin/books/copies_panel.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
+#include "ui/pages/admin/list/admin_list_page.h"
+#include "ui/widgets/custom_datatable/custom_datatable.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
 #include "core/form/form_group.h"
 
+#include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <mutex>
@@ -228,6 +232,41 @@ private Q_SLOTS:
         QTest::mouseClick(form()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(lastChange().method == "PUT");
         QVERIFY2(!lastChange().body.contains("\"card\""), lastChange().body.constData());
+    }
+
+    void theUserListShowsCardsWhereTheLibraryHasThem_data()
+    {
+        QTest::addColumn<bool>("circulation");
+        QTest::newRow("circulation") << true;
+        QTest::newRow("none") << false;
+    }
+    void theUserListShowsCardsWhereTheLibraryHasThem()
+    {
+        QFETCH(bool, circulation);
+        if (circulation)
+            server->setCapabilities(ScriptedReply::json(200, offered));
+        server->setResponder([](const RecordedRequest&) {
+            return ScriptedReply::json(200,
+                R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":[)"
+                R"({"id":9,"name":"Ann","email":"ann@x.io","role":{"id":2,"name":"user"},)"
+                R"("card":"P0000009"}]}})");
+        });
+        app = uitest::openApp(*server, QStringLiteral("/admin/books"));
+        QVERIFY(app);
+        QTRY_VERIFY(server->capabilityQuestions() == 1);
+        QTest::qWait(50);
+        app->router().navigateTo(QStringLiteral("/admin/users"));
+        AdminListPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<AdminListPage*>(app->router().currentInnerScreen())));
+        QAbstractItemModel* model = page->table()->view()->model();
+        QTRY_COMPARE(model->rowCount(), 1);
+        QStringList headers;
+        for (int c = 0; c < model->columnCount(); ++c)
+            headers.append(model->headerData(c, Qt::Horizontal).toString());
+        QCOMPARE(headers.contains(QStringLiteral("Card")), circulation);
+        if (circulation)
+            QCOMPARE(model->index(0, int(headers.indexOf(QStringLiteral("Card")))).data().toString(),
+                QStringLiteral("P0000009"));
     }
 
     void theUserFormShowsAndSendsTheCardNumber()
