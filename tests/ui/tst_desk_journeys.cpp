@@ -5,14 +5,19 @@
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
 #include "journey.h"
+#include "routes/router.h"
+#include "ui/pages/admin/books/copies_panel.h"
 #include "ui/pages/admin/circulation/circulation_desk_screen.h"
 #include "ui/pages/admin/circulation/patron_panel.h"
 #include "ui/pages/admin/circulation/scan_field.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 
 using journey::Journey;
 
@@ -149,6 +154,53 @@ private Q_SLOTS:
                 qPrintable(lines[i]));
         QCOMPARE(openLends(card), 0);
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    // A copy added in the book form is lent at the desk with the others, and then the
+    // book page tells a reader that every copy is out and when the next is due.
+    void aCopyAddedInTheFormIsLentAndTheBookPageSaysAllAreOut()
+    {
+        const sbtest::Reply first = m_trip->api().get("/api/books?page=1&limit=1");
+        const std::string slug = first.body["data"]["data"][0]["slug"].get<std::string>();
+        const int held = m_trip->api().get("/api/books/" + slug).body["data"]["availability"]["copies"].get<int>();
+        const std::string card = newPatron("Copies Reader");
+        openDesk();
+        if (QTest::currentTestFailed())
+            return;
+
+        m_trip->app().router().navigateTo(QString::fromStdString("/admin/books/" + slug));
+        CopiesPanel* panel = nullptr;
+        QTRY_VERIFY((panel = m_trip->screen()->findChild<CopiesPanel*>()) && panel->table()->rowCount() == held);
+        QTest::keyClicks(panel->barcodeField(), QStringLiteral("JOURNEY-1"));
+        QTest::keyClick(panel->barcodeField(), Qt::Key_Return);
+        QTRY_COMPARE(panel->table()->rowCount(), held + 1);
+        QTRY_COMPARE(m_trip->fieldText(QStringLiteral("book_quantity")), QString::number(held + 1));
+        std::vector<std::string> barcodes;
+        const sbtest::Reply copies
+            = m_trip->api().get("/api/admin/books/" + slug + "/copies?page=1&limit=100", m_admin);
+        for (const auto& copy : copies.body["data"]["data"])
+            barcodes.push_back(copy["barcode"].get<std::string>());
+        QCOMPARE(int(barcodes.size()), held + 1);
+        QVERIFY(std::find(barcodes.begin(), barcodes.end(), "JOURNEY-1") != barcodes.end());
+
+        QVERIFY(m_trip->clickSidebar(QStringLiteral("Desk")));
+        QTRY_VERIFY(desk() && QApplication::focusWidget() == desk()->scanField());
+        scannerTypes(card, Qt::Key_Return);
+        for (const std::string& barcode : barcodes)
+            scannerTypes(barcode, Qt::Key_Return);
+        QVERIFY(settled());
+        for (const QString& line : sessionLines(desk()))
+            QVERIFY2(line.startsWith(QStringLiteral("Checked out · ")), qPrintable(line));
+
+        const sbtest::Reply lends = m_trip->api().get("/api/admin/desk/lookup/" + card, m_admin);
+        const QDate due = QDate::fromString(
+            QString::fromStdString(lends.body["data"]["lends"][0]["due_date"].get<std::string>()), Qt::ISODate);
+        m_trip->app().router().navigateTo(QString::fromStdString("/book/" + slug));
+        QLabel* shelf = nullptr;
+        QTRY_VERIFY((shelf = m_trip->screen()->findChild<QLabel*>(QStringLiteral("bookShelf"))));
+        QCOMPARE(shelf->text(),
+            QStringLiteral("All copies are out; the next is due ")
+                + QLocale(QLocale::English).toString(due, QStringLiteral("d MMMM yyyy")));
     }
 
     void aVisitLendsRefusesUndoesReturnsAndRenews()
