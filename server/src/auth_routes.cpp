@@ -229,8 +229,10 @@ void sendResetCode(RequestContext& ctx)
             .bindAll(account->id, codeHash, unixNow() + resetCodeMinutes * 60, resetCodeAttempts)
             .run();
         tx.commit();
-        writeMail(ctx.state.data.outbox(), *email, "Your Silverbrook Library reset code",
-            "Your password reset code is " + code + ".\r\nIt is valid for " + std::to_string(resetCodeMinutes)
+        // The desk's password-reset screen calls the code "OTP": the mail says both.
+        writeMail(ctx.state.data.outbox(), *email, "Your Silverbrook Library reset code (OTP)",
+            "Your password reset code is " + code + " (the OTP the desk asks for).\r\nIt is valid for "
+                + std::to_string(resetCodeMinutes)
                 + " minutes and can be used once.\r\nIf you did not ask for it, ignore this message.\r\n");
     }
     sendMessage(ctx.res, 200, "If the address belongs to an account, a reset code has been sent to it.");

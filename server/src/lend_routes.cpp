@@ -11,6 +11,8 @@
 #include "server_state.h"
 #include "validation.h"
 
+#include <tuple>
+
 namespace sb {
 
 namespace {
@@ -19,13 +21,22 @@ struct LendDates {
     std::string start, finish;
 };
 
+// Whether a lend may end on the day it starts. A new lend may not: it would be due
+// back before anyone could take it home. A recorded lend keeps its dates savable.
+enum class SameDay { refused, allowed };
+
 // "start_date" and "finish_date": both required, the finish not before the start.
-std::optional<LendDates> readDates(Validator& check)
+std::optional<LendDates> readDates(Validator& check, SameDay sameDay)
 {
     const auto start = check.dateTime("start_date", true);
     const auto finish = check.dateTime("finish_date", true);
     if (start && finish && finish->orderKey() < start->orderKey()) {
         check.fail("finish_date", "The finish date must be a date after or equal to the start date.");
+        return std::nullopt;
+    }
+    const auto day = [](const DateTimeValue& v) { return std::tuple(v.year, v.month, v.day); };
+    if (start && finish && sameDay == SameDay::refused && day(*finish) <= day(*start)) {
+        check.fail("finish_date", "The finish date must be a day after the start date.");
         return std::nullopt;
     }
     if (!start || !finish)
@@ -115,7 +126,7 @@ void borrow(RequestContext& ctx)
     if (!bookId)
         throw notFound();
     Validator check(body);
-    const auto dates = readDates(check);
+    const auto dates = readDates(check, SameDay::refused);
     // An administrator may record a lend that began earlier.
     if (!ctx.caller().isAdmin())
         refusePastStart(check, dates);
@@ -134,7 +145,7 @@ void adminCreate(RequestContext& ctx)
     if (!recordExists(ctx.db, "books", bookId))
         throw notFound();
     Validator check(body);
-    const auto dates = readDates(check);
+    const auto dates = readDates(check, SameDay::refused);
     const auto userId = check.integer("user_id", true, 1);
     if (userId && !recordExists(ctx.db, "users", *userId))
         check.fail("user_id", "The selected user id is invalid.");
@@ -154,7 +165,7 @@ void adminUpdate(RequestContext& ctx)
     WriteTransaction tx(ctx.db);
     const auto id = lendIdFromPath(ctx);
     Validator check(body);
-    const auto dates = readDates(check);
+    const auto dates = readDates(check, SameDay::allowed);
     const auto bookId = check.integer("book_id", true, 1);
     if (bookId && !recordExists(ctx.db, "books", *bookId))
         check.fail("book_id", "The selected book id is invalid.");

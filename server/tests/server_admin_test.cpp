@@ -596,7 +596,7 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
     CHECK_EQ(lend.status, 422);
     CHECK_EQ(lend.firstErrorField(), std::string("start_date"));
     const Reply user = api().post("/api/admin/lends/" + std::to_string(firstId("/api/admin/books")),
-        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-01"}, {"user_id", 4294967298LL}, {"returned", true}},
+        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-02"}, {"user_id", 4294967298LL}, {"returned", true}},
         adminToken());
     CHECK_EQ(user.firstErrorField(), std::string("user_id"));
 }

@@ -23,8 +23,8 @@ Json registration(const std::string& email)
         {"password_confirmation", "password-123"}};
 }
 
-// The newest code mailed to `email`, read from the outbox.
-std::string mailedCode(const std::string& email)
+// The newest code mailed to `email`, read from the outbox; `mail` gets that mail.
+std::string mailedCode(const std::string& email, std::string* mail = nullptr)
 {
     std::string code;
     auto newest = std::filesystem::file_time_type::min();
@@ -37,6 +37,8 @@ std::string mailedCode(const std::string& email)
         if (std::regex_search(text, match, std::regex("code is ([0-9]{6})")) && entry.last_write_time() >= newest) {
             newest = entry.last_write_time();
             code = match[1];
+            if (mail)
+                *mail = text;
         }
     }
     return code;
@@ -220,8 +222,11 @@ TEST_CASE("reset_by_mailed_code_works_once")
     REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
     const std::string oldToken = api().login(email, "password-123");
     REQUIRE(api().post("/api/auth/forgot-password/send-otp", {{"email", email}}).status == 200);
-    const std::string code = mailedCode(email);
+    std::string mail;
+    const std::string code = mailedCode(email, &mail);
     REQUIRE(code.size() == 6);
+    // The mail names the code as the desk's screen does.
+    CHECK(mail.find("OTP") != std::string::npos);
     const Json reset = {{"email", email}, {"otp", std::stoi(code)}, {"password", "brand-new-pass"},
         {"password_confirmation", "brand-new-pass"}};
     const Reply done = api().post("/api/auth/forgot-password/reset", reset);

@@ -75,6 +75,8 @@ TEST_CASE("borrowing_is_refused_with_a_field_message")
         {borrowBody("2024-03-08 00:00:00.000", "2024-03-01 00:00:00.000"), "finish_date"},
         {borrowBody("", "2024-03-01 00:00:00.000"), "start_date"},
         {borrowBody("2024-03-01 00:00:00.000", "next week"), "finish_date"},
+        {borrowBody(dateFromToday(0), dateFromToday(0)), "finish_date"},  // back the same day
+        {borrowBody(dateFromToday(0), dateFromToday(0, false) + " 18:00:00.000"), "finish_date"},
         // A lend takes a copy now: it cannot start before yesterday.
         {borrowBody(dateFromToday(-2), dateFromToday(5)), "start_date"},
     };
@@ -83,7 +85,7 @@ TEST_CASE("borrowing_is_refused_with_a_field_message")
         CHECK_EQ(reply.status, 422);
         CHECK_EQ(reply.firstErrorField(), c.field);
     }
-    const Json ok = borrowBody(dateFromToday(0), dateFromToday(0));  // same day is fine
+    const Json ok = borrowBody(dateFromToday(0), dateFromToday(1));  // back the next day is fine
     CHECK_EQ(api().post("/api/lends/" + slug, ok, token).status, 201);
     const Reply none = api().post("/api/lends/" + slug, ok, token);
     CHECK_EQ(none.status, 422);

@@ -18,12 +18,17 @@ struct Book {
     std::optional<QString> description;
     std::optional<QString> thumbnail;  // network address of the cover image
     std::optional<DateTime> publishedAt;
-    std::optional<int> quantity;
+    std::optional<int> quantity;  // the copies the library holds
     std::optional<std::vector<CategoryModel>> categories;
     std::optional<std::vector<Author>> authors;
     std::optional<Publisher> publisher;
-    // Only a single book from a library with copies carries it.
+    // The copies on the shelf now and when the next is due, when the service says
+    // ("availability", sent with a single book); written back only when known, so the
+    // record's JSON form stays the same without it.
     std::optional<BookAvailability> availability;
+
+    // The copies on the shelf now, when the service says.
+    std::optional<int> onShelf() const { return availability ? std::optional(availability->onShelf) : std::nullopt; }
 
     static Book fromJson(const Json& json);
     Json toJson() const;

@@ -33,13 +33,15 @@ std::optional<int> readQuantity(const JsonReader& r)
     return n;
 }
 
-std::optional<BookAvailability> readAvailability(const JsonReader& r)
+// The copies not lost are the book's quantity when the service leaves them out.
+std::optional<BookAvailability> readAvailability(const JsonReader& r, std::optional<int> quantity)
 {
     const Json* v = r.find("availability");
     if (!v)
         return std::nullopt;
     const JsonReader a(*v, "availability");
-    return BookAvailability{a.requiredInt("copies"), a.requiredInt("on_shelf"), readCalendarDate(a, "next_due")};
+    return BookAvailability{a.optionalInt("copies").value_or(quantity.value_or(0)), a.requiredInt("on_shelf"),
+        readCalendarDate(a, "next_due")};
 }
 
 }  // namespace
@@ -62,7 +64,7 @@ Book Book::fromJson(const Json& json)
     book.categories = r.optionalList<CategoryModel>("categories");
     book.authors = r.optionalList<Author>("authors");
     book.publisher = r.optionalRecord<Publisher>("publisher");
-    book.availability = readAvailability(r);
+    book.availability = readAvailability(r, book.quantity);
     return book;
 }
 

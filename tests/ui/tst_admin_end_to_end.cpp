@@ -129,6 +129,9 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     QVERIFY(row >= 0);
     QCOMPARE(lends->table()->handle().rowAt(row)->cell(QStringLiteral("returned")).toString(), QStringLiteral("No"));
     pressRowButton(lends, row, 0);
+    QuestionDialog* asked = nullptr;  // a return is confirmed first
+    QTRY_VERIFY((asked = app.findChild<QuestionDialog*>()));
+    QTest::mouseClick(asked->okButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(
         api.get("/api/admin/lends/" + lendId.toStdString(), adminToken).body["data"]["returned"] == true, slow);
 
@@ -140,7 +143,13 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     const int before = categories->table()->rowCount();
     pressRowButton(categories, row, 1);
     QuestionDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = app.findChild<QuestionDialog*>()));
+    const auto openQuestion = [&app] {
+        for (auto* question : app.findChildren<QuestionDialog*>())
+            if (question->isVisible())
+                return question;
+        return static_cast<QuestionDialog*>(nullptr);
+    };
+    QTRY_VERIFY((dialog = openQuestion()));
     QCOMPARE(dialog->descriptionLabel()->text(), QStringLiteral("Do you want to delete Shelf To Clear?"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QCOMPARE(categories->table()->rowCount(), before - 1);

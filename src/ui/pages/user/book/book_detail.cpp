@@ -1,6 +1,7 @@
 #include "ui/pages/user/book/book_detail.h"
 
 #include "core/form/custom_form_control.h"
+#include "core/form/form_control.h"
 #include "core/helper/shelf_text.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
@@ -13,6 +14,7 @@
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/notfound.h"
 #include "ui/widgets/support/responsive.h"
@@ -29,6 +31,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The return day is not after the start day (a lend back the day it starts).
+const QString returnAfterStartError = QStringLiteral("returnAfterStart");
 
 QFrame* divider(QWidget* parent)
 {
@@ -108,6 +113,25 @@ BookDetail::Area BookDetail::area() const
     return Area::NotFound;
 }
 
+QString BookDetail::availableText(const Book& book)
+{
+    if (!book.quantity)
+        return book.onShelf() ? QString::number(*book.onShelf()) : tr("Unknown");
+    // The copies the library holds are not all on the shelf while some are lent.
+    if (!book.onShelf() || *book.quantity == 0)
+        return QString::number(*book.quantity);
+    return tr("%1 of %2").arg(*book.onShelf()).arg(*book.quantity);
+}
+
+QString BookDetail::unavailableReason(const Book& book)
+{
+    if (book.quantity == 0)
+        return tr("The library holds no copy of this book.");
+    if (book.onShelf() == 0)
+        return tr("Every copy is lent out: none is on the shelf now.");
+    return {};
+}
+
 QString BookDetail::publishedText(const QDate& date)
 {
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date, QStringLiteral("dd MMMM yyyy"));
@@ -119,6 +143,7 @@ void BookDetail::redraw()
     if (data && data->status == StatusWidget::LOAD) {
         stateArea()->setCurrentWidget(m_progress);
     } else if (data && data->status == StatusWidget::SUCCESS && !data->books().empty()) {
+        settleFailures();
         showBook(data->books().front());
         stateArea()->setCurrentWidget(m_bookPage);
     } else {
@@ -169,13 +194,23 @@ void BookDetail::showBook(const Book& book)
     coverColumn->addWidget(cover);
     m_borrow = new QPushButton(tr("Borrow Book"), coverCell);
     m_borrow->setObjectName(QStringLiteral("borrowButton"));
+    Theme::style::setRole(*m_borrow, Theme::style::Role::primary);
+    m_borrow->setMinimumHeight(Theme::size::actionButton);
     QFont buttonFont = m_borrow->font();
     buttonFont.setPixelSize(Theme::font::detailFact);
     m_borrow->setFont(buttonFont);
-    // An unknown quantity leaves the decision to the service.
-    m_borrow->setEnabled(book.quantity.value_or(1) != 0);
+    // Whether a copy is on the shelf; an unknown count leaves the decision to the service.
+    const QString reason = unavailableReason(book);
+    m_borrow->setEnabled(reason.isEmpty());
+    m_borrow->setToolTip(reason);
+    m_borrow->setAccessibleDescription(reason);
     connect(m_borrow, &QPushButton::clicked, this, &BookDetail::borrowPressed);
     coverColumn->addWidget(m_borrow);
+    m_borrowReason = text(reason, Theme::font::body, coverCell);
+    m_borrowReason->setObjectName(QStringLiteral("borrowReason"));
+    m_borrowReason->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_borrowReason->setVisible(!reason.isEmpty());
+    coverColumn->addWidget(m_borrowReason);
     coverColumn->addStretch();
     row->addWidget(coverCell, GridSpan{.xs = 12, .sm = 12, .md = 3});
 
@@ -214,7 +249,7 @@ void BookDetail::showBook(const Book& book)
         addFact(tr("Publisher "), book.publisher->name.value_or(QString()));
     if (book.publishedAt)
         addFact(tr("Published Date "), publishedText(book.publishedAt->date()));
-    addFact(tr("Available in library "), book.quantity ? QString::number(*book.quantity) : tr("Unknown"));
+    addFact(tr("Available in library "), availableText(book));
     info->addWidget(m_factsBox);
     if (book.availability && !shelfText(*book.availability).isEmpty()) {
         auto* shelf = text(shelfText(*book.availability), Theme::font::detailFact, infoCell);
@@ -284,7 +319,7 @@ void BookDetail::borrowPressed()
             Router& router = appContext().router();
             router.setAfterSignIn(QStringLiteral("/book/") + m_slug);
             router.replaceWith(QStringLiteral("/auth/login"));
-            CustomSnackbar(&appContext().messages())
+            CustomSnackbar(&appContext().messages(), MessageSubject::account())
                 .showMaterial(tr("Sign in to borrow"), ContentType::help,
                     tr("Sign in to borrow this book; you will come back to it afterwards."));
         },
@@ -297,8 +332,12 @@ void BookDetail::openBorrowDialog()
         return;
     // "Ok" with a date missing stays open and lets the fields say what is missing.
     m_dialog = new QuestionDialog(window(), {.acceptIf = [this] {
-        if (m_form->valid())
+        FormControl* finish = m_form->control(QStringLiteral("finish_date"));
+        finish->removeError(returnAfterStartError);
+        if (m_form->valid() && returnsAfterStart())
             return true;
+        if (m_form->valid())
+            finish->setErrors({FormError{returnAfterStartError, {}}});
         m_form->markAllAsTouched();
         return false;
     }});
@@ -327,6 +366,13 @@ void BookDetail::openBorrowDialog()
     m_dialog->open();
 }
 
+bool BookDetail::returnsAfterStart() const
+{
+    const auto* start = std::get_if<DateTime>(&m_form->control(QStringLiteral("start_date"))->value());
+    const auto* finish = std::get_if<DateTime>(&m_form->control(QStringLiteral("finish_date"))->value());
+    return start && finish && finish->date() > start->date();
+}
+
 void BookDetail::borrow()
 {
     const auto* start = std::get_if<DateTime>(&m_form->control(QStringLiteral("start_date"))->value());
@@ -348,9 +394,11 @@ void BookDetail::reactToLend()
         appContext().busyOverlay().show();
     else
         appContext().busyOverlay().hide();
-    CustomSnackbar cards(&appContext().messages());
+    CustomSnackbar cards(&appContext().messages(), MessageSubject::borrowing());
     if (std::holds_alternative<LendSuccess>(state)) {
         cards.showSnackbar(tr("Success!"), tr("Book successfully borrowed"));
+        // One copy fewer is on the shelf now: the page says so.
+        m_books.show(m_slug);
     } else if (const auto* refused = std::get_if<LendError>(&state)) {
         // (A session that ended puts the holder back to rest, not here.)
         cards.showMaterial(tr("Oh No!"), ContentType::failure, refused->message);
