@@ -5,6 +5,7 @@
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/snackbar/message_host.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -242,6 +243,38 @@ private Q_SLOTS:
         QVERIFY(form(trip));
         QCOMPARE(trip.fieldText(k.control), QString());
         QVERIFY2(trip.cards().isEmpty(), qPrintable(trip.cards().join('\n')));
+    }
+
+    // A card the screen has since contradicted goes: "Wrong Credentials" once signing in
+    // succeeds (not back when "Success" fades), "Hooray!" once the next save is refused.
+    void outcomesReplaceTheCardsTheyContradict()
+    {
+        Journey trip;
+        trip.app().messages().setDisplayTime(std::chrono::milliseconds(300));
+        QVERIFY(trip.chooseFromAccountMenu(QStringLiteral("Sign In")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(trip.type(QStringLiteral("email"), QString::fromStdString(sbtest::adminEmail)));
+        QVERIFY(trip.type(QStringLiteral("password"), QStringLiteral("not-the-password")));
+        QVERIFY(trip.click(QStringLiteral("Sign In")));
+        QVERIFY(trip.waitForCard(QStringLiteral("Wrong Credentials")));
+        QVERIFY(trip.signInAsAdmin());
+        QTest::qWait(1200);  // "Success" has left by itself
+        QCOMPARE(trip.cards().filter(QStringLiteral("Wrong Credentials")), QStringList());
+
+        const Kind k = kind(QStringLiteral("category"));
+        QVERIFY(trip.clickSidebar(k.sidebar) && trip.waitForPath(k.listPath));
+        trip.app().messages().setDisplayTime(std::chrono::milliseconds(20000));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(trip.click(QStringLiteral("Add Category")));
+            QVERIFY(trip.waitForPath(k.listPath + QStringLiteral("/create")));
+            QVERIFY(trip.type(k.control, QStringLiteral("Night Stories")));
+            QVERIFY(trip.click(QStringLiteral("Save")));
+            QVERIFY(trip.waitUntilIdle());
+            if (attempt == 0)
+                QVERIFY(trip.waitForPath(k.listPath) && trip.waitForCard(QStringLiteral("Hooray!")));
+        }
+        QVERIFY(trip.waitForCard(QStringLiteral("Oh No!")));
+        QCOMPARE(trip.cards().filter(QStringLiteral("Hooray!")), QStringList());
     }
 
     // Right after signing in, the administrator sees the books list under the
