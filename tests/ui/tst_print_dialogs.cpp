@@ -1,6 +1,7 @@
 // The print windows: sheet choices kept from one run to the next, a sheet that cannot be printed
 // said and refused, long runs painted without blocking, and failures said rather than dropped.
 #include "ui/print/calibration_fields.h"
+#include "ui/print/desk_receipt.h"
 #include "ui/print/label_document.h"
 #include "ui/print/page_run.h"
 #include "ui/print/print_actions.h"
@@ -93,6 +94,40 @@ private Q_SLOTS:
         // Another kind's printer keeps its own.
         QCOMPARE(PrintMemory::calibration(QStringLiteral("Card printer")), QPointF());
         dialog->close();
+    }
+
+    // A batch's receipt from the desk's lines, oldest last as the desk keeps them.
+    void aBatchReceiptFollowsWhatTheDeskDid()
+    {
+        const QDate due(2027, 1, 17);
+        auto line = [](DeskLine::Kind kind, const char* code, const char* patron, std::optional<QDate> when = {}) {
+            DeskLine l;
+            l.kind = kind;
+            l.code = QString::fromLatin1(code);
+            l.title = QStringLiteral("Title ") + l.code;
+            l.patron = QString::fromLatin1(patron);
+            l.due = when;
+            return l;
+        };
+        using K = DeskLine::Kind;
+        const std::vector<DeskLine> newestFirst{
+            line(K::Undone, "C3", "Ada", due),  // a check-in taken back: out again
+            line(K::CheckedIn, "C3", "Ada"),
+            line(K::CheckedIn, "C9", "Bob"),  // another reader's book came back meanwhile
+            line(K::CheckedIn, "c2", "Ada"),  // scanned in lower case
+            line(K::Refused, "C4", "Ada"),
+            line(K::CheckedOut, "C2", "Ada", due),
+            line(K::CheckedOut, "C1", "Ada", due),
+        };
+        const Receipt receipt = receiptOfBatch(newestFirst, QStringLiteral("Ada"), QStringLiteral("P7"), due);
+        QCOMPARE(receipt.kind, Receipt::Kind::checkOut);
+        const QList<Receipt::Line> expected{{QStringLiteral("Title C1"), QStringLiteral("C1"), due, false},
+            {QStringLiteral("Title c2"), QStringLiteral("c2"), QDate(), true},
+            {QStringLiteral("Title C3"), QStringLiteral("C3"), due, false}};
+        QCOMPARE(receipt.lines, expected);
+        const Receipt returnsOnly
+            = receiptOfBatch({line(K::CheckedIn, "C5", "Ada")}, QStringLiteral("Ada"), QString(), due);
+        QCOMPARE(returnsOnly.kind, Receipt::Kind::checkIn);
     }
 
     void aLongRunLeavesTheEventLoopRunning()

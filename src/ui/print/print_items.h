@@ -19,11 +19,13 @@ struct CardItem {
 
 // A desk receipt: what one patron took out or brought back in one visit.
 struct Receipt {
-    enum class Kind { checkOut, checkIn };
+    enum class Kind { checkOut, checkIn };  // the heading: check-out when anything went out
     struct Line {
         QString title;
         QString barcode;
-        QDate due;  // check-outs: when it is due back
+        QDate due;  // what went out: when it is due back
+        bool returned = false;
+        bool operator==(const Line&) const = default;
     };
     Kind kind = Kind::checkOut;
     QString patronName;

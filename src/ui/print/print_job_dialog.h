@@ -25,6 +25,7 @@ public:
     PrintJobDialog(Options options, QWidget* parent = nullptr);
 
     QVBoxLayout* choices() const { return m_choices; }
+    const PrintJob& job() const { return m_options.job; }
     // Asks summary() and ready() again; the choices call it when they change.
     void refresh();
 

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -130,20 +131,28 @@ QList<ReceiptDocument::Row> ReceiptDocument::layoutRows() const
     rows.append({{}, false, false, true});
     for (const Receipt::Line& line : m_receipt.lines) {
         add(line.title, true);
-        if (out && line.due.isValid())
-            add(QStringLiteral("Due %1").arg(dayText(line.due)), false);
-        else if (!out)
+        if (line.returned)
             add(QStringLiteral("Returned"), false);
+        else if (line.due.isValid())
+            add(QStringLiteral("Due %1").arg(dayText(line.due)), false);
         if (!line.barcode.isEmpty())
             add(line.barcode, false);
     }
     rows.append({{}, false, false, true});
-    const qsizetype count = m_receipt.lines.size();
-    add(QStringLiteral("%1 %2 %3")
-            .arg(count)
-            .arg(count == 1 ? QStringLiteral("item") : QStringLiteral("items"),
-                out ? QStringLiteral("checked out") : QStringLiteral("returned")),
-        false, true);
+    const auto returned = std::count_if(
+        m_receipt.lines.begin(), m_receipt.lines.end(), [](const Receipt::Line& l) { return l.returned; });
+    const auto lent = m_receipt.lines.size() - returned;
+    auto items = [](qsizetype n, const char* what) {
+        return QStringLiteral("%1 %2 %3")
+            .arg(n)
+            .arg(n == 1 ? QStringLiteral("item") : QStringLiteral("items"), QLatin1String(what));
+    };
+    QStringList totals;
+    if (lent > 0 || returned == 0)
+        totals << items(lent, "checked out");
+    if (returned > 0)
+        totals << items(returned, "returned");
+    add(totals.join(QStringLiteral(", ")), false, true);
     return rows;
 }
 

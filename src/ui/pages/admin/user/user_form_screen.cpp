@@ -8,8 +8,13 @@
 #include "ui/pages/admin/form/holder_link.h"
 #include "ui/pages/admin/form/item_loaders.h"
 #include "ui/pages/admin/form/item_text.h"
+#include "ui/print/print_dialogs.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
+
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -105,7 +110,27 @@ void UserFormScreen::addCardField()
         *form(), {.label = QStringLiteral("Card number"), .controlName = QStringLiteral("card")}, fieldArea());
     connect(card, &CustomTextField::submitted, this, &AdminFormScreen::store);
     m_card = card;
-    addCell(card, fromMedium(12));
+    if (m_mode == FormMode::Create) {
+        addCell(card, fromMedium(12));
+        return;
+    }
+    addCell(card, fromMedium(9));
+    auto* print = new QPushButton(QStringLiteral("Print card…"), fieldArea());
+    print->setObjectName(QStringLiteral("printCard"));
+    Theme::style::setRole(*print, Theme::style::Role::neutral);
+    connect(print, &QPushButton::clicked, this, &UserFormScreen::printCard);
+    addCell(print, fromMedium(3));
+}
+
+void UserFormScreen::printCard()
+{
+    const QString card = form()->control(QStringLiteral("card"))->text().trimmed();
+    if (card.isEmpty()) {
+        QMessageBox::information(window(), QStringLiteral("Print card"),
+            QStringLiteral("This user has no card number yet: save the form and the library gives one."));
+        return;
+    }
+    PrintDialogs::cards(window(), {{card, form()->control(QStringLiteral("name"))->text().trimmed()}});
 }
 
 void UserFormScreen::load()
