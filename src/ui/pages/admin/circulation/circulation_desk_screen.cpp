@@ -287,4 +287,6 @@ void CirculationDeskScreen::resizeEvent(QResizeEvent* event)
 void CirculationDeskScreen::placePanes()
 {
     m_panes->setDirection(width() >= sideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // A narrow desk keeps its row for the modes; Ctrl+P prints the receipt there all the same.
+    m_receipt->setVisible(width() >= sideBySideWidth);
 }

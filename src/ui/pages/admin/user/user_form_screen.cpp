@@ -15,6 +15,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -115,11 +116,18 @@ void UserFormScreen::addCardField()
         return;
     }
     addCell(card, fromMedium(9));
-    auto* print = new QPushButton(QStringLiteral("Print card…"), fieldArea());
+    // The button sits level with the field's box, under the field's label.
+    auto* cell = new QWidget(fieldArea());
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    auto* print = new QPushButton(QStringLiteral("Print card…"), cell);
     print->setObjectName(QStringLiteral("printCard"));
+    print->setMinimumHeight(card->sizeHint().height() / 2);
     Theme::style::setRole(*print, Theme::style::Role::neutral);
+    column->addWidget(print);
     connect(print, &QPushButton::clicked, this, &UserFormScreen::printCard);
-    addCell(print, fromMedium(3));
+    addCell(cell, fromMedium(3));
 }
 
 void UserFormScreen::printCard()
