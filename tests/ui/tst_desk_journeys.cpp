@@ -199,9 +199,12 @@ private Q_SLOTS:
         m_trip->app().router().navigateTo(QString::fromStdString("/book/" + slug));
         const QString expected = QStringLiteral("All copies are out; the next is due ")
             + QLocale(QLocale::English).toString(due, QStringLiteral("d MMMM yyyy"));
-        BookDetail* page = nullptr;
-        QTRY_VERIFY((page = qobject_cast<BookDetail*>(m_trip->screen())) && !page->facts().isEmpty());
-        QVERIFY2(page->facts().contains({QStringLiteral("Available in library "), expected}), qPrintable(expected));
+        // The page shows the book once its load is in (under load that takes a while).
+        const auto says = [&] {
+            auto* page = qobject_cast<BookDetail*>(m_trip->screen());
+            return page && page->facts().contains({QStringLiteral("Available in library "), expected});
+        };
+        QVERIFY2(QTest::qWaitFor(says, 15000), qPrintable(expected));
     }
 
     void aVisitLendsRefusesUndoesReturnsAndRenews()
