@@ -173,6 +173,11 @@ bool isPlainHost(const std::string& host)
 
 std::string RequestContext::baseUrl() const
 {
+    return baseUrlFor(req, state);
+}
+
+std::string baseUrlFor(const HttpRequest& req, const ServerState& state)
+{
     // The client loads covers from the address it reached us at; a Host header
     // that is not a plain host[:port] falls back to the bound address. Behind a
     // TLS proxy that address is https, which the proxy says in X-Forwarded-Proto.
@@ -192,9 +197,9 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
     // The router itself is short-lived; the handler keeps only the shared state.
     m_server.route(
         method, pattern,
-        [&state = m_state, access, readOnly, handler = std::move(handler)](HttpRequest& req, HttpResponse& res) {
-            try {
-                auto lease = state.database.connect();
+        [&state = m_state, access, readOnly, handler = std::move(handler), whenAway = m_whenAway](
+            HttpRequest& req, HttpResponse& res) {
+            const auto serve = [&](ConnectionLease lease) {
                 const std::uint64_t commits = state.database.commits();
                 // A reading request sees one state of the database from the
                 // token check to its last query; writers take their own lock.
@@ -222,12 +227,39 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
                         std::fprintf(stderr, "silverbrook-server: cannot record a session's use: %s\n", e.what());
                     }
                 }
+            };
+            try {
+                try {
+                    serve(state.database.connect());
+                } catch (const StoreUnavailable& e) {
+                    // A pooled connection the database server dropped while it
+                    // sat idle (a restart): once more, on a fresh one.
+                    if (!e.retryable)
+                        throw;
+                    state.database.dropIdle();
+                    res = HttpResponse{};
+                    serve(state.database.connectFresh());
+                }
             } catch (const ValidationFailed& e) {
                 sendJson(res, 422, Json{{"meta", {{"message", e.what()}}}, {"error", e.errors}});
             } catch (const StorageFull& e) {
                 std::fprintf(
                     stderr, "silverbrook-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
                 sendMessage(res, 507, "The server's storage is full. Nothing was saved; try again later.");
+            } catch (const StoreUnavailable& e) {
+                std::fprintf(
+                    stderr, "silverbrook-server: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+                res = HttpResponse{};
+                bool answered = false;
+                try {
+                    answered = whenAway && whenAway(req, res, state);
+                } catch (const std::exception&) {
+                    answered = false;  // e.g. a page request it cannot read: the 503 stands
+                }
+                if (!answered) {
+                    res = HttpResponse{};
+                    sendStoreUnavailable(res);
+                }
             } catch (const ApiError& e) {
                 sendMessage(res, e.status, e.what());
                 if (e.retryAfterSeconds > 0)
@@ -239,6 +271,13 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
             }
         },
         runsOn);
+    m_whenAway = nullptr;
+}
+
+void sendStoreUnavailable(HttpResponse& res)
+{
+    sendMessage(res, 503, "The library's database cannot be reached. Try again in a moment.");
+    res.headers.emplace_back("Retry-After", "5");
 }
 
 void Router::get(const std::string& pattern, Access access, Handler handler)

@@ -92,8 +92,17 @@ struct RequestContext {
     const CurrentUser& caller() const { return *user; }
 };
 
+// "http://host:port", the prefix of absolute URLs in replies (RequestContext::baseUrl).
+std::string baseUrlFor(const HttpRequest& req, const ServerState& state);
+
 enum class Access { Public, Reader, Admin };
 using Handler = std::function<void(RequestContext&)>;
+// What a reading route may still answer while the store cannot be reached (a
+// cached reply that is still right); false: it has nothing, and the reply is 503.
+using AwayHandler = std::function<bool(const HttpRequest&, HttpResponse&, ServerState&)>;
+
+// 503 with Retry-After: the store is down, restarting or stalled.
+void sendStoreUnavailable(HttpResponse& res);
 
 class Router {
 public:
@@ -104,6 +113,12 @@ public:
     }
     // Handlers that hash passwords run on the server's workers (RunsOn::Workers).
     void get(const std::string& pattern, Access access, Handler handler);
+    // The next route added answers with `whenAway` while the store is away.
+    Router& whenStoreAway(AwayHandler whenAway)
+    {
+        m_whenAway = std::move(whenAway);
+        return *this;
+    }
     void post(const std::string& pattern, Access access, Handler handler, RunsOn runsOn = RunsOn::EventLoop);
     void put(const std::string& pattern, Access access, Handler handler, RunsOn runsOn = RunsOn::EventLoop);
     void del(const std::string& pattern, Access access, Handler handler);
@@ -112,6 +127,7 @@ private:
     void add(const std::string& method, const std::string& pattern, Access access, Handler handler, RunsOn runsOn);
     HttpServer& m_server;
     ServerState& m_state;
+    AwayHandler m_whenAway;
 };
 
 }  // namespace sb

@@ -125,9 +125,8 @@ void login(RequestContext& ctx)
             "again.",
             verdict.retryAfter);
     if (verdict.retryAfter > 0)
-        throw ApiError(429,
-            "Too many failed sign-ins. Try again in " + std::to_string(verdict.retryAfter) + " seconds.",
-            verdict.retryAfter);
+        throw ApiError(
+            429, "Too many failed sign-ins. Try again in " + secondsText(verdict.retryAfter) + ".", verdict.retryAfter);
     const auto account = accountByEmail(ctx.db, *email);
     bool ok = false;
     if (account) {
@@ -217,7 +216,7 @@ void sendResetCode(RequestContext& ctx)
     // never tells whether an account exists.
     const std::string key = lowerCase(*email);
     if (const auto wait = ctx.state.resetRequests.claim(ctx.db, key); wait > 0)
-        throw ApiError(429, "Too many reset code requests. Try again in " + std::to_string(wait) + " seconds.");
+        throw ApiError(429, "Too many reset code requests. Try again in " + secondsText(wait) + ".");
 
     const std::string code = randomDigits(6);
     const std::string codeHash = hashSecret(code);  // spent for unknown addresses too: equal timing
@@ -230,8 +229,10 @@ void sendResetCode(RequestContext& ctx)
             .bindAll(account->id, codeHash, unixNow() + resetCodeMinutes * 60, resetCodeAttempts)
             .run();
         tx.commit();
-        writeMail(ctx.state.data.outbox(), *email, "Your Silverbrook Library reset code",
-            "Your password reset code is " + code + ".\r\nIt is valid for " + std::to_string(resetCodeMinutes)
+        // The desk's password-reset screen calls the code "OTP": the mail says both.
+        writeMail(ctx.state.data.outbox(), *email, "Your Silverbrook Library reset code (OTP)",
+            "Your password reset code is " + code + " (the OTP the desk asks for).\r\nIt is valid for "
+                + std::to_string(resetCodeMinutes)
                 + " minutes and can be used once.\r\nIf you did not ask for it, ignore this message.\r\n");
     }
     sendMessage(ctx.res, 200, "If the address belongs to an account, a reset code has been sent to it.");

@@ -2,10 +2,13 @@
 // list, create, update and delete. Create and update take multipart form data
 // because they carry the cover picture.
 #include "book_store.h"
+#include "copy_store.h"
 #include "date_text.h"
+#include "delete_guards.h"
 #include "images.h"
 #include "picture_decoding.h"
 #include "routes.h"
+#include "served_cover.h"
 #include "server_state.h"
 #include "slug.h"
 #include "validation.h"
@@ -76,7 +79,7 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
     const auto title = check.text("title", true);
     const auto description = check.text("description", true, 65535, TextLines::Many);
     const auto published = check.dateTime("published_at", true);
-    const auto quantity = check.integer("quantity", true, 0);
+    const auto quantity = check.integer("quantity", true, 0, maxCopiesPerBook);
     in.authorIds = check.idList("authors_id", "authors_id");
     if (!allExist(ctx.db, "authors", in.authorIds))
         check.fail("authors_id", "The selected authors id is invalid.");
@@ -94,8 +97,9 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
         if (bytes.size() > maxCoverBytes) {
             check.fail("thumbnail", "The thumbnail must not be greater than 5120 kilobytes.");
         } else if (auto extension = imageExtension(bytes); extension && decodesWhole(bytes, *extension)) {
-            in.coverBytes = bytes;
-            in.coverExtension = *extension;
+            ServedCover served = servedCover(bytes, *extension);
+            in.coverBytes = std::move(served.bytes);
+            in.coverExtension = std::move(served.extension);
         } else {
             check.fail("thumbnail", "The thumbnail must be an image of type png, jpeg or webp.");
         }
@@ -153,6 +157,7 @@ void createBook(RequestContext& ctx)
                   in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, now, now)
               .insertedId();
     insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
+    changeQuantity(ctx.db, id, in.quantity);
     Json reply = orNotFound(loadBook(ctx.db, id, ctx.baseUrl()));
     tx.commit();
     cover.keep();
@@ -173,6 +178,8 @@ void updateBook(RequestContext& ctx)
     const auto oldCover = old.optionalText(2);
     if (in.title != oldTitle)
         slug = uniqueSlug(ctx.db, "books", slugify(in.title, "book"), id);
+    // Copies are added or taken off the shelf to match; 422 when too few are free.
+    changeQuantity(ctx.db, id, in.quantity);
     ctx.db
         .prepare("UPDATE books SET title = ?, slug = ?, description = ?, cover_file = COALESCE(?, cover_file), "
                  "published_at = ?, quantity = ?, publisher_id = ?, updated_at = ? WHERE id = ?")
@@ -213,6 +220,7 @@ void deleteBook(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
     const auto id = bookIdFromPath(ctx);
+    refuseBookDeleteWhileLent(ctx.db, id);
     auto st = ctx.db.prepare("SELECT cover_file FROM books WHERE id = ?");
     st.bindAll(id);
     st.step();
@@ -237,11 +245,17 @@ std::uint64_t catalogueVersion(RequestContext& ctx)
 
 // The most asked-for reply (every client's first screen): a page built once
 // is sent again until the catalogue changes.
+std::string bookPageKey(const std::string& baseUrl, const PageRequest& page)
+{
+    return baseUrl + ' ' + std::to_string(page.page) + ' ' + std::to_string(page.limit);
+}
+
 void listBooks(RequestContext& ctx)
 {
     const PageRequest page = readPage(ctx.req);
-    const std::string key = ctx.baseUrl() + ' ' + std::to_string(page.page) + ' ' + std::to_string(page.limit);
+    const std::string key = bookPageKey(ctx.baseUrl(), page);
     const std::uint64_t version = catalogueVersion(ctx);
+    ctx.state.bookPages.seen(version, ctx.commitsAtStart);
     if (auto body = ctx.state.bookPages.find(key, version)) {
         ctx.res.status = 200;
         ctx.res.contentType = jsonContentType;
@@ -252,16 +266,41 @@ void listBooks(RequestContext& ctx)
     ctx.state.bookPages.store(key, version, ctx.res.body);
 }
 
+// The visitors' first screen stays while the database is away, if the page was
+// made from its last state (ReplyCache::lastKnown).
+bool bookPageWhileAway(const HttpRequest& req, HttpResponse& res, ServerState& state)
+{
+    const auto body
+        = state.bookPages.lastKnown(bookPageKey(baseUrlFor(req, state), readPage(req)), state.database.commits());
+    if (!body)
+        return false;
+    res.status = 200;
+    res.contentType = jsonContentType;
+    res.body = *body;
+    return true;
+}
+
+// One book, with what a reader asks at the shelf: how many copies are free
+// and, when none is, when the next is due back.
 void showBook(RequestContext& ctx)
 {
-    sendData(ctx.res, 200, orNotFound(loadBook(ctx.db, bookIdFromPath(ctx), ctx.baseUrl())));
+    const auto id = bookIdFromPath(ctx);
+    Json book = orNotFound(loadBook(ctx.db, id, ctx.baseUrl()));
+    const CopyCounts counts = copyCounts(ctx.db, id);
+    auto next = ctx.db.prepare("SELECT MIN(finish_date) FROM lends WHERE book_id = ? AND returned = 0");
+    next.bindAll(id);
+    next.step();
+    const auto nextDue = next.optionalText(0);
+    book["availability"] = Json{{"copies", counts.copies}, {"on_shelf", counts.onShelf},
+        {"next_due", nextDue ? Json(nextDue->substr(0, 10)) : Json(nullptr)}};
+    sendData(ctx.res, 200, std::move(book));
 }
 
 }  // namespace
 
 void addBookRoutes(Router& router)
 {
-    router.get("/api/books", Access::Public, listBooks);
+    router.whenStoreAway(bookPageWhileAway).get("/api/books", Access::Public, listBooks);
     // The keyword may hold "/" once decoded, so it takes the rest of the path.
     router.get("/api/books/search/(.+)", Access::Public, [](RequestContext& ctx) {
         sendData(ctx.res, 200, bookSearchPage(ctx.db, ctx.capture(1), readPage(ctx.req), ctx.baseUrl()));
@@ -270,10 +309,11 @@ void addBookRoutes(Router& router)
 
     router.get("/api/admin/books", Access::Admin, listBooks);
     router.get("/api/admin/books/([^/]+)", Access::Admin, showBook);
-    // A cover is decoded whole before it is stored: that is slow work.
-    router.post("/api/admin/books", Access::Admin, createBook, RunsOn::Workers);
-    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook, RunsOn::Workers);
-    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook, RunsOn::Workers);
+    // A cover is decoded whole before it is stored: that is slow work, but not
+    // password hashing, whose queue a flood of sign-ins may fill.
+    router.post("/api/admin/books", Access::Admin, createBook, RunsOn::Writes);
+    router.post("/api/admin/books/([^/]+)", Access::Admin, postToBook, RunsOn::Writes);
+    router.put("/api/admin/books/([^/]+)", Access::Admin, updateBook, RunsOn::Writes);
     router.del("/api/admin/books/([^/]+)", Access::Admin, deleteBook);
 }
 

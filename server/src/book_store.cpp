@@ -198,13 +198,4 @@ void insertBookLinks(Connection& db, std::int64_t bookId, const std::vector<std:
             .run();
 }
 
-std::int64_t freeCopies(Connection& db, std::int64_t bookId, std::int64_t exceptLend)
-{
-    auto st = db.prepare(
-        "SELECT b.quantity - (SELECT COUNT(*) FROM lends l WHERE l.book_id = b.id AND l.returned = 0 AND l.id <> ?2) "
-        "FROM books b WHERE b.id = ?1");
-    st.bind(1, bookId).bind(2, exceptLend);
-    return st.step() ? st.integer(0) : 0;
-}
-
 }  // namespace sb

@@ -32,8 +32,4 @@ Json newestBooksOf(
 void insertBookLinks(Connection& db, std::int64_t bookId, const std::vector<std::int64_t>& authorIds,
     const std::vector<std::int64_t>& categoryIds);
 
-// Copies of the book not out on an unreturned lend, leaving out one lend (an
-// update of that lend), or none when `exceptLend` is 0.
-std::int64_t freeCopies(Connection& db, std::int64_t bookId, std::int64_t exceptLend = 0);
-
 }  // namespace sb

@@ -107,10 +107,23 @@ ConnectionLease Database::connect()
         if (!m_idle.empty()) {
             auto connection = std::move(m_idle.back());
             m_idle.pop_back();
+            connection->startUse();
             return ConnectionLease(*this, std::move(connection));
         }
     }
+    return connectFresh();
+}
+
+ConnectionLease Database::connectFresh()
+{
     return ConnectionLease(*this, m_open(&m_commits));
+}
+
+void Database::dropIdle()
+{
+    std::vector<std::unique_ptr<Connection>> idle;
+    std::lock_guard lock(m_mutex);
+    idle.swap(m_idle);
 }
 
 void Database::giveBack(std::unique_ptr<Connection> connection)

@@ -25,6 +25,18 @@ struct DatabaseError : std::runtime_error {
 struct StorageFull : DatabaseError {
     using DatabaseError::DatabaseError;
 };
+// The store cannot be reached, or did not answer within its time (a database
+// server that is down, restarting or stalled): answered 503 with Retry-After.
+struct StoreUnavailable : DatabaseError {
+    StoreUnavailable(const std::string& message, bool retryable)
+        : DatabaseError(message)
+        , retryable(retryable)
+    {
+    }
+    // The connection was found broken before this request had it do anything:
+    // the request may run again, on a fresh connection.
+    bool retryable;
+};
 // Whether the last failed system call ran out of room (ENOSPC, EDQUOT).
 bool outOfRoom();
 
@@ -106,6 +118,8 @@ public:
     // False once the connection is lost for good (the database server went away or
     // was restarted): the pool then drops it instead of lending it again.
     virtual bool usable() const { return true; }
+    // Called when the pool lends the connection out again (StoreUnavailable::retryable).
+    virtual void startUse() { }
 
     // Begins a transaction that writes: no other writer can come between its reads
     // and its writes (a check of free copies, then the lend).
@@ -142,6 +156,11 @@ public:
     // The SQLite file.
     explicit Database(std::filesystem::path file);
     ConnectionLease connect();
+    // A new connection, never a pooled one (the retry after a broken one).
+    ConnectionLease connectFresh();
+    // Closes the idle connections: after one is found broken (the database
+    // server restarted), the others most likely are too.
+    void dropIdle();
     // How many commits changed the database through this pool so far. Read it
     // before a read transaction's first query: an unchanged count later means
     // that what the transaction read is still the database's state.

@@ -160,4 +160,9 @@ std::optional<DateTimeValue> parseDateTime(std::string_view s)
     return value;
 }
 
+std::string secondsText(long long seconds)
+{
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 }  // namespace sb

@@ -25,4 +25,7 @@ struct DateTimeValue {
 // with optional seconds, fraction and zone ("Z", "+01:00", "+0100").
 std::optional<DateTimeValue> parseDateTime(std::string_view text);
 
+// "1 second", "2 seconds": a wait as a message says it.
+std::string secondsText(long long seconds);
+
 }  // namespace sb

@@ -95,19 +95,42 @@ HttpResponse failure(int status, const char* message)
     return response;
 }
 
+// Says the limit, so that whoever sent too much knows how much is taken.
+HttpResponse tooLarge(std::size_t maxBodyBytes)
+{
+    const std::size_t mib = maxBodyBytes / (1024 * 1024);
+    const std::string limit = mib * 1024 * 1024 == maxBodyBytes ? std::to_string(mib) + " MiB"
+                                                                : std::to_string(maxBodyBytes / 1024) + " KiB";
+    return failure(413, ("The request is too large (the library takes at most " + limit + ").").c_str());
+}
+
 // The peer's address as text: an IPv4 address, or an IPv6 one without its port.
 std::string clientAddress(MHD_Connection* connection)
 {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (!info || !info->client_addr)
-        return {};
-    char text[INET6_ADDRSTRLEN] = {};
-    const sockaddr* address = info->client_addr;
-    if (address->sa_family == AF_INET)
-        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
-    else if (address->sa_family == AF_INET6)
-        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
-    return text;
+    return info ? addressText(info->client_addr) : std::string();
+}
+
+MHD_Result admitPeer(void* cls, const sockaddr* peer, socklen_t)
+{
+    auto* server = static_cast<HttpServer*>(cls);
+    return server->addressCap().admits(peer, server->proxies()) ? MHD_YES : MHD_NO;
+}
+
+void onConnection(void* cls, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code)
+{
+    auto* server = static_cast<HttpServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        std::string key = server->addressCap().opened(info ? info->client_addr : nullptr, server->proxies());
+        *socketContext = key.empty() ? nullptr : new std::string(std::move(key));
+    } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+        if (auto* key = static_cast<std::string*>(*socketContext)) {
+            server->addressCap().closed(*key);
+            delete key;
+            *socketContext = nullptr;
+        }
+    }
 }
 
 MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
@@ -124,12 +147,12 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
         request.path = url;
         MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &request);
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectQuery, &request);
-        request.clientAddress = clientAddress(connection);
+        request.clientAddress = server->proxies().client(clientAddress(connection), request.header("x-forwarded-for"));
         // A body somewhat over the limit is read and dropped, so that the client,
         // still sending, gets the 413; a far larger one is refused at once.
         const std::string length = request.header("content-length");
         if (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) > 4 * server->limits().maxBodyBytes)
-            return send(connection, failure(413, "The request is too large."));
+            return send(connection, tooLarge(server->limits().maxBodyBytes));
         if (lowerCase(request.header("content-type")).rfind("multipart/form-data", 0) == 0) {
             request.multipart = true;
             exchange->form = MHD_create_post_processor(connection, 64 * 1024, collectPart, exchange);
@@ -155,19 +178,20 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
     if (exchange->handedOver)
         return send(connection, exchange->answer);  // back from the workers
     if (exchange->tooLarge)
-        return send(connection, failure(413, "The request is too large."));
+        return send(connection, tooLarge(server->limits().maxBodyBytes));
     if (exchange->malformed)
         return send(connection, failure(400, "The multipart body cannot be read."));
     const HttpServer::Route* route = server->match(exchange->request);
-    if (route && route->runsOn == RunsOn::Workers && server->workers()) {
-        if (!server->workers()->reserve()) {
+    WorkPool* pool = route ? server->workers(route->runsOn) : nullptr;
+    if (pool) {
+        if (!pool->reserve()) {
             HttpResponse busy = failure(503, "The server is busy. Try again in a moment.");
             busy.headers.emplace_back("Retry-After", "2");
             return send(connection, busy);
         }
         exchange->handedOver = true;
         MHD_suspend_connection(connection);
-        server->workers()->post([route, exchange, connection] {
+        pool->post([route, exchange, connection] {
             route->handler(exchange->request, exchange->answer);
             MHD_resume_connection(connection);
         });
@@ -283,10 +307,11 @@ int HttpServer::bind(const std::string& host, int port)
     return result;
 }
 
-void HttpServer::useTls(std::string certificatePem, std::string keyPem)
+void HttpServer::useTls(std::string certificatePem, std::string keyPem, std::string priorities)
 {
     m_certificatePem = std::move(certificatePem);
     m_keyPem = std::move(keyPem);
+    m_priorities = std::move(priorities);
 }
 
 void HttpServer::start()
@@ -294,19 +319,22 @@ void HttpServer::start()
     if (m_socket < 0)
         throw std::logic_error("HttpServer::start() before bind()");
     m_workers = std::make_unique<WorkPool>(m_limits.workers, m_limits.workQueue);
+    m_writers = std::make_unique<WorkPool>(m_limits.writeWorkers, m_limits.writeQueue);
+    m_addressCap.setLimit(std::max(1u, std::min(m_limits.connectionsPerAddress, m_limits.connections / 4)));
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
-    MHD_OptionItem tlsOptions[]
-        = {{MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr}};
+    MHD_OptionItem tlsOptions[] = {{MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr},
+        {MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr}};
     if (tls()) {
         flags |= MHD_USE_TLS;
         tlsOptions[0] = {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_certificatePem.c_str())};
         tlsOptions[1] = {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_keyPem.c_str())};
+        tlsOptions[2] = {MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(m_priorities.c_str())};
     }
-    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, onRequest, this, MHD_OPTION_LISTEN_SOCKET, m_socket,
+    m_daemon = MHD_start_daemon(flags, 0, admitPeer, this, onRequest, this, MHD_OPTION_LISTEN_SOCKET, m_socket,
         MHD_OPTION_THREAD_POOL_SIZE, m_limits.threads, MHD_OPTION_CONNECTION_LIMIT, m_limits.connections,
         MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-        m_limits.memoryPerConnection, MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_ARRAY, tlsOptions,
-        MHD_OPTION_END);
+        m_limits.memoryPerConnection, MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_NOTIFY_CONNECTION,
+        onConnection, this, MHD_OPTION_ARRAY, tlsOptions, MHD_OPTION_END);
     if (!m_daemon)
         throw std::runtime_error(tls() ? "cannot start the HTTPS server" : "cannot start the HTTP server");
     m_socket = -1;  // the daemon closes it when it stops
@@ -320,6 +348,8 @@ void HttpServer::stop()
     // the workers finish what they hold (resuming each) and take nothing new.
     if (m_workers)
         m_workers->close();
+    if (m_writers)
+        m_writers->close();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "address_cap.h"
+#include "forwarded_for.h"
 #include "http_types.h"
 #include "work_pool.h"
 
@@ -20,19 +22,26 @@ namespace sb {
 using HttpHandler = std::function<void(HttpRequest&, HttpResponse&)>;
 
 // Where a route's handler runs: on the event loop that read the request, or,
-// for slow work such as password hashing, on the bounded worker pool while
-// the connection waits aside.
-enum class RunsOn { EventLoop, Workers };
+// for slow work, on a bounded worker pool while the connection waits aside.
+// Password hashing (Workers) and other slow writes such as book saves with a
+// cover to decode (Writes) have pools of their own, so that a flood of sign-ins
+// cannot turn the administrator's saves away.
+enum class RunsOn { EventLoop, Workers, Writes };
 
 struct HttpLimits {
     unsigned threads = 4;  // event loops; each handles many connections
     unsigned connections = 10000;  // lowered to what the open-file limit allows
+    // From one address (IPv6: one /64), so that one peer cannot hold every
+    // slot; trusted proxies are exempt. Kept to at most a quarter of the above.
+    unsigned connectionsPerAddress = 256;
     unsigned idleTimeoutSeconds = 30;  // a connection silent this long is closed
     std::size_t memoryPerConnection = 64 * 1024;  // caps the request line and headers
     std::size_t maxBodyBytes = 6 * 1024 * 1024;  // a cover of 5 MiB plus the form's other fields
     int listenBacklog = 1024;
     unsigned workers = 2;  // threads for the slow routes
     std::size_t workQueue = 64;  // slow requests that may wait for a worker; past that, 503
+    unsigned writeWorkers = 2;  // threads for RunsOn::Writes
+    std::size_t writeQueue = 256;
 };
 
 class HttpServer {
@@ -53,7 +62,10 @@ public:
     int bind(const std::string& host, int port);
     // Serves HTTPS with this certificate chain and key (PEM text) once started;
     // call before start(). A plain HTTP request to such a server gets no answer.
-    void useTls(std::string certificatePem, std::string keyPem);
+    // `priorities` is a GnuTLS priority string (checked by start()).
+    void useTls(std::string certificatePem, std::string keyPem, std::string priorities);
+    // Peers whose X-Forwarded-For names the client (HttpRequest::clientAddress).
+    void trustProxies(TrustedProxies proxies) { m_proxies = std::move(proxies); }
     bool tls() const { return !m_certificatePem.empty(); }
     // Starts serving on the bound socket; returns at once.
     void start();
@@ -72,7 +84,12 @@ public:
     };
     // The route that takes the request, with its captures set; nullptr for the fallback.
     const Route* match(HttpRequest& request) const;
-    WorkPool* workers() const { return m_workers.get(); }
+    WorkPool* workers(RunsOn runsOn) const
+    {
+        return runsOn == RunsOn::Writes ? m_writers.get() : runsOn == RunsOn::Workers ? m_workers.get() : nullptr;
+    }
+    const TrustedProxies& proxies() const { return m_proxies; }
+    AddressCap& addressCap() { return m_addressCap; }
     const HttpHandler& fallback() const { return m_fallback; }
 
 private:
@@ -81,9 +98,13 @@ private:
     HttpHandler m_fallback;
     std::string m_certificatePem;
     std::string m_keyPem;
+    std::string m_priorities;
+    TrustedProxies m_proxies;
+    AddressCap m_addressCap;
     int m_socket = -1;
     MHD_Daemon* m_daemon = nullptr;
     std::unique_ptr<WorkPool> m_workers;
+    std::unique_ptr<WorkPool> m_writers;
 };
 
 // Raises the soft limit of open files to the hard one, so that a thousand idle

@@ -1,12 +1,17 @@
 // Lends: a reader borrows for themselves and sees only their own lends; the
 // administrator lists, records, changes, returns and deletes anyone's.
 #include "book_store.h"
+#include "circulation.h"
 #include "date_text.h"
+#include "holds.h"
+#include "library_calendar.h"
 #include "records.h"
 #include "routes.h"
 #include "search_index.h"
 #include "server_state.h"
 #include "validation.h"
+
+#include <tuple>
 
 namespace sb {
 
@@ -16,8 +21,12 @@ struct LendDates {
     std::string start, finish;
 };
 
+// Whether a lend may end on the day it starts. A new lend may not: it would be due
+// back before anyone could take it home. A recorded lend keeps its dates savable.
+enum class SameDay { refused, allowed };
+
 // "start_date" and "finish_date": both required, the finish not before the start.
-std::optional<LendDates> readDates(Validator& check)
+std::optional<LendDates> readDates(Validator& check, SameDay sameDay)
 {
     const auto start = check.dateTime("start_date", true);
     const auto finish = check.dateTime("finish_date", true);
@@ -25,25 +34,50 @@ std::optional<LendDates> readDates(Validator& check)
         check.fail("finish_date", "The finish date must be a date after or equal to the start date.");
         return std::nullopt;
     }
+    const auto day = [](const DateTimeValue& v) { return std::tuple(v.year, v.month, v.day); };
+    if (start && finish && sameDay == SameDay::refused && day(*finish) <= day(*start)) {
+        check.fail("finish_date", "The finish date must be a day after the start date.");
+        return std::nullopt;
+    }
     if (!start || !finish)
         return std::nullopt;
     return LendDates{start->text(), finish->text()};
 }
 
-void requireFreeCopy(Validator& check, Connection& db, std::int64_t bookId, std::int64_t exceptLend)
+// The copy an open lend of the book takes (the user's own set-aside copy, else a
+// free one); the refusal is recorded on "book" when there is none.
+std::optional<CopyState> takeCopy(Validator& check, Connection& db, std::int64_t userId, std::int64_t bookId)
 {
-    if (freeCopies(db, bookId, exceptLend) <= 0)
-        check.fail("book", "This book has no copy left to lend.");
+    if (const auto id = copyForLend(db, userId, bookId))
+        return findCopyById(db, *id);
+    auto setAside = db.prepare("SELECT 1 FROM holds WHERE book_id = ? AND status = 'ready'");
+    setAside.bindAll(bookId);
+    check.fail("book",
+        setAside.step() ? "The copies of this book on the shelf are set aside for other readers' holds."
+                        : "This book has no copy left to lend.");
+    return std::nullopt;
 }
 
-std::int64_t insertLend(Connection& db, std::int64_t userId, std::int64_t bookId, const LendDates& dates, bool returned)
+std::int64_t insertReturnedLend(Connection& db, std::int64_t userId, std::int64_t bookId, const LendDates& dates)
 {
     const std::string now = nowText();
     return db
         .prepare("INSERT INTO lends (user_id, book_id, start_date, finish_date, returned, created_at, updated_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
-        .bindAll(userId, bookId, dates.start, dates.finish, returned, now, now)
+                 "VALUES (?, ?, ?, ?, 1, ?, ?) RETURNING id")
+        .bindAll(userId, bookId, dates.start, dates.finish, now, now)
         .insertedId();
+}
+
+// A reader's lend takes a copy off the shelf now, so it cannot begin in the
+// past. A day's grace: the client sends the reader's own local date, which
+// west of Greenwich is still yesterday's in the library's UTC calendar.
+void refusePastStart(Validator& check, const std::optional<LendDates>& dates)
+{
+    if (!dates)
+        return;
+    const auto start = dayOf(dates->start);
+    if (start && *start < today() - 1)
+        check.fail("start_date", "The start date must be today or later.");
 }
 
 // A page of lends selected by `where` (a fixed condition on lends l, joined with
@@ -92,10 +126,13 @@ void borrow(RequestContext& ctx)
     if (!bookId)
         throw notFound();
     Validator check(body);
-    const auto dates = readDates(check);
-    requireFreeCopy(check, ctx.db, *bookId, 0);
+    const auto dates = readDates(check, SameDay::refused);
+    // An administrator may record a lend that began earlier.
+    if (!ctx.caller().isAdmin())
+        refusePastStart(check, dates);
+    const auto copy = takeCopy(check, ctx.db, ctx.caller().id, *bookId);
     check.throwIfAny();
-    const auto id = insertLend(ctx.db, ctx.caller().id, *bookId, *dates, false);
+    const auto id = lendCopy(ctx.db, ctx.caller().id, *copy, dates->start, dates->finish);
     commitAndSendLend(ctx, tx, 201, id);
 }
 
@@ -108,15 +145,17 @@ void adminCreate(RequestContext& ctx)
     if (!recordExists(ctx.db, "books", bookId))
         throw notFound();
     Validator check(body);
-    const auto dates = readDates(check);
+    const auto dates = readDates(check, SameDay::refused);
     const auto userId = check.integer("user_id", true, 1);
     if (userId && !recordExists(ctx.db, "users", *userId))
         check.fail("user_id", "The selected user id is invalid.");
     const bool returned = check.boolean("returned").value_or(false);
-    if (!returned)
-        requireFreeCopy(check, ctx.db, bookId, 0);
+    std::optional<CopyState> copy;
+    if (!returned && userId && !check.hasError("user_id"))
+        copy = takeCopy(check, ctx.db, *userId, bookId);
     check.throwIfAny();
-    const auto id = insertLend(ctx.db, *userId, bookId, *dates, returned);
+    const auto id = returned ? insertReturnedLend(ctx.db, *userId, bookId, *dates)
+                             : lendCopy(ctx.db, *userId, *copy, dates->start, dates->finish);
     commitAndSendLend(ctx, tx, 201, id);
 }
 
@@ -126,7 +165,7 @@ void adminUpdate(RequestContext& ctx)
     WriteTransaction tx(ctx.db);
     const auto id = lendIdFromPath(ctx);
     Validator check(body);
-    const auto dates = readDates(check);
+    const auto dates = readDates(check, SameDay::allowed);
     const auto bookId = check.integer("book_id", true, 1);
     if (bookId && !recordExists(ctx.db, "books", *bookId))
         check.fail("book_id", "The selected book id is invalid.");
@@ -134,15 +173,52 @@ void adminUpdate(RequestContext& ctx)
     if (userId && !recordExists(ctx.db, "users", *userId))
         check.fail("user_id", "The selected user id is invalid.");
     const bool returned = check.boolean("returned").value_or(false);
-    if (!returned && bookId && !check.hasError("book_id"))
-        requireFreeCopy(check, ctx.db, *bookId, id);
+    auto old = ctx.db.prepare("SELECT book_id, copy_id, returned FROM lends WHERE id = ?");
+    old.bindAll(id);
+    old.step();
+    const std::int64_t oldBook = old.integer(0);
+    const auto oldCopy = old.isNull(1) ? std::nullopt : std::optional(old.integer(1));
+    const bool wasOpen = old.integer(2) == 0;
+    // An open lend keeps its copy while it stays open on the same book; one
+    // reopened or moved to another book takes a copy like a new lend.
+    std::optional<std::int64_t> copyId;
+    if (!returned && wasOpen && oldCopy && bookId == oldBook)
+        copyId = oldCopy;
+    else if (!returned && bookId && userId && !check.hasError("book_id") && !check.hasError("user_id"))
+        if (const auto copy = takeCopy(check, ctx.db, *userId, *bookId))
+            copyId = copy->id;
     check.throwIfAny();
+    const Policy policy = loadPolicy(ctx.db);
+    if (returned && wasOpen)
+        returnLend(ctx.db, id, policy);
     ctx.db
-        .prepare(
-            "UPDATE lends SET user_id = ?, book_id = ?, start_date = ?, finish_date = ?, returned = ?, updated_at = ? "
-            "WHERE id = ?")
-        .bindAll(*userId, *bookId, dates->start, dates->finish, returned, nowText(), id)
+        .prepare("UPDATE lends SET user_id = ?, book_id = ?, start_date = ?, finish_date = ?, returned = ?, "
+                 "copy_id = ?, updated_at = ? WHERE id = ?")
+        .bindAll(*userId, *bookId, dates->start, dates->finish, returned, returned ? oldCopy : copyId, nowText(), id)
         .run();
+    if (!returned && copyId && copyId != oldCopy)
+        if (const auto taken = findCopyById(ctx.db, *copyId); taken && taken->readyHold && taken->holdUser == *userId)
+            ctx.db.prepare("UPDATE holds SET status = 'fulfilled', updated_at = ? WHERE id = ?")
+                .bindAll(nowText(), *taken->readyHold)
+                .run();
+    if (!returned && wasOpen && oldCopy && copyId != oldCopy)
+        passCopyOn(ctx.db, *oldCopy, policy);
+    commitAndSendLend(ctx, tx, 200, id);
+}
+
+// POST /lends/{id}/renew: the reader's own lend, by the desk's rules.
+void readerRenew(RequestContext& ctx)
+{
+    WriteTransaction tx(ctx.db);
+    const auto id = ctx.idCapture(1);
+    auto owner = ctx.db.prepare("SELECT user_id FROM lends WHERE id = ?");
+    owner.bindAll(id);
+    if (!owner.step() || owner.integer(0) != ctx.caller().id)
+        throw notFound();
+    const Policy policy = loadPolicy(ctx.db);
+    if (const auto refusal = renewRefusal(ctx.db, id, policy))
+        throw ValidationFailed(Json{{"lend", Json::array({*refusal})}});
+    renewLend(ctx.db, id, policy);
     commitAndSendLend(ctx, tx, 200, id);
 }
 
@@ -150,7 +226,7 @@ void adminReturn(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
     const auto id = lendIdFromPath(ctx);
-    ctx.db.prepare("UPDATE lends SET returned = 1, updated_at = ? WHERE id = ?").bindAll(nowText(), id).run();
+    returnLend(ctx.db, id, loadPolicy(ctx.db));
     commitAndSendLend(ctx, tx, 200, id);
 }
 
@@ -162,6 +238,7 @@ void addLendRoutes(Router& router)
         sendLendPage(ctx, "l.user_id = ?1", [&ctx](Statement& st) { st.bind(1, ctx.caller().id); });
     });
     router.post("/api/lends/([^/]+)", Access::Reader, borrow);
+    router.post("/api/lends/([^/]+)/renew", Access::Reader, readerRenew);
 
     router.get("/api/admin/lends", Access::Admin, [](RequestContext& ctx) { sendLendPage(ctx, "TRUE"); });
     router.get("/api/admin/lends/search/(.+)", Access::Admin, [](RequestContext& ctx) {

@@ -10,8 +10,10 @@
 #include <optional>
 #include <thread>
 
+#include "admin_command.h"
 #include "crypto.h"
 #include "http_server.h"
+#include "notice_pass.h"
 #include "options.h"
 #include "seed.h"
 #include "service.h"
@@ -28,6 +30,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::cout << sb::usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << sb::versionText();
         return 0;
     }
 
@@ -48,9 +54,12 @@ int main(int argc, char** argv)
             tls = sb::loadTlsCredentials(options.tlsCertificate, options.tlsKey);
             if (!tls->warning.empty())
                 std::cerr << "silverbrook-server: warning: " << tls->warning << "\n";
+            sb::checkTlsPriorities(options.tlsPriorities);
         }
         sb::initCrypto();
         const sb::DataFolder folder{options.dataDir};
+        if (options.command == sb::Options::Command::Admin)
+            return sb::runAdminCommand(options, folder, std::cout, std::cerr);
         sb::prepareDataFolder(folder, options.database);
 
         // Every idle peer holds a descriptor: take all the process may have,
@@ -59,9 +68,15 @@ int main(int argc, char** argv)
         sb::HttpLimits limits;
         limits.connections
             = static_cast<unsigned>(std::min<unsigned long>(limits.connections, openFiles > 128 ? openFiles - 64 : 64));
+        if (options.maxConnections)
+            limits.connections = std::min(limits.connections, options.maxConnections);
+        limits.connectionsPerAddress = options.connectionsPerAddress;
         limits.workers = options.hashThreads;
         limits.workQueue = options.hashQueue;
+        limits.writeWorkers = options.writeThreads;
+        limits.writeQueue = options.writeQueue;
         sb::HttpServer server(limits);
+        server.trustProxies(sb::TrustedProxies(options.trustedProxies));
         const std::string hostInUrl
             = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
         const int port = server.bind(options.host, options.port);
@@ -72,12 +87,16 @@ int main(int argc, char** argv)
         }
 
         if (tls) {
-            server.useTls(std::move(tls->certificatePem), std::move(tls->keyPem));
+            server.useTls(std::move(tls->certificatePem), std::move(tls->keyPem), options.tlsPriorities);
             tls.reset();
         }
-        sb::ServerState state(
-            folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port), options.database);
+        sb::ServerState state(folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port),
+            options.database, options.databaseTimeout);
         state.sessionIdle = options.sessionIdle;
+        state.notices.outbox = folder.outbox();
+        state.notices.smtp.url = options.smtp;
+        if (const char* password = std::getenv("SILVERBROOK_SMTP_PASSWORD"))
+            state.notices.smtp.password = password;
         if (options.demo && sb::seedDemo(state, std::cout))
             std::cout << "Demo library created.\n";
         sb::configureServer(server, state);
@@ -85,9 +104,13 @@ int main(int argc, char** argv)
         std::cout << "Silverbrook server listening on " << state.listenUrl << "/api/ (data in " << folder.root.string()
                   << (options.database.empty() ? "" : ", library in PostgreSQL") << ")" << std::endl;
 
+        // The notice pass: now, then every hour.
+        std::optional<sb::NoticeSchedule> notices(std::in_place, state.database, state.notices, std::chrono::hours(1));
+
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
+        notices.reset();
         std::cout << "Silverbrook server stopped." << std::endl;
         return 0;
     } catch (const std::exception& e) {

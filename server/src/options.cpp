@@ -1,9 +1,13 @@
 #include "options.h"
 
+#include "smtp_sender.h"
+
 #include <libpq-fe.h>
 
 #include <charconv>
 #include <cstdlib>
+
+#include "forwarded_for.h"
 
 namespace sb {
 
@@ -83,10 +87,18 @@ std::string checkedDatabaseAddress(const std::string& address)
 }
 }  // namespace
 
+std::string versionText()
+{
+    return std::string("silverbrook-server ") + SILVERBROOK_SERVER_VERSION + "\n";
+}
+
 std::string usage()
 {
     return "usage: silverbrook-server [--listen HOST:PORT] [--data DIR] [--demo]\n"
            "                          [--tls-cert FILE --tls-key FILE] [OPTIONS]\n"
+           "       silverbrook-server admin --email ADDRESS [--password-file FILE]\n"
+           "                          [--name NAME] [--data DIR] [--database URL]\n"
+           "       silverbrook-server --help | --version\n"
            "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8000)\n"
            "  --data DIR          folder for the database, covers and mail outbox\n"
            "                      (default "
@@ -96,6 +108,10 @@ std::string usage()
           "                      string or postgresql:// URL) instead of SQLite in the\n"
           "                      data folder; the password comes from PGPASSWORD or\n"
           "                      ~/.pgpass, never from the command line\n"
+          "  --database-timeout T  the longest wait for PostgreSQL, per statement\n"
+          "                      (default 10s; connecting waits at most 5s); past\n"
+          "                      it, and while it cannot be reached, requests are\n"
+          "                      answered 503 with Retry-After\n"
           "  --demo              fill an empty database with demo books and accounts\n"
           "  --tls-cert FILE     serve HTTPS with this certificate (PEM, then any\n"
           "                      intermediate certificates); needs --tls-key\n"
@@ -104,14 +120,48 @@ std::string usage()
           "  --hash-queue N      sign-ins that may wait for them before the server\n"
           "                      answers 503 (default 64)\n"
           "  --session-idle T    end a session unused for T: 30d, 12h, 15m, 90s\n"
-          "                      (default 30d)\n";
+          "                      (default 30d)\n"
+          "  --write-threads N   threads for book saves and other writes that hash\n"
+          "                      no password (default 2)\n"
+          "  --write-queue N     such writes that may wait before the server answers\n"
+          "                      503 (default 256)\n"
+          "  --trusted-proxy A   believe X-Forwarded-For from this peer (a reverse\n"
+          "                      proxy): an address or ADDRESS/BITS; repeatable.\n"
+          "                      The client is the right-most address not trusted\n"
+          "  --max-connections N connections at once (default: what the open-file\n"
+          "                      limit allows, at most 10000)\n"
+          "  --connections-per-address N\n"
+          "                      connections at once from one address (IPv6: one\n"
+          "                      /64), at most a quarter of the above (default 256);\n"
+          "                      trusted proxies are not capped\n"
+          "  --tls-priorities S  GnuTLS priority string for HTTPS (default: TLS 1.3\n"
+          "                      and 1.2, forward-secret AEAD suites, server's order)\n"
+          "  --smtp URL          send notices through this SMTP server as well as to\n"
+          "                      the outbox: smtp://HOST:PORT or smtps://USER@HOST;\n"
+          "                      the password comes from SILVERBROOK_SMTP_PASSWORD\n"
+          "  --version           print the version and exit\n"
+          "\n"
+          "admin: make ADDRESS an administrator, creating the account when there is\n"
+          "none, and set its password; its sessions end and its failed sign-ins are\n"
+          "forgotten. The way back in when nobody can administer the library.\n"
+          "  --email ADDRESS     the account\n"
+          "  --password-file F   a file holding the password (one line); without it\n"
+          "                      the password comes from SILVERBROOK_ADMIN_PASSWORD\n"
+          "  --name NAME         the name of a new account (default Administrator)\n"
+          "  --data, --database  the library, as when serving\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
 {
     Options options;
     options.dataDir = defaultDataDir();
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    std::size_t first = 0;
+    if (!args.empty() && args[0] == "admin") {
+        options.command = Options::Command::Admin;
+        first = 1;
+    }
+    const bool admin = options.command == Options::Command::Admin;
+    for (std::size_t i = first; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inlineValue;
         if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -134,6 +184,19 @@ Options parseOptions(const std::vector<std::string>& args)
             options.dataDir = dir;
         } else if (arg == "--database") {
             options.database = checkedDatabaseAddress(value());
+        } else if (admin && arg == "--email") {
+            options.adminEmail = value();
+        } else if (admin && arg == "--name") {
+            options.adminName = value();
+        } else if (admin && arg == "--password-file") {
+            const std::string file = value();
+            if (file.empty())
+                throw OptionsError("--password-file needs a file");
+            options.adminPasswordFile = file;
+        } else if (admin && arg != "--help" && arg != "-h") {
+            throw OptionsError("admin: unknown argument \"" + args[i] + "\"");
+        } else if (arg == "--database-timeout") {
+            options.databaseTimeout = duration(arg, value());
         } else if (arg == "--tls-cert" || arg == "--tls-key") {
             const std::string file = value();
             if (file.empty())
@@ -145,14 +208,43 @@ Options parseOptions(const std::vector<std::string>& args)
             options.hashQueue = count(arg, value(), 0, 100000);
         } else if (arg == "--session-idle") {
             options.sessionIdle = duration(arg, value());
+        } else if (arg == "--write-threads") {
+            options.writeThreads = static_cast<unsigned>(count(arg, value(), 1, 64));
+        } else if (arg == "--write-queue") {
+            options.writeQueue = count(arg, value(), 0, 100000);
+        } else if (arg == "--trusted-proxy") {
+            const std::string proxy = value();
+            if (!AddressRange::parse(proxy))
+                throw OptionsError(
+                    "--trusted-proxy wants an IP address or ADDRESS/BITS, e.g. 127.0.0.1; got \"" + proxy + "\"");
+            options.trustedProxies.push_back(proxy);
+        } else if (arg == "--max-connections") {
+            options.maxConnections = static_cast<unsigned>(count(arg, value(), 4, 1000000));
+        } else if (arg == "--smtp") {
+            options.smtp = value();
+            if (options.smtp.rfind("smtp://", 0) != 0 && options.smtp.rfind("smtps://", 0) != 0)
+                throw OptionsError("--smtp wants smtp://HOST:PORT or smtps://HOST:PORT; got \"" + options.smtp + "\"");
+            if (urlHoldsPassword(options.smtp))
+                throw OptionsError("--smtp must not hold the password (anyone on this machine can read a command "
+                                   "line): put it in SILVERBROOK_SMTP_PASSWORD");
+        } else if (arg == "--connections-per-address") {
+            options.connectionsPerAddress = static_cast<unsigned>(count(arg, value(), 1, 1000000));
+        } else if (arg == "--tls-priorities") {
+            options.tlsPriorities = value();
+            if (options.tlsPriorities.empty())
+                throw OptionsError("--tls-priorities needs a GnuTLS priority string");
         } else if (arg == "--demo" && !inlineValue) {
             options.demo = true;
         } else if ((arg == "--help" || arg == "-h") && !inlineValue) {
             options.help = true;
+        } else if (arg == "--version" && !inlineValue) {
+            options.version = true;
         } else {
             throw OptionsError("unknown argument \"" + args[i] + "\"");
         }
     }
+    if (admin && options.adminEmail.empty() && !options.help)
+        throw OptionsError("admin needs --email: the account to make an administrator");
     if (options.tlsCertificate.empty() != options.tlsKey.empty()) {
         throw OptionsError(
             std::string(options.tlsKey.empty() ? "--tls-cert needs --tls-key" : "--tls-key needs --tls-cert")

@@ -11,14 +11,8 @@
 
 namespace sb {
 
-std::filesystem::path writeMail(
-    const std::filesystem::path& outbox, const std::string& to, const std::string& subject, const std::string& body)
+std::string mailText(const std::string& to, const std::string& subject, const std::string& body)
 {
-    std::string stamp = nowText();
-    for (char& c : stamp)
-        if (c == ':')
-            c = '-';
-    const auto file = outbox / (stamp + "-" + randomHex(4) + ".eml");
     // Headers come from our own texts and a validated address; strip line breaks anyway
     // so that no value can add a header.
     auto oneLine = [](std::string text) {
@@ -27,9 +21,19 @@ std::filesystem::path writeMail(
                 c = ' ';
         return text;
     };
-    const std::string message = "From: Silverbrook Library <no-reply@silverbrook.test>\r\nTo: " + oneLine(to)
-        + "\r\nSubject: " + oneLine(subject) + "\r\nDate: " + nowText()
-        + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+    return "From: Silverbrook Library <no-reply@silverbrook.test>\r\nTo: " + oneLine(to) + "\r\nSubject: "
+        + oneLine(subject) + "\r\nDate: " + nowText() + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body;
+}
+
+std::filesystem::path writeMail(
+    const std::filesystem::path& outbox, const std::string& to, const std::string& subject, const std::string& body)
+{
+    std::string stamp = nowText();
+    for (char& c : stamp)
+        if (c == ':')
+            c = '-';
+    const auto file = outbox / (stamp + "-" + randomHex(4) + ".eml");
+    const std::string message = mailText(to, subject, body);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (outOfRoom())

@@ -45,10 +45,18 @@ bool decodesAsJpeg(std::string_view bytes)
         return false;
     if (!pixelsAllowed(static_cast<std::size_t>(width), static_cast<std::size_t>(height)))
         return false;
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // libjpeg-turbo makes no grey of CMYK: those are read as they are, at an eighth
+    // of their size (which still reads every coefficient of the picture).
+    const bool cmyk = colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK;
+    const tjscalingfactor eighth{1, 8};
+    const int readWidth = cmyk ? TJSCALED(width, eighth) : width;
+    const int readHeight = cmyk ? TJSCALED(height, eighth) : height;
+    std::vector<unsigned char> pixels(
+        static_cast<std::size_t>(readWidth) * static_cast<std::size_t>(readHeight) * (cmyk ? 4 : 1));
     // A truncated or corrupt scan is only a warning to libjpeg, which then
     // fills in grey: here it is a failure.
-    return tjDecompress2(decoder.get(), data, size, pixels.data(), width, 0, height, TJPF_GRAY, TJFLAG_STOPONWARNING)
+    return tjDecompress2(decoder.get(), data, size, pixels.data(), readWidth, 0, readHeight,
+               cmyk ? TJPF_CMYK : TJPF_GRAY, TJFLAG_STOPONWARNING)
         == 0;
 }
 

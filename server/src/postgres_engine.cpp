@@ -1,8 +1,10 @@
 #include "postgres_engine.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -20,19 +22,19 @@ constexpr const char* diskFull = "53100";
 // The type of text (pg_type.h, which libpq's headers leave out).
 constexpr Oid textType = 25;
 
-// Throws the engine's reason for `what`; a result the caller owns goes first.
-[[noreturn]] void fail(PGresult* result, pg_conn* conn, const std::string& what, bool owned = false)
+// SQLSTATEs that say the database is not there for us now: the server shuts
+// down or restarts (57P01-57P03), a statement ran out of its time (57014), a
+// connection failed (class 08).
+bool meansUnavailable(std::string_view state)
 {
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const bool full = state && std::string_view(state) == diskFull;
-    std::string message = what + ": " + (result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
-    if (owned)
-        PQclear(result);
+    return state == "57014" || state == "57P01" || state == "57P02" || state == "57P03" || state.rfind("08", 0) == 0;
+}
+
+std::string withoutTrailingBlanks(std::string message)
+{
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    if (full)
-        throw StorageFull(message);
-    throw DatabaseError(message);
+    return message;
 }
 
 // The text as a PostgreSQL text value can hold it: bytes that are not UTF-8, and
@@ -70,7 +72,7 @@ int changedRows(PGresult* result)
 
 class PostgresStatement : public StatementEngine {
 public:
-    PostgresStatement(pg_conn* conn, std::string name, int parameters, int* changes)
+    PostgresStatement(PostgresConnection* conn, std::string name, int parameters, int* changes)
         : m_conn(conn)
         , m_name(std::move(name))
         , m_parameters(static_cast<std::size_t>(parameters))
@@ -90,11 +92,11 @@ public:
             values.reserve(m_parameters.size());
             for (const auto& parameter : m_parameters)
                 values.push_back(parameter ? parameter->c_str() : nullptr);
-            m_result = PQexecPrepared(
-                m_conn, m_name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
-            const ExecStatusType status = PQresultStatus(m_result);
-            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-                fail(m_result, m_conn, "step");
+            m_result = m_conn->perform("step", [&](pg_conn* conn) {
+                return PQsendQueryPrepared(
+                           conn, m_name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)
+                    == 1;
+            });
             if (PQcmdTuples(m_result)[0] != '\0')
                 *m_changes = changedRows(m_result);
         }
@@ -130,7 +132,7 @@ private:
         return m_parameters[static_cast<std::size_t>(index) - 1];
     }
 
-    pg_conn* m_conn;
+    PostgresConnection* m_conn;
     std::string m_name;
     std::vector<std::optional<std::string>> m_parameters;  // as many as the statement has
     int* m_changes;
@@ -180,17 +182,23 @@ std::string postgresText(std::string_view sql, std::vector<bool>* referenced)
     return out;
 }
 
-PostgresConnection::PostgresConnection(const std::string& address, std::atomic<std::uint64_t>* commits)
-    : m_commits(commits)
+PostgresConnection::PostgresConnection(
+    const std::string& address, std::atomic<std::uint64_t>* commits, PostgresTimeouts timeouts)
+    : m_timeouts(timeouts)
+    , m_commits(commits)
 {
-    m_conn = PQconnectdb(address.c_str());
+    // The service's bounds first: what the address itself says comes after and
+    // wins. Keepalives find a database host that went away without a word.
+    const std::string connectTimeout = std::to_string(m_timeouts.connect.count());
+    const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "dbname", nullptr};
+    const char* values[] = {connectTimeout.c_str(), "1", "15", "5", "3", address.c_str(), nullptr};
+    m_conn = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(m_conn) != CONNECTION_OK) {
-        std::string message = PQerrorMessage(m_conn);
+        std::string message = withoutTrailingBlanks(PQerrorMessage(m_conn));
         PQfinish(m_conn);
         m_conn = nullptr;
-        while (!message.empty() && message.back() == '\n')
-            message.pop_back();
-        throw DatabaseError("cannot reach the PostgreSQL database: " + message);
+        throw StoreUnavailable("cannot reach the PostgreSQL database: " + message, false);
     }
     // Notices (an index that already exists) are not the service's to print.
     PQsetNoticeProcessor(
@@ -201,11 +209,75 @@ PostgresConnection::PostgresConnection(const std::string& address, std::atomic<s
     // and, made for the first, reads every title through the trigram index for
     // the second (three times the time of reading the table).
     execute("SET plan_cache_mode = force_custom_plan");
+    // The server ends a statement that outlives its time (a writer stuck behind
+    // the write lock too), so that a request waits a bounded time.
+    execute(("SET statement_timeout = " + std::to_string(m_timeouts.statement.count())).c_str());
 }
 
 PostgresConnection::~PostgresConnection()
 {
-    PQfinish(m_conn);
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+void PostgresConnection::fail(PGresult* result, const std::string& what)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string_view code = state ? state : "";
+    std::string message
+        = withoutTrailingBlanks(what + ": " + (result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn)));
+    PQclear(result);
+    if (code == diskFull)
+        throw StorageFull(message);
+    if (PQstatus(m_conn) != CONNECTION_OK || meansUnavailable(code)) {
+        const bool lost = PQstatus(m_conn) != CONNECTION_OK || code.rfind("57P", 0) == 0 || code.rfind("08", 0) == 0;
+        m_broken = m_broken || lost;
+        // A connection that broke at the request's first statement had done
+        // nothing for it: the server had gone (or restarted) while it was idle.
+        throw StoreUnavailable(message, lost && m_doneInUse == 0);
+    }
+    throw DatabaseError(message);
+}
+
+PGresult* PostgresConnection::perform(const char* what, const std::function<bool(pg_conn*)>& send)
+{
+    if (m_broken)
+        throw StoreUnavailable(std::string(what) + ": the connection to the PostgreSQL database was lost", false);
+    if (!send(m_conn))
+        fail(nullptr, what);
+    // The server cancels a statement at statement_timeout; past that and a
+    // little more, it is itself stalled, and the connection is given up.
+    const auto deadline = std::chrono::steady_clock::now() + m_timeouts.statement + std::chrono::seconds(2);
+    PGresult* last = nullptr;
+    for (;;) {
+        while (PQisBusy(m_conn)) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd wait{PQsocket(m_conn), POLLIN, 0};
+            const int ready = left.count() > 0 ? ::poll(&wait, 1, static_cast<int>(left.count())) : 0;
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0) {
+                PQclear(last);
+                m_broken = true;
+                throw StoreUnavailable(std::string(what) + ": the PostgreSQL database did not answer in time", false);
+            }
+            if (ready < 0 || !PQconsumeInput(m_conn)) {
+                PQclear(last);
+                fail(nullptr, what);
+            }
+        }
+        PGresult* next = PQgetResult(m_conn);
+        if (!next)
+            break;
+        PQclear(last);
+        last = next;
+    }
+    const ExecStatusType status = last ? PQresultStatus(last) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(last, what);
+    ++m_doneInUse;
+    return last;
 }
 
 Statement PostgresConnection::prepare(std::string_view sql)
@@ -222,27 +294,23 @@ Statement PostgresConnection::prepare(std::string_view sql)
             if (!referenced[i])
                 types[i] = textType;
         prepared.parameters = static_cast<int>(referenced.size());
-        PGresult* result = PQprepare(m_conn, prepared.name.c_str(), text.c_str(), prepared.parameters, types.data());
-        if (PQresultStatus(result) != PGRES_COMMAND_OK)
-            fail(result, m_conn, "prepare", true);
-        PQclear(result);
+        PQclear(perform("prepare", [&](pg_conn* conn) {
+            return PQsendPrepare(conn, prepared.name.c_str(), text.c_str(), prepared.parameters, types.data()) == 1;
+        }));
         found = m_prepared.emplace(std::string(sql), std::move(prepared)).first;
     }
     return Statement(
-        std::make_unique<PostgresStatement>(m_conn, found->second.name, found->second.parameters, &m_changes));
+        std::make_unique<PostgresStatement>(this, found->second.name, found->second.parameters, &m_changes));
 }
 
 bool PostgresConnection::usable() const
 {
-    return PQstatus(m_conn) == CONNECTION_OK;
+    return !m_broken && PQstatus(m_conn) == CONNECTION_OK;
 }
 
 void PostgresConnection::execute(const char* sql)
 {
-    PGresult* result = PQexec(m_conn, sql);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        fail(result, m_conn, "execute", true);
+    PGresult* result = perform("execute", [sql](pg_conn* conn) { return PQsendQuery(conn, sql) == 1; });
     if (PQcmdTuples(result)[0] != '\0')
         m_changes = changedRows(result);
     PQclear(result);

@@ -125,7 +125,7 @@ Json roleJson(Connection& db, std::int64_t id)
 Json loadUsers(Connection& db, const std::vector<std::int64_t>& ids)
 {
     auto st = db.prepare(std::string("SELECT u.id, u.name, u.email, u.address, u.created_at, u.updated_at, "
-                                     "r.id, r.name, r.created_at, r.updated_at "
+                                     "r.id, r.name, r.created_at, r.updated_at, u.card "
                                      "FROM users u JOIN roles r ON r.id = u.role_id WHERE u.id IN (")
         + db.idsOf() + ")");
     st.bindAll(idArrayText(ids));
@@ -140,6 +140,7 @@ Json loadUsers(Connection& db, const std::vector<std::int64_t>& ids)
             = Json{{"id", st.integer(6)}, {"name", st.text(7)}, {"created_at", st.text(8)}, {"updated_at", st.text(9)}};
         user["created_at"] = st.text(4);
         user["updated_at"] = st.text(5);
+        user["card"] = nullable(st.optionalText(10));
         byId.emplace(st.integer(0), std::move(user));
     }
     return inOrder(ids, std::move(byId));
@@ -155,12 +156,13 @@ std::optional<Json> loadUser(Connection& db, std::int64_t id)
 
 Json loadLends(Connection& db, const std::vector<std::int64_t>& ids, const std::string& baseUrl)
 {
-    auto st = db.prepare(
-        std::string("SELECT id, start_date, finish_date, returned, book_id, user_id FROM lends WHERE id IN (")
+    auto st = db.prepare(std::string("SELECT l.id, l.start_date, l.finish_date, l.returned, l.book_id, l.user_id, "
+                                     "c.id, c.barcode, l.renewals "
+                                     "FROM lends l LEFT JOIN copies c ON c.id = l.copy_id WHERE l.id IN (")
         + db.idsOf() + ")");
     st.bindAll(idArrayText(ids));
     struct Row {
-        Json lend;
+        Json lend, extra;
         std::int64_t bookId, userId;
     };
     std::vector<Row> rows;
@@ -171,7 +173,12 @@ Json loadLends(Connection& db, const std::vector<std::int64_t>& ids, const std::
         lend["start_date"] = st.text(1);
         lend["finish_date"] = st.text(2);
         lend["returned"] = st.integer(3) != 0;
-        rows.push_back({std::move(lend), st.integer(4), st.integer(5)});
+        // After the book and the user: what circulation adds to the lend.
+        Json extra;
+        extra["copy"] = st.isNull(6) ? Json(nullptr) : Json{{"id", st.integer(6)}, {"barcode", st.text(7)}};
+        extra["renewals"] = st.integer(8);
+        extra["due_date"] = st.text(2).substr(0, 10);
+        rows.push_back({std::move(lend), std::move(extra), st.integer(4), st.integer(5)});
         bookIds.push_back(st.integer(4));
         userIds.push_back(st.integer(5));
     }
@@ -184,6 +191,7 @@ Json loadLends(Connection& db, const std::vector<std::int64_t>& ids, const std::
     for (auto& row : rows) {
         row.lend["book"] = books.count(row.bookId) ? books[row.bookId] : Json(nullptr);
         row.lend["user"] = users.count(row.userId) ? users[row.userId] : Json(nullptr);
+        row.lend.update(row.extra);
         const auto id = row.lend["id"].get<std::int64_t>();
         byId.emplace(id, std::move(row.lend));
     }

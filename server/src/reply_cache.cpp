@@ -21,4 +21,24 @@ void ReplyCache::store(const std::string& key, std::uint64_t commits, const std:
     m_entries.insert_or_assign(key, Entry{commits, body});
 }
 
+void ReplyCache::seen(std::uint64_t version, std::uint64_t ownCommits)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_seenAny && (version < m_newestVersion || (version == m_newestVersion && ownCommits <= m_ownCommitsThen)))
+        return;
+    m_seenAny = true;
+    m_newestVersion = version;
+    m_ownCommitsThen = ownCommits;
+}
+
+std::optional<std::string> ReplyCache::lastKnown(const std::string& key, std::uint64_t ownCommitsNow) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_entries.find(key);
+    if (!m_seenAny || ownCommitsNow != m_ownCommitsThen || it == m_entries.end()
+        || it->second.commits != m_newestVersion)
+        return std::nullopt;
+    return it->second.body;
+}
+
 }  // namespace sb

@@ -26,6 +26,14 @@ public:
     std::optional<std::string> find(const std::string& key, std::uint64_t commits) const;
     void store(const std::string& key, std::uint64_t commits, const std::string& body);
 
+    // While the store cannot be reached, nothing can change the catalogue in it:
+    // a body built from the newest version any request read is still right, as
+    // long as this service has committed nothing since that read. `seen` records
+    // a version a request read and this service's commit count from before it;
+    // `lastKnown` gives such a body, with the service's commit count now.
+    void seen(std::uint64_t version, std::uint64_t ownCommits);
+    std::optional<std::string> lastKnown(const std::string& key, std::uint64_t ownCommitsNow) const;
+
 private:
     struct Entry {
         std::uint64_t commits;
@@ -33,6 +41,9 @@ private:
     };
     mutable std::mutex m_mutex;
     std::unordered_map<std::string, Entry> m_entries;
+    bool m_seenAny = false;
+    std::uint64_t m_newestVersion = 0;
+    std::uint64_t m_ownCommitsThen = 0;
 };
 
 }  // namespace sb

@@ -2,11 +2,99 @@
 
 #include <utility>
 
+#include "copy_store.h"
 #include "date_text.h"
 #include "search_index.h"
 #include "throttle.h"
 
 namespace sb {
+
+namespace {
+
+bool hasColumn(Connection& db, const std::string& table, const std::string& column)
+{
+    for (auto st = db.prepare("PRAGMA table_info(" + table + ")"); st.step();)
+        if (st.text(1) == column)
+            return true;
+    return false;
+}
+
+// Copies, holds, notices and the policy, and what lends and users gain with them.
+void createCirculationTables(Connection& db)
+{
+    db.execute(R"sql(
+CREATE TABLE IF NOT EXISTS copies (
+  id INTEGER PRIMARY KEY,
+  book_id INTEGER NOT NULL REFERENCES books(id) ON DELETE CASCADE,
+  barcode TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  -- available, lost, repair; on loan while an open lend names it, on the hold
+  -- shelf while a ready hold does (so a hold that goes, however, frees it)
+  status TEXT NOT NULL DEFAULT 'available',
+  shelf TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS copies_book ON copies(book_id);
+CREATE TABLE IF NOT EXISTS holds (
+  id INTEGER PRIMARY KEY,
+  book_id INTEGER NOT NULL REFERENCES books(id) ON DELETE CASCADE,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  status TEXT NOT NULL,  -- waiting, ready, fulfilled, cancelled, expired
+  placed_at TEXT NOT NULL,
+  pickup_until TEXT,
+  copy_id INTEGER REFERENCES copies(id) ON DELETE SET NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS holds_book ON holds(book_id, status, id);
+CREATE INDEX IF NOT EXISTS holds_user ON holds(user_id);
+CREATE UNIQUE INDEX IF NOT EXISTS holds_ready_copy ON holds(copy_id) WHERE status = 'ready';
+CREATE TABLE IF NOT EXISTS notices (
+  id INTEGER PRIMARY KEY,
+  kind TEXT NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  lend_id INTEGER REFERENCES lends(id) ON DELETE CASCADE,
+  hold_id INTEGER REFERENCES holds(id) ON DELETE CASCADE,
+  recipient TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  body TEXT NOT NULL,
+  status TEXT NOT NULL,  -- pending, sending, sent, failed, dropped
+  via TEXT NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  error TEXT,
+  created_at TEXT NOT NULL,
+  sent_at TEXT,
+  claimed_at INTEGER
+);
+CREATE UNIQUE INDEX IF NOT EXISTS notices_lend_kind ON notices(lend_id, kind) WHERE lend_id IS NOT NULL;
+CREATE UNIQUE INDEX IF NOT EXISTS notices_hold_kind ON notices(hold_id, kind) WHERE hold_id IS NOT NULL;
+CREATE TABLE IF NOT EXISTS policy (id INTEGER PRIMARY KEY CHECK (id = 1), body TEXT NOT NULL);
+)sql");
+    if (!hasColumn(db, "lends", "copy_id")) {
+        db.execute("ALTER TABLE lends ADD COLUMN copy_id INTEGER REFERENCES copies(id) ON DELETE SET NULL");
+        db.execute("ALTER TABLE lends ADD COLUMN renewals INTEGER NOT NULL DEFAULT 0");
+    }
+    if (!hasColumn(db, "users", "card")) {
+        db.execute("ALTER TABLE users ADD COLUMN card TEXT COLLATE NOCASE");
+        db.execute("UPDATE users SET card = printf('P%06d', id)");
+    }
+    // A copy is on one open lend at most, whoever writes.
+    db.execute(R"sql(
+CREATE UNIQUE INDEX IF NOT EXISTS lends_open_copy ON lends(copy_id) WHERE returned = 0 AND copy_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS lends_open_due ON lends(returned, finish_date);
+CREATE UNIQUE INDEX IF NOT EXISTS users_card ON users(card);
+-- Every account has a card, however it was made: P and the id, or, when a
+-- person already gave that number to someone else, P and more digits.
+CREATE TRIGGER IF NOT EXISTS users_made_card AFTER INSERT ON users WHEN NEW.card IS NULL
+BEGIN
+  UPDATE users SET card = CASE WHEN EXISTS (SELECT 1 FROM users WHERE card = printf('P%06d', NEW.id))
+      THEN printf('P%06d%09d', NEW.id, abs(random() % 1000000000)) ELSE printf('P%06d', NEW.id) END
+    WHERE id = NEW.id;
+END;
+)sql");
+    giveOldLibraryItsCopies(db);
+}
+
+}  // namespace
 
 void createSchema(Connection& db)
 {
@@ -128,6 +216,7 @@ INSERT OR REPLACE INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM boo
         db.execute("UPDATE access_tokens SET last_used_at = CAST(strftime('%s', 'now') AS INTEGER)");
     }
     db.execute(throttleSchema);
+    createCirculationTables(db);
     ensureSearchIndex(db, bookTitleIndex);
     ensureSearchIndex(db, authorNameIndex);
     const std::string now = nowText();

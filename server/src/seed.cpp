@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "book_store.h"
+#include "copy_store.h"
 #include "cover_art.h"
 #include "crypto.h"
 #include "date_text.h"
@@ -108,6 +109,7 @@ bool seedDemo(ServerState& state, std::ostream& out)
                 writers.push_back(authorIds[(i + 5) % authorIds.size()]);
             insertBookLinks(*db, bookId, writers, cats);
         }
+        giveOldLibraryItsCopies(*db);
         tx.commit();
     } catch (...) {
         if (!state.covers.transactional())

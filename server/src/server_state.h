@@ -9,6 +9,7 @@
 
 #include "cover_store.h"
 #include "database.h"
+#include "notice_pass.h"
 #include "reply_cache.h"
 #include "throttle.h"
 
@@ -23,13 +24,15 @@ struct DataFolder {
 };
 
 // The store's connections: the SQLite file in the data folder, or the PostgreSQL
-// database at `postgres` when it is given.
-Database::Opener storeOpener(const DataFolder& folder, const std::string& postgres);
+// database at `postgres` when it is given, waited for at most `timeout` a statement.
+Database::Opener storeOpener(const DataFolder& folder, const std::string& postgres,
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 struct ServerState {
-    ServerState(DataFolder folder, std::string listenUrl, const std::string& postgres = {})
+    ServerState(DataFolder folder, std::string listenUrl, const std::string& postgres = {},
+        std::chrono::milliseconds databaseTimeout = std::chrono::seconds(10))
         : data(std::move(folder))
-        , database(storeOpener(data, postgres))
+        , database(storeOpener(data, postgres, databaseTimeout))
         , listenUrl(std::move(listenUrl))
         , covers(data.covers(), !postgres.empty())
     {
@@ -41,6 +44,7 @@ struct ServerState {
     SignInGuard signIns;
     Throttle resetRequests{"reset-code-request", 3, std::chrono::minutes(15)};
     ReplyCache bookPages;  // pages of the whole catalogue
+    NoticeSettings notices;  // where notices go
     const CoverStore covers;
 };
 

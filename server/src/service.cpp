@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
 #include <system_error>
 
@@ -60,12 +61,18 @@ void requireWritable(const DataFolder& folder)
 
 }  // namespace
 
-Database::Opener storeOpener(const DataFolder& folder, const std::string& postgres)
+Database::Opener storeOpener(const DataFolder& folder, const std::string& postgres, std::chrono::milliseconds timeout)
 {
-    if (!postgres.empty())
-        return [postgres](std::atomic<std::uint64_t>* commits) {
-            return std::make_unique<PostgresConnection>(postgres, commits);
+    if (!postgres.empty()) {
+        PostgresTimeouts timeouts;
+        timeouts.statement = timeout;
+        timeouts.connect = std::min<std::chrono::seconds>(timeouts.connect,
+            std::max<std::chrono::seconds>(
+                std::chrono::seconds(2), std::chrono::duration_cast<std::chrono::seconds>(timeout)));
+        return [postgres, timeouts](std::atomic<std::uint64_t>* commits) {
+            return std::make_unique<PostgresConnection>(postgres, commits, timeouts);
         };
+    }
     return [file = folder.database()](
                std::atomic<std::uint64_t>* commits) { return std::make_unique<SqliteConnection>(file, commits); };
 }
@@ -94,7 +101,9 @@ void prepareDataFolder(const DataFolder& folder, const std::string& postgres)
     fs::permissions(folder.outbox(), fs::perms::owner_all, error);
     requireWritable(folder);
     if (!postgres.empty()) {
-        PostgresConnection db(postgres);
+        // Building an index for a large library may take longer than any request
+        // may: the schema's own statements have minutes, not seconds.
+        PostgresConnection db(postgres, nullptr, PostgresTimeouts{.statement = std::chrono::minutes(5)});
         createSchema(db);
         return;
     }
@@ -121,7 +130,14 @@ const char* pictureType(const std::string& extension)
 // itself makes up, so no request can reach outside the covers folder.
 void serveCover(ServerState& state, const HttpRequest& req, HttpResponse& res)
 {
-    auto bytes = state.covers.read(state.database, req.captures[1]);
+    std::optional<std::string> bytes;
+    try {
+        bytes = state.covers.read(state.database, req.captures[1]);
+    } catch (const StoreUnavailable& e) {
+        std::fprintf(stderr, "silverbrook-server: GET %s failed: %s\n", req.path.c_str(), e.what());
+        sendStoreUnavailable(res);
+        return;
+    }
     if (!bytes) {
         sendMessage(res, 404, "Not found.");
         return;
@@ -141,6 +157,10 @@ void configureServer(HttpServer& server, ServerState& state)
     addCatalogRoutes(router);
     addUserRoutes(router);
     addLendRoutes(router);
+    addCopyRoutes(router);
+    addDeskRoutes(router);
+    addPolicyRoutes(router);
+    addHoldRoutes(router);
 
     server.route("GET", "/storage/covers/([A-Za-z0-9_-]+\\.(png|jpg|webp))",
         [&state](HttpRequest& req, HttpResponse& res) { serveCover(state, req, res); });

@@ -35,9 +35,10 @@ std::optional<TokenOwner> userForToken(Connection& db, const std::string& token,
     if (!st.step())
         return std::nullopt;
     // Writing the time of every request would make each reader a writer; a
-    // use is recorded once the record is older than a thirtieth of the period
-    // (at most an hour), which ends a session that much later at worst.
-    const std::int64_t grain = std::min<std::int64_t>(idle.count() / 30, 3600);
+    // use is recorded once the record is older than a hundredth of the period,
+    // and at most a minute: a session may end that much before the idle time
+    // after its last use, never later.
+    const std::int64_t grain = std::min<std::int64_t>(idle.count() / 100, 60);
     return TokenOwner{CurrentUser{st.integer(0), st.text(1)}, now - st.integer(2) > grain};
 }
 

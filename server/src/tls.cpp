@@ -1,14 +1,14 @@
 #include "tls.h"
 
-#include <fcntl.h>
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+
+#include "small_file.h"
 
 namespace sb {
 
@@ -19,33 +19,11 @@ constexpr std::size_t maxFileBytes = 1024 * 1024;
 
 std::string readWhole(const std::filesystem::path& file, const std::string& what)
 {
-    const auto fail = [&](const std::string& why) {
-        return std::runtime_error("cannot read the TLS " + what + " file " + file.string() + ": " + why);
-    };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw fail(std::strerror(errno));
-    std::string content;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw fail(std::strerror(error));
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(n));
-        if (content.size() > maxFileBytes) {
-            ::close(fd);
-            throw fail("the file is too large to be a " + what);
-        }
+    try {
+        return readSmallRegularFile(file, maxFileBytes);
+    } catch (const SmallFileError& e) {
+        throw std::runtime_error("cannot read the TLS " + what + " file " + file.string() + ": " + e.what());
     }
-    ::close(fd);
-    return content;
 }
 
 gnutls_datum_t datumOf(const std::string& text)
@@ -131,6 +109,18 @@ TlsCredentials loadTlsCredentials(const std::filesystem::path& certificateFile, 
     checkKey(credentials.keyPem, keyFile);
     checkPair(credentials, certificateFile, keyFile);
     return credentials;
+}
+
+void checkTlsPriorities(const std::string& priorities)
+{
+    gnutls_priority_t parsed = nullptr;
+    const char* stop = nullptr;
+    const int result = gnutls_priority_init(&parsed, priorities.c_str(), &stop);
+    if (result < 0)
+        throw std::runtime_error("--tls-priorities: GnuTLS cannot use \"" + priorities + "\""
+            + (stop && *stop ? " (it stops at \"" + std::string(stop) + "\")" : std::string()) + ": "
+            + gnutls_strerror(result));
+    gnutls_priority_deinit(parsed);
 }
 
 }  // namespace sb

@@ -18,4 +18,8 @@ struct TlsCredentials {
 // message that names the file at fault (never its content).
 TlsCredentials loadTlsCredentials(const std::filesystem::path& certificateFile, const std::filesystem::path& keyFile);
 
+// Throws std::runtime_error when GnuTLS cannot read the priority string (the
+// message points at the part it stopped at).
+void checkTlsPriorities(const std::string& priorities);
+
 }  // namespace sb

@@ -1,7 +1,9 @@
 // The administrator's accounts: users and the list of roles.
 #include "book_store.h"
+#include "copy_store.h"
 #include "crypto.h"
 #include "date_text.h"
+#include "delete_guards.h"
 #include "records.h"
 #include "routes.h"
 #include "search_index.h"
@@ -20,9 +22,17 @@ bool emailTaken(Connection& db, const std::string& email, std::int64_t exceptId)
     return st.step();
 }
 
+bool cardTaken(Connection& db, const std::string& card, std::int64_t exceptId)
+{
+    auto st = db.prepare("SELECT 1 FROM users WHERE card = ? AND id <> ?");
+    st.bindAll(card, exceptId);
+    return st.step();
+}
+
 struct UserInput {
     std::string name, email;
     std::optional<std::string> address, password;
+    std::optional<std::string> card;  // absent: made on create, kept on update
     std::int64_t roleId = 0;
 };
 
@@ -38,6 +48,13 @@ UserInput readUserInput(RequestContext& ctx, std::int64_t exceptId, bool passwor
     if (email && emailTaken(ctx.db, *email, exceptId))
         check.fail("email", "The email has already been taken.");
     in.address = check.text("address", false, 1000, TextLines::Many);
+    in.card = check.text("card", false, 32);
+    if (in.card && in.card->empty())
+        in.card.reset();
+    if (in.card && !isLibraryCode(*in.card))
+        check.fail("card", "A card number is 1 to 32 letters, digits, \"-\" or \".\".");
+    else if (in.card && cardTaken(ctx.db, *in.card, exceptId))
+        check.fail("card", "The card number has already been taken.");
     in.password = check.password("password", passwordRequired);
     const auto roleId = check.integer("role_id", true, 1);
     if (roleId && !recordExists(ctx.db, "roles", *roleId))
@@ -77,11 +94,13 @@ void createUser(RequestContext& ctx)
     WriteTransaction tx(ctx.db);
     if (emailTaken(ctx.db, in.email, 0))
         throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
+    if (in.card && cardTaken(ctx.db, *in.card, 0))
+        throw ValidationFailed(Json{{"card", Json::array({"The card number has already been taken."})}});
     const std::string now = nowText();
     const auto id = ctx.db
-                        .prepare("INSERT INTO users (name, email, address, password_hash, role_id, created_at, "
-                                 "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
-                        .bindAll(in.name, in.email, in.address, hash, in.roleId, now, now)
+                        .prepare("INSERT INTO users (name, email, address, password_hash, role_id, card, created_at, "
+                                 "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                        .bindAll(in.name, in.email, in.address, hash, in.roleId, in.card, now, now)
                         .insertedId();
     Json reply = orNotFound(loadUser(ctx.db, id));
     tx.commit();
@@ -96,10 +115,13 @@ void updateUser(RequestContext& ctx)
     WriteTransaction tx(ctx.db);
     if (emailTaken(ctx.db, in.email, id))
         throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
+    if (in.card && cardTaken(ctx.db, *in.card, id))
+        throw ValidationFailed(Json{{"card", Json::array({"The card number has already been taken."})}});
+    refuseLastAdminDemotion(ctx.db, id, in.roleId);
     ctx.db
         .prepare("UPDATE users SET name = ?, email = ?, address = ?, role_id = ?, "
-                 "password_hash = COALESCE(?, password_hash), updated_at = ? WHERE id = ?")
-        .bindAll(in.name, in.email, in.address, in.roleId, hash, nowText(), id)
+                 "password_hash = COALESCE(?, password_hash), card = COALESCE(?, card), updated_at = ? WHERE id = ?")
+        .bindAll(in.name, in.email, in.address, in.roleId, hash, in.card, nowText(), id)
         .run();
     if (ctx.db.changes() == 0)
         throw notFound();
@@ -134,8 +156,13 @@ void addUserRoutes(Router& router)
     // Both hash the password they are given.
     router.post("/api/admin/users", Access::Admin, createUser, RunsOn::Workers);
     router.put("/api/admin/users/([^/]+)", Access::Admin, updateUser, RunsOn::Workers);
-    router.del("/api/admin/users/([^/]+)", Access::Admin,
-        [](RequestContext& ctx) { deleteFromPath(ctx, "users", userIdFromPath); });
+    router.del("/api/admin/users/([^/]+)", Access::Admin, [](RequestContext& ctx) {
+        deleteFromPath(ctx, "users", [](RequestContext& c) {
+            const auto id = userIdFromPath(c);
+            refuseUserDelete(c.db, id, c.caller().id);
+            return id;
+        });
+    });
 }
 
 }  // namespace sb

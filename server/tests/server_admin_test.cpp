@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "test_support.h"
+#include <turbojpeg.h>
 
 using namespace sbtest;
 
@@ -109,6 +110,29 @@ TEST_CASE("every_admin_route_refuses_readers_and_visitors")
     // Nothing was changed by the refused requests.
     CHECK_EQ(api().get("/api/books/the-silent-river").status, 200);
     CHECK_EQ(api().get("/api/categories/fiction?page=1").status, 200);
+}
+
+TEST_CASE("a_large_cover_is_served_at_1200_pixels_on_its_long_side")
+{
+    const auto category = firstId("/api/admin/categories");
+    const auto author = firstId("/api/admin/authors");
+    const auto publisher = firstId("/api/admin/publishers");
+    const std::string upload = grayJpeg(2000, 3000);
+    const Reply created = api().postForm(
+        "/api/admin/books", withCover(bookForm("Wide Margins", {author}, {category}, publisher), upload), adminToken());
+    REQUIRE_EQ(created.status, 201);
+    const Reply cover = api().get(coverPath(api().get("/api/books/wide-margins").body["data"]));
+    REQUIRE_EQ(cover.status, 200);
+    CHECK_EQ(cover.header("Content-Type"), std::string("image/jpeg"));
+    tjhandle decoder = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
+    CHECK_EQ(tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(cover.raw.data()),
+                 static_cast<unsigned long>(cover.raw.size()), &width, &height, &subsampling, &colourSpace),
+        0);
+    tjDestroy(decoder);
+    CHECK_EQ(width, 800);
+    CHECK_EQ(height, 1200);
+    CHECK(cover.raw.size() < upload.size());
 }
 
 TEST_CASE("categories_authors_and_publishers_are_managed_alike")
@@ -541,8 +565,9 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
         int status;
     };
     const Case cases[] = {
-        {"quantity", "2147483647", 201},
-        {"quantity", "2147483648", 422},
+        // Each unit of the quantity is a copy with a barcode: a book has at most 1000.
+        {"quantity", "1000", 201},
+        {"quantity", "1001", 422},
         {"quantity", "3000000000", 422},
         {"quantity", "99999999999999999999", 422},
         {"published_at", "0001-01-01", 201},
@@ -571,7 +596,7 @@ TEST_CASE("numbers_and_dates_stay_within_what_the_client_reads")
     CHECK_EQ(lend.status, 422);
     CHECK_EQ(lend.firstErrorField(), std::string("start_date"));
     const Reply user = api().post("/api/admin/lends/" + std::to_string(firstId("/api/admin/books")),
-        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-01"}, {"user_id", 4294967298LL}, {"returned", true}},
+        {{"start_date", "2024-01-01"}, {"finish_date", "2024-01-02"}, {"user_id", 4294967298LL}, {"returned", true}},
         adminToken());
     CHECK_EQ(user.firstErrorField(), std::string("user_id"));
 }
@@ -609,4 +634,88 @@ TEST_CASE("catalogue_pages_show_every_write_at_once")
     now = page();
     CHECK_EQ(now["total_records"], total);
     CHECK_EQ(now["data"][0]["id"], before["data"][0]["id"]);
+}
+
+TEST_CASE("a_book_or_a_user_with_lends_out_is_not_deleted")
+{
+    const auto [readerToken, readerId] = api().newReader("Late Reader");
+    const Reply book = api().postForm("/api/admin/books",
+        withCover(bookForm("Still Lent Out", {firstId("/api/admin/authors")}, {firstId("/api/admin/categories")},
+                      firstId("/api/admin/publishers")),
+            tinyPng()),
+        adminToken());
+    REQUIRE_MESSAGE(book.status == 201, book.raw);
+    const std::string bookId = std::to_string(book.body["data"]["id"].get<std::int64_t>());
+    const std::string bookPath = "/api/admin/books/" + book.body["data"]["slug"].get<std::string>();
+    const std::string userPath = "/api/admin/users/" + std::to_string(readerId);
+    std::vector<std::int64_t> lends;
+    for (int i = 0; i < 2; ++i) {
+        const Reply lend = api().post("/api/admin/lends/" + bookId,
+            {{"start_date", "2030-02-01"}, {"finish_date", "2030-02-20"}, {"user_id", readerId}, {"returned", false}},
+            adminToken());
+        REQUIRE_MESSAGE(lend.status == 201, lend.raw);
+        lends.push_back(lend.body["data"]["id"].get<std::int64_t>());
+    }
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const auto refused = [&](const std::vector<Case>& cases) {
+        for (const auto& c : cases) {
+            const Reply reply = api().del(c.path, adminToken());
+            CHECK_EQ(reply.status, 409);
+            CHECK_EQ(reply.body["meta"]["message"], c.message);
+        }
+    };
+    refused({{bookPath, "This book is lent out (2 lends not returned) and cannot be deleted."},
+        {userPath, "This user has borrowed books (2 lends not returned) and cannot be deleted."}});
+    REQUIRE_EQ(
+        api().post("/api/admin/lends/return/" + std::to_string(lends[0]), Json::object(), adminToken()).status, 200);
+    refused({{bookPath, "This book is lent out (1 lend not returned) and cannot be deleted."},
+        {userPath, "This user has borrowed books (1 lend not returned) and cannot be deleted."}});
+    // Nothing was taken: the lends are still there for both sides.
+    CHECK_EQ(api().get("/api/admin/lends/" + std::to_string(lends[1]), adminToken()).status, 200);
+    CHECK_EQ(api().get("/api/lends", readerToken).body["data"]["total_records"], 2);
+
+    REQUIRE_EQ(
+        api().post("/api/admin/lends/return/" + std::to_string(lends[1]), Json::object(), adminToken()).status, 200);
+    CHECK_EQ(api().del(bookPath, adminToken()).status, 200);
+    CHECK_EQ(api().del(userPath, adminToken()).status, 200);
+}
+
+TEST_CASE("the_last_administrator_stays_and_nobody_deletes_their_own_account")
+{
+    ServerProcess local;
+    const Api client(local.port());
+    const Reply signedIn = client.post("/api/auth/login", {{"email", adminEmail}, {"password", adminPassword}});
+    REQUIRE(signedIn.status == 200);
+    const std::string token = signedIn.body["data"]["token"];
+    const Json self = signedIn.body["data"]["user"];
+    const std::string selfPath = "/api/admin/users/" + std::to_string(self["id"].get<std::int64_t>());
+    const auto asReader = [](const Json& user) {
+        return Json{{"name", user["name"]}, {"email", user["email"]}, {"role_id", 2}};
+    };
+
+    Reply reply = client.del(selfPath, token);
+    CHECK_EQ(reply.status, 409);
+    CHECK_EQ(reply.body["meta"]["message"], "You cannot delete your own account.");
+    reply = client.put(selfPath, asReader(self), token);
+    CHECK_EQ(reply.status, 409);
+    CHECK(reply.body["meta"]["message"].get<std::string>().starts_with("This is the library's last administrator"));
+    CHECK_EQ(client.get(selfPath, token).body["data"]["role"]["name"], "admin");
+
+    // With a second administrator the first may step down, and then the second
+    // is the last one.
+    const Reply second = client.post("/api/admin/users",
+        {{"name", "Second Admin"}, {"email", "second-admin@silverbrook.test"}, {"password", "second-secret-1"},
+            {"password_confirmation", "second-secret-1"}, {"role_id", 1}},
+        token);
+    REQUIRE_MESSAGE(second.status == 201, second.raw);
+    CHECK_EQ(client.put(selfPath, asReader(self), token).status, 200);
+    const std::string secondToken = client.login("second-admin@silverbrook.test", "second-secret-1");
+    const Json secondUser = second.body["data"];
+    const std::string secondPath = "/api/admin/users/" + std::to_string(secondUser["id"].get<std::int64_t>());
+    CHECK_EQ(client.put(secondPath, asReader(secondUser), secondToken).status, 409);
+    CHECK_EQ(client.del(secondPath, secondToken).status, 409);
+    CHECK_EQ(client.del(selfPath, secondToken).status, 200);
 }

@@ -23,8 +23,8 @@ Json registration(const std::string& email)
         {"password_confirmation", "password-123"}};
 }
 
-// The newest code mailed to `email`, read from the outbox.
-std::string mailedCode(const std::string& email)
+// The newest code mailed to `email`, read from the outbox; `mail` gets that mail.
+std::string mailedCode(const std::string& email, std::string* mail = nullptr)
 {
     std::string code;
     auto newest = std::filesystem::file_time_type::min();
@@ -37,6 +37,8 @@ std::string mailedCode(const std::string& email)
         if (std::regex_search(text, match, std::regex("code is ([0-9]{6})")) && entry.last_write_time() >= newest) {
             newest = entry.last_write_time();
             code = match[1];
+            if (mail)
+                *mail = text;
         }
     }
     return code;
@@ -111,7 +113,8 @@ TEST_CASE("sign_in_gives_user_with_role_and_a_working_token")
     std::vector<std::string> keys;
     for (auto it = user.begin(); it != user.end(); ++it)
         keys.push_back(it.key());
-    CHECK(keys == (std::vector<std::string>{"id", "name", "email", "address", "role", "created_at", "updated_at"}));
+    CHECK(keys
+        == (std::vector<std::string>{"id", "name", "email", "address", "role", "created_at", "updated_at", "card"}));
     CHECK_EQ(user["role"]["name"], "admin");
     const std::string token = reply.body["data"]["token"];
     CHECK(token.size() >= 32);
@@ -219,8 +222,11 @@ TEST_CASE("reset_by_mailed_code_works_once")
     REQUIRE(api().post("/api/auth/register", registration(email)).status == 201);
     const std::string oldToken = api().login(email, "password-123");
     REQUIRE(api().post("/api/auth/forgot-password/send-otp", {{"email", email}}).status == 200);
-    const std::string code = mailedCode(email);
+    std::string mail;
+    const std::string code = mailedCode(email, &mail);
     REQUIRE(code.size() == 6);
+    // The mail names the code as the desk's screen does.
+    CHECK(mail.find("OTP") != std::string::npos);
     const Json reset = {{"email", email}, {"otp", std::stoi(code)}, {"password", "brand-new-pass"},
         {"password_confirmation", "brand-new-pass"}};
     const Reply done = api().post("/api/auth/forgot-password/reset", reset);
@@ -284,6 +290,8 @@ TEST_CASE("repeated_failures_are_throttled")
     const Reply locked = api().post("/api/auth/login", {{"email", email}, {"password", "password-123"}});
     CHECK_EQ(locked.status, 429);
     CHECK(locked.body["meta"]["message"].get<std::string>().find("Try again") != std::string::npos);
+    if (locked.header("Retry-After") == "1")  // the first wait; a slow run may see none left
+        CHECK_EQ(locked.body["meta"]["message"], "Too many failed sign-ins. Try again in 1 second.");
     // Another account is not affected.
     CHECK_EQ(api().post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
 
@@ -516,4 +524,22 @@ TEST_CASE("a_session_ends_after_a_period_without_use")
     CHECK(ended.body["meta"]["message"].is_string());
     // Signing in again starts a new session.
     CHECK_EQ(client.get("/api/lends", client.login(readerEmail, readerPassword)).status, 200);
+}
+
+TEST_CASE("a_session_lasts_its_whole_idle_time_after_its_last_use")
+{
+    // The default 30 days, with the clock moved by moving the recorded times back.
+    ServerProcess local;
+    const Api client(local.port());
+    const std::string token = client.login(readerEmail, readerPassword);
+    const auto store = local.openStore();
+    const auto age = [&](std::int64_t seconds) {
+        store->prepare("UPDATE access_tokens SET last_used_at = last_used_at - ?").bindAll(seconds).run();
+    };
+    age(30 * 60);  // last recorded half an hour ago
+    CHECK_EQ(client.get("/api/lends", token).status, 200);  // used now
+    age(30 * 86400 - 10 * 60);  // 30 days less 10 minutes later
+    CHECK_EQ(client.get("/api/lends", token).status, 200);
+    age(30 * 86400 + 60);  // past the idle time
+    CHECK_EQ(client.get("/api/lends", token).status, 401);
 }

@@ -64,7 +64,12 @@ TEST_CASE("book_json_has_the_fields_the_client_reads")
 
     const Reply detail = api().get("/api/books/" + book["slug"].get<std::string>());
     CHECK_EQ(detail.status, 200);
-    CHECK_EQ(detail.body["data"], book);
+    // The detail adds what is on the shelf to the book of the list.
+    Json shown = detail.body["data"];
+    CHECK_EQ(shown["availability"],
+        Json{{"copies", book["quantity"]}, {"on_shelf", book["quantity"]}, {"next_due", nullptr}});
+    shown.erase("availability");
+    CHECK_EQ(shown, book);
 }
 
 TEST_CASE("unknown_slug_is_404_with_a_message")

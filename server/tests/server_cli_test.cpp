@@ -4,7 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <tuple>
 
 #include <doctest/doctest.h>
 
@@ -31,6 +34,13 @@ TEST_CASE("bad_command_lines_fail_with_a_message")
         {{"--hash-queue", "many"}, "whole number"},
         {{"--session-idle", "0"}, "whole number from 1"},
         {{"--session-idle", "3w"}, "duration such as 30d"},
+        {{"--smtp", "mail.example:25"}, "--smtp wants smtp://"},
+        {{"--smtp", "smtp://desk:secret@127.0.0.1:25"}, "SILVERBROOK_SMTP_PASSWORD"},
+        {{"--trusted-proxy", "proxy.example"}, "--trusted-proxy wants an IP address"},
+        {{"--trusted-proxy", "10.0.0.0/33"}, "--trusted-proxy wants an IP address"},
+        {{"--connections-per-address", "0"}, "whole number from 1"},
+        {{"admin"}, "admin needs --email"},
+        {{"admin", "--email", "a@b.test", "--demo"}, "admin: unknown argument"},
     };
     for (const auto& c : cases) {
         const auto [status, output] = runServerToEnd(c.args);
@@ -185,5 +195,89 @@ TEST_CASE("demo_without_passwords_generates_and_prints_them_once")
         CHECK_EQ(api.get("/api/books?page=1&limit=1").body["data"]["total_records"], 64);
         CHECK_EQ(api.post("/api/auth/login", {{"email", adminEmail}, {"password", printedPassword}}).status, 200);
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_CASE("version_and_help_name_the_program_and_the_way_back_in")
+{
+    const auto [status, output] = runServerToEnd({"--version"});
+    CHECK_EQ(status, 0);
+    CHECK(output.starts_with("silverbrook-server "));
+    CHECK_NE(output.find_first_of("0123456789"), std::string::npos);
+    const auto [helpStatus, help] = runServerToEnd({"--help"});
+    CHECK_EQ(helpStatus, 0);
+    CHECK_NE(help.find("silverbrook-server admin --email ADDRESS"), std::string::npos);
+    CHECK_NE(help.find("--trusted-proxy"), std::string::npos);
+}
+
+TEST_CASE("admin_command_makes_or_resets_an_administrator")
+{
+    ServerProcess server;
+    const Api client(server.port());
+    const auto dir = makeTempDir("sb-cli-admin");
+    // The library the running server uses, named as its operator would.
+    const auto admin = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "admin");
+        args.insert(args.end(), {"--data", server.dataDir().string()});
+        if (!server.database().empty())
+            args.insert(args.end(), {"--database", server.database()});
+        return runServerToEnd(args);
+    };
+    const auto passwordFile = [&](const std::string& name, const std::string& password) {
+        const auto file = dir / name;
+        std::ofstream(file) << password << "\n";
+        return file.string();
+    };
+
+    // A new administrator.
+    auto [status, output] = admin({"--email", "keeper@silverbrook.test", "--name", "Night Keeper", "--password-file",
+        passwordFile("keeper", "keeper-secret-1")});
+    CHECK_MESSAGE(status == 0, output);
+    const Reply keeper
+        = client.post("/api/auth/login", {{"email", "keeper@silverbrook.test"}, {"password", "keeper-secret-1"}});
+    REQUIRE_MESSAGE(keeper.status == 200, keeper.raw);
+    CHECK_EQ(keeper.body["data"]["user"]["role"]["name"], "admin");
+    CHECK_EQ(keeper.body["data"]["user"]["name"], "Night Keeper");
+
+    // An administrator locked out by guessing, and a reader: both get the new
+    // password and the administrator's role; old sessions end.
+    const std::string oldToken = client.login(adminEmail, adminPassword);
+    int held = 0;
+    for (int i = 0; i < 10 && held == 0; ++i)
+        held = client.post("/api/auth/login", {{"email", adminEmail}, {"password", "wrong-guess"}}).status == 429;
+    REQUIRE(held);
+    std::tie(status, output)
+        = admin({"--email", adminEmail, "--password-file", passwordFile("reset", "reset-secret-9")});
+    CHECK_MESSAGE(status == 0, output);
+    CHECK_EQ(client.get("/api/admin/roles", oldToken).status, 401);
+    CHECK_EQ(client.post("/api/auth/login", {{"email", adminEmail}, {"password", "reset-secret-9"}}).status, 200);
+    ::setenv("SILVERBROOK_ADMIN_PASSWORD", "promoted-secret-1", 1);
+    std::tie(status, output) = admin({"--email", readerEmail});
+    ::unsetenv("SILVERBROOK_ADMIN_PASSWORD");
+    CHECK_MESSAGE(status == 0, output);
+    const Reply promoted = client.post("/api/auth/login", {{"email", readerEmail}, {"password", "promoted-secret-1"}});
+    CHECK_EQ(promoted.body["data"]["user"]["role"]["name"], "admin");
+
+    // What it refuses, with the reason, changing nothing.
+    const auto fifo = dir / "pipe";
+    REQUIRE_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {{"--email", "short@silverbrook.test", "--password-file", passwordFile("short", "short")}, "at least 8"},
+        {{"--email", "not an address", "--password-file", passwordFile("fine", "fine-secret-1")}, "email"},
+        {{"--email", "pipe@silverbrook.test", "--password-file", fifo.string()}, "named pipe"},
+        {{"--email", "none@silverbrook.test"}, "SILVERBROOK_ADMIN_PASSWORD"},
+    };
+    for (const auto& c : cases) {
+        std::tie(status, output) = admin(c.args);
+        CHECK_EQ(status, 2);
+        CHECK_MESSAGE(output.find(c.mentions) != std::string::npos, output);
+    }
+    CHECK_EQ(client.get("/api/admin/users/search/short%40", keeper.body["data"]["token"].get<std::string>())
+                 .body["data"]["total_records"],
+        0);
     std::filesystem::remove_all(dir);
 }

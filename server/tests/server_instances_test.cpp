@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -30,8 +31,8 @@ ServerProcess secondInstance(const ServerProcess& first)
 
 Json borrowBody()
 {
-    return {{"id", nullptr}, {"start_date", "2024-03-01 00:00:00.000"}, {"finish_date", "2024-03-08 00:00:00.000"},
-        {"returned", nullptr}, {"book", nullptr}, {"user", nullptr}};
+    return {{"id", nullptr}, {"start_date", dateFromToday(0)}, {"finish_date", dateFromToday(7)}, {"returned", nullptr},
+        {"book", nullptr}, {"user", nullptr}};
 }
 
 std::string newBook(const Api& through, const std::string& token, const std::string& title, int copies)
@@ -134,6 +135,80 @@ TEST_CASE("the_last_copy_goes_to_one_desk_whichever_instances_the_desks_reach")
         CHECK_EQ((statusA == 201) + (statusB == 201), 1);
         CHECK_EQ((statusA == 422) + (statusB == 422), 1);
     }
+}
+
+TEST_CASE("one_copy_scanned_at_two_desks_on_two_instances_is_lent_once")
+{
+    ServerProcess first;
+    ServerProcess second = secondInstance(first);
+    const Api one(first), other(second);
+    const std::string admin = one.login(adminEmail, adminPassword);
+    const std::string slug = newBook(one, admin, "Scanned Twice", 6);
+    const auto cardOf = [&](std::int64_t id) {
+        return one.get("/api/admin/users/" + std::to_string(id), admin).body["data"]["card"].get<std::string>();
+    };
+    const std::string cardA = cardOf(one.newReader("Desk A").second), cardB = cardOf(other.newReader("Desk B").second);
+    const Json copies = one.get("/api/admin/books/" + slug + "/copies", admin).body["data"]["data"];
+    REQUIRE(copies.size() == 6);
+    for (const auto& copy : copies) {
+        std::atomic<int> ready{0};
+        int statusA = 0, statusB = 0;
+        const auto desk = [&](const Api& through, const std::string& card, int& status) {
+            ++ready;
+            while (ready < 2) { }
+            status
+                = through.post("/api/admin/desk/checkout", {{"patron", card}, {"item", copy["barcode"]}}, admin).status;
+        };
+        std::thread a(desk, std::cref(one), std::cref(cardA), std::ref(statusA));
+        std::thread b(desk, std::cref(other), std::cref(cardB), std::ref(statusB));
+        a.join();
+        b.join();
+        CHECK_EQ((statusA == 201) + (statusB == 201), 1);
+        CHECK_EQ((statusA == 422) + (statusB == 422), 1);
+    }
+    CHECK_EQ(other.get("/api/admin/lends/search/" + segment("scanned twice") + "?limit=1000", admin)
+                 .body["data"]["total_records"],
+        6);
+}
+
+TEST_CASE("two_instances_running_the_notice_pass_at_once_send_each_notice_once")
+{
+    ServerProcess first;
+    ServerProcess second = secondInstance(first);
+    const Api one(first), other(second);
+    const std::string admin = one.login(adminEmail, adminPassword);
+    const std::string slug = newBook(one, admin, "Reminded Twice Over", 5);
+    const Json copies = one.get("/api/admin/books/" + slug + "/copies", admin).body["data"]["data"];
+    for (const auto& copy : copies) {
+        const auto [token, id] = one.newReader("Reminded");
+        const std::string card = one.get("/api/admin/users/" + std::to_string(id), admin).body["data"]["card"];
+        REQUIRE(
+            one.post("/api/admin/desk/checkout", {{"patron", card}, {"item", copy["barcode"]}}, admin).status == 201);
+    }
+    first.openStore()
+        ->prepare("UPDATE lends SET finish_date = ?")
+        .bindAll(dateFromToday(-1, false) + "T00:00:00.000")
+        .run();
+    for (int round = 0; round < 2; ++round) {
+        std::atomic<int> ready{0}, sent{0};
+        const auto pass = [&](const Api& through) {
+            ++ready;
+            while (ready < 2) { }
+            sent += through.post("/api/admin/notices/run", Json::object(), admin).body["data"]["sent"].get<int>();
+        };
+        std::thread a(pass, std::cref(one));
+        std::thread b(pass, std::cref(other));
+        a.join();
+        b.join();
+        CHECK_EQ(sent.load(), round == 0 ? 5 : 0);
+    }
+    const Json notices = other.get("/api/admin/notices?limit=100", admin).body["data"];
+    CHECK_EQ(notices["total_records"], 5);
+    std::size_t mails = 0;
+    for (const auto* server : {&first, &second})
+        for (const auto& entry : std::filesystem::directory_iterator(server->dataDir() / "outbox"))
+            mails += entry.path().extension() == ".eml";
+    CHECK_EQ(mails, 5);
 }
 
 TEST_CASE("guessing_through_both_instances_gets_no_more_tries_than_through_one")

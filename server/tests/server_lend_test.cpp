@@ -36,7 +36,7 @@ TEST_CASE("reader_borrows_for_themselves_only")
 {
     const auto [token, userId] = api().newReader("Borrower");
     const auto [slug, bookId] = newBook("Borrowed Book", 2);
-    Json body = borrowBody("2024-03-01 00:00:00.000", "2024-03-08 00:00:00.000");
+    Json body = borrowBody(dateFromToday(1), dateFromToday(8));
     // Whatever the body claims about user, id or state is not taken.
     body["user"] = {{"id", 1}, {"name", "Silverbrook Admin"}, {"email", adminEmail}};
     body["returned"] = true;
@@ -48,8 +48,11 @@ TEST_CASE("reader_borrows_for_themselves_only")
     CHECK_EQ(lend["book"]["id"], bookId);
     CHECK_EQ(lend["returned"], false);
     CHECK(lend["returned"].is_boolean());
-    CHECK_EQ(lend["start_date"], "2024-03-01T00:00:00.000");
-    CHECK_EQ(lend["finish_date"], "2024-03-08T00:00:00.000");
+    CHECK_EQ(lend["start_date"], dateFromToday(1, false) + "T00:00:00.000");
+    CHECK_EQ(lend["finish_date"], dateFromToday(8, false) + "T00:00:00.000");
+    CHECK_EQ(lend["due_date"], dateFromToday(8, false));
+    CHECK_EQ(lend["renewals"], 0);
+    CHECK(lend["copy"]["barcode"].is_string());
 
     const Reply mine = api().get("/api/lends?page=1&limit=20", token);
     CHECK_EQ(mine.body["data"]["total_records"], 1);
@@ -72,13 +75,17 @@ TEST_CASE("borrowing_is_refused_with_a_field_message")
         {borrowBody("2024-03-08 00:00:00.000", "2024-03-01 00:00:00.000"), "finish_date"},
         {borrowBody("", "2024-03-01 00:00:00.000"), "start_date"},
         {borrowBody("2024-03-01 00:00:00.000", "next week"), "finish_date"},
+        {borrowBody(dateFromToday(0), dateFromToday(0)), "finish_date"},  // back the same day
+        {borrowBody(dateFromToday(0), dateFromToday(0, false) + " 18:00:00.000"), "finish_date"},
+        // A lend takes a copy now: it cannot start before yesterday.
+        {borrowBody(dateFromToday(-2), dateFromToday(5)), "start_date"},
     };
     for (const auto& c : cases) {
         const Reply reply = api().post("/api/lends/" + slug, c.body, token);
         CHECK_EQ(reply.status, 422);
         CHECK_EQ(reply.firstErrorField(), c.field);
     }
-    const Json ok = borrowBody("2024-03-01 00:00:00.000", "2024-03-01 00:00:00.000");  // same day is fine
+    const Json ok = borrowBody(dateFromToday(0), dateFromToday(1));  // back the next day is fine
     CHECK_EQ(api().post("/api/lends/" + slug, ok, token).status, 201);
     const Reply none = api().post("/api/lends/" + slug, ok, token);
     CHECK_EQ(none.status, 422);
@@ -111,7 +118,9 @@ TEST_CASE("admin_records_changes_returns_and_deletes_lends")
     CHECK_EQ(returned.status, 200);
     CHECK_EQ(api().get("/api/admin/lends/" + std::to_string(id), adminToken()).body["data"]["returned"], true);
     // Returned, the copy is free again.
-    CHECK_EQ(api().post("/api/lends/" + slug, borrowBody("2024-04-01", "2024-04-02"), token).status, 201);
+    CHECK_EQ(
+        api().post("/api/lends/" + slug, borrowBody(dateFromToday(0, false), dateFromToday(1, false)), token).status,
+        201);
 
     CHECK_EQ(api()
                  .get("/api/admin/lends/search/" + segment("admin lent") + "?page=1&limit=1000", adminToken())
@@ -138,8 +147,8 @@ TEST_CASE("concurrent_requests_lose_nothing_and_never_overlend")
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < perThread; ++i) {
-                const Reply borrow = api().post(
-                    "/api/lends/" + slug, borrowBody("2024-05-01", "2024-05-09"), tokens[(t + i) % tokens.size()]);
+                const Reply borrow = api().post("/api/lends/" + slug, borrowBody(dateFromToday(0), dateFromToday(8)),
+                    tokens[(t + i) % tokens.size()]);
                 (borrow.status == 201 ? lent : borrow.status == 422 ? refused : other)++;
                 if (borrow.status != 201 && borrow.status != 422)
                     FAIL_CHECK(("borrow answered " + std::to_string(borrow.status) + " " + borrow.raw));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <latch>
 #include <thread>
@@ -20,9 +21,17 @@ using namespace sbtest;
 
 namespace {
 
-int connectTo(int port)
+// A connection to 127.0.0.1 from `from` (any 127.x.y.z is this machine).
+int connectTo(int port, const char* from = "127.0.0.1")
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &source.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+        ::close(fd);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -65,24 +74,27 @@ TEST_CASE("idle_and_trickling_connections_do_not_starve_a_fresh_client")
     allowManyFiles();
     const int port = server().port();
     constexpr int keptAlive = 300, silent = 200, trickling = 100;
+    // From several addresses, none of them the fresh client's: one address
+    // holds at most its own share of the connections.
+    const char* const peers[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
     std::vector<int> sockets;
     // Kept-alive peers that asked once and then say nothing more.
     for (int i = 0; i < keptAlive; ++i) {
-        const int fd = connectTo(port);
+        const int fd = connectTo(port, peers[i % 4]);
         REQUIRE(fd >= 0);
         CHECK(sendAll(fd, "GET /api/books?page=1&limit=1 HTTP/1.1\r\nHost: x\r\n\r\n"));
         sockets.push_back(fd);
     }
     // Peers that connect and never send a byte.
     for (int i = 0; i < silent; ++i) {
-        const int fd = connectTo(port);
+        const int fd = connectTo(port, peers[i % 4]);
         REQUIRE(fd >= 0);
         sockets.push_back(fd);
     }
     // Peers that send their headers one line a second, for as long as the test lasts.
     std::vector<int> tricklers;
     for (int i = 0; i < trickling; ++i) {
-        const int fd = connectTo(port);
+        const int fd = connectTo(port, peers[i % 4]);
         REQUIRE(fd >= 0);
         CHECK(sendAll(fd, "GET /api/books HTTP/1.1\r\nHost: x\r\n"));
         tricklers.push_back(fd);
@@ -167,4 +179,92 @@ TEST_CASE("sign_ins_past_the_hashing_queue_are_turned_away_with_retry_after")
     CHECK_EQ(Api(local.port()).get("/api/books?page=1&limit=20").status, 200);
     CHECK_EQ(
         Api(local.port()).post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
+}
+
+TEST_CASE("one_address_holding_half_open_tls_handshakes_does_not_keep_out_another")
+{
+    allowManyFiles();
+    // Room for 200 connections in all, of which one address may hold a quarter.
+    const auto& certificates = testCertificates();
+    ServerProcess local({.extraArgs = {"--max-connections", "200"},
+        .tlsCertificate = certificates.serverCertificate(),
+        .tlsKey = certificates.serverKey()});
+    // Handshakes begun and never finished: a TLS record header, then nothing.
+    std::vector<int> sockets;
+    for (int i = 0; i < 250; ++i) {
+        const int fd = connectTo(local.port(), "127.0.0.2");
+        REQUIRE(fd >= 0);
+        sendAll(fd, std::string("\x16\x03\x01\x02\x00", 5));
+        sockets.push_back(fd);
+    }
+    // A desk at another address is served at once (the half-open ones would
+    // hold their slots for the 30 s of the idle time-out).
+    const auto started = std::chrono::steady_clock::now();
+    const auto [status, output] = runProgram("curl",
+        {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "10", "--interface", "127.0.0.3", "--cacert",
+            certificates.caFile().string(),
+            "https://localhost:" + std::to_string(local.port()) + "/api/books?page=1&limit=1"});
+    CHECK_EQ(output, "200");
+    MESSAGE("served in "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
+        << " ms");
+    // And the address that holds its share gets no more.
+    const int extra = connectTo(local.port(), "127.0.0.2");
+    char byte = 0;
+    timeval wait{5, 0};
+    ::setsockopt(extra, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const ssize_t got = ::recv(extra, &byte, 1, 0);
+    CHECK_MESSAGE((got == 0 || (got < 0 && errno == ECONNRESET)), "not closed at once: ", got);
+    ::close(extra);
+    for (const int fd : sockets)
+        ::close(fd);
+}
+
+TEST_CASE("book_saves_are_not_turned_away_by_a_flood_of_sign_ins")
+{
+    // One hashing thread with no queue: nearly every sign-in of the flood is
+    // turned away, and the administrator's saves must still all be taken.
+    ServerProcess local({.extraArgs = {"--hash-threads", "1", "--hash-queue", "0"}});
+    const Api client(local.port());
+    const std::string token = client.login(adminEmail, adminPassword);
+    const Json books = client.get("/api/admin/books?page=1&limit=5", token).body["data"]["data"];
+    REQUIRE_EQ(books.size(), 5u);
+    std::atomic<bool> flooding{true};
+    std::atomic<int> busy{0};
+    std::vector<std::thread> flood;
+    for (int i = 0; i < 24; ++i) {
+        flood.emplace_back([&] {
+            while (flooding) {
+                const Reply reply
+                    = Api(local.port()).post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}});
+                busy += reply.status == 503;
+            }
+        });
+    }
+    const auto floodBy = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (busy == 0 && std::chrono::steady_clock::now() < floodBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    CHECK_GT(busy.load(), 0);  // the hashing queue is full while the saves are sent
+    std::vector<std::thread> saves;
+    std::vector<int> statuses(books.size() * 4);
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        saves.emplace_back([&, i] {
+            const Json& book = books[i % books.size()];
+            httplib::MultipartFormDataItems form{{"_method", "PUT", "", ""},
+                {"title", book["title"].get<std::string>(), "", ""}, {"description", "Saved during a flood.", "", ""},
+                {"published_at", "2023-05-17 00:00:00.000", "", ""},
+                {"quantity", std::to_string(book["quantity"].get<int>()), "", ""},
+                {"authors_id[]", std::to_string(book["authors"][0]["id"].get<int>()), "", ""},
+                {"publisher_id", std::to_string(book["publisher"]["id"].get<int>()), "", ""}};
+            statuses[i] = client.postForm("/api/admin/books/" + book["slug"].get<std::string>(), form, token).status;
+        });
+    }
+    for (auto& thread : saves)
+        thread.join();
+    flooding = false;
+    for (auto& thread : flood)
+        thread.join();
+    MESSAGE(busy.load() << " sign-ins turned away meanwhile");
+    for (const int status : statuses)
+        CHECK_EQ(status, 200);
 }

@@ -7,6 +7,8 @@
 #include <doctest/doctest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace sbtest;
@@ -184,4 +186,84 @@ TEST_CASE("a_connection_the_database_server_dropped_is_not_lent_again")
     auto one = lease->prepare("SELECT 1");
     REQUIRE(one.step());
     CHECK_EQ(one.integer(0), 1);
+}
+
+namespace {
+
+// A request's status and how long its answer took.
+struct Timed {
+    Reply reply;
+    double seconds;
+};
+Timed timed(const std::function<Reply()>& send)
+{
+    const auto started = std::chrono::steady_clock::now();
+    Reply reply = send();
+    return {std::move(reply), std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()};
+}
+
+}  // namespace
+
+TEST_CASE("a_database_that_is_down_or_stalled_gets_503_and_the_catalogue_stays")
+{
+    ScratchCluster own(ScratchCluster::Kind::Own);
+    ServerProcess service({.extraArgs = {"--database", own.freshDatabase(), "--database-timeout", "2s"}});
+    const Api client(service.port());
+    const std::string token = client.login(readerEmail, readerPassword);
+    const Reply firstPage = client.get("/api/books?page=1&limit=5");
+    REQUIRE(firstPage.status == 200);
+    const std::string cover = firstPage.body["data"]["data"][0]["thumbnail"];
+    const std::string coverPath = cover.substr(cover.find("/storage/"));
+    const auto unavailable = [](const Timed& answer) {
+        CHECK_EQ(answer.reply.status, 503);
+        CHECK_GT(std::atoi(answer.reply.header("Retry-After").c_str()), 0);
+        CHECK_EQ(
+            answer.reply.body["meta"]["message"], "The library's database cannot be reached. Try again in a moment.");
+        CHECK_LT(answer.seconds, 8.0);
+    };
+    // A request the store must answer: the reader's own lends.
+    const auto lends = [&] { return timed([&] { return client.get("/api/lends", token); }); };
+    const auto sameFirstPage = [&] {
+        const Timed page = timed([&] { return client.get("/api/books?page=1&limit=5"); });
+        CHECK_EQ(page.reply.status, 200);
+        CHECK_EQ(page.reply.raw, firstPage.raw);
+        CHECK_LT(page.seconds, 8.0);
+    };
+
+    SUBCASE("stopped, then started again")
+    {
+        own.down();
+        unavailable(lends());
+        unavailable(timed([&] { return client.get("/api/books?page=2&limit=5"); }));
+        unavailable(timed([&] { return client.get(coverPath); }));
+        unavailable(timed([&] {
+            return client.post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}});
+        }));
+        sameFirstPage();  // the catalogue's last state is still its state
+        own.up();
+        // Every pooled connection died with the old server: each request is
+        // answered all the same, on a fresh one.
+        for (int i = 0; i < 8; ++i)
+            CHECK_EQ(lends().reply.status, 200);
+        CHECK_EQ(client.get("/api/books?page=2&limit=5").status, 200);
+    }
+    SUBCASE("stalled, then going on")
+    {
+        own.freeze();
+        unavailable(lends());
+        unavailable(lends());  // a new connection waits no longer
+        sameFirstPage();
+        own.thaw();
+        for (int i = 0; i < 8; ++i)
+            CHECK_EQ(lends().reply.status, 200);
+    }
+    // Written through the service, the catalogue's last state is not known
+    // until it is read again: no stale page is given out.
+    const Reply created = client.post("/api/auth/register",
+        {{"name", "Late Comer"}, {"email", "late-comer@silverbrook.test"}, {"address", "Somewhere 1"},
+            {"password", "password-123"}, {"password_confirmation", "password-123"}});
+    CHECK_EQ(created.status, 201);
+    own.down();
+    unavailable(timed([&] { return client.get("/api/books?page=1&limit=5"); }));
+    own.up();
 }

@@ -1,6 +1,8 @@
 // HTTPS served by the service itself, the refusals of a wrong certificate or
 // key at start-up, and the nginx example of server/README.md in front of a
 // service that speaks plain HTTP.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +37,44 @@ std::string pathAfter(const std::string& url, const std::string& origin)
 {
     return url.rfind(origin, 0) == 0 ? url.substr(origin.size()) : url;
 }
+
+// nginx on a free loopback port with the shipped snippet in front of the
+// service at `servicePort`, with what a library's own configuration adds
+// around it: where the service is, where nginx listens, its certificate. The
+// rest keeps nginx's files in a folder of its own, so that it runs without
+// privileges.
+struct NginxInFront {
+    explicit NginxInFront(int servicePort)
+        : dir(makeTempDir("sb-nginx"))
+        , port(freePort())
+        , program(write(dir, servicePort, port),
+              {"-p", dir.string() + "/", "-e", (dir / "error.log").string(), "-c", (dir / "nginx.conf").string()})
+    {
+        REQUIRE_MESSAGE(waitForListener(port), program.output());
+    }
+    ~NginxInFront() { std::filesystem::remove_all(dir); }
+
+    static std::string write(const std::filesystem::path& dir, int servicePort, int port)
+    {
+        const auto& certificates = testCertificates();
+        std::ofstream(dir / "nginx.conf")
+            << "daemon off;\nmaster_process off;\npid " << (dir / "nginx.pid").string()
+            << ";\nerror_log stderr;\nevents { worker_connections 64; }\nhttp {\n"
+               "  access_log off;\n"
+               "  client_body_temp_path body; proxy_temp_path proxy; fastcgi_temp_path fastcgi;\n"
+               "  uwsgi_temp_path uwsgi; scgi_temp_path scgi;\n"
+               "  upstream silverbrook { server 127.0.0.1:"
+            << servicePort << "; }\n  server {\n    listen 127.0.0.1:" << port
+            << " ssl;\n    server_name localhost;\n    ssl_certificate " << certificates.serverCertificate().string()
+            << ";\n    ssl_certificate_key " << certificates.serverKey().string() << ";\n    include "
+            << SILVERBROOK_NGINX_SNIPPET << ";\n  }\n}\n";
+        return SILVERBROOK_NGINX;
+    }
+
+    std::filesystem::path dir;
+    int port;
+    BackgroundProgram program;
+};
 
 }  // namespace
 
@@ -80,6 +120,9 @@ TEST_CASE("a_wrong_certificate_or_key_stops_the_service_before_it_listens")
     const auto missing = dir / "missing.key";
     const auto garbage = dir / "garbage.pem";
     std::ofstream(garbage) << "not a certificate\n";
+    // A named pipe nobody writes to: opening it for reading would wait forever.
+    const auto fifo = dir / "pipe.key";
+    REQUIRE_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto encrypted = dir / "encrypted.key";
     REQUIRE_EQ(runProgram("openssl",
                    {"pkey", "-in", certificates.serverKey().string(), "-aes256", "-passout", "pass:secret", "-out",
@@ -95,6 +138,7 @@ TEST_CASE("a_wrong_certificate_or_key_stops_the_service_before_it_listens")
     const Case cases[] = {
         {"unreadable key", certificates.serverCertificate(), missing, missing.string()},
         {"key is a folder", certificates.serverCertificate(), dir, dir.string()},
+        {"key is a named pipe", certificates.serverCertificate(), fifo, fifo.string() + ": it is a named pipe"},
         {"unreadable certificate", missing, certificates.serverKey(), missing.string()},
         {"no certificate in the file", garbage, certificates.serverKey(), garbage.string()},
         {"certificate given as key", certificates.serverCertificate(), certificates.serverCertificate(),
@@ -107,8 +151,10 @@ TEST_CASE("a_wrong_certificate_or_key_stops_the_service_before_it_listens")
     for (const auto& c : cases) {
         INFO(c.what);
         const auto data = dir / "data";
-        const auto [status, output] = runServerToEnd({"--listen", "127.0.0.1:0", "--data", data.string(), "--demo",
-            "--tls-cert", c.certificate.string(), "--tls-key", c.key.string()});
+        const auto [status, output]
+            = runServerToEnd({"--listen", "127.0.0.1:0", "--data", data.string(), "--demo", "--tls-cert",
+                                 c.certificate.string(), "--tls-key", c.key.string()},
+                10);
         CHECK_EQ(status, 1);
         CHECK_MESSAGE(output.find(c.mentions) != std::string::npos, output);
         CHECK(output.find("listening") == std::string::npos);
@@ -116,6 +162,51 @@ TEST_CASE("a_wrong_certificate_or_key_stops_the_service_before_it_listens")
         CHECK_FALSE(std::filesystem::exists(data));  // nothing was set up
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST_CASE("only_tls_1_2_and_1_3_with_forward_secret_aead_suites_in_the_servers_order")
+{
+    const auto& certificates = testCertificates();
+    ServerProcess service({.tlsCertificate = certificates.serverCertificate(), .tlsKey = certificates.serverKey()});
+    const std::string address = "127.0.0.1:" + std::to_string(service.port());
+    struct Case {
+        const char* what;
+        std::vector<std::string> offer;  // openssl s_client's; SECLEVEL=0 lets it offer old protocols at all
+        const char* negotiated;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"TLS 1.0", {"-tls1", "-cipher", "DEFAULT@SECLEVEL=0"}, nullptr},
+        {"TLS 1.1", {"-tls1_1", "-cipher", "DEFAULT@SECLEVEL=0"}, nullptr},
+        {"CBC with SHA-1", {"-tls1_2", "-cipher", "ECDHE-ECDSA-AES128-SHA"}, nullptr},
+        {"CBC with SHA-256", {"-tls1_2", "-cipher", "ECDHE-ECDSA-AES128-SHA256"}, nullptr},
+        {"no forward secrecy", {"-tls1_2", "-cipher", "AES128-GCM-SHA256"}, nullptr},
+        // The client would rather have ChaCha20; the server's order wins.
+        {"TLS 1.2, server's choice",
+            {"-tls1_2", "-cipher",
+                "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-AES128-GCM-SHA256"},
+            "Cipher is ECDHE-ECDSA-AES128-GCM-SHA256"},
+        {"TLS 1.3", {"-tls1_3"}, "TLSv1.3"},
+    };
+    for (const auto& c : cases) {
+        INFO(c.what);
+        std::vector<std::string> args{"s_client", "-connect", address, "-servername", "localhost"};
+        args.insert(args.end(), c.offer.begin(), c.offer.end());
+        const auto [status, output] = runProgram("openssl", args);
+        if (c.negotiated) {
+            CHECK_EQ(status, 0);
+            CHECK_MESSAGE(output.find(c.negotiated) != std::string::npos, output);
+        } else {
+            CHECK_NE(status, 0);
+            CHECK_MESSAGE(output.find("Cipher is (NONE)") != std::string::npos, output);
+        }
+    }
+    // Another priority string is the operator's to choose; one GnuTLS cannot
+    // read stops the start with a message.
+    const auto [status, output] = runServerToEnd({"--listen", "127.0.0.1:0", "--data",
+        (makeTempDir("sb-tls-prio") / "data").string(), "--tls-cert", certificates.serverCertificate().string(),
+        "--tls-key", certificates.serverKey().string(), "--tls-priorities", "NORMAL:+NO-SUCH-THING"});
+    CHECK_EQ(status, 1);
+    CHECK_MESSAGE(output.find("--tls-priorities") != std::string::npos, output);
 }
 
 TEST_CASE("an_expired_certificate_is_served_with_a_warning")
@@ -135,30 +226,12 @@ TEST_CASE("nginx_example_passes_catalogue_sign_in_and_large_covers")
     REQUIRE_MESSAGE(std::filesystem::exists(SILVERBROOK_NGINX), "nginx is not installed (see scripts/install-deps)");
     const auto& certificates = testCertificates();
     ServerProcess service;  // plain HTTP on the loopback, as behind a proxy
-    const auto dir = makeTempDir("sb-nginx");
-    const int port = freePort();
-    // What a library's own configuration adds around the shipped snippet:
-    // where the service is, where nginx listens, its certificate. The rest keeps
-    // nginx's files in the test's folder so that it runs without privileges.
-    std::ofstream(dir / "nginx.conf")
-        << "daemon off;\nmaster_process off;\npid " << (dir / "nginx.pid").string()
-        << ";\nerror_log stderr;\nevents { worker_connections 64; }\nhttp {\n"
-           "  access_log off;\n"
-           "  client_body_temp_path body; proxy_temp_path proxy; fastcgi_temp_path fastcgi;\n"
-           "  uwsgi_temp_path uwsgi; scgi_temp_path scgi;\n"
-           "  upstream silverbrook { server 127.0.0.1:"
-        << service.port() << "; }\n  server {\n    listen 127.0.0.1:" << port
-        << " ssl;\n    server_name localhost;\n    ssl_certificate " << certificates.serverCertificate().string()
-        << ";\n    ssl_certificate_key " << certificates.serverKey().string() << ";\n    include "
-        << SILVERBROOK_NGINX_SNIPPET << ";\n  }\n}\n";
-    BackgroundProgram nginx(SILVERBROOK_NGINX,
-        {"-p", dir.string() + "/", "-e", (dir / "error.log").string(), "-c", (dir / "nginx.conf").string()});
-    REQUIRE_MESSAGE(waitForListener(port), nginx.output());
-
+    NginxInFront nginx(service.port());
+    const int port = nginx.port;
     const std::string origin = "https://localhost:" + std::to_string(port);
     const Api proxy(origin, certificates.caFile());
     const Reply page = proxy.get("/api/books?page=1&limit=2");
-    REQUIRE_MESSAGE(page.status == 200, (page.raw + nginx.output()));
+    REQUIRE_MESSAGE(page.status == 200, (page.raw + nginx.program.output()));
     // Covers are addressed through the proxy, over HTTPS, on its port.
     const std::string cover = page.body["data"]["data"][0]["thumbnail"];
     CHECK_MESSAGE(cover.rfind(origin + "/storage/covers/", 0) == 0, cover);
@@ -196,8 +269,58 @@ TEST_CASE("nginx_example_passes_catalogue_sign_in_and_large_covers")
     CHECK_MESSAGE(big.status == 201, big.raw);
     const Reply tooBig = proxy.postForm("/api/admin/books", withCover(std::string(7 * 1024 * 1024, 'j')), token);
     CHECK_EQ(tooBig.status, 413);
-    CHECK_EQ(tooBig.body["meta"]["message"], "The request is too large.");
+    CHECK_EQ(tooBig.body["meta"]["message"], "The request is too large (the library takes at most 6 MiB).");
 
-    CHECK(nginx.running());
-    std::filesystem::remove_all(dir);
+    CHECK(nginx.program.running());
+}
+
+TEST_CASE("behind_nginx_one_guessing_address_is_held_back_and_the_owner_signs_in_from_another")
+{
+    REQUIRE_MESSAGE(std::filesystem::exists(SILVERBROOK_NGINX), "nginx is not installed (see scripts/install-deps)");
+    ServerProcess service({.extraArgs = {"--trusted-proxy", "127.0.0.1"}});
+    NginxInFront nginx(service.port());
+    // Desks at different loopback addresses (curl binds the one it is given);
+    // the status, or 0 when there was no answer.
+    const auto signIn = [&](const std::string& from, const std::string& email, const std::string& password,
+                            const std::string& forwardedFor = {}) {
+        std::vector<std::string> args{"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20", "--interface",
+            from, "--cacert", testCertificates().caFile().string(), "-H", "Content-Type: application/json", "-H",
+            "Accept: application/json", "--data", Json{{"email", email}, {"password", password}}.dump()};
+        if (!forwardedFor.empty())
+            args.insert(args.end(), {"-H", "X-Forwarded-For: " + forwardedFor});
+        args.push_back("https://localhost:" + std::to_string(nginx.port) + "/api/auth/login");
+        return std::atoi(runProgram("curl", args).second.c_str());
+    };
+    // The guesser makes up a new forwarded address each time; nginx adds the
+    // real one on the right, and that is the one counted.
+    int held = 0;
+    for (int i = 0; i < 30 && held == 0; ++i) {
+        const int status = signIn("127.0.0.2", "nobody" + std::to_string(i) + "@silverbrook.test", "wrong-guess",
+            "10.0.0." + std::to_string(i));
+        CHECK_MESSAGE((status == 401 || status == 429), status);
+        held += status == 429;
+    }
+    CHECK_EQ(held, 1);
+    CHECK_EQ(signIn("127.0.0.2", adminEmail, adminPassword), 429);
+    // The owners, from elsewhere, are not held back.
+    CHECK_EQ(signIn("127.0.0.3", adminEmail, adminPassword), 200);
+    CHECK_EQ(signIn("127.0.0.4", readerEmail, readerPassword), 200);
+    CHECK_MESSAGE(service.output().find("from 127.0.0.2") != std::string::npos, service.output());
+}
+
+TEST_CASE("forwarded_addresses_from_a_peer_not_trusted_are_ignored")
+{
+    // Without --trusted-proxy, a desk cannot dodge its waits by naming another
+    // address in the header.
+    ServerProcess service;
+    const Api direct(service.port());
+    int held = 0;
+    for (int i = 0; i < 30 && held == 0; ++i) {
+        const Reply reply = direct.send("POST", "/api/auth/login",
+            Json{{"email", "nobody" + std::to_string(i) + "@silverbrook.test"}, {"password", "wrong-guess"}}, "",
+            {{"X-Forwarded-For", "10.0.0." + std::to_string(i)}});
+        held += reply.status == 429;
+    }
+    CHECK_EQ(held, 1);
+    CHECK(service.output().find("from 10.0.0.") == std::string::npos);
 }

@@ -3,6 +3,7 @@
 // PostgreSQL takes them.
 #include "api.h"
 #include "date_text.h"
+#include "forwarded_for.h"
 #include "images.h"
 #include "slug.h"
 #include "validation.h"
@@ -14,7 +15,14 @@
 
 #include "picture_decoding.h"
 #include "postgres_engine.h"
+#include "served_cover.h"
 #include "test_support.h"
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <turbojpeg.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace sbtest;
 
@@ -133,6 +141,104 @@ TEST_CASE("only_whole_pictures_decode")
     }
 }
 
+namespace {
+// A picture made by ImageMagick's convert from `arguments`, written as `name`
+// (a prefix such as "PNG48:" before the name picks the encoding).
+std::string convertedPicture(const std::string& arguments, const std::string& name)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("sb-covers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto colon = name.find(':');
+    const std::string file = (folder / name.substr(colon == std::string::npos ? 0 : colon + 1)).string();
+    const std::string prefix = colon == std::string::npos ? "" : name.substr(0, colon + 1);
+    const std::string command = "convert " + arguments + " '" + prefix + file + "' </dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST_CASE("uploads_of_every_kind_people_make_are_taken_and_served_at_most_1200_pixels")
+{
+    struct Case {
+        const char* name;
+        const char* arguments;
+        const char* file;
+        sb::Size served;
+        const char* servedAs;
+    };
+    const char* blue = "-size 300x450 xc:#3366cc";
+    const char* large = "-size 2400x3600 xc:#3366cc";
+    const Case cases[] = {
+        {"jpeg baseline 4:2:0", blue, "a.jpg", {300, 450}, "jpg"},
+        {"jpeg 4:4:4", "-size 300x450 xc:#3366cc -sampling-factor 1x1", "b.jpg", {300, 450}, "jpg"},
+        {"jpeg progressive", "-size 300x450 xc:#3366cc -interlace Plane", "c.jpg", {300, 450}, "jpg"},
+        {"jpeg greyscale", "-size 300x450 xc:#808080 -colorspace Gray", "d.jpg", {300, 450}, "jpg"},
+        {"jpeg cmyk", "-size 300x450 xc:#3366cc -colorspace CMYK", "e.jpg", {300, 450}, "jpg"},
+        {"png 16-bit", "-size 300x450 xc:#3366cc -depth 16", "PNG48:f.png", {300, 450}, "png"},
+        {"png palette", "-size 300x450 xc:#3366cc", "PNG8:g.png", {300, 450}, "png"},
+        {"png interlaced", "-size 300x450 xc:#3366cc -interlace PNG", "h.png", {300, 450}, "png"},
+        {"webp lossless with alpha", "-size 300x450 xc:none -define webp:lossless=true", "i.webp", {300, 450}, "webp"},
+        {"large jpeg", large, "j.jpg", {800, 1200}, "jpg"},
+        {"large progressive cmyk jpeg", "-size 2400x3600 xc:#3366cc -colorspace CMYK -interlace Plane", "k.jpg",
+            {800, 1200}, "jpg"},
+        {"large wide png", "-size 3601x2400 xc:#3366cc", "PNG24:l.png", {1200, 799}, "jpg"},
+        {"large png with alpha", "-size 2400x3600 xc:#3366cc -alpha on -channel A -evaluate set 50% +channel",
+            "PNG32:m.png", {800, 1200}, "png"},
+        {"large 16-bit png", "-size 2400x3600 xc:#3366cc -depth 16", "PNG48:n.png", {800, 1200}, "jpg"},
+        {"large webp", large, "o.webp", {800, 1200}, "jpg"},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.name);
+        const std::string bytes = convertedPicture(c.arguments, c.file);
+        REQUIRE(!bytes.empty());
+        const auto extension = sb::imageExtension(bytes);
+        REQUIRE(extension);
+        CHECK(sb::decodesWhole(bytes, *extension));
+        const sb::ServedCover served = sb::servedCover(bytes, *extension);
+        CHECK_EQ(served.extension, std::string(c.servedAs));
+        CHECK(sb::decodesWhole(served.bytes, served.extension));
+        const sb::Size size = sb::pictureSize(served.bytes, served.extension);
+        CHECK_EQ(size.width, c.served.width);
+        CHECK_EQ(size.height, c.served.height);
+        if (size.width == 300)
+            CHECK(served.bytes == bytes);  // small enough: kept as sent
+    }
+}
+
+TEST_CASE("a_served_cover_is_turned_as_its_upload_and_keeps_its_colours")
+{
+    // Orientation 6 (a quarter turn to the right) on a picture stored 3600 x 2400:
+    // "Exif", a little-endian TIFF header and one IFD entry, 0x0112, a SHORT.
+    const std::string tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
+    const std::string payload = std::string("Exif\0\0", 6) + tiff;
+    const std::string segment = std::string("\xFF\xE1", 2) + static_cast<char>((payload.size() + 2) >> 8)
+        + static_cast<char>((payload.size() + 2) & 0xFF) + payload;
+    std::string upload = convertedPicture("-size 3600x2400 xc:#3366cc -sampling-factor 1x1", "turned.jpg");
+    REQUIRE(!upload.empty());
+    upload.insert(2, segment);
+    REQUIRE(sb::decodesWhole(upload, "jpg"));
+    const sb::ServedCover served = sb::servedCover(upload, "jpg");
+    REQUIRE_EQ(served.extension, std::string("jpg"));
+    const auto exif = served.bytes.find(std::string("Exif\0\0", 6));
+    CHECK_EQ(exif, 6u);  // right after the start of the picture and the segment's head
+    CHECK_EQ(served.bytes.compare(2, segment.size(), segment), 0);
+    // Decoded, the middle is the upload's blue.
+    tjhandle decoder = tjInitDecompress();
+    const sb::Size size = sb::pictureSize(served.bytes, "jpg");
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(size.width) * size.height * 3);
+    REQUIRE_EQ(
+        tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(served.bytes.data()),
+            static_cast<unsigned long>(served.bytes.size()), rgb.data(), size.width, 0, size.height, TJPF_RGB, 0),
+        0);
+    tjDestroy(decoder);
+    const unsigned char* middle = &rgb[(static_cast<std::size_t>(size.height / 2) * size.width + size.width / 2) * 3];
+    CHECK(std::abs(middle[0] - 0x33) < 8);
+    CHECK(std::abs(middle[1] - 0x66) < 8);
+    CHECK(std::abs(middle[2] - 0xcc) < 8);
+}
+
 TEST_CASE("slugs_keep_only_plain_words")
 {
     CHECK_EQ(sb::slugify("The Silent River", "book"), std::string("the-silent-river"));
@@ -228,4 +334,37 @@ TEST_CASE("statements_are_rewritten_for_postgresql_outside_literals_only")
         CAPTURE(sqlite);
         CHECK_EQ(sb::postgresText(sqlite), postgres);
     }
+}
+
+TEST_CASE("the_client_behind_trusted_proxies_is_the_right_most_address_not_trusted")
+{
+    const sb::TrustedProxies proxies({"127.0.0.1", "10.1.0.0/16", "fd00::/8"});
+    struct Case {
+        const char* peer;
+        const char* forwardedFor;
+        const char* client;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", "", "127.0.0.1"},  // no header: the proxy itself
+        {"127.0.0.1", "203.0.113.7", "203.0.113.7"},
+        {"127.0.0.1", " 198.51.100.1 ,203.0.113.7 ", "203.0.113.7"},  // what the client wrote is on the left
+        {"127.0.0.1", "203.0.113.7, 10.1.4.4", "203.0.113.7"},  // through two proxies
+        {"127.0.0.1", "203.0.113.7, 10.2.4.4", "10.2.4.4"},  // 10.2 is no proxy of ours
+        {"127.0.0.1", "2001:db8::1, fd00::5", "2001:db8::1"},
+        {"127.0.0.1", "2001:DB8:0:0::1", "2001:db8::1"},  // in its plain form
+        {"127.0.0.1", "203.0.113.7, not-an-address", "127.0.0.1"},  // a broken hop: the proxy that sent it
+        {"127.0.0.1", "not-an-address, 203.0.113.7", "203.0.113.7"},
+        {"127.0.0.1", "203.0.113.0/24", "127.0.0.1"},  // a range is no client
+        {"127.0.0.1", "10.1.0.9, 127.0.0.1", "10.1.0.9"},  // every hop trusted: the first of them
+        {"198.51.100.9", "203.0.113.7", "198.51.100.9"},  // not a proxy: the header is ignored
+        {"127.0.0.2", "203.0.113.7", "127.0.0.2"},
+    };
+    for (const auto& c : cases) {
+        INFO(c.peer << " with \"" << c.forwardedFor << "\"");
+        CHECK_EQ(proxies.client(c.peer, c.forwardedFor), c.client);
+    }
+    // Without trusted proxies, nobody's header counts.
+    CHECK_EQ(sb::TrustedProxies().client("127.0.0.1", "203.0.113.7"), "127.0.0.1");
+    for (const char* bad : {"", "10.0.0.0/", "10.0.0.0/33", "::/129", "10.0.0.0/-1", "host.example", "1.2.3.4/8x"})
+        CHECK_MESSAGE(!sb::AddressRange::parse(bad), bad);
 }

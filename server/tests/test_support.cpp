@@ -51,6 +51,9 @@ Child spawn(
     if (pid == 0) {
         // A test that crashes must not leave its server running.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // Nothing to read: a program that reads its input (openssl s_client) ends at once.
+        if (const int none = ::open("/dev/null", O_RDONLY); none >= 0)
+            ::dup2(none, 0);
         ::dup2(fds[1], 1);
         ::dup2(fds[1], 2);
         for (const auto& [key, value] : env) {
@@ -318,9 +321,9 @@ std::string withoutTrailingSpace(std::string text)
 }
 }  // namespace
 
-ScratchCluster::ScratchCluster()
+ScratchCluster::ScratchCluster(Kind kind)
 {
-    if (const char* shared = std::getenv("SILVERBROOK_TEST_POSTGRES"); shared && *shared) {
+    if (const char* shared = std::getenv("SILVERBROOK_TEST_POSTGRES"); kind == Kind::Shared && shared && *shared) {
         std::ifstream in(std::filesystem::path(shared) / "address");
         std::getline(in, m_address);
         if (m_address.empty())
@@ -338,6 +341,15 @@ ScratchCluster::~ScratchCluster()
 {
     if (!m_ownDir.empty())
         runProgram(scratchScript(), {"stop", m_ownDir.string()});
+}
+
+void ScratchCluster::control(const std::string& action)
+{
+    if (m_ownDir.empty())
+        throw std::logic_error("only a cluster of the test's own may be stopped or frozen");
+    const auto [status, output] = runProgram(scratchScript(), {action, m_ownDir.string()});
+    if (status != 0)
+        throw std::runtime_error("scratch-postgres " + action + " failed: " + output);
 }
 
 std::string ScratchCluster::address(const std::string& database) const
@@ -630,6 +642,16 @@ int rawStatus(int port, const std::string& request)
     return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
 }
 
+std::string dateFromToday(int days, bool asClientSends)
+{
+    using namespace std::chrono;
+    const year_month_day date{floor<std::chrono::days>(system_clock::now()) + std::chrono::days(days)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return std::string(text) + (asClientSends ? " 00:00:00.000" : "");
+}
+
 std::string segment(const std::string& text)
 {
     static const char* hex = "0123456789ABCDEF";
@@ -653,12 +675,17 @@ std::string tinyPng()
 
 std::string tinyJpeg()
 {
-    const std::string rgb(16 * 16 * 3, '\x40');
+    return grayJpeg(16, 16);
+}
+
+std::string grayJpeg(int width, int height)
+{
+    const std::string rgb(static_cast<std::size_t>(width) * height * 3, '\x40');
     tjhandle encoder = tjInitCompress();
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    const int failed = tjCompress2(encoder, reinterpret_cast<const unsigned char*>(rgb.data()), 16, 0, 16, TJPF_RGB,
-        &jpeg, &size, TJSAMP_420, 90, 0);
+    const int failed = tjCompress2(encoder, reinterpret_cast<const unsigned char*>(rgb.data()), width, 0, height,
+        TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
     std::string bytes = failed ? std::string() : std::string(reinterpret_cast<char*>(jpeg), size);
     tjFree(jpeg);
     tjDestroy(encoder);

@@ -117,7 +117,9 @@ int freePort();
 // (connections to it must be closed by then).
 class ScratchCluster {
 public:
-    ScratchCluster();
+    // Own: always a cluster of this object's own (one a test may stop or freeze).
+    enum class Kind { Shared, Own };
+    explicit ScratchCluster(Kind kind = Kind::Shared);
     ~ScratchCluster();
     ScratchCluster(const ScratchCluster&) = delete;
 
@@ -126,8 +128,15 @@ public:
     // Creates an empty database of a name no other test process uses and gives
     // its connection string.
     std::string freshDatabase();
+    // A cluster of the test's own only: stop its server and start it again
+    // (scratch-postgres down/up), or stall every process of it (freeze/thaw).
+    void down() { control("down"); }
+    void up() { control("up"); }
+    void freeze() { control("freeze"); }
+    void thaw() { control("thaw"); }
 
 private:
+    void control(const std::string& action);
     std::filesystem::path m_ownDir;  // empty: the test command's cluster
     std::string m_address;  // without a database name
 };
@@ -238,12 +247,18 @@ int rawStatus(int port, const std::string& request);
 // The same, returning what came back up to the end of its first line (or the connection's end).
 std::string rawAnswer(int port, const std::string& request);
 
+// The date `days` from today (UTC) as the client's date fields send it:
+// "YYYY-MM-DD 00:00:00.000"; dateFromToday(0, false) gives "YYYY-MM-DD".
+std::string dateFromToday(int days, bool asClientSends = true);
+
 // A percent-encoded path segment, as the client encodes slugs and keywords.
 std::string segment(const std::string& text);
 // A tiny valid PNG.
 std::string tinyPng();
 // Small whole pictures of the other accepted kinds, encoded by their libraries.
 std::string tinyJpeg();
+// A flat grey JPEG of that size.
+std::string grayJpeg(int width, int height);
 std::string tinyWebp();
 
 }  // namespace sbtest

@@ -168,8 +168,9 @@ private Q_SLOTS:
     {
         const User reader = signIn(sbtest::readerEmail, sbtest::readerPassword);
         Lend lend;
-        lend.startDate = DateTime::localMidnight(QDate(2024, 3, 1)).toText();
-        lend.finishDate = DateTime::localMidnight(QDate(2024, 3, 8)).toText();
+        // A reader's lend takes a copy now: it starts today at the earliest.
+        lend.startDate = DateTime::localMidnight(QDate::currentDate()).toText();
+        lend.finishDate = DateTime::localMidnight(QDate::currentDate().addDays(7)).toText();
         const Lend created = awaitTask(LendService(settings()).store(lend, QStringLiteral("the-silent-garden")));
         QCOMPARE(created.user->id, reader.id);
         QCOMPARE(created.returned, std::optional<bool>(false));
@@ -309,18 +310,18 @@ private Q_SLOTS:
         for (const auto& [title, publishedAt] : extremes) {
             const sbtest::Reply made = api.postForm("/api/admin/books",
                 {{"title", title, "", ""}, {"description", "At the edge.", "", ""},
-                    {"published_at", publishedAt, "", ""}, {"quantity", "2147483647", "", ""},
+                    {"published_at", publishedAt, "", ""}, {"quantity", "1000", "", ""},
                     {"thumbnail", sbtest::tinyPng(), "c.png", "application/octet-stream"}},
                 token);
             QCOMPARE(made.status, 201);
             const Book book
                 = awaitTask(BookService(settings()).show(QString::fromStdString(made.body["data"]["slug"])));
-            QCOMPARE(*book.quantity, 2147483647);
+            QCOMPARE(*book.quantity, 1000);  // the most copies a book may have
             QCOMPARE(book.publishedAt->toText().left(10), QString::fromLatin1(publishedAt).left(10));
         }
         const auto page = awaitTask(BookService(settings()).fetch(1));
-        QCOMPARE(*page.records.at(0).quantity, 2147483647);
-        QCOMPARE(*page.records.at(1).quantity, 2147483647);
+        QCOMPARE(*page.records.at(0).quantity, 1000);
+        QCOMPARE(*page.records.at(1).quantity, 1000);
     }
 
     void adminRecordsAndReturnsALend()
@@ -336,6 +337,16 @@ private Q_SLOTS:
         lend.book = Book{.id = books.records.back().id, .title = QStringLiteral(" Something")};
         const Lend made = awaitTask(AdminLendService(settings()).create(lend));
         QCOMPARE(made.book->id, lend.book->id);
+        // While it is out, neither the book nor its reader goes, and the desk
+        // has the service's reason to show.
+        const QString bookRefusal = failureText(AdminBookService(settings()).destroy(*books.records.back().slug));
+        QVERIFY2(bookRefusal.startsWith(QStringLiteral("This book is lent out (")), qPrintable(bookRefusal));
+        QVERIFY(bookRefusal.endsWith(QStringLiteral(" not returned) and cannot be deleted.")));
+        const QString userRefusal = failureText(AdminUserService(settings()).destroy(*lend.user->id));
+        if (users.records.back().email == QString::fromStdString(sbtest::adminEmail))
+            QCOMPARE(userRefusal, QStringLiteral("You cannot delete your own account."));
+        else
+            QVERIFY2(userRefusal.startsWith(QStringLiteral("This user has borrowed books (")), qPrintable(userRefusal));
         lend.finishDate = DateTime::localMidnight(QDate(2024, 3, 15)).toText();
         QVERIFY(awaitTask(AdminLendService(settings()).update(*made.id, lend))
                     .finishDate->startsWith(QStringLiteral("2024-03-15")));

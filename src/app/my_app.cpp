@@ -20,9 +20,12 @@
 #include "database/window_geometry_setting.h"
 #include "ui/widgets/dialog/library_address_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDataStream>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -194,7 +197,11 @@ QCoro::Task<void> MyApp::switchLibrary(ServiceSettings settings)
     m_images->trustLibrary(settings);
     m_holders->reset(std::move(settings));
     m_router->startOver(QStringLiteral("/"));
-    CustomSnackbar cards(m_messages);
+    // What was said about the previous library no longer holds; a "Signed out" card is
+    // about the account, so signing in takes it away.
+    m_messages->withdraw(MessageSubject::libraryAddress());
+    m_messages->withdraw(MessageSubject::account());
+    CustomSnackbar cards(m_messages, user ? MessageSubject::account() : MessageSubject::libraryAddress());
     if (user)
         cards.showMaterial(tr("Signed out"), ContentType::help,
             tr("This desk now uses the library at %1. Your session belonged to the previous one: please sign in "
@@ -205,6 +212,27 @@ QCoro::Task<void> MyApp::switchLibrary(ServiceSettings settings)
             tr("Library address changed"), ContentType::help, tr("This desk now uses the library at %1.").arg(shown));
 }
 
+namespace {
+// The window's own rectangle as saveGeometry wrote it (its last field), when readable.
+std::optional<QRect> savedWindowRect(const QByteArray& saved)
+{
+    QDataStream stream(saved);
+    stream.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame, normal, window;
+    qint32 screenNumber = 0, screenWidth = 0;
+    quint8 maximized = 0, fullScreen = 0;
+    stream >> magic >> major >> minor >> frame >> normal >> screenNumber >> maximized >> fullScreen;
+    if (magic != 0x1D9D0CB || major < 3)
+        return std::nullopt;
+    stream >> screenWidth >> window;
+    if (stream.status() != QDataStream::Ok || !window.isValid())
+        return std::nullopt;
+    return window;
+}
+}  // namespace
+
 void MyApp::showPlaced()
 {
     const QByteArray remembered = readWindowGeometry();
@@ -212,6 +240,17 @@ void MyApp::showPlaced()
     if (remembered.isEmpty() || !restoreGeometry(remembered)) {
         showCentred();
         return;
+    }
+    // It also keeps room above the window for a title bar this frameless window does not
+    // have, so a window left at the top came back 20 px lower with its bottom off the
+    // screen: a place that lies whole on a screen is taken as it was left.
+    const std::optional<QRect> left = savedWindowRect(remembered);
+    if (left && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        for (const QScreen* candidate : QGuiApplication::screens())
+            if (candidate->availableGeometry().contains(*left)) {
+                setGeometry(*left);
+                break;
+            }
     }
     show();
     buildWaitingFirstScreen();

@@ -17,7 +17,11 @@ struct Book {
     std::optional<QString> description;
     std::optional<QString> thumbnail;  // network address of the cover image
     std::optional<DateTime> publishedAt;
-    std::optional<int> quantity;
+    std::optional<int> quantity;  // the copies the library holds
+    // The copies on the shelf now, when the service says ("availability": {"on_shelf"},
+    // sent with a single book); written back only when known, so the record's JSON form
+    // stays the same without it.
+    std::optional<int> available;
     std::optional<std::vector<CategoryModel>> categories;
     std::optional<std::vector<Author>> authors;
     std::optional<Publisher> publisher;

@@ -49,6 +49,8 @@ Book Book::fromJson(const Json& json)
             r.fail("published_at", "is not an ISO 8601 date or date-time");
     }
     book.quantity = readQuantity(r);
+    if (const Json* availability = r.find("availability"); availability && availability->is_object())
+        book.available = JsonReader(*availability, "book availability").optionalInt("on_shelf");
     book.categories = r.optionalList<CategoryModel>("categories");
     book.authors = r.optionalList<Author>("authors");
     book.publisher = r.optionalRecord<Publisher>("publisher");
@@ -68,6 +70,8 @@ Json Book::toJson() const
     j["published_at"] = dateTimeValue(publishedAt);
     j["quantity"] = jsonValue(quantity);
     j["publisher"] = jsonValue(publisher);
+    if (available)
+        j["availability"] = Json{{"on_shelf", *available}};
     return j;
 }
 
@@ -81,6 +85,7 @@ std::size_t Book::hash() const
         .add(thumbnail)
         .add(publishedAt)
         .add(quantity)
+        .add(available)
         .add(categories)
         .add(authors)
         .add(publisher)

@@ -387,8 +387,9 @@ private Q_SLOTS:
                                         "Register"};
         QTest::newRow("book detail") << QStringLiteral("/book/tide-tables")
                                      << QStringList{"Home", "Category", "Account", "Tide Tables", "Borrow Book"};
-        QTest::newRow("home: the search above the books") << QStringLiteral(
-            "/") << QStringList{"Home", "Category", "Account", "Search", "Search", "Books: Tide Tables"};
+        // The search button takes no focus: Tab goes from the field to the books.
+        QTest::newRow("home: the search above the books")
+            << QStringLiteral("/") << QStringList{"Home", "Category", "Account", "Search", "Books: Tide Tables"};
         QTest::newRow("form: Save after the fields it was made before") << QStringLiteral("/admin/users/create")
                                                                         << adminBar
                 + QStringList{"Back", "Name", "Email", "Role", "Address", "Password", "Password Confirmation", "Save"};

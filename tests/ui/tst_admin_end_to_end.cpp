@@ -91,7 +91,7 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     QCOMPARE(books.status, 200);
     const std::string slug = books.body["data"]["data"][0]["slug"];
     const sbtest::Reply lend = api.post("/api/lends/" + slug,
-        {{"start_date", "2024-03-01 00:00:00.000"}, {"finish_date", "2024-03-08 00:00:00.000"}}, readerToken);
+        {{"start_date", sbtest::dateFromToday(0)}, {"finish_date", sbtest::dateFromToday(7)}}, readerToken);
     QCOMPARE(lend.status, 201);
     const QString lendId = QString::number(lend.body["data"]["id"].get<int>());
     const std::string adminToken = api.login(sbtest::adminEmail, sbtest::adminPassword);
@@ -129,6 +129,9 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     QVERIFY(row >= 0);
     QCOMPARE(lends->table()->handle().rowAt(row)->cell(QStringLiteral("returned")).toString(), QStringLiteral("No"));
     pressRowButton(lends, row, 0);
+    QuestionDialog* asked = nullptr;  // a return is confirmed first
+    QTRY_VERIFY((asked = app.findChild<QuestionDialog*>()));
+    QTest::mouseClick(asked->okButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(
         api.get("/api/admin/lends/" + lendId.toStdString(), adminToken).body["data"]["returned"] == true, slow);
 
@@ -140,7 +143,13 @@ void TestAdminEndToEnd::administratorWorksThroughTheLists()
     const int before = categories->table()->rowCount();
     pressRowButton(categories, row, 1);
     QuestionDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = app.findChild<QuestionDialog*>()));
+    const auto openQuestion = [&app] {
+        for (auto* question : app.findChildren<QuestionDialog*>())
+            if (question->isVisible())
+                return question;
+        return static_cast<QuestionDialog*>(nullptr);
+    };
+    QTRY_VERIFY((dialog = openQuestion()));
     QCOMPARE(dialog->descriptionLabel()->text(), QStringLiteral("Do you want to delete Shelf To Clear?"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QCOMPARE(categories->table()->rowCount(), before - 1);

@@ -19,9 +19,13 @@
 #include "routes/sidebar_controller.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/sidebar/sidebar.h"
+
+#include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -129,6 +133,17 @@ class AdminFormsTest : public uitest::ScreenTest {
     {
         return QByteArray::fromBase64(
             "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    }
+
+    // A real 2 x 2 BMP.
+    static QByteArray bmp()
+    {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return buffer.data();
     }
 
 private Q_SLOTS:
@@ -405,7 +420,14 @@ private Q_SLOTS:
                                    << "Thumbnail: the picked file can no longer be read";
         QTest::newRow("not an image") << "3"
                                       << "c.png" << QByteArray("just text") << "book_thumbnail"
-                                      << "Thumbnail: the picked file is not an image";
+                                      << "Thumbnail: the picked file is not a PNG, JPEG or WebP picture";
+        // Pictures, but of kinds the service refuses.
+        QTest::newRow("gif") << "3"
+                             << "c.gif" << QByteArray("GIF89a\x01\0\x01\0\0\0\0;", 14) << "book_thumbnail"
+                             << "Thumbnail: the picked file is not a PNG, JPEG or WebP picture";
+        QTest::newRow("bmp") << "3"
+                             << "c.bmp" << bmp() << "book_thumbnail"
+                             << "Thumbnail: the picked file is not a PNG, JPEG or WebP picture";
         QTest::newRow("over 5 MiB") << "3"
                                     << "c.png" << tooLarge << "book_thumbnail"
                                     << "Thumbnail: the picked file is larger than 5 MiB";
@@ -467,14 +489,14 @@ private Q_SLOTS:
             << "/admin/users/create"
             << "role" << page(R"({"id":1,"name":"admin"},{"id":2,"name":"uSER"})")
             << QByteArray("/api/admin/roles?page=1&limit=1000") << QStringList{"1. Admin", "2. User"};
-        QTest::newRow("users, capitalised")
+        QTest::newRow("users, as written")
             << "/admin/lends/create"
-            << "user_id" << page(R"({"id":3,"name":"reader one","email":"r@x.io"})")
-            << QByteArray("/api/admin/users?page=1&limit=1000") << QStringList{"3. Reader one"};
-        QTest::newRow("books, capitalised; no title gives the id alone")
+            << "user_id" << page(R"({"id":3,"name":"Anne-Marie McDonald","email":"r@x.io"})")
+            << QByteArray("/api/admin/users?page=1&limit=1000") << QStringList{"3. Anne-Marie McDonald"};
+        QTest::newRow("books, as written; no title gives the id alone")
             << "/admin/lends/create"
-            << "book_id" << page(R"({"id":8,"title":"tIDE","slug":"t"},{"id":7,"slug":"u"})")
-            << QByteArray("/api/admin/books?page=1&limit=1000") << QStringList{"8. Tide", "7."};
+            << "book_id" << page(R"({"id":8,"title":"The Quiet Orchard","slug":"t"},{"id":7,"slug":"u"})")
+            << QByteArray("/api/admin/books?page=1&limit=1000") << QStringList{"8. The Quiet Orchard", "7."};
         QTest::newRow("returned") << "/admin/lends/create"
                                   << "returned" << QByteArray() << QByteArray() << QStringList{"Yes", "No"};
     }
@@ -504,6 +526,79 @@ private Q_SLOTS:
         }
     }
 
+    // The messages that Save brings move no field: each keeps a line for its message,
+    // so a click aimed at a field lands on it. The keyboard starts in the first field.
+    void messagesMoveNoField_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("add book") << QStringLiteral("/admin/books/create");
+        QTest::newRow("add user") << QStringLiteral("/admin/users/create");
+    }
+    void messagesMoveNoField()
+    {
+        QFETCH(QString, path);
+        openAt(path);
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        const QList<FieldShell*> fields = screen()->findChildren<FieldShell*>();
+        QVERIFY(!fields.isEmpty());
+        QTRY_VERIFY(fields.first()->isAncestorOf(QApplication::focusWidget()));
+        QTest::qWait(100);
+        const auto places = [&] {
+            QList<QRect> rects;
+            for (FieldShell* field : fields)
+                rects.append(QRect(field->frame()->mapTo(app.get(), QPoint(0, 0)), field->frame()->size()));
+            return rects;
+        };
+        const QList<QRect> before = places();
+        QTest::mouseClick(screen()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!messageOf(fields.first()->control()->name()).isEmpty());
+        QTest::qWait(100);
+        QCOMPARE(places(), before);
+    }
+
+    // A select's list lies within the window, whatever the window's size and wherever
+    // the field is; above the field when there is more room there.
+    void aSelectsListStaysInTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("smallest") << QSize(740, 480);
+        QTest::newRow("laptop") << QSize(1280, 800);
+    }
+    void aSelectsListStaysInTheWindow()
+    {
+        QFETCH(QSize, window);
+        QByteArray roles;
+        for (int i = 1; i <= 12; ++i)
+            roles += (i > 1 ? "," : "") + QStringLiteral(R"({"id":%1,"name":"role %1"})").arg(i).toUtf8();
+        server->setDefaultReply(ScriptedReply::json(200, page(roles)));
+        app = uitest::openApp(*server, QStringLiteral("/admin/users/create"), window);
+        QVERIFY(app);
+        CustomSearchField* role = nullptr;
+        for (auto* field : screen()->findChildren<CustomSearchField*>())
+            if (field->control()->name() == QLatin1String("role"))
+                role = field;
+        QVERIFY(role);
+        // The field scrolled into view at the bottom of the window, as a person reaches it.
+        role->ensurePolished();
+        if (auto* area = qobject_cast<QScrollArea*>(screen()->findChild<QScrollArea*>()))
+            area->ensureWidgetVisible(role, 0, 0);
+        QCoreApplication::processEvents();
+        role->openMenu();
+        QTRY_COMPARE(role->menu()->visibleItems().size(), 12);
+        QCoreApplication::processEvents();
+        const QRect inWindow(app->mapToGlobal(QPoint(0, 0)), app->size());
+        const QRect menu = role->menu()->frameGeometry();
+        QVERIFY2(inWindow.contains(menu),
+            qPrintable(QStringLiteral("menu %1,%2 %3x%4 in window %5x%6")
+                           .arg(menu.x())
+                           .arg(menu.y())
+                           .arg(menu.width())
+                           .arg(menu.height())
+                           .arg(inWindow.width())
+                           .arg(inWindow.height())));
+        role->menu()->hide();
+    }
+
     // A record past the first page is found by typing: the text goes to the service's
     // search, the menu shows what it found (not narrowed again), and an item ticked among
     // one search's matches stays chosen after another search.
@@ -521,11 +616,11 @@ private Q_SLOTS:
         QTest::newRow("books, matched by author")
             << "/admin/lends/create"
             << "book_id" << page(R"({"id":3001,"title":"tide","slug":"t"})")
-            << QByteArray("/api/books/search/urs?page=1&limit=1000") << QStringList{"3001. Tide"};
+            << QByteArray("/api/books/search/urs?page=1&limit=1000") << QStringList{"3001. tide"};
         QTest::newRow("users") << "/admin/lends/create"
                                << "user_id" << page(R"({"id":1200,"name":"ursa","email":"u@x.io"})")
                                << QByteArray("/api/admin/users/search/urs?page=1&limit=1000")
-                               << QStringList{"1200. Ursa"};
+                               << QStringList{"1200. ursa"};
     }
 
     void selectsSearchTheServiceWithTheTypedText()

@@ -177,8 +177,8 @@ private Q_SLOTS:
         openForm(QStringLiteral("/admin/lends/create"));
         control("start_date")->setValue(DateTime::localMidnight(QDate(2024, 3, 1)));
         control("finish_date")->setValue(DateTime::localMidnight(QDate(2024, 3, 8)));
-        pick("user_id", {QString::number(*reader.id) + ". Rita reader"});
-        pick("book_id", {QString::number(*book.id) + ". Lantern tides, revised"});
+        pick("user_id", {QString::number(*reader.id) + ". rita reader"});  // names as written
+        pick("book_id", {QString::number(*book.id) + ". Lantern Tides, Revised"});
         pick("returned", {QStringLiteral("No")});
         saveAndReturnTo(QStringLiteral("/admin/lends"));
         const Lend lend = saved<AdminLendCubit>();

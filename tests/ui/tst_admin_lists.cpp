@@ -496,6 +496,16 @@ void TestAdminLists::returnIsDisabledForReturnedLendsAndReloads()
     server.enqueue(ok(after));
     server.enqueue(ok(after));
     QVERIFY(pressRowButton(list.page(), 1, QStringLiteral("Return")));
+    // Asked first, naming the book and the reader; Cancel sends nothing.
+    QuestionDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog(list.app.get())));
+    QCOMPARE(dialog->descriptionLabel()->text(), QStringLiteral("Mark \u201CEmma\u201D, lent to Ann, as returned?"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(server.requestCount(), 1);
+    QVERIFY(pressRowButton(list.page(), 1, QStringLiteral("Return")));
+    QTRY_VERIFY((dialog = openDialog(list.app.get())));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QTRY_COMPARE(server.requestCount(), 3);
     QStringList sent = requestLines(server).mid(1);
     sent.sort();
@@ -530,11 +540,9 @@ void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
         server.enqueue(ScriptedReply::json(401, R"({"meta":{"message":"Unauthenticated."}})"));
 
     QVERIFY(pressRowButton(list.page(), 0, action));
-    if (action == QLatin1String("Delete")) {
-        QuestionDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = openDialog(list.app.get())));
-        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-    }
+    QuestionDialog* dialog = nullptr;  // both ask first
+    QTRY_VERIFY((dialog = openDialog(list.app.get())));
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QTRY_COMPARE(list.app->router().currentPath(), QStringLiteral("/auth/login"));
     QTest::qWait(600);
     QCOMPARE(uitest::cardTexts(list.app.get()), QStringList());
@@ -601,6 +609,9 @@ void TestAdminLists::aReloadDuringASearchRepeatsTheSearch()
         server.enqueue(ok(matches));
         server.enqueue(ok(matches));
         QVERIFY(pressRowButton(list.page(), 0, QStringLiteral("Return")));
+        QuestionDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog(list.app.get())));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     } else {
         server.enqueue(ScriptedReply::json(403, R"({"meta":{"message":"This record is still in use."}})"));
         server.enqueue(ok(matches));

@@ -219,11 +219,13 @@ void TestAppFrame::accountMenuFollowsTheStoredUser_data()
 
     const QStringList reader{"Lend List", "Logout"};
     QTest::newRow("visitor") << OptionalUser() << "Account" << QStringList{"Sign In", "Register"};
-    QTest::newRow("mixed-case name") << OptionalUser(user("jOHN mcLEAN", "member")) << "John mclean" << reader;
+    // Names as they were written, never re-cased.
+    QTest::newRow("a real name") << OptionalUser(user("Anne-Marie McDonald", "member")) << "Anne-Marie McDonald"
+                                 << reader;
     QTest::newRow("empty name") << OptionalUser(user("", "member")) << "" << reader;
-    QTest::newRow("no role") << OptionalUser(user("alice", std::nullopt)) << "Alice" << reader;
-    QTest::newRow("role named Admin is not admin") << OptionalUser(user("bob", "Admin")) << "Bob" << reader;
-    QTest::newRow("admin") << OptionalUser(user("ADMIN", "admin")) << "Admin"
+    QTest::newRow("no role") << OptionalUser(user("alice", std::nullopt)) << "alice" << reader;
+    QTest::newRow("role named Admin is not admin") << OptionalUser(user("bob", "Admin")) << "bob" << reader;
+    QTest::newRow("admin") << OptionalUser(user("ADMIN", "admin")) << "ADMIN"
                            << QStringList{"Dashboard", "Lend List", "Logout"};
 }
 
@@ -247,19 +249,27 @@ void TestAppFrame::accountNameIsShownAsWritten_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
+    QTest::addColumn<QSize>("window");
     QTest::addColumn<bool>("cut");
     QTest::newRow("markup") << "<h1>big</h1>"
-                            << "<h1>big</h1>" << false;
-    QTest::newRow("long, with markup") << "<b>ann</b> of the very long family name"
-                                       << "<b>ann</b> of the very long family name" << true;
+                            << "<h1>big</h1>" << QSize(1280, 800) << false;
+    QTest::newRow("long, with markup, on the smallest window")
+        << "<b>ann</b> of the very long family name"
+        << "<b>ann</b> of the very long family name" << QSize(740, 480) << true;
+    // A wider window gives the name the room it has.
+    QTest::newRow("a reader's name at 1920") << "Silverbrook Reader"
+                                             << "Silverbrook Reader" << QSize(1920, 1080) << false;
+    QTest::newRow("a reader's name at 1280") << "Silverbrook Reader"
+                                             << "Silverbrook Reader" << QSize(1280, 800) << false;
 }
 
 void TestAppFrame::accountNameIsShownAsWritten()
 {
     QFETCH(QString, name);
     QFETCH(QString, label);
+    QFETCH(QSize, window);
     QFETCH(bool, cut);
-    Frame frame = makeFrame(user(name, "member"));
+    Frame frame = makeFrame(user(name, "member"), window);
     RightSide* right = titleBarRight(frame.router());
     QTRY_VERIFY(right->userLoaded());
     auto* shown = right->accountButton()->findChild<QLabel*>(QStringLiteral("accountLabel"));

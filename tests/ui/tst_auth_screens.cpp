@@ -341,7 +341,7 @@ private Q_SLOTS:
         if (signedIn) {
             awaitTask(SharedKeyValue().setToken(QStringLiteral("t2")));
             awaitTask(SharedKeyValue().setUser(User::fromJson(
-                Json::parse(R"({"id":2,"name":"ann","email":"ann@x.io","role":{"id":2,"name":"user"}})"))));
+                Json::parse(R"({"id":2,"name":"Ann","email":"ann@x.io","role":{"id":2,"name":"user"}})"))));
         }
         openAt(change == QLatin1String("session ended") ? QStringLiteral("/auth/login") : QStringLiteral("/"));
         auto bar = [this] { return app->router().currentScreen()->findChild<RightSide*>(); };

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCharFormat>
 
 using namespace catalogue;
 using namespace uitest;
@@ -224,6 +225,91 @@ private Q_SLOTS:
         QTRY_COMPARE(app->router().currentPath(), landing);
     }
 
+    // "Available in library " says what is on the shelf when the service tells, and
+    // "Borrow Book" is disabled, with its reason beside it, when no copy is there.
+    void showsWhatIsOnTheShelf_data()
+    {
+        QTest::addColumn<QByteArray>("counts");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("reason");  // empty: "Borrow Book" is enabled
+        QTest::newRow("some lent") << QByteArray(R"("quantity":4,"availability":{"copies":4,"on_shelf":3})") << QStringLiteral("3 of 4")
+                                   << QString();
+        QTest::newRow("all lent") << QByteArray(R"("quantity":2,"availability":{"copies":2,"on_shelf":0})") << QStringLiteral("0 of 2")
+                                  << QStringLiteral("Every copy is lent out: none is on the shelf now.");
+        QTest::newRow("none held") << QByteArray(R"("quantity":0,"availability":{"copies":0,"on_shelf":0})") << QStringLiteral("0")
+                                   << QStringLiteral("The library holds no copy of this book.");
+        QTest::newRow("a service that does not say")
+            << QByteArray(R"("quantity":4)") << QStringLiteral("4") << QString();
+    }
+    void showsWhatIsOnTheShelf()
+    {
+        QFETCH(QByteArray, counts);
+        QFETCH(QString, shown);
+        QFETCH(QString, reason);
+        openBook(bookReply(counts));
+        QCOMPARE(detail()->facts(), (Facts{{"Available in library ", shown}}));
+        QPushButton* borrow = detail()->borrowButton();
+        QCOMPARE(borrow->isEnabled(), reason.isEmpty());
+        QCOMPARE(detail()->borrowReasonLabel()->isVisible(), !reason.isEmpty());
+        QCOMPARE(detail()->borrowReasonLabel()->text(), reason);
+        QCOMPARE(borrow->toolTip(), reason);
+        if (!reason.isEmpty()) {
+            // Drawn readable while disabled: its text stands out from its fill.
+            QImage drawn(borrow->size(), QImage::Format_ARGB32);
+            borrow->render(&drawn);
+            const QColor fill = drawn.pixelColor(3, drawn.height() / 2);
+            int brightest = 0;
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    brightest = std::max(brightest, drawn.pixelColor(x, y).lightness());
+            QVERIFY2(brightest - fill.lightness() > 90,
+                qPrintable(QStringLiteral("fill %1, text %2").arg(fill.lightness()).arg(brightest)));
+        }
+    }
+
+    // A lend back on the day it starts is refused in the dialog, which says why and
+    // sends nothing; another return day clears the message.
+    void aLendBackTheDayItStartsIsRefused()
+    {
+        useSignedInReader();
+        openBook();
+        const int sent = server->requestCount();
+        detail()->openBorrowDialog();
+        QuestionDialog* dialog = detail()->borrowDialog();
+        QTest::qWait(QuestionDialog::slideMs + 50);
+        pickDates(QDate(2030, 3, 1), QDate(2030, 3, 1));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(detail()->borrowDialog() && dialog->isVisible());
+        const QList<CustomDateField*> fields = dialog->findChildren<CustomDateField*>();
+        QCOMPARE(fields[1]->message(), QStringLiteral("Return at must be a day after the start date"));
+        QCOMPARE(server->requestCount(), sent);
+        pickDates(std::nullopt, QDate(2030, 3, 2));
+        QCOMPARE(fields[1]->message(), QString());
+        server->enqueue(ScriptedReply::json(201, lendCreated));
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!detail()->borrowDialog());
+        QTRY_VERIFY(server->requestCount() > sent);
+        QCOMPARE(server->requests().at(sent).method, QByteArray("POST"));
+    }
+
+    // The picker draws the days before today as disabled, and they cannot be picked.
+    void thePickerShowsPastDaysDisabled()
+    {
+        openBook();
+        detail()->openBorrowDialog();
+        auto* start = detail()->borrowDialog()->findChildren<CustomDateField*>().front();
+        start->openPicker();
+        QCalendarWidget* calendar = start->picker()->calendar();
+        const QDate today = QDate::currentDate();
+        const QColor disabled = calendar->palette().color(QPalette::Disabled, QPalette::Text);
+        QCOMPARE(calendar->dateTextFormat(today.addDays(-1)).foreground().color(), disabled);
+        QCOMPARE(calendar->dateTextFormat(today.addDays(-1 - today.day())).foreground().color(), disabled);
+        QVERIFY(calendar->dateTextFormat(today).foreground().color() != disabled);
+        calendar->setSelectedDate(today.addDays(-1));
+        QCOMPARE(calendar->selectedDate(), today);
+    }
+
     void borrowingSendsTheDatesAndSaysSuccess()
     {
         useSignedInReader();
@@ -236,12 +322,18 @@ private Q_SLOTS:
         ScriptedReply created = ScriptedReply::json(201, lendCreated);
         created.delayMs = 300;
         server->enqueue(created);
+        // The book again, with one copy fewer on the shelf.
+        server->enqueue(ScriptedReply::json(200, bookReply(R"("quantity":2,"availability":{"copies":2,"on_shelf":1})")));
+        const int asked = server->requestCount();
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QTRY_VERIFY(!detail()->borrowDialog());
         QVERIFY(app->busyOverlay().isVisible());
         QTRY_VERIFY(cardTexts(app.get()).contains(QStringLiteral("Success! | Book successfully borrowed")));
         QVERIFY(!app->busyOverlay().isVisible());
-        const RecordedRequest sent = server->lastRequest();
+        QTRY_COMPARE(detail()->facts(), (Facts{{"Available in library ", "1 of 2"}}));
+        QCOMPARE(server->requestCount(), asked + 2);
+        QCOMPARE(server->requests().at(asked + 1).path, QByteArray("/api/books/book-1"));
+        const RecordedRequest sent = server->requests().at(asked);
         QCOMPARE(sent.method, QByteArray("POST"));
         QCOMPARE(sent.path, QByteArray("/api/lends/book-1"));
         QVERIFY2(
@@ -340,19 +432,18 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QTRY_VERIFY(!detail()->borrowDialog());
         QTRY_VERIFY(cardTexts(app.get()).contains(QStringLiteral("Success! | Book successfully borrowed")));
-        QCOMPARE(server->lastRequest().method, QByteArray("POST"));
+        QCOMPARE(server->requests().at(sent).method, QByteArray("POST"));
     }
 
     void aRefusedBorrowingSaysWhy()
     {
         openBook();
         detail()->openBorrowDialog();
-        pickDates(QDate(2030, 3, 5), QDate(2030, 3, 1));
-        server->enqueue(ScriptedReply::json(422,
-            R"({"meta":{"message":"Invalid"},"error":{"finish_date":["The finish date must be after the start date."]}})"));
+        pickDates(QDate(2030, 3, 1), QDate(2030, 3, 5));
+        server->enqueue(ScriptedReply::json(
+            422, R"({"meta":{"message":"Invalid"},"error":{"book":["This book has no copy left to lend."]}})"));
         QTest::mouseClick(detail()->borrowDialog()->okButton(), Qt::LeftButton);
-        QTRY_COMPARE(cardTexts(app.get()),
-            QStringList{QStringLiteral("Oh No! | The finish date must be after the start date.")});
+        QTRY_COMPARE(cardTexts(app.get()), QStringList{QStringLiteral("Oh No! | This book has no copy left to lend.")});
         QVERIFY(!app->busyOverlay().isVisible());
     }
 

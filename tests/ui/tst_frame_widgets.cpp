@@ -12,6 +12,7 @@
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/responsive_grid_row.h"
+#include "ui/widgets/titlebar/drag_area.h"
 #include "ui/widgets/titlebar/right_side.h"
 #include "ui/widgets/titlebar/window_buttons.h"
 
@@ -75,6 +76,16 @@ QString titleOf(const AwesomeSnackbarContent* card)
     return card ? card->findChild<QLabel*>(QStringLiteral("title"))->text() : QString();
 }
 
+// "Title | message" of each pinned card, oldest first.
+QStringList pinnedTexts(const MessageHost& host)
+{
+    QStringList texts;
+    for (QWidget* card : host.pinned())
+        texts.append(titleOf(qobject_cast<AwesomeSnackbarContent*>(card)) + QStringLiteral(" | ")
+            + card->findChild<QLabel*>(QStringLiteral("message"))->text());
+    return texts;
+}
+
 }  // namespace
 
 class TestFrameWidgets : public QObject {
@@ -115,11 +126,14 @@ private Q_SLOTS:
     void floatingSnackbarLeavesAfterItsTimeOrOnClose();
     void clicksBesideACardReachWhatIsUnderIt();
     void theSameMessageShownAgainReplacesIt();
+    void theNewestMessageAboutASubjectStands();
     void messagesLeaveByThemselvesOrStay_data();
     void messagesLeaveByThemselvesOrStay();
     void busyOverlaySwallowsPointerAndKeys();
     void busyOverlayCoversCardsAndDialogs();
     void maximiseButtonFollowsTheWindowState();
+    void windowButtonsKeepTheirIconOnHover();
+    void aTitleBarMovesOnADragAndMaximisesOnADoubleClick();
     void scrollBarHandleStandsOutFromItsTrack_data();
     void scrollBarHandleStandsOutFromItsTrack();
     void styleSheetNamesOnlyKnownTokens();
@@ -413,6 +427,44 @@ void TestFrameWidgets::theSameMessageShownAgainReplacesIt()
     QCOMPARE(host.queuedFloating(), 1);
 }
 
+// A newer outcome of the same subject takes the place of the older messages about it,
+// pinned, floating or waiting; other subjects' messages and the ones without a subject
+// stay; a withdrawn subject's messages go.
+void TestFrameWidgets::theNewestMessageAboutASubjectStands()
+{
+    auto app = shownApp();
+    MessageHost& host = app->messages();
+    const QString account = QStringLiteral("account");
+    CustomSnackbar(&host).showMaterial("Whoops!", ContentType::failure, "No subject");
+    CustomSnackbar(&host, QStringLiteral("other")).showMaterial("Oh No!", ContentType::failure, "Other subject");
+    CustomSnackbar(&host, account).showMaterial("Sign in to borrow", ContentType::help, "Sign in first");
+    CustomSnackbar(&host, account).showMaterial("Wrong Credentials", ContentType::failure, "Incorrect");
+    QTRY_COMPARE(pinnedTexts(host),
+        (QStringList{"Whoops! | No subject", "Oh No! | Other subject", "Wrong Credentials | Incorrect"}));
+    // A success about it leaves by itself, and leaves nothing older about it behind.
+    host.setDisplayTime(std::chrono::milliseconds(100));
+    CustomSnackbar(&host, account).showMaterial("Success", ContentType::success, "Signed in");
+    QTRY_COMPARE(pinnedTexts(host), (QStringList{"Whoops! | No subject", "Oh No! | Other subject"}));
+
+    // Snackbars: the one on screen and one waiting give way to a failure of their subject.
+    host.setDisplayTime(std::chrono::milliseconds(10000));
+    const QString category = QStringLiteral("record:/admin/category");
+    CustomSnackbar(&host, QStringLiteral("third")).showSnackbar("Hooray!", "Book Added Successfully");
+    CustomSnackbar(&host, category).showSnackbar("Hooray!", "Category Added Successfully");
+    QCOMPARE(host.queuedFloating(), 1);
+    CustomSnackbar(&host, category).showMaterial("Oh No!", ContentType::failure, "name already taken");
+    QCOMPARE(host.queuedFloating(), 0);
+    QVERIFY(host.currentFloating());
+    CustomSnackbar(&host, QStringLiteral("third")).showMaterial("Oh No!", ContentType::failure, "Book refused");
+    QTRY_VERIFY(!host.currentFloating());
+    QTRY_COMPARE(pinnedTexts(host).size(), 4);
+
+    host.withdraw(QStringLiteral("other"));
+    host.withdraw(QString());  // no subject: nothing
+    QTRY_COMPARE(pinnedTexts(host),
+        (QStringList{"Whoops! | No subject", "Oh No! | name already taken", "Oh No! | Book refused"}));
+}
+
 void TestFrameWidgets::messagesLeaveByThemselvesOrStay_data()
 {
     QTest::addColumn<QString>("shownBy");
@@ -545,6 +597,69 @@ void TestFrameWidgets::maximiseButtonFollowsTheWindowState()
 
     QTest::mouseClick(buttons->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!app->isVisible());
+}
+
+// Under the pointer a window button is tinted, its glyph still drawn on it: never a
+// plain box.
+void TestFrameWidgets::windowButtonsKeepTheirIconOnHover()
+{
+    auto app = shownApp();
+    QVERIFY(QTest::qWaitForWindowActive(app.get()));
+    auto* buttons = app->router().currentScreen()->findChild<WindowButtons*>();
+    QVERIFY(buttons);
+    for (CustomButton* button : {buttons->minimizeButton(), buttons->maximizeButton()}) {
+        const QImage idle = button->grab().toImage();
+        QTest::mouseMove(app->windowHandle(), button->mapTo(app.get(), button->rect().center()));
+        QTRY_VERIFY(button->underMouse());
+        QCoreApplication::processEvents();
+        const QImage hovered = button->grab().toImage();
+        QVERIFY(hovered != idle);  // the hover shows
+        int darkest = 255, brightest = 0;
+        for (int x = 0; x < hovered.width(); ++x)
+            for (int y = 0; y < hovered.height(); ++y) {
+                const int l = hovered.pixelColor(x, y).lightness();
+                darkest = std::min(darkest, l);
+                brightest = std::max(brightest, l);
+            }
+        QVERIFY2(brightest - darkest > 100, qPrintable(QStringLiteral("%1..%2").arg(darkest).arg(brightest)));
+        QVERIFY2(darkest < 100, qPrintable(QString::number(darkest)));
+    }
+    QTest::mouseMove(app->windowHandle(), QPoint(5, app->height() / 2));
+}
+
+// A press alone starts no move (a window manager would take the pointer and the double
+// click with it); a drag past the drag distance does, once; a double-click maximises.
+void TestFrameWidgets::aTitleBarMovesOnADragAndMaximisesOnADoubleClick()
+{
+    auto app = shownApp();
+    DragArea* area = nullptr;
+    for (auto* candidate : app->router().currentScreen()->findChildren<DragArea*>())
+        if (candidate->isVisible() && candidate->width() > 40)
+            area = candidate;
+    QVERIFY(area);
+    QSignalSpy moves(area, &DragArea::moveStarted);
+    const QPoint at = area->rect().center();
+    QTest::mousePress(area, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(app->isMaximized());
+    QCOMPARE(moves.count(), 0);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!app->isMaximized());
+
+    QTest::mousePress(area, Qt::LeftButton, {}, at);
+    QMouseEvent nudge(QEvent::MouseMove, QPointF(at + QPoint(1, 0)), area->mapToGlobal(QPointF(at + QPoint(1, 0))),
+        Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(area, &nudge);
+    QCOMPARE(moves.count(), 0);
+    const QPoint far = at + QPoint(QApplication::startDragDistance() + 2, 0);
+    for (int i = 0; i < 2; ++i) {
+        QMouseEvent drag(
+            QEvent::MouseMove, QPointF(far), area->mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(area, &drag);
+    }
+    QCOMPARE(moves.count(), 1);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, far);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolButton>
 #include <functional>
 
 using namespace catalogue;
@@ -209,13 +210,39 @@ private Q_SLOTS:
             scrollTo(grid, grid->verticalScrollBar()->maximum());
         QTRY_COMPARE(cardTexts(app.get()), QStringList{QStringLiteral("Whoops! | Service down")});
         QCOMPARE(home()->area(), Home::Area::Page);
-        QCOMPARE(idsOf(grid->books()), range(1, 20));
+        // A failed next page keeps the list it adds to; a failed search shows no list
+        // under its words, since the books held answer other ones, and says why.
+        QCOMPARE(idsOf(grid->books()), bySearch ? QList<int>() : range(1, 20));
+        QCOMPARE(home()->noMatchLabel()->isVisible(), bySearch);
+        if (bySearch)
+            QCOMPARE(home()->noMatchLabel()->text(),
+                QStringLiteral("The search for \u201C%1\u201D could not be made: Service down").arg("abc"));
         // No more pages load from a failure.
         const int sent = server->requestCount();
         scrollTo(grid, 0);
         scrollTo(grid, grid->verticalScrollBar()->maximum());
         QTest::qWait(150);
         QCOMPARE(server->requestCount(), sent);
+    }
+
+    // Pressing the search button leaves the keyboard in the search field: Enter then
+    // opens no book that nobody chose.
+    void theSearchButtonKeepsTheKeyboardInTheField()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 45)));
+        app = openApp(*server);
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        QTRY_COMPARE(home()->grid()->books().size(), size_t(20));
+        auto* button = home()->searchBar()->findChild<QToolButton*>(QStringLiteral("searchButton"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), home()->searchBar()->field());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(100);
+        QCOMPARE(app->router().currentPath(), QStringLiteral("/"));
+        // Tab from the field goes on to the cards, past the button.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(home()->grid()));
     }
 
     void cardsPerRowFollowTheWindowWidth_data()

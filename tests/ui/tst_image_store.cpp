@@ -400,6 +400,48 @@ private Q_SLOTS:
         QCOMPARE(server->requestCount(), asked);
     }
 
+    void aScreenOfHugeCoversDecodesWithinTheBudget()
+    {
+        // Twenty 5600 x 5600 pictures (125 MB each when read whole) on one screen: each
+        // is read no larger than it is drawn, and the decodes together stay within
+        // the budget.
+        server->setDefaultReply(ScriptedReply{.contentType = "image/png", .body = catalogue::png(5600, 5600)});
+        ImageStore::Options small = options();
+        small.decodingBytes = 16LL * 1024 * 1024;
+        ImageStore store(small);
+        QList<QUrl> urls;
+        for (int i = 0; i < 20; ++i) {
+            urls.append(cover(QStringLiteral("huge%1.png").arg(i)));
+            store.request(urls.last(), QSize(340, 510));
+        }
+        for (const QUrl& url : std::as_const(urls)) {
+            waitSettled(store, url, QSize(340, 510));
+            QCOMPARE(store.peek(url, QSize(340, 510)).phase, Phase::Ready);
+        }
+        QVERIFY2(store.decodingBytesPeak() > 0 && store.decodingBytesPeak() <= small.decodingBytes,
+            qPrintable(QString::number(store.decodingBytesPeak())));
+    }
+
+    void aPictureLargerThanTheBudgetIsDecodedAlone()
+    {
+        // Read whole (a BMP has no reader that scales), it needs more than the budget:
+        // it waits to be alone, and is shown.
+        QImage whole(2000, 2000, QImage::Format_RGB888);
+        whole.fill(Qt::darkCyan);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(whole.save(&buffer, "BMP"));
+        server->setDefaultReply(ScriptedReply{.contentType = "image/bmp", .body = buffer.data()});
+        ImageStore::Options small = options();
+        small.decodingBytes = 8LL * 1024 * 1024;
+        ImageStore store(small);
+        const QUrl url = cover(QStringLiteral("whole.bmp"));
+        store.request(url, QSize(200, 300));
+        waitSettled(store, url, QSize(200, 300));
+        QCOMPARE(store.peek(url, QSize(200, 300)).phase, Phase::Ready);
+        QVERIFY(store.decodingBytesPeak() >= 2000LL * 2000 * 4);
+    }
+
     void picturesArriveWhileTheUiThreadIsBusy()
     {
         // Downloading, the disk cache and decoding never wait for the UI thread: after

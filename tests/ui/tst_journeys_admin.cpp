@@ -46,8 +46,8 @@ void lendTwoBooks(const Journey& trip)
     const std::string reader = api.login(sbtest::readerEmail, sbtest::readerPassword);
     const sbtest::Reply books = api.get("/api/books?page=1&limit=2");
     for (const auto& book : books.body["data"]["data"]) {
-        const sbtest::Json body = {{"id", nullptr}, {"start_date", "2026-03-01 00:00:00.000"},
-            {"finish_date", "2026-03-08 00:00:00.000"}, {"returned", nullptr}, {"book", nullptr}, {"user", nullptr}};
+        const sbtest::Json body = {{"id", nullptr}, {"start_date", sbtest::dateFromToday(0)},
+            {"finish_date", sbtest::dateFromToday(7)}, {"returned", nullptr}, {"book", nullptr}, {"user", nullptr}};
         api.post("/api/lends/" + book["slug"].get<std::string>(), body, reader);
     }
 }

@@ -1,12 +1,18 @@
 // Journeys of visitors and readers: the catalogue scrolled and left and entered
 // again, the service failing in between, and borrowing before signing in.
+#include "core/form/form_control.h"
+#include "core/form/form_group.h"
 #include "journey.h"
 #include "routes/router.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/card/book_grid_view.h"
+#include "ui/widgets/card/search_bar.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -43,6 +49,29 @@ bool borrowAsVisitor(Journey& trip, const QString& bookPath)
     trip.app().router().replaceWith(bookPath);
     return trip.waitForPath(bookPath) && trip.click(QStringLiteral("Borrow Book"))
         && trip.waitForPath(QStringLiteral("/auth/login"));
+}
+
+// The first book of the catalogue's first page with exactly one copy.
+std::string singleCopyBookSlug(const Journey& trip)
+{
+    const sbtest::Reply page = trip.api().get("/api/books?page=1&limit=20");
+    for (const auto& book : page.body["data"]["data"])
+        if (book["quantity"] == 1)
+            return book["slug"].get<std::string>();
+    return {};
+}
+
+QString shelfFact(const BookDetail* detail)
+{
+    for (const auto& [label, value] : detail->facts())
+        if (label == QLatin1String("Available in library "))
+            return value;
+    return {};
+}
+
+bool anyCardSays(const Journey& trip, const QString& part)
+{
+    return !trip.cards().filter(part).isEmpty();
 }
 
 }  // namespace
@@ -98,6 +127,80 @@ private Q_SLOTS:
         auto* detail = qobject_cast<BookDetail*>(trip.screen());
         QVERIFY(detail);
         QVERIFY(QTest::qWaitFor([&] { return detail->borrowDialog() != nullptr; }, 5000));
+    }
+
+    // Signing in takes "Sign in to borrow" away; the book page then counts the copies
+    // on the shelf, refuses a lend back the day it starts, and once the last copy is
+    // lent says so and disables "Borrow Book".
+    void theLastCopyOnTheShelfIsBorrowedOnce()
+    {
+        Journey trip;
+        const QString slug = QString::fromStdString(singleCopyBookSlug(trip));
+        QVERIFY(!slug.isEmpty());
+        const QString bookPath = QStringLiteral("/book/") + slug;
+        QVERIFY(borrowAsVisitor(trip, bookPath));
+        QVERIFY(trip.waitForCard(QStringLiteral("Sign in to borrow")));
+        QVERIFY(trip.signInAsReader());
+        QCOMPARE(trip.path(), bookPath);
+        QVERIFY(QTest::qWaitFor([&] { return !anyCardSays(trip, QStringLiteral("Sign in to borrow")); }, 2000));
+
+        auto* detail = qobject_cast<BookDetail*>(trip.screen());
+        QVERIFY(detail);
+        QVERIFY(QTest::qWaitFor([&] { return shelfFact(detail) == QLatin1String("1 of 1"); }, 5000));
+        QVERIFY(trip.click(QStringLiteral("Borrow Book")));
+        QVERIFY(QTest::qWaitFor([&] { return detail->borrowDialog() != nullptr; }, 5000));
+        const QDate today = QDate::currentDate();
+        FormGroup& form = detail->form();
+        form.control(QStringLiteral("start_date"))->setValue(DateTime::localMidnight(today));
+        form.control(QStringLiteral("finish_date"))->setValue(DateTime::localMidnight(today));
+        QVERIFY(trip.click(QStringLiteral("Ok")));
+        QTest::qWait(200);
+        QVERIFY(detail->borrowDialog());  // refused before anything is sent
+        form.control(QStringLiteral("finish_date"))->setValue(DateTime::localMidnight(today.addDays(7)));
+        QVERIFY(trip.click(QStringLiteral("Ok")));
+        QVERIFY(trip.waitForCard(QStringLiteral("Book successfully borrowed")));
+        QVERIFY(trip.waitUntilIdle());
+
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                detail = qobject_cast<BookDetail*>(trip.screen());
+                return detail && detail->area() == BookDetail::Area::Book && shelfFact(detail) == "0 of 1";
+            },
+            5000));
+        QVERIFY(!detail->borrowButton()->isEnabled());
+        QVERIFY(detail->borrowReasonLabel()->isVisible());
+        QVERIFY(detail->borrowReasonLabel()->text().contains(QStringLiteral("lent out")));
+    }
+
+    // With the service down, a search shows no list under its words and says why; once
+    // the service is back and the search succeeds, the "Whoops!" card goes.
+    void aSearchWhileTheServiceIsDownShowsNoOtherList()
+    {
+        Journey trip;
+        QVERIFY(QTest::qWaitFor([&] { return booksOnHome(trip) == 20; }, 10000));
+        trip.stopService();
+        QLineEdit* field = home(trip)->searchBar()->field();
+        QTest::keyClicks(field, QStringLiteral("orch"));
+        QVERIFY(trip.waitForCard(QStringLiteral("Whoops!")));
+        QVERIFY(QTest::qWaitFor([&] { return booksOnHome(trip) == 0; }, 5000));
+        QVERIFY(home(trip)->noMatchLabel()->isVisible());
+        QVERIFY(home(trip)->noMatchLabel()->text().contains(QStringLiteral("orch")));
+
+        trip.startService();
+        QTest::keyClick(field, Qt::Key_A);  // "orcha"
+        QVERIFY(QTest::qWaitFor([&] { return booksOnHome(trip) > 0; }, 10000));
+        // The books of "orcha", as the service finds them.
+        QStringList expected;
+        const sbtest::Reply found = trip.api().get("/api/books/search/orcha?page=1&limit=20");
+        for (const auto& book : found.body["data"]["data"])
+            expected.append(QString::fromStdString(book["slug"].get<std::string>()));
+        QVERIFY(QTest::qWaitFor([&] { return booksOnHome(trip) == size_t(expected.size()); }, 5000));
+        QStringList shown;
+        for (const Book& book : home(trip)->grid()->books())
+            shown.append(*book.slug);
+        QCOMPARE(shown, expected);
+        QVERIFY(!home(trip)->noMatchLabel()->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !anyCardSays(trip, QStringLiteral("Whoops!")); }, 2000));
     }
 
     // A reader who leaves the sign-in screen another way is not sent back later.

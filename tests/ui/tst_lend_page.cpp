@@ -131,8 +131,9 @@ private Q_SLOTS:
         const QAbstractItemModel* shown = table->view()->model();
         QCOMPARE(shown->index(0, 2).data().toString(), QStringLiteral("2021-03-01"));
         QCOMPARE(shown->index(0, 3).data().toString(), QStringLiteral("2021-03-05"));
-        QCOMPARE(shown->index(0, 4).data().toString(), QStringLiteral("false"));
-        QCOMPARE(shown->index(1, 4).data().toString(), QStringLiteral("true"));
+        // Returned as the administration says it.
+        QCOMPARE(shown->index(0, 4).data().toString(), QStringLiteral("No"));
+        QCOMPARE(shown->index(1, 4).data().toString(), QStringLiteral("Yes"));
     }
 
     void failureKeepsTheCounterAndTriesTheSamePage_data()

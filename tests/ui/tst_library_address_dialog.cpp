@@ -5,6 +5,7 @@
 #include "database/library_address_setting.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/dialog/library_address_dialog.h"
+#include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/support/custom_button.h"
 #include "ui/widgets/titlebar/right_side.h"
 
@@ -186,6 +187,41 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QTRY_COMPARE(used, QList<QUrl>{QUrl(QStringLiteral("http://library.example.org/api/"))});
         QCOMPARE(checks, 2);
+    }
+
+    // A long outcome grows the dialog downwards: the fields above stay where they were
+    // under the pointer, and on the smallest window the whole dialog, buttons included,
+    // stays inside it.
+    void aLongOutcomeMovesNothingAboveItAndStaysInTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("roomy") << QSize(900, 700);
+        QTest::newRow("smallest window") << QSize(740, 480);
+    }
+    void aLongOutcomeMovesNothingAboveItAndStaysInTheWindow()
+    {
+        QFETCH(QSize, size);
+        QWidget window;
+        window.resize(size);
+        window.show();
+        auto* dialog = new LibraryAddressDialog(&window, {QUrl(QStringLiteral("http://127.0.0.1:8000/api/")), {}},
+            nullptr, [&](ServiceSettings) -> QCoro::Task<AddressCheck> {
+                co_return AddressCheck{AddressCheck::Outcome::Library, QStringLiteral("A library service answers.")};
+            });
+        dialog->open();
+        QTest::qWait(QuestionDialog::slideMs + 100);
+        typeInto(dialog->addressEdit(), QStringLiteral("http://library-of-the-far-north.example.org/api/"));
+        const auto placeOf = [dialog](QWidget* widget) { return widget->mapTo(dialog, QPoint(0, 0)); };
+        const QPoint fieldBefore = placeOf(dialog->addressEdit());
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->outcomeLabel()->text().contains(QLatin1String("in the clear")));
+        QTest::qWait(100);
+        const QRect buttons(placeOf(dialog->okButton()), dialog->okButton()->size());
+        QVERIFY2(dialog->rect().contains(buttons),
+            qPrintable(QStringLiteral("Save at %1, dialog %2 high").arg(buttons.bottom()).arg(dialog->height())));
+        QVERIFY(dialog->rect().contains(QRect(placeOf(dialog->outcomeLabel()), dialog->outcomeLabel()->size())));
+        if (size.height() >= 700)
+            QCOMPARE(placeOf(dialog->addressEdit()), fieldBefore);
     }
 
     void aRefusedAddressIsSaidBeforeAnythingIsSent()

@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "database/window_geometry_setting.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
@@ -60,6 +61,28 @@ private Q_SLOTS:
         auto second = startRun();
         QCOMPARE(second->geometry(), left);
         QVERIFY(!second->isMaximized());
+    }
+
+    // A frameless window left against the top of the screen, or as tall as the screen,
+    // comes back where it was, its bottom on the screen.
+    void aWindowAtTheTopComesBackWhereItWas_data()
+    {
+        QTest::addColumn<QRect>("left");
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("at the top") << QRect(available.left() + 40, available.top(), 760, 500);
+        QTest::newRow("as tall as the screen") << QRect(available.left(), available.top(), 900, available.height());
+    }
+    void aWindowAtTheTopComesBackWhereItWas()
+    {
+        QFETCH(QRect, left);
+        auto first = startRun();
+        first->setGeometry(left);
+        QTRY_COMPARE(first->geometry(), left);
+        endRun(std::move(first));
+
+        auto second = startRun();
+        QCOMPARE(second->geometry(), left);
+        QVERIFY(second->screen()->availableGeometry().contains(second->geometry()));
     }
 
     void maximisedComesBackMaximised()

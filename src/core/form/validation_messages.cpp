@@ -22,10 +22,12 @@ QString validationMessage(const FormError& error, const QString& title)
     // Refused when a form is saved, beyond the catalogue's rules.
     if (error.key == QLatin1String("wholeNumber"))
         return subject + QStringLiteral(" must be a whole number");
+    if (error.key == QLatin1String("returnAfterStart"))
+        return subject + QStringLiteral(" must be a day after the start date");
     if (error.key == QLatin1String("unreadableFile"))
         return subject + QStringLiteral(": the picked file can no longer be read");
     if (error.key == QLatin1String("notAnImage"))
-        return subject + QStringLiteral(": the picked file is not an image");
+        return subject + QStringLiteral(": the picked file is not a PNG, JPEG or WebP picture");
     if (error.key == QLatin1String("fileTooLarge"))
         return subject + QStringLiteral(": the picked file is larger than 5 MiB");
     return error.key;

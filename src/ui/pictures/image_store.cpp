@@ -1,14 +1,18 @@
 #include "ui/pictures/image_store.h"
 
+#include "ui/pictures/decode_budget.h"
+#include "ui/pictures/picture_decoder.h"
 #include "ui/pictures/picture_loader.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImageReader>
 #include <QStandardPaths>
 #include <QThread>
+#include <limits>
 
 namespace {
+// No picture is drawn taller or wider than this (device pixels).
+constexpr int largestDrawnSide = 8192;
+
 int costOf(const QPixmap& pixmap)
 {
     return std::max(1, int(qint64(pixmap.width()) * pixmap.height() * pixmap.depth() / 8 / 1024));
@@ -26,7 +30,8 @@ ImageStore::ImageStore(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_loaderThread(new QThread(this))
-    , m_loader(new PictureLoader(m_options))
+    , m_decoding(std::make_shared<DecodeBudget>(m_options.decodingBytes))
+    , m_loader(new PictureLoader(m_options, m_decoding))
 {
     m_memory.setMaxCost(int(std::max<qint64>(1, m_options.memoryBytes / 1024)));
     m_loaderThread->setObjectName(QStringLiteral("pictures"));
@@ -86,6 +91,11 @@ QString ImageStore::keyOf(const QUrl& url, QSize pixelSize, Fit fit)
         .arg(pixelSize.width())
         .arg(height)
         .arg(fit == Fit::Within ? QStringLiteral("|within") : QString());
+}
+
+qint64 ImageStore::decodingBytesPeak() const
+{
+    return m_decoding->peak();
 }
 
 qint64 ImageStore::memoryBytesHeld() const
@@ -151,7 +161,7 @@ namespace {
 // The centred part of `image` with the proportions of `size`, sharing its pixels.
 QImage centredCrop(const QImage& image, QSize size)
 {
-    const QSize part = size.scaled(image.size(), Qt::KeepAspectRatio);
+    const QSize part = size.scaled(image.size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const QPoint at((image.width() - part.width()) / 2, (image.height() - part.height()) / 2);
     const uchar* first = image.constScanLine(at.y()) + at.x() * image.depth() / 8;
     return QImage(first, part.width(), part.height(), image.bytesPerLine(), image.format());
@@ -161,41 +171,53 @@ QImage centredCrop(const QImage& image, QSize size)
 
 QImage ImageStore::decode(const QByteArray& bytes, QSize pixelSize, Fit fit)
 {
-    QImage read;
-    return decode(bytes, pixelSize, fit, read);
+    QImage kept;
+    return decode(bytes, pixelSize, fit, kept);
 }
 
-QImage ImageStore::decode(const QByteArray& bytes, QSize pixelSize, Fit fit, QImage& read)
+QImage ImageStore::decode(const QByteArray& bytes, QSize pixelSize, Fit fit, QImage& kept, DecodeBudget* budget)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    // The JPEG reader scales while decoding, far cheaper than scaling afterwards; the
-    // other readers decode whole and then scale more slowly than the pass below.
-    if (natural.isValid() && !natural.isEmpty() && reader.format() == "jpeg") {
-        // To at least the size needed; the exact crop follows.
-        QSize target = fit == Fit::Width ? natural.scaled(pixelSize.width(), INT_MAX, Qt::KeepAspectRatio)
-            : fit == Fit::Within         ? natural.scaled(pixelSize, Qt::KeepAspectRatio)
-                                         : natural.scaled(pixelSize, Qt::KeepAspectRatioByExpanding);
-        if (target.width() < natural.width())
-            reader.setScaledSize(target);
-    }
-    if (!reader.read(&read) || read.isNull()) {
-        read = QImage();
+    const PictureDecoder::Probe probe = PictureDecoder::probe(bytes);
+    if (probe.kind == PictureDecoder::Kind::None)
         return {};
+    const QSize natural = probe.size;
+    // A sliver of a picture as wide as asked would be a ribbon of a million pixels:
+    // it is fitted within the tallest picture drawn instead.
+    if (fit == Fit::Width
+        && qint64(natural.height()) * pixelSize.width() > qint64(largestDrawnSide) * natural.width()) {
+        fit = Fit::Within;
+        pixelSize.setHeight(largestDrawnSide);
     }
+    // Read at no less than the size needed (and never less than a pixel); the exact
+    // crop and scale follow.
+    const QSize target = (fit == Fit::Width ? natural.scaled(pixelSize.width(), INT_MAX, Qt::KeepAspectRatio)
+            : fit == Fit::Within            ? natural.scaled(pixelSize, Qt::KeepAspectRatio)
+                                            : natural.scaled(pixelSize, Qt::KeepAspectRatioByExpanding))
+                             .expandedTo(QSize(1, 1));
+    const QSize drawn = fit == Fit::Width ? target : pixelSize;
+    DecodeBudget unbounded(std::numeric_limits<qint64>::max());
+    const DecodeBudget::Reservation reservation
+        = (budget ? *budget : unbounded)
+              .reserve(probe.bytesToRead(target) + qint64(drawn.width()) * drawn.height() * 4);
+    QImage read = PictureDecoder::read(bytes, probe, target, kept);
+    if (read.isNull())
+        return {};
+    // Cut and scaled as whole 32-bit pixels: a 1-bit or palette picture's middle is no
+    // picture of its own (its rows start mid-byte, its colour table stays behind).
+    if (read.depth() != 32)
+        read.convertTo(read.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     // What is returned never shares the kept buffer: the next picture is read into it.
+    const bool readIntoKept = !kept.isNull() && read.cacheKey() == kept.cacheKey();
     QImage image;
     if (fit == Fit::Width) {
-        image = read.width() == pixelSize.width() ? read.copy()
-                                                  : read.scaledToWidth(pixelSize.width(), Qt::SmoothTransformation);
+        image = read.width() != pixelSize.width() ? read.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            : readIntoKept                        ? read.copy()
+                                                  : read;
     } else if (fit == Fit::Within) {
-        const QSize target = read.size().scaled(pixelSize, Qt::KeepAspectRatio);
-        image = read.size() == target ? read.copy()
-                                      : read.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QSize within = read.size().scaled(pixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        image = read.size() != within ? read.scaled(within, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            : readIntoKept            ? read.copy()
+                                      : read;
     } else {
         // The crop only points into the read picture, and scaling to the size it
         // already has hands back the same pointer: copied then, or the picture handed

@@ -11,8 +11,10 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <optional>
 
+class DecodeBudget;
 class PictureLoader;
 class QThread;
 
@@ -40,6 +42,9 @@ public:
         // the disk cache.
         qint64 memoryBytes = 20LL * 1024 * 1024;
         qint64 maxPictureBytes = 16LL * 1024 * 1024;  // larger downloads fail
+        // What the pictures being decoded may hold at once (see DecodeBudget): a
+        // screenful of very large covers decodes a few at a time.
+        qint64 decodingBytes = 96LL * 1024 * 1024;
     };
 
     // How a picture is fitted to the size asked for.
@@ -80,15 +85,19 @@ public:
     int loadsRunning() const { return int(m_loads.size()); }
     int picturesHeld() const { return m_memory.count(); }
     qint64 memoryBytesHeld() const;
+    // The most memory the decoding pictures have held at once (see DecodeBudget).
+    qint64 decodingBytesPeak() const;
     const Options& options() const { return m_options; }
 
-    // Decodes bytes to a picture of the size asked for; a null image when they
-    // are no picture. Runs on worker threads.
+    // Decodes bytes to a picture of the size asked for, never reading more of it
+    // than that size needs (see PictureDecoder); a null image when they are no
+    // picture. Runs on worker threads.
     static QImage decode(const QByteArray& bytes, QSize pixelSize, Fit fit);
-    // The same, reading the whole picture into `read` first: its memory is reused
-    // when it already has the picture's size and format. What is returned never
-    // shares it.
-    static QImage decode(const QByteArray& bytes, QSize pixelSize, Fit fit, QImage& read);
+    // The same, reading into `kept` where Qt's readers read (its memory is reused
+    // when it already has the read's size and format; what is returned never shares
+    // it), and waiting for `budget` to have room for what the read holds.
+    static QImage decode(
+        const QByteArray& bytes, QSize pixelSize, Fit fit, QImage& kept, DecodeBudget* budget = nullptr);
 
 Q_SIGNALS:
     // A picture's progress or outcome changed; views repaint what shows it.
@@ -104,6 +113,7 @@ private:
 
     Options m_options;
     QThread* m_loaderThread;
+    std::shared_ptr<DecodeBudget> m_decoding;  // shared with the loader's workers
     PictureLoader* m_loader;  // lives on m_loaderThread
     QCache<QString, QPixmap> m_memory;  // cost in KiB
     QHash<QString, Load> m_loads;  // on their way

@@ -1,6 +1,7 @@
 #include "ui/pictures/picture_loader.h"
 
 #include "ui/pictures/cover_disk_cache.h"
+#include "ui/pictures/decode_budget.h"
 #include "ui/pictures/drawn_picture.h"
 #include "ui/pictures/picture_memory.h"
 
@@ -59,18 +60,19 @@ constexpr int settledMs = 2000;
 constexpr std::size_t drawnWaitingMost = 16;
 
 // Decodes with a buffer from `buffers` and hands it back for the next picture.
-QImage decodeWith(ReadBuffers& buffers, const QByteArray& bytes, const PictureLoader::Job& job)
+QImage decodeWith(ReadBuffers& buffers, DecodeBudget& budget, const QByteArray& bytes, const PictureLoader::Job& job)
 {
     QImage read = buffers.take();
-    QImage picture = ImageStore::decode(bytes, job.pixelSize, job.fit, read);
+    QImage picture = ImageStore::decode(bytes, job.pixelSize, job.fit, read, &budget);
     buffers.give(std::move(read));
     return picture;
 }
 }  // namespace
 
-PictureLoader::PictureLoader(const ImageStore::Options& options)
+PictureLoader::PictureLoader(const ImageStore::Options& options, std::shared_ptr<DecodeBudget> decoding)
     : m_options(options)
     , m_readBuffers(std::make_shared<ReadBuffers>())
+    , m_decoding(std::move(decoding))
 {
     // The first burst, the first screen's covers, is decoded on every core: the
     // screen waits for them, and it is usually over before anything is scrolled.
@@ -148,8 +150,8 @@ void PictureLoader::load(const Job& job)
     }
     workStarted();
     decodeLater(
-        [disk = m_disk, buffers = m_readBuffers, job, kept] {
-            QImage picture = decodeWith(*buffers, kept, job);
+        [disk = m_disk, buffers = m_readBuffers, budget = m_decoding, job, kept] {
+            QImage picture = decodeWith(*buffers, *budget, kept, job);
             if (picture.isNull())
                 disk->remove(job.url);  // damaged
             return picture;
@@ -193,8 +195,8 @@ void PictureLoader::finishDownload(const Job& job, QNetworkReply* reply)
         return;
     }
     decodeLater(
-        [disk = m_disk, buffers = m_readBuffers, job, bytes = reply->readAll()] {
-            QImage picture = decodeWith(*buffers, bytes, job);
+        [disk = m_disk, buffers = m_readBuffers, budget = m_decoding, job, bytes = reply->readAll()] {
+            QImage picture = decodeWith(*buffers, *budget, bytes, job);
             if (disk && !picture.isNull())
                 disk->write(job.url, bytes);
             return picture;

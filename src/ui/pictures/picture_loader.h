@@ -17,6 +17,7 @@ class QNetworkReply;
 class QTimer;
 class CoverDiskCache;
 class ReadBuffers;
+class DecodeBudget;
 
 // The image store's hands: finds a picture already drawn at the size asked for, or
 // finds it in the disk cache or downloads it and decodes it to that size (and keeps
@@ -35,7 +36,7 @@ public:
         ImageStore::Fit fit = ImageStore::Fit::Cover;
     };
 
-    explicit PictureLoader(const ImageStore::Options& options);
+    PictureLoader(const ImageStore::Options& options, std::shared_ptr<DecodeBudget> decoding);
     ~PictureLoader() override;
 
     // First thing on the loader's thread, before any load.
@@ -67,6 +68,7 @@ private:
     std::shared_ptr<CoverDiskCache> m_drawn;  // pictures as drawn; the same
     std::vector<std::pair<QUrl, QImage>> m_drawnWaiting;  // to be written to m_drawn
     std::shared_ptr<ReadBuffers> m_readBuffers;  // shared with running workers
+    std::shared_ptr<DecodeBudget> m_decoding;  // the same
     QThreadPool m_workers;  // its work touches nothing of this object
     QThreadPool m_writer;  // writes drawn pictures, one thread; never cleared
     QHash<QString, QPointer<QNetworkReply>> m_downloads;

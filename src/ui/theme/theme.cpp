@@ -73,6 +73,9 @@ QHash<QString, QString> sheetTokens()
         {QStringLiteral("tableBorder"), color::css(color::tableBorder)},
         {QStringLiteral("tableFilter"), color::css(color::tableFilter)},
         {QStringLiteral("tableLoadingCover"), color::css(color::tableLoadingCover)},
+        {QStringLiteral("buttonDisabled"), color::css(color::buttonDisabled)},
+        {QStringLiteral("buttonTextDisabled"), color::css(color::buttonTextDisabled)},
+        {QStringLiteral("textMuted"), color::css(color::textMuted)},
 
         {QStringLiteral("radius.small"), px(radius::small)},
         {QStringLiteral("radius.accountButton"), px(radius::accountButton)},
@@ -131,6 +134,9 @@ const char* const rules =
     " border: none; border-radius: @radius.button; padding: 0 @space.large; font-size: @font.field; }"
     "QPushButton[role=\"primaryCompact\"] { font-size: @font.body; font-weight: 600; }"
     "QPushButton[role=\"primary\"]:hover, QPushButton[role=\"primaryCompact\"]:hover { background: @primaryHover; }"
+    // A disabled action stays readable (its reason is said beside it).
+    "QPushButton[role=\"primary\"]:disabled, QPushButton[role=\"primaryCompact\"]:disabled {"
+    " background: @buttonDisabled; color: @buttonTextDisabled; border: 1px solid @tableBorder; }"
     "QPushButton[role=\"neutral\"], QPushButton[role=\"danger\"], QPushButton[role=\"confirm\"] { color: @white;"
     " border: none; border-radius: @radius.button; padding: 0 @space.large; font-size: @font.body; }"
     "QPushButton[role=\"neutral\"] { background: @neutral; }"
@@ -222,6 +228,7 @@ const char* const rules =
     // Headings, notes and lines on screens
     "QLabel#lendHeading { font-size: @font.pageHeading; font-weight: bold; color: @text; }"
     "QLabel#notFoundTitle { font-size: @font.title; font-weight: 600; }"
+    "QLabel#borrowReason { color: @textMuted; font-size: @font.body; }"
     "QLabel#leaveBlankNote { color: @leaveBlank; font-size: @font.leaveBlank; }"
     "QFrame#divider { background: @divider; }";
 

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QRgb>
 #include <QString>
+#include <algorithm>
 
 class QApplication;
 class QWidget;
@@ -25,6 +26,7 @@ inline constexpr QRgb text = 0xFFF3F4F6;  // also every window-button icon
 inline constexpr QRgb textMuted = 0xFF94A3B8;  // placeholders, secondary text
 inline constexpr QRgb textDisabled = 0xFF6B7280;
 inline constexpr QRgb buttonTextDisabled = 0xFF9CA3AF;
+inline constexpr QRgb buttonDisabled = surface;  // a filled button's fill while disabled (its text 5.8:1)
 inline constexpr QRgb link = 0xFF93C5FD;
 inline constexpr QRgb linkStrong = 0xFF60A5FA;
 inline constexpr QRgb accent = 0xFF3B82F6;  // focus rings, progress arcs
@@ -192,12 +194,20 @@ inline constexpr int tableScrollBarHandleMinimum = 45;  // one table row
 inline constexpr int fieldBox = 56;  // least height of a field's outlined box
 inline constexpr int menuEntry = 48;  // height of an account-menu entry
 inline constexpr int actionButton = 50;  // height of a form's full-size buttons
-inline constexpr int accountLabelMaximum = 100;  // longer names are elided
+inline constexpr int accountLabelMaximum = 100;  // longer names are elided (the smallest window)
 inline constexpr int questionBadge = 56;  // the round badge over a question dialog
 inline constexpr int dialogButton = 40;  // height of a question dialog's buttons
 // Small enough for a half-screen window, large enough for every title bar whole.
 inline constexpr int windowMinimumWidth = 740;
 inline constexpr int windowMinimumHeight = 480;
+inline constexpr int accountLabelWidest = 320;  // the most a wider window gives the name
+// The room for the account name in a window this wide: the smallest window's, and a
+// third of every pixel beyond it, up to the widest.
+inline constexpr int accountLabelRoom(int windowWidth)
+{
+    return std::clamp(
+        accountLabelMaximum + (windowWidth - windowMinimumWidth) / 3, accountLabelMaximum, accountLabelWidest);
+}
 }  // namespace size
 
 namespace space {

@@ -7,6 +7,7 @@
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 
@@ -92,7 +93,7 @@ void ForgotPage::resetPassword()
 
 void ForgotPage::react(const AuthenticationState& state)
 {
-    CustomSnackbar cards(&m_context.messages());
+    CustomSnackbar cards(&m_context.messages(), MessageSubject::account());
     if (const auto* failure = std::get_if<AuthenticationFailure>(&state)) {
         cards.showMaterial(QStringLiteral("Whoops!"), ContentType::failure, failure->message);
     } else if (std::holds_alternative<AuthenticationSuccess>(state)) {

@@ -9,6 +9,7 @@
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/material_icons.h"
 
 #include <QVBoxLayout>
@@ -71,7 +72,7 @@ void LoginPage::signIn()
 
 void LoginPage::react(const AuthenticationState& state)
 {
-    CustomSnackbar cards(&m_context.messages());
+    CustomSnackbar cards(&m_context.messages(), MessageSubject::account());
     if (const auto* failure = std::get_if<AuthenticationFailure>(&state)) {
         // Only a refused sign-in is a matter of the credentials; a service that is
         // down or broken says so in its own words, or the user hunts for a typo.

@@ -3,6 +3,8 @@
 #include "ui/context/app_context.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_host.h"
+#include "ui/widgets/snackbar/message_subject.h"
 
 #include <QStackedWidget>
 #include <QTimer>
@@ -25,6 +27,12 @@ void ReaderScreen::announceFailure(const QString& message)
 {
     // The screen is the timer's context: a screen gone by then shows nothing.
     QTimer::singleShot(0, this, [this, message] {
-        CustomSnackbar(&m_context.messages()).showMaterial(QStringLiteral("Whoops!"), ContentType::failure, message);
+        CustomSnackbar(&m_context.messages(), MessageSubject::catalogue())
+            .showMaterial(QStringLiteral("Whoops!"), ContentType::failure, message);
     });
+}
+
+void ReaderScreen::settleFailures()
+{
+    m_context.messages().withdraw(MessageSubject::catalogue());
 }

@@ -18,6 +18,9 @@ protected:
     // A failure while content stays on screen: a "Whoops!" card, shown once the
     // current event is handled (the screen may be redrawing from inside a publish).
     void announceFailure(const QString& message);
+    // A load from the library succeeded: the "Whoops!" cards of earlier failures to
+    // reach it no longer hold and go.
+    void settleFailures();
 
 private:
     const AppContext& m_context;

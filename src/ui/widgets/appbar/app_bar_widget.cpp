@@ -31,8 +31,9 @@ AppBarWidget::AppBarWidget(const AppContext& context, QWidget* parent)
         {makeTextButton(tr("Home"), [&router] { router.replaceWith(QStringLiteral("/")); }),
             makeTextButton(tr("Category"), [&router] { router.replaceWith(QStringLiteral("/category")); })},
         this);
-    m_right
-        = new RightSide(context, {QColor::fromRgba(accountButton), QColor::fromRgba(background), defaultHover}, this);
+    m_right = new RightSide(context,
+        // fromRgba: QColor(QRgb) drops the alpha, and the white tint became a white box.
+        {QColor::fromRgba(accountButton), QColor::fromRgba(background), QColor::fromRgba(defaultHover)}, this);
 
     auto* row = new ResponsiveGridRow(this);
     row->setCellAlignment(Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -28,9 +29,26 @@ SearchBar::SearchBar(QWidget* parent)
     m_button->setFixedSize(barHeight + Theme::space::small, barHeight);
     m_button->setFont(materialIconFont(Theme::font::searchIcon));
     m_button->setText(QString(QChar(MaterialIcon::search)));
+    // Searching happens as the reader types: the button only brings the keyboard to the
+    // field. It takes no focus itself, so no click or Tab leaves the keyboard on a card
+    // that Enter would open.
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setToolTip(m_field->toolTip());
     row->addWidget(m_field, 1);
     row->addWidget(m_button);
     connect(m_field, &QLineEdit::textChanged, this, &SearchBar::changed);
+    connect(m_button, &QToolButton::clicked, m_field, [this] { m_field->setFocus(Qt::MouseFocusReason); });
+    m_field->installEventFilter(this);
+}
+
+bool SearchBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchBar::fitToWindow()

@@ -7,7 +7,9 @@ class QToolButton;
 
 // The home screen's search bar: a filled field without a border line, hint
 // "Search", joined at its right end to a button with a search icon. Every change of
-// the text is reported at once with the whole text; the button does nothing of its own.
+// the text is reported at once with the whole text; the button only brings the keyboard
+// to the field. Enter in the field does nothing (the search is already made): it does
+// not reach the grid around the bar, which would open the card it has current.
 class SearchBar : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,9 @@ public:
 
 Q_SIGNALS:
     void changed(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLineEdit* m_field;

@@ -2,16 +2,20 @@
 
 #include "core/form/form_control.h"
 #include "ui/widgets/support/material_icons.h"
+#include "ui/widgets/support/popup_placement.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 const QDate firstDay(1900, 1, 1);
 const QDate lastDay(2100, 1, 1);
+// A calendar page shows six weeks: no more days than these before the earliest one.
+constexpr int daysShownBefore = 42;
 }  // namespace
 
 DatePickerPopup::DatePickerPopup(const QString& title, QWidget* parent)
@@ -129,9 +133,16 @@ void CustomDateField::openPicker()
 {
     QCalendarWidget* calendar = m_picker->calendar();
     calendar->setDateRange(m_earliest, lastDay);
+    // The calendar paints the days before its minimum like any other of the month:
+    // they are drawn as disabled, so no past day looks as if it could be picked.
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    QTextCharFormat unavailable;
+    unavailable.setForeground(calendar->palette().brush(QPalette::Disabled, QPalette::Text));
+    for (QDate day = m_earliest.addDays(-daysShownBefore); day < m_earliest; day = day.addDays(1))
+        calendar->setDateTextFormat(day, unavailable);
     const auto* held = std::get_if<DateTime>(&control()->value());
     calendar->setSelectedDate(held ? held->date() : QDate::currentDate());
-    m_picker->move(mapToGlobal(QPoint(0, frame()->height())));
+    placePopupInWindow(m_picker, this, frame()->height());
     m_picker->show();
     calendar->setFocus();
 }

@@ -9,8 +9,8 @@
 FilePicker systemImagePicker()
 {
     return [](QWidget* parent) -> std::optional<PickedFile> {
-        const QString path = QFileDialog::getOpenFileName(parent, QStringLiteral("Pick Image"), QString(),
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp)"));
+        const QString path = QFileDialog::getOpenFileName(
+            parent, QStringLiteral("Pick Image"), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)"));
         if (path.isEmpty())
             return std::nullopt;
         return PickedFile{QFileInfo(path).fileName(), path};

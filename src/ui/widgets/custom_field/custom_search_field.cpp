@@ -1,4 +1,5 @@
 #include "ui/widgets/custom_field/custom_search_field.h"
+#include "ui/widgets/support/popup_placement.h"
 
 #include "ui/theme/theme.h"
 
@@ -248,8 +249,8 @@ void CustomSearchField::openMenu()
     m_menu->searchBox()->clear();
     m_menu->startTicks(held());
     m_menu->setFixedWidth(qMax(width(), 240));
-    m_menu->move(mapToGlobal(QPoint(0, frame()->height())));
     m_menu->showLoading();
+    placePopupInWindow(m_menu, this, frame()->height());
     m_menu->show();
     m_menu->searchBox()->setFocus();
     load(m_menu->searchBox()->text());

@@ -70,6 +70,9 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
     column->addLayout(m_body);
     if (m_options.confirm)
         column->addSpacing(Theme::space::small);
+    // Height the panel gets beyond what its rows ask for (wrapped text measured for
+    // another width) goes here, above the buttons: the rows above stay in place.
+    column->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(Theme::space::medium);
@@ -119,6 +122,15 @@ QPoint QuestionDialog::centredPos() const
     return {(width() - m_panel->width()) / 2, std::max(0, (height() - m_panel->height()) / 2)};
 }
 
+QPoint QuestionDialog::keptPos() const
+{
+    // Content that grows (a field's message, a check's outcome) grows the panel
+    // downwards: what lies above it stays under the pointer. Only a panel that would
+    // run off the bottom moves up, as far as it must.
+    const int room = height() - m_panel->height();
+    return {(width() - m_panel->width()) / 2, std::clamp(m_panel->y(), 0, std::max(0, room))};
+}
+
 void QuestionDialog::place()
 {
     m_panel->move(centredPos());
@@ -162,7 +174,7 @@ bool QuestionDialog::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_panel && event->type() == QEvent::LayoutRequest && isVisible()) {
         m_panel->adjustSize();
         if (m_slide->state() != QAbstractAnimation::Running)
-            place();
+            m_panel->move(keptPos());
         else
             m_slide->setEndValue(centredPos());
     }

@@ -60,6 +60,7 @@ protected:
 private:
     void closeThen(void (QuestionDialog::*signal)());
     QPoint centredPos() const;
+    QPoint keptPos() const;
     void place();
 
     Options m_options;

@@ -31,11 +31,14 @@ QLabel* whiteLabel(QWidget* parent, const QString& objectName)
     return label;
 }
 
-void setJustified(QLabel* label, const QString& text)
+// Plain, left-aligned and wrapped between words: justified lines stretched the gaps
+// around an address, and rich text broke the address itself across lines.
+void setWrapped(QLabel* label, const QString& text)
 {
-    label->setTextFormat(Qt::RichText);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setText(QStringLiteral("<div align=\"justify\">%1</div>").arg(text.toHtmlEscaped()));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setText(text);
 }
 
 double wrappedHeight(const QFont& font, double width, const QString& text)
@@ -62,12 +65,14 @@ AwesomeSnackbarContent::AwesomeSnackbarContent(QString title, QString message, C
 
     m_title = whiteLabel(this, QStringLiteral("title"));
     m_title->setTextFormat(Qt::PlainText);
+    m_title->setWordWrap(true);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_title->setText(title);
     m_message = whiteLabel(this, QStringLiteral("message"));
-    setJustified(m_message, m_messageText);
+    setWrapped(m_message, m_messageText);
     if (m_bottomText) {
         m_bottom = whiteLabel(this, QStringLiteral("bottom"));
-        setJustified(m_bottom, *m_bottomText);
+        setWrapped(m_bottom, *m_bottomText);
     }
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("close"));
@@ -88,13 +93,21 @@ QSize AwesomeSnackbarContent::windowSize() const
     return w == this && parentWidget() == nullptr ? size() : w->size();
 }
 
+double AwesomeSnackbarContent::titleWidth(const SnackbarLayout& layout)
+{
+    // The × and a gap beside it are kept clear.
+    return std::max(1.0, layout.textWidth - 1.5 * layout.closeIconHeight);
+}
+
 AwesomeSnackbarContent::Metrics AwesomeSnackbarContent::measure(int width) const
 {
     const QSize win = windowSize();
     Metrics m;
     m.layout = SnackbarLayout::compute(width, win.width(), win.height());
     const SnackbarLayout& l = m.layout;
-    m.titleLine = std::max<double>(QFontMetrics(pixelFont(font(), l.titleFontSize)).height(), l.closeIconHeight);
+    // A title too long for its line goes on to a second one rather than under the ×.
+    m.titleLine = std::max<double>(
+        wrappedHeight(pixelFont(font(), l.titleFontSize), titleWidth(l), m_title->text()), l.closeIconHeight);
     const QFont body = pixelFont(font(), l.bodyFontSize);
     m.messageHeight = wrappedHeight(body, l.textWidth, m_messageText);
     if (m_bottomText)
@@ -154,12 +167,14 @@ void AwesomeSnackbarContent::relayout()
     const QSize closeSize = closeIcon.deviceIndependentSize().toSize();
     m_close->setIcon(QIcon(closeIcon));
     m_close->setIconSize(closeSize);
-    m_close->setGeometry(QRectF(textX + l.textWidth - closeSize.width(), y + (m.titleLine - closeSize.height()) / 2,
-        closeSize.width(), closeSize.height())
+    const double firstLine = QFontMetrics(pixelFont(font(), l.titleFontSize)).height();
+    m_close->setGeometry(QRectF(textX + l.textWidth - closeSize.width(),
+        y + std::max(0.0, (std::min<double>(firstLine, m.titleLine) - closeSize.height()) / 2), closeSize.width(),
+        closeSize.height())
                              .toRect());
 
     m_title->setFont(pixelFont(font(), l.titleFontSize));
-    m_title->setGeometry(QRectF(textX, y, l.textWidth - closeSize.width(), m.titleLine).toRect());
+    m_title->setGeometry(QRectF(textX, y, titleWidth(l), m.titleLine).toRect());
     y += m.titleLine;
 
     const QFont body = pixelFont(font(), l.bodyFontSize);

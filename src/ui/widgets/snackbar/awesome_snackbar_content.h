@@ -46,6 +46,8 @@ private:
         double cardHeight() const { return 2 * layout.paddingY + titleLine + messageHeight + bottomHeight; }
     };
     Metrics measure(int width) const;
+    // The title's width: the text's, but for the × and a gap beside it.
+    static double titleWidth(const SnackbarLayout& layout);
     QSize windowSize() const;
     QColor darkShade() const;
     void relayout();

@@ -18,8 +18,9 @@ QString identityOf(
 }
 }  // namespace
 
-CustomSnackbar::CustomSnackbar(MessageHost* host)
+CustomSnackbar::CustomSnackbar(MessageHost* host, QString subject)
     : m_host(host)
+    , m_subject(std::move(subject))
 {
 }
 
@@ -45,7 +46,8 @@ void CustomSnackbar::showMaterial(
     m_host->insertPinned(card,
         {.overhang = card->badgeRise(),
             .identity = identityOf(title, kind, message, bottom),
-            .leavesByItself = kind == ContentType::success});
+            .leavesByItself = kind == ContentType::success,
+            .subject = m_subject});
 }
 
 void CustomSnackbar::showSnackbar(const QString& title, const QString& message)
@@ -57,5 +59,6 @@ void CustomSnackbar::showSnackbar(const QString& title, const QString& message)
         if (host)
             host->hideCurrentFloating();
     });
-    m_host->showFloating(content, std::nullopt, identityOf(title, ContentType::success, message, std::nullopt));
+    m_host->showFloating(
+        content, std::nullopt, identityOf(title, ContentType::success, message, std::nullopt), m_subject);
 }

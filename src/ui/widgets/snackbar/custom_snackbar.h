@@ -14,9 +14,11 @@ class QWidget;
 // is closed; a pinned success, like a snackbar, leaves after the host's display time
 // unless the pointer or the keyboard is on it. The same message shown again while it
 // is up replaces it. Both return at once. Without a host nothing is shown.
+// Made with a subject (`MessageSubject`), the message takes the place of every older
+// message about the same subject.
 class CustomSnackbar {
 public:
-    explicit CustomSnackbar(MessageHost* host);
+    explicit CustomSnackbar(MessageHost* host, QString subject = {});
 
     void showMaterial(const QString& title, const ContentType& kind, const QString& message,
         std::optional<QString> bottom = std::nullopt);
@@ -26,5 +28,6 @@ public:
 
 private:
     QPointer<MessageHost> m_host;
+    QString m_subject;
     QPointer<QWidget> m_entry;
 };

@@ -20,6 +20,30 @@ QString MessageHost::identityOf(const QWidget* message)
     return message ? message->property(identityProperty).toString() : QString();
 }
 
+QString MessageHost::subjectOf(const QWidget* message)
+{
+    return message ? message->property(subjectProperty).toString() : QString();
+}
+
+void MessageHost::withdraw(const QString& subject, const QWidget* keep)
+{
+    if (subject.isEmpty())
+        return;
+    for (QWidget* open : pinned())
+        if (open != keep && subjectOf(open) == subject)
+            removePinned(open);
+    for (auto queued = m_queue.begin(); queued != m_queue.end();) {
+        if (queued->content && queued->content != keep && subjectOf(queued->content) == subject) {
+            queued->content->deleteLater();
+            queued = m_queue.erase(queued);
+        } else {
+            ++queued;
+        }
+    }
+    if (m_floating && m_floating != keep && subjectOf(m_floating) == subject)
+        hideCurrentFloating();
+}
+
 bool MessageHost::isHeld(const QWidget* message)
 {
     if (!message)
@@ -52,9 +76,11 @@ void MessageHost::insertPinned(QWidget* card, Pin pin)
             if (open != card && identityOf(open) == pin.identity)
                 removePinned(open);
     }
+    withdraw(pin.subject, card);
     card->setParent(m_window);
     card->setProperty(overhangProperty, pin.overhang);
     card->setProperty(identityProperty, pin.identity);
+    card->setProperty(subjectProperty, pin.subject);
     m_pinned.append(card);
     placePinned(card);
     card->show();
@@ -85,12 +111,14 @@ QList<QWidget*> MessageHost::pinned() const
     return cards;
 }
 
-void MessageHost::showFloating(
-    QWidget* content, std::optional<std::chrono::milliseconds> displayTime, const QString& identity)
+void MessageHost::showFloating(QWidget* content, std::optional<std::chrono::milliseconds> displayTime,
+    const QString& identity, const QString& subject)
 {
+    withdraw(subject, content);
     content->setParent(m_window);
     content->hide();
     content->setProperty(identityProperty, identity);
+    content->setProperty(subjectProperty, subject);
     const Queued next{content, displayTime.value_or(m_displayTime)};
     if (!identity.isEmpty()) {
         // An identical message waiting in the queue gives its place to this one...

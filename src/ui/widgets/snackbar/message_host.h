@@ -15,6 +15,7 @@ struct PinnedMessage {
     int overhang = 0;  // how far the card's content rises above its pinned top (a badge)
     QString identity = {};  // empty: never taken for another card
     bool leavesByItself = false;  // after the display time; otherwise only when closed
+    QString subject = {};  // what the card is about; empty: about nothing else
 };
 
 // The window's layer for message cards and floating snackbars. It lives above the
@@ -24,6 +25,11 @@ struct PinnedMessage {
 // ask for it) stays while the pointer is over it or the keyboard is in it, and leaves
 // one display time after that. A message shown while an identical one (same identity)
 // is up takes that one's place instead of piling up on it.
+// A message may name its subject (signing in, a borrowing, a list's loading): the
+// newest outcome of a subject is the only one that stands, so a message shown about
+// a subject takes the place of every older one about it, pinned, floating or still
+// waiting, and `withdraw` takes them away when the screen shows the matter settled.
+// An older message is never dropped for the passing of time alone.
 class MessageHost : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +53,9 @@ public:
 
     // Without a display time, the host's own.
     void showFloating(QWidget* content, std::optional<std::chrono::milliseconds> displayTime = std::nullopt,
-        const QString& identity = {});
+        const QString& identity = {}, const QString& subject = {});
+    // Takes away every message about `subject` (nothing for an empty subject), except `keep`.
+    void withdraw(const QString& subject, const QWidget* keep = nullptr);
     void hideCurrentFloating();
     QWidget* currentFloating() const { return m_floating; }
     int queuedFloating() const { return static_cast<int>(m_queue.size()); }
@@ -62,7 +70,9 @@ private:
     void placePinned(QWidget* card) const;
     static constexpr const char* overhangProperty = "pinnedOverhang";
     static constexpr const char* identityProperty = "messageIdentity";
+    static constexpr const char* subjectProperty = "messageSubject";
     static QString identityOf(const QWidget* message);
+    static QString subjectOf(const QWidget* message);
     // Runs `leave` once `time` has passed without the message being held.
     void leaveAfter(QWidget* message, std::chrono::milliseconds time, std::function<void()> leave);
     void placeFloating() const;

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/titlebar/window_control.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 
 DragArea::DragArea(int width, QWidget* parent)
@@ -17,11 +18,30 @@ DragArea::DragArea(int width, QWidget* parent)
 void DragArea::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        WindowControl::startMove(this);
+        m_pressedAt = event->globalPosition().toPoint();
+}
+
+void DragArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->globalPosition().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    Q_EMIT moveStarted();
+    WindowControl::startMove(this);
+}
+
+void DragArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt.reset();
 }
 
 void DragArea::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        WindowControl::toggleMaximized(this);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_pressedAt.reset();
+    WindowControl::toggleMaximized(this);
 }

@@ -2,7 +2,6 @@
 
 #include "ui/theme/theme.h"
 
-#include "core/helper/string_extension.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/widgets/support/custom_button.h"
@@ -90,6 +89,14 @@ void RightSide::reloadUser()
     loadUser();
 }
 
+void RightSide::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A wider window gives a long name more room before it is cut.
+    if (Theme::size::accountLabelRoom(window()->width()) != m_labelRoom)
+        redraw();
+}
+
 void RightSide::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -119,11 +126,13 @@ void RightSide::showUser(std::optional<User> user)
 
 void RightSide::redraw()
 {
-    const QString label = m_user ? toCapitalized(m_user->name.value_or(QString())) : tr("Account");
+    // The name as the user wrote it: the capitalising rule would make "Anne-Marie
+    // McDonald" "Anne-marie mcdonald".
+    const QString label = m_user ? m_user->name.value_or(QString()) : tr("Account");
     // A long name is shortened with an ellipsis (the whole name in the tooltip), so
     // the bar keeps its size and the window buttons stay in reach on small windows.
-    const QString shown
-        = m_accountLabel->fontMetrics().elidedText(label, Qt::ElideRight, Theme::size::accountLabelMaximum);
+    m_labelRoom = Theme::size::accountLabelRoom(window()->width());
+    const QString shown = m_accountLabel->fontMetrics().elidedText(label, Qt::ElideRight, m_labelRoom);
     m_accountLabel->setText(shown);
     m_accountButton->setToolTip(shown == label ? QString() : plainToolTip(label));
     // The label is a child, not the button's text: name the button with the whole name.

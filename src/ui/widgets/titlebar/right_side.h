@@ -45,6 +45,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,5 +64,6 @@ private:
     std::optional<User> m_user;
     bool m_loadStarted = false;
     bool m_loaded = false;
+    int m_labelRoom = 0;  // the width the account name was cut to
     CallGuard m_loads;
 };

@@ -1,27 +1,17 @@
 #include "ui/pages/admin/books/cover_file.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 
 namespace CoverFile {
 
 namespace {
 
-// WebP has no reader among Qt's base image plugins, but the service takes it.
-bool isWebp(const QByteArray& bytes)
+// The kinds the service takes, told by their signature as the service tells them (a
+// GIF or BMP is a picture, but the service would refuse it).
+bool isCover(const QByteArray& bytes)
 {
-    return bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP";
-}
-
-bool isImage(const QByteArray& bytes)
-{
-    if (isWebp(bytes))
-        return true;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return !QImageReader::imageFormat(&buffer).isEmpty();
+    return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xFF\xD8\xFF")
+        || (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP");
 }
 
 }  // namespace
@@ -37,7 +27,7 @@ std::variant<FilePart, QString> read(const PickedFile& file)
         return unreadable;
     if (bytes.size() > maxBytes)
         return tooLarge;
-    if (!isImage(bytes))
+    if (!isCover(bytes))
         return notAnImage;
     return FilePart{file.name, bytes};
 }

@@ -6,8 +6,9 @@
 #include <QString>
 #include <variant>
 
-// Reading a picked cover image for upload. The service takes images of up to 5 MiB;
-// a file that is gone, unreadable, not an image or larger than that is refused here,
+// Reading a picked cover image for upload. The service takes PNG, JPEG and WebP
+// pictures of up to 5 MiB; a file that is gone, unreadable, of another kind or larger
+// than that is refused here,
 // before anything is sent, with the error key its field shows a message for.
 namespace CoverFile {
 

@@ -5,13 +5,16 @@
 #include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/custom_field/field_shell.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/support/tab_order.h"
 
+#include <QApplication>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -98,7 +101,17 @@ void AdminFormScreen::addCell(QWidget* cell, GridSpan span)
 {
     // Each cell keeps a gap at its right and below, so neighbours do not touch.
     cell->setContentsMargins(0, 0, Theme::adminForm::fieldGap, Theme::adminForm::fieldGap);
+    // A field keeps the line for its message, so nothing below moves when one appears.
+    if (auto* field = qobject_cast<FieldShell*>(cell))
+        field->reserveMessageLine();
     m_grid->addWidget(cell, span);
+}
+
+void AdminFormScreen::focusFirstField()
+{
+    const QList<FieldShell*> fields = m_fields->findChildren<FieldShell*>();  // in form order
+    if (!fields.isEmpty() && fields.first()->isEnabled() && !m_fields->isAncestorOf(QApplication::focusWidget()))
+        fields.first()->setFocus(Qt::OtherFocusReason);
 }
 
 void AdminFormScreen::addSaveButton(GridSpan span)
@@ -146,6 +159,9 @@ void AdminFormScreen::showEvent(QShowEvent* event)
         settle();
     if (!event->spontaneous() && m_busyRaised && m_overlay)
         m_overlay->show();
+    // The keyboard starts in the first field (an edit form's, once its record is in).
+    if (!event->spontaneous())
+        focusFirstField();
 }
 
 void AdminFormScreen::hideEvent(QHideEvent* event)
@@ -196,7 +212,8 @@ void AdminFormScreen::store()
 void AdminFormScreen::showFailure(const QString& message)
 {
     hideBusy();
-    CustomSnackbar(&context().messages()).showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
+    CustomSnackbar(&context().messages(), MessageSubject::record(m_options.listPath))
+        .showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
 }
 
 void AdminFormScreen::finishSaved()
@@ -204,7 +221,8 @@ void AdminFormScreen::finishSaved()
     m_mayLeave = true;
     hideBusy();
     context().router().navigateTo(m_options.listPath);
-    CustomSnackbar(&context().messages()).showSnackbar(QStringLiteral("Hooray!"), m_options.successText);
+    CustomSnackbar(&context().messages(), MessageSubject::record(m_options.listPath))
+        .showSnackbar(QStringLiteral("Hooray!"), m_options.successText);
 }
 
 void AdminFormScreen::setPhase(Phase phase)
@@ -226,6 +244,8 @@ void AdminFormScreen::finishLoading()
 {
     hideBusy();
     setPhase(Phase::Ready);
+    if (isVisible())
+        focusFirstField();
     if (!m_settled)
         settle();
 }
@@ -299,7 +319,8 @@ void AdminFormScreen::failLoading(const QString& message)
     hideBusy();
     m_loadFailureText->setText(message);
     setPhase(Phase::LoadFailed);
-    CustomSnackbar(&context().messages()).showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
+    CustomSnackbar(&context().messages(), MessageSubject::record(m_options.listPath))
+        .showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
 }
 
 void AdminFormScreen::abandonRequest()

@@ -94,6 +94,7 @@ protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void focusFirstField();
     void hideEvent(QHideEvent* event) override;
 
 private:

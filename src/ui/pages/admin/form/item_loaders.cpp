@@ -76,7 +76,7 @@ QCoro::Task<QStringList> bookMatches(ServiceSettings settings, QString text)
     BookService service(settings);
     auto pending = service.search(text, 1, PageSize::whole);
     const auto page = co_await std::move(pending);
-    co_return itemTexts(page, true);
+    co_return itemTexts(page, false);
 }
 
 template <class Service> ItemLoader pageLoader(const ServiceSettings& settings, bool capitalized)
@@ -109,16 +109,18 @@ ItemLoader roles(const ServiceSettings& settings)
     return [settings](const QString&) { return allRoles(settings); };
 }
 
+// Names and titles as they were entered ("Anne-Marie McDonald", "The Quiet Orchard"),
+// as the loaded lend's own items give them; only role names are capitalised.
 ItemLoader users(const ServiceSettings& settings)
 {
-    return pageLoader<AdminUserService>(settings, true);
+    return pageLoader<AdminUserService>(settings, false);
 }
 
 ItemLoader books(const ServiceSettings& settings)
 {
     // Books are searched in the catalogue, as the book list does.
     return [settings](const QString& text) {
-        return text.trimmed().isEmpty() ? firstPage<AdminBookService>(settings, true) : bookMatches(settings, text);
+        return text.trimmed().isEmpty() ? firstPage<AdminBookService>(settings, false) : bookMatches(settings, text);
     };
 }
 

@@ -158,7 +158,7 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
     QList<DatatableButton> buttons;
     if (m_definition.returnsLends()) {
         const bool returned = m_definition.isReturned(cell.row);
-        buttons.append({returned ? std::function<void()>() : later(&AdminListPage::returnLend),
+        buttons.append({returned ? std::function<void()>() : later(&AdminListPage::askReturn),
             QStringLiteral("Return"), ButtonType::DETAIL});
     }
     buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
@@ -300,13 +300,28 @@ void AdminListPage::sendDelete(const QVariant& key)
         this, std::move(deleting), [] {}, [this](const QString& failure) { showRefusal(orGeneric(failure)); });
 }
 
-void AdminListPage::returnLend(int position)
+void AdminListPage::askReturn(int position)
 {
+    // A return ends the lend for good (nothing takes it back but an edit): asked first,
+    // naming the book and the reader, so a press on the wrong row changes nothing.
     const std::optional<DatatableRow> row = m_handle.rowAt(position);
     if (!row)
         return;
+    auto* dialog = new QuestionDialog(window(),
+        {.width = qRound(Responsive(window()).scale(Theme::adminShell::dialogWidth)),
+            .title = QStringLiteral("Return this book?"),
+            .description = QStringLiteral("Mark \u201C%1\u201D, lent to %2, as returned?")
+                               .arg(row->cell(AdminField::title).toString(), row->cell(AdminField::name).toString()),
+            .confirm = true});
+    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    connect(dialog, &QuestionDialog::accepted, this, [this, row = *row] { returnLend(row); });
+    dialog->open();
+}
+
+void AdminListPage::returnLend(const DatatableRow& row)
+{
     bool ok = false;
-    const int id = row->key().toInt(&ok);
+    const int id = row.key().toInt(&ok);
     if (ok)
         sendReturn(id);
     else

@@ -42,7 +42,8 @@ public:
     // The row buttons' actions, for the row shown at `position`.
     void editRow(int position);
     void askDelete(int position);
-    void returnLend(int position);
+    void askReturn(int position);
+    void returnLend(const DatatableRow& row);
 
     bool focusSearch() override;
     // The search shown, again; else the list from its first page with the table's

@@ -1,6 +1,7 @@
 #include "ui/pages/user/book/book_detail.h"
 
 #include "core/form/custom_form_control.h"
+#include "core/form/form_control.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/account_session.h"
@@ -12,6 +13,7 @@
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/notfound.h"
 #include "ui/widgets/support/responsive.h"
@@ -28,6 +30,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The return day is not after the start day (a lend back the day it starts).
+const QString returnAfterStartError = QStringLiteral("returnAfterStart");
 
 QFrame* divider(QWidget* parent)
 {
@@ -107,6 +112,25 @@ BookDetail::Area BookDetail::area() const
     return Area::NotFound;
 }
 
+QString BookDetail::availableText(const Book& book)
+{
+    if (!book.quantity)
+        return book.available ? QString::number(*book.available) : tr("Unknown");
+    // The copies the library holds are not all on the shelf while some are lent.
+    if (!book.available || *book.quantity == 0)
+        return QString::number(*book.quantity);
+    return tr("%1 of %2").arg(*book.available).arg(*book.quantity);
+}
+
+QString BookDetail::unavailableReason(const Book& book)
+{
+    if (book.quantity == 0)
+        return tr("The library holds no copy of this book.");
+    if (book.available == 0)
+        return tr("Every copy is lent out: none is on the shelf now.");
+    return {};
+}
+
 QString BookDetail::publishedText(const QDate& date)
 {
     return QLocale(QLocale::English, QLocale::UnitedKingdom).toString(date, QStringLiteral("dd MMMM yyyy"));
@@ -118,6 +142,7 @@ void BookDetail::redraw()
     if (data && data->status == StatusWidget::LOAD) {
         stateArea()->setCurrentWidget(m_progress);
     } else if (data && data->status == StatusWidget::SUCCESS && !data->books().empty()) {
+        settleFailures();
         showBook(data->books().front());
         stateArea()->setCurrentWidget(m_bookPage);
     } else {
@@ -168,13 +193,23 @@ void BookDetail::showBook(const Book& book)
     coverColumn->addWidget(cover);
     m_borrow = new QPushButton(tr("Borrow Book"), coverCell);
     m_borrow->setObjectName(QStringLiteral("borrowButton"));
+    Theme::style::setRole(*m_borrow, Theme::style::Role::primary);
+    m_borrow->setMinimumHeight(Theme::size::actionButton);
     QFont buttonFont = m_borrow->font();
     buttonFont.setPixelSize(Theme::font::detailFact);
     m_borrow->setFont(buttonFont);
-    // An unknown quantity leaves the decision to the service.
-    m_borrow->setEnabled(book.quantity.value_or(1) != 0);
+    // Whether a copy is on the shelf; an unknown count leaves the decision to the service.
+    const QString reason = unavailableReason(book);
+    m_borrow->setEnabled(reason.isEmpty());
+    m_borrow->setToolTip(reason);
+    m_borrow->setAccessibleDescription(reason);
     connect(m_borrow, &QPushButton::clicked, this, &BookDetail::borrowPressed);
     coverColumn->addWidget(m_borrow);
+    m_borrowReason = text(reason, Theme::font::body, coverCell);
+    m_borrowReason->setObjectName(QStringLiteral("borrowReason"));
+    m_borrowReason->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_borrowReason->setVisible(!reason.isEmpty());
+    coverColumn->addWidget(m_borrowReason);
     coverColumn->addStretch();
     row->addWidget(coverCell, GridSpan{.xs = 12, .sm = 12, .md = 3});
 
@@ -213,7 +248,7 @@ void BookDetail::showBook(const Book& book)
         addFact(tr("Publisher "), book.publisher->name.value_or(QString()));
     if (book.publishedAt)
         addFact(tr("Published Date "), publishedText(book.publishedAt->date()));
-    addFact(tr("Available in library "), book.quantity ? QString::number(*book.quantity) : tr("Unknown"));
+    addFact(tr("Available in library "), availableText(book));
     info->addWidget(m_factsBox);
     info->addWidget(divider(infoCell));
 
@@ -278,7 +313,7 @@ void BookDetail::borrowPressed()
             Router& router = appContext().router();
             router.setAfterSignIn(QStringLiteral("/book/") + m_slug);
             router.replaceWith(QStringLiteral("/auth/login"));
-            CustomSnackbar(&appContext().messages())
+            CustomSnackbar(&appContext().messages(), MessageSubject::account())
                 .showMaterial(tr("Sign in to borrow"), ContentType::help,
                     tr("Sign in to borrow this book; you will come back to it afterwards."));
         },
@@ -291,8 +326,12 @@ void BookDetail::openBorrowDialog()
         return;
     // "Ok" with a date missing stays open and lets the fields say what is missing.
     m_dialog = new QuestionDialog(window(), {.acceptIf = [this] {
-        if (m_form->valid())
+        FormControl* finish = m_form->control(QStringLiteral("finish_date"));
+        finish->removeError(returnAfterStartError);
+        if (m_form->valid() && returnsAfterStart())
             return true;
+        if (m_form->valid())
+            finish->setErrors({FormError{returnAfterStartError, {}}});
         m_form->markAllAsTouched();
         return false;
     }});
@@ -321,6 +360,13 @@ void BookDetail::openBorrowDialog()
     m_dialog->open();
 }
 
+bool BookDetail::returnsAfterStart() const
+{
+    const auto* start = std::get_if<DateTime>(&m_form->control(QStringLiteral("start_date"))->value());
+    const auto* finish = std::get_if<DateTime>(&m_form->control(QStringLiteral("finish_date"))->value());
+    return start && finish && finish->date() > start->date();
+}
+
 void BookDetail::borrow()
 {
     const auto* start = std::get_if<DateTime>(&m_form->control(QStringLiteral("start_date"))->value());
@@ -342,9 +388,11 @@ void BookDetail::reactToLend()
         appContext().busyOverlay().show();
     else
         appContext().busyOverlay().hide();
-    CustomSnackbar cards(&appContext().messages());
+    CustomSnackbar cards(&appContext().messages(), MessageSubject::borrowing());
     if (std::holds_alternative<LendSuccess>(state)) {
         cards.showSnackbar(tr("Success!"), tr("Book successfully borrowed"));
+        // One copy fewer is on the shelf now: the page says so.
+        m_books.show(m_slug);
     } else if (const auto* refused = std::get_if<LendError>(&state)) {
         // (A session that ended puts the holder back to rest, not here.)
         cards.showMaterial(tr("Oh No!"), ContentType::failure, refused->message);

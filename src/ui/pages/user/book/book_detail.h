@@ -59,6 +59,14 @@ public:
 
     // "05 March 2021", in English whatever the system's language.
     static QString publishedText(const QDate& date);
+    // The value of "Available in library ": the copies on the shelf of those held ("3 of 4")
+    // when the service says, else the copies held.
+    static QString availableText(const Book& book);
+    // Why "Borrow Book" is disabled (no copy held, none on the shelf); empty while a
+    // copy may be borrowed.
+    static QString unavailableReason(const Book& book);
+    // The reason under "Borrow Book", shown while it is disabled.
+    QLabel* borrowReasonLabel() const { return m_borrowReason; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +76,7 @@ private:
     void reactToLend();
     void showBook(const Book& book);
     void borrow();
+    bool returnsAfterStart() const;
     void fitToWindow();
 
     QString m_slug;
@@ -81,6 +90,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     NetworkImage* m_cover = nullptr;
     QPushButton* m_borrow = nullptr;
+    QLabel* m_borrowReason = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;
     QWidget* m_factsBox = nullptr;

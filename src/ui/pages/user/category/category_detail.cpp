@@ -80,6 +80,8 @@ void CategoryDetail::redraw()
         stateArea()->setCurrentWidget(m_empty);
         return;
     case StatusWidget::SUCCESS:
+        settleFailures();
+        break;
     case StatusWidget::LOADMORE:
         break;
     }

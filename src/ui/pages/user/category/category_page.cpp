@@ -93,6 +93,8 @@ void CategoryPage::redraw()
         stateArea()->setCurrentWidget(m_message);
         return;
     }
+    if (data->status == StatusWidget::SUCCESS)
+        settleFailures();
     showCategories(data->categories());
     m_loadMore->setVisible(data->loadMore);
     stateArea()->setCurrentWidget(m_scroll);

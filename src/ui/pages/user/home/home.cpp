@@ -128,14 +128,24 @@ void Home::redraw()
         stateArea()->setCurrentWidget(m_failure);
         return;
     }
+    if (data->status == StatusWidget::SUCCESS) {
+        m_listedFor = m_searchedFor;
+        settleFailures();
+    }
     m_loading->setVisible(data->status == StatusWidget::LOAD);
+    // A failed search keeps the books of the words before it, which do not answer the
+    // words in the box: they are not shown as if they did.
+    const bool searchFailed = data->status == StatusWidget::FAILURE && m_listedFor != m_searchedFor;
     const bool nothingMatched
         = !m_searchedFor.isEmpty() && data->status == StatusWidget::SUCCESS && data->books().empty();
     if (nothingMatched)
         m_noMatch->setText(tr("No books match \u201C%1\u201D.").arg(m_searchedFor));
-    m_noMatch->setVisible(nothingMatched);
+    else if (searchFailed)
+        m_noMatch->setText(tr("The search for \u201C%1\u201D could not be made: %2")
+                               .arg(m_searchedFor, data->err.value_or(QString())));
+    m_noMatch->setVisible(nothingMatched || searchFailed);
     m_grid->setLoadingMore(data->status == StatusWidget::LOADMORE);
-    m_grid->setBooks(data->books());
+    m_grid->setBooks(searchFailed ? std::vector<Book>() : data->books());
     stateArea()->setCurrentWidget(m_grid);
 }
 

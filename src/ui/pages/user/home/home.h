@@ -38,7 +38,8 @@ public:
     BookGridView* grid() const { return m_grid; }
     QWidget* loadIndicator() const { return m_loading; }  // below the search bar during LOAD
     QLabel* message() const { return m_message; }
-    // "No books match …" after a search that found nothing; hidden otherwise.
+    // "No books match …" after a search that found nothing, or why the list of the
+    // words in the search box could not be had; hidden otherwise.
     QLabel* noMatchLabel() const { return m_noMatch; }
 
     // The search bar, at the top of the scrolled grid.
@@ -71,4 +72,5 @@ private:
     QLabel* m_noMatch;
     QMetaObject::Connection m_coversWatch;  // until the banners are released
     QString m_searchedFor;  // the words of the last search sent; empty for the full list
+    QString m_listedFor;  // the words the books held answer (the last successful load's)
 };

@@ -91,7 +91,9 @@ DatatableRow LendPage::rowOf(const Lend& lend, QDate today)
         {QStringLiteral("book"), cell(lend.book->title)},
         {QStringLiteral("start"), cell(lend.startDate)},
         {QStringLiteral("finish"), cell(lend.finishDate)},
-        {QStringLiteral("returned"), cell(lend.returned)},
+        // In the words the administration's lends use.
+        {QStringLiteral("returned"),
+            lend.returned ? QVariant(*lend.returned ? QStringLiteral("Yes") : QStringLiteral("No")) : QVariant()},
         {lendDueField(), lendDueCell(lend, today)},
     };
 }

@@ -1,0 +1,65 @@
+#include "address_cap.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include "forwarded_for.h"
+
+namespace sb {
+
+std::string addressKey(const sockaddr* peer)
+{
+    if (!peer)
+        return {};
+    if (peer->sa_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(peer);
+        return std::string("4") + std::string(reinterpret_cast<const char*>(&in->sin_addr), 4);
+    }
+    if (peer->sa_family == AF_INET6) {
+        const auto* in = reinterpret_cast<const sockaddr_in6*>(peer);
+        return std::string("6") + std::string(reinterpret_cast<const char*>(&in->sin6_addr), 8);
+    }
+    return {};
+}
+
+std::string addressText(const sockaddr* peer)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer && peer->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(peer)->sin_addr, text, sizeof text);
+    else if (peer && peer->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(peer)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+bool AddressCap::admits(const sockaddr* peer, const TrustedProxies& proxies)
+{
+    const std::string key = addressKey(peer);
+    if (key.empty() || (!proxies.empty() && proxies.trusts(addressText(peer))))
+        return true;
+    std::lock_guard lock(m_mutex);
+    const auto it = m_open.find(key);
+    return it == m_open.end() || it->second < m_limit;
+}
+
+std::string AddressCap::opened(const sockaddr* peer, const TrustedProxies& proxies)
+{
+    std::string key = addressKey(peer);
+    if (key.empty() || (!proxies.empty() && proxies.trusts(addressText(peer))))
+        return {};
+    std::lock_guard lock(m_mutex);
+    ++m_open[key];
+    return key;
+}
+
+void AddressCap::closed(const std::string& key)
+{
+    if (key.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    const auto it = m_open.find(key);
+    if (it != m_open.end() && --it->second == 0)
+        m_open.erase(it);
+}
+
+}  // namespace sb
