@@ -18,7 +18,7 @@
 #include "database/library_address_setting.h"
 #include "database/shared_key_value.h"
 #include "database/window_geometry_setting.h"
-#include "ui/widgets/dialog/library_address_dialog.h"
+#include "ui/pages/library_address/library_address_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/snackbar/message_subject.h"
 

@@ -4,11 +4,11 @@
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "screen_test.h"
+#include "ui/catalogue/book_grid_view.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/pictures/network_image.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/support/busy_overlay.h"
@@ -232,12 +232,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("counts");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");  // empty: "Borrow Book" is enabled
-        QTest::newRow("some lent") << QByteArray(R"("quantity":4,"availability":{"copies":4,"on_shelf":3})") << QStringLiteral("3 of 4")
-                                   << QString();
-        QTest::newRow("all lent") << QByteArray(R"("quantity":2,"availability":{"copies":2,"on_shelf":0})") << QStringLiteral("0 of 2")
+        QTest::newRow("some lent") << QByteArray(R"("quantity":4,"availability":{"copies":4,"on_shelf":3})")
+                                   << QStringLiteral("3 of 4") << QString();
+        QTest::newRow("all lent") << QByteArray(R"("quantity":2,"availability":{"copies":2,"on_shelf":0})")
+                                  << QStringLiteral("0 of 2")
                                   << QStringLiteral("Every copy is lent out: none is on the shelf now.");
-        QTest::newRow("none held") << QByteArray(R"("quantity":0,"availability":{"copies":0,"on_shelf":0})") << QStringLiteral("0")
-                                   << QStringLiteral("The library holds no copy of this book.");
+        QTest::newRow("none held") << QByteArray(R"("quantity":0,"availability":{"copies":0,"on_shelf":0})")
+                                   << QStringLiteral("0") << QStringLiteral("The library holds no copy of this book.");
         QTest::newRow("a service that does not say")
             << QByteArray(R"("quantity":4)") << QStringLiteral("4") << QString();
     }
@@ -323,7 +324,8 @@ private Q_SLOTS:
         created.delayMs = 300;
         server->enqueue(created);
         // The book again, with one copy fewer on the shelf.
-        server->enqueue(ScriptedReply::json(200, bookReply(R"("quantity":2,"availability":{"copies":2,"on_shelf":1})")));
+        server->enqueue(
+            ScriptedReply::json(200, bookReply(R"("quantity":2,"availability":{"copies":2,"on_shelf":1})")));
         const int asked = server->requestCount();
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QTRY_VERIFY(!detail()->borrowDialog());

@@ -1,4 +1,5 @@
-#include "ui/widgets/dialog/library_address_dialog.h"
+#include "ui/pages/library_address/library_address_dialog.h"
+#include "ui/theme/theme.h"
 
 #include "core/form/form_control.h"
 #include "core/form/form_group.h"
