@@ -24,33 +24,6 @@
 
 namespace {
 
-QString viewStyle()
-{
-    using namespace Theme;
-    return QStringLiteral("QTableView { background: %1; alternate-background-color: %2; color: %3; border: none;"
-                          " selection-background-color: %4; selection-color: %3; outline: 0; }"
-                          "QTableView::item { padding: 0 %5px; border: none; }"
-                          "QHeaderView { background: %6; border: none; }"
-                          "QHeaderView::section { background: %6; color: %7; border: none; padding: 0 %5px;"
-                          " font-weight: bold; }")
-               .arg(color::css(color::tableRow), color::css(color::tableRowAlternate), color::css(color::text),
-                   color::css(color::tableSelection))
-               .arg(space::small)
-               .arg(color::css(color::tableHeader), color::css(color::tableHeaderText))
-        + QStringLiteral("QScrollBar { background: %1; border: none; }"
-                         "QScrollBar:vertical { width: %3px; }"
-                         "QScrollBar:horizontal { height: %3px; }"
-                         "QScrollBar::handle { background: %2; border-radius: %4px; }"
-                         "QScrollBar::handle:vertical { min-height: %5px; }"
-                         "QScrollBar::handle:horizontal { min-width: %5px; }"
-                         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-                         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-              .arg(color::css(color::scrollTrack), color::css(color::scrollHandle))
-              .arg(space::tableScrollBar)
-              .arg(radius::small)
-              .arg(CustomDatatable::rowHeight);
-}
-
 // Keeps the table's rows and header at fixed heights and its columns at their widths.
 void shapeView(QTableView& view, DatatableHeader& header, const QList<DatatableColumn>& columns)
 {
@@ -133,7 +106,6 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     placeAfterInTabOrder(m_view, m_header);
     m_delegate = new DatatableDelegate(m_rows->held(), *shown, m_view);
     m_view->setItemDelegate(m_delegate);
-    m_view->setStyleSheet(viewStyle());
     shapeView(*m_view, *m_header, m_columns);
     inner->addWidget(m_view, 1);
 
@@ -147,9 +119,6 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
-                               .arg(Theme::color::css(Theme::color::text))
-                               .arg(Theme::font::body));
     m_empty->hide();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(shown, signal, this, &CustomDatatable::updateEmptyState);
