@@ -4,7 +4,8 @@
 Usage: bench/server/starvation.py PORT [IDLE] [TRICKLING] [REQUESTS]
 
 Opens IDLE kept-alive connections (each asks once, then stays silent) and
-TRICKLING connections that send one header line a second, then times REQUESTS
+TRICKLING connections that send one header line a second, from many loopback
+addresses, then times REQUESTS
 fresh requests (a new connection each) for GET /api/books?page=1&limit=20 and
 prints p50, p99 and the worst.
 """
@@ -22,14 +23,20 @@ requests = int(sys.argv[4]) if len(sys.argv) > 4 else 200
 soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
 resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
 
+# The peers come from many loopback addresses (the service caps the connections
+# of one address), the fresh requests from 127.0.0.1.
+def peer(i):
+    return (f"127.0.{1 + i // 200}.{2 + i % 200}", 0)
+
+
 held = []
-for _ in range(idle):
-    s = socket.create_connection(("127.0.0.1", port))
+for i in range(idle):
+    s = socket.create_connection(("127.0.0.1", port), source_address=peer(i))
     s.sendall(b"GET /api/books?page=1&limit=1 HTTP/1.1\r\nHost: x\r\n\r\n")
     held.append(s)
 tricklers = []
-for _ in range(trickling):
-    s = socket.create_connection(("127.0.0.1", port))
+for i in range(trickling):
+    s = socket.create_connection(("127.0.0.1", port), source_address=peer(idle + i))
     s.sendall(b"GET /api/books HTTP/1.1\r\nHost: x\r\n")
     tricklers.append(s)
 

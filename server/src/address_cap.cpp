@@ -17,6 +17,8 @@ std::string addressKey(const sockaddr* peer)
     }
     if (peer->sa_family == AF_INET6) {
         const auto* in = reinterpret_cast<const sockaddr_in6*>(peer);
+        if (IN6_IS_ADDR_V4MAPPED(&in->sin6_addr))
+            return std::string("4") + std::string(reinterpret_cast<const char*>(&in->sin6_addr) + 12, 4);
         return std::string("6") + std::string(reinterpret_cast<const char*>(&in->sin6_addr), 8);
     }
     return {};
@@ -27,8 +29,15 @@ std::string addressText(const sockaddr* peer)
     char text[INET6_ADDRSTRLEN] = {};
     if (peer && peer->sa_family == AF_INET)
         ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(peer)->sin_addr, text, sizeof text);
-    else if (peer && peer->sa_family == AF_INET6)
-        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(peer)->sin6_addr, text, sizeof text);
+    else if (peer && peer->sa_family == AF_INET6) {
+        // An IPv4 peer of a dual-stack socket is named, throttled and capped as
+        // IPv4: as "::ffff:a.b.c.d" every IPv4 peer would fall in one /64.
+        const in6_addr& address = reinterpret_cast<const sockaddr_in6*>(peer)->sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&address))
+            ::inet_ntop(AF_INET, address.s6_addr + 12, text, sizeof text);
+        else
+            ::inet_ntop(AF_INET6, &address, text, sizeof text);
+    }
     return text;
 }
 

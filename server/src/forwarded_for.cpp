@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -48,6 +49,14 @@ std::optional<AddressRange> AddressRange::parse(std::string_view text)
     } else if (::inet_pton(AF_INET6, address.c_str(), range.bytes.data()) == 1) {
         range.family = AF_INET6;
         range.bits = 128;
+        // An IPv4 peer of a dual-stack socket (::ffff:a.b.c.d) is that IPv4 address.
+        static constexpr std::uint8_t mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+        if (bitsText.empty() && std::memcmp(range.bytes.data(), mapped, sizeof mapped) == 0) {
+            std::memmove(range.bytes.data(), range.bytes.data() + 12, 4);
+            std::fill(range.bytes.begin() + 4, range.bytes.end(), 0);
+            range.family = AF_INET;
+            range.bits = 32;
+        }
     } else {
         return std::nullopt;
     }

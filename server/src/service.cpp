@@ -132,7 +132,14 @@ void serveCover(ServerState& state, const HttpRequest& req, HttpResponse& res)
 {
     std::optional<std::string> bytes;
     try {
-        bytes = state.covers.read(state.database, req.captures[1]);
+        try {
+            bytes = state.covers.read(state.database, req.captures[1]);
+        } catch (const StoreUnavailable& e) {
+            if (!e.retryable)
+                throw;
+            state.database.dropIdle();  // the database server restarted: once more, afresh
+            bytes = state.covers.read(state.database, req.captures[1]);
+        }
     } catch (const StoreUnavailable& e) {
         std::fprintf(stderr, "silverbrook-server: GET %s failed: %s\n", req.path.c_str(), e.what());
         sendStoreUnavailable(res);

@@ -231,12 +231,15 @@ TEST_CASE("holds_are_served_first_come_first_served_across_check_ins")
     CHECK_EQ(ownRenew.firstErrorField(), std::string("lend"));
     CHECK_EQ(through.post("/api/lends/" + std::to_string(lendOfA) + "/renew", Json::object(), c.token).status, 404);
 
-    // The check-in sets the copy aside for B, ready until the pickup day.
+    // The check-in sets the copy aside for B, ready until the pickup day (the
+    // library is shut on the seventh day).
+    REQUIRE(
+        through.put("/api/admin/policy", {{"closed_dates", {dateFromToday(7, false)}}}, library.admin).status == 200);
     const Reply back = library.desk("checkin", barcode);
     REQUIRE(back.status == 200);
     CHECK_EQ(back.body["data"]["hold"]["user"]["id"], b.id);
     CHECK_EQ(back.body["data"]["hold"]["status"], "ready");
-    CHECK_EQ(back.body["data"]["hold"]["pickup_until"], dateFromToday(7, false));
+    CHECK_EQ(back.body["data"]["hold"]["pickup_until"], dateFromToday(8, false));
     CHECK_EQ(library.copy(barcode)["status"], "on_hold_shelf");
     // Only B can have it: not C at the desk, through the borrow, or through the lend form.
     CHECK_EQ(

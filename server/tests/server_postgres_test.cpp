@@ -246,6 +246,7 @@ TEST_CASE("a_database_that_is_down_or_stalled_gets_503_and_the_catalogue_stays")
         for (int i = 0; i < 8; ++i)
             CHECK_EQ(lends().reply.status, 200);
         CHECK_EQ(client.get("/api/books?page=2&limit=5").status, 200);
+        CHECK_EQ(client.get(coverPath).status, 200);
     }
     SUBCASE("stalled, then going on")
     {

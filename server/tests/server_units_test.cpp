@@ -5,6 +5,7 @@
 #include "date_text.h"
 #include "forwarded_for.h"
 #include "images.h"
+#include "library_calendar.h"
 #include "slug.h"
 #include "validation.h"
 #include <doctest/doctest.h>
@@ -352,6 +353,7 @@ TEST_CASE("the_client_behind_trusted_proxies_is_the_right_most_address_not_trust
         {"127.0.0.1", "203.0.113.7, 10.2.4.4", "10.2.4.4"},  // 10.2 is no proxy of ours
         {"127.0.0.1", "2001:db8::1, fd00::5", "2001:db8::1"},
         {"127.0.0.1", "2001:DB8:0:0::1", "2001:db8::1"},  // in its plain form
+        {"::ffff:127.0.0.1", "::ffff:203.0.113.7", "203.0.113.7"},  // IPv4 on a dual-stack socket
         {"127.0.0.1", "203.0.113.7, not-an-address", "127.0.0.1"},  // a broken hop: the proxy that sent it
         {"127.0.0.1", "not-an-address, 203.0.113.7", "203.0.113.7"},
         {"127.0.0.1", "203.0.113.0/24", "127.0.0.1"},  // a range is no client
@@ -367,4 +369,39 @@ TEST_CASE("the_client_behind_trusted_proxies_is_the_right_most_address_not_trust
     CHECK_EQ(sb::TrustedProxies().client("127.0.0.1", "203.0.113.7"), "127.0.0.1");
     for (const char* bad : {"", "10.0.0.0/", "10.0.0.0/33", "::/129", "10.0.0.0/-1", "host.example", "1.2.3.4/8x"})
         CHECK_MESSAGE(!sb::AddressRange::parse(bad), bad);
+}
+
+TEST_CASE("library_days_are_read_and_closed_days_skipped")
+{
+    const sb::DayNumber friday = sb::dayNumber(2027, 3, 12);
+    CHECK_EQ(sb::weekday(friday), 5);
+    CHECK_EQ(sb::dayText(friday), "2027-03-12");
+    struct Case {
+        const char* text;
+        std::optional<sb::DayNumber> day;
+    };
+    const Case cases[] = {
+        {"2027-03-12", friday},
+        {"2027-03-12T00:00:00.000", friday},
+        {"2027-03-12 23:59:59.999+02:00", friday},  // the date a person chose, whatever the zone
+        {"2028-02-29", sb::dayNumber(2028, 2, 29)},
+        {"2027-02-29", std::nullopt},
+        {"2027-3-12", std::nullopt},
+        {"2027-03-12X", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        CAPTURE(c.text);
+        CHECK_EQ(sb::dayOf(c.text), c.day);
+    }
+    // Shut at weekends and on Monday the 15th: Friday stays, Saturday moves to Tuesday.
+    const sb::ClosedDays closed{{6, 7}, {sb::dayNumber(2027, 3, 15)}};
+    CHECK_EQ(closed.openFrom(friday), friday);
+    CHECK_EQ(closed.openFrom(friday + 1), friday + 4);
+    // Every day shut for more than a year: the day itself rather than no answer.
+    sb::ClosedDays always{{1, 2, 3, 4, 5, 6}, {}};
+    for (sb::DayNumber day = friday; day < friday + 500; ++day)
+        if (sb::weekday(day) == 7)
+            always.dates.push_back(day);
+    CHECK_EQ(always.openFrom(friday), friday);
 }

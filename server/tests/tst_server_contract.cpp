@@ -127,7 +127,11 @@ private Q_SLOTS:
         const auto last = awaitTask(BookService(settings()).fetch(4));
         QCOMPARE(last.records.size(), std::size_t(4));
 
-        const Book book = awaitTask(BookService(settings()).show(*first.records.front().slug));
+        Book book = awaitTask(BookService(settings()).show(*first.records.front().slug));
+        // A single book also says how many copies are on the shelf.
+        QVERIFY(book.available.has_value());
+        QCOMPARE(*book.available, *book.quantity);
+        book.available.reset();
         QCOMPARE(book, first.records.front());
         QVERIFY(book.publishedAt.has_value());
         QVERIFY(book.thumbnail->startsWith(settings().baseUrl.toString(QUrl::RemovePath)));
