@@ -115,6 +115,35 @@ private Q_SLOTS:
         QCOMPARE(server->lastRequest().path, QByteArray("/api/books/book-1"));
     }
 
+    void saysHowManyCopiesAreOnTheShelf_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QString>("line");  // empty: no line at all
+        QTest::newRow("some on the shelf")
+            << QByteArray(R"("quantity":3,"availability":{"copies":3,"on_shelf":2,"next_due":"2027-03-12"})")
+            << QStringLiteral("2 of 3 copies on the shelf");
+        QTest::newRow("the one copy in") << QByteArray(
+            R"("quantity":1,"availability":{"copies":1,"on_shelf":1,"next_due":null})")
+                                         << QStringLiteral("1 of 1 copy on the shelf");
+        QTest::newRow("all out") << QByteArray(
+            R"("quantity":3,"availability":{"copies":3,"on_shelf":0,"next_due":"2027-03-12"})")
+                                 << QStringLiteral("All copies are out; the next is due 12 March 2027");
+        QTest::newRow("all out, none lent (in repair)")
+            << QByteArray(R"("quantity":2,"availability":{"copies":2,"on_shelf":0,"next_due":null})")
+            << QStringLiteral("All copies are out");
+        QTest::newRow("no copies") << QByteArray(
+            R"("quantity":0,"availability":{"copies":0,"on_shelf":0,"next_due":null})")
+                                   << QString();
+        QTest::newRow("a library without copies") << QByteArray(R"("quantity":2)") << QString();
+    }
+    void saysHowManyCopiesAreOnTheShelf()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(QString, line);
+        openBook(bookReply(extra));
+        auto* shelf = detail()->findChild<QLabel*>(QStringLiteral("bookShelf"));
+        QCOMPARE(shelf ? shelf->text() : QString(), line);
+    }
     void loadsWithAProgressIndicator()
     {
         openBook(bookReply(R"("quantity":2)"), 0);

@@ -1,5 +1,6 @@
 #include "ui/widgets/sidebar/sidebar.h"
 
+#include "cubit/capabilities/capabilities_cubit.h"
 #include "routes/router.h"
 #include "routes/sidebar_controller.h"
 #include "ui/theme/theme.h"
@@ -139,6 +140,7 @@ Sidebar::Sidebar(SidebarController& controller, Router& router, QList<SidebarIte
     for (int i = 0; i < int(m_entries.size()); ++i) {
         auto* item = new RailItem(m_entries[i], this);
         connect(item, &QAbstractButton::clicked, this, [this, i] { tapItem(i); });
+        item->setVisible(!m_entries[i].needsCirculation);
         m_items.append(item);
     }
     auto* toggle = new RailToggle(this);
@@ -167,6 +169,22 @@ QAbstractButton* Sidebar::itemButton(int index) const
 int Sidebar::outerWidth(bool extended)
 {
     return extended ? shell::railExtendedWidth + shell::railMargin : shell::railNarrowWidth + 2 * shell::railMargin;
+}
+
+void Sidebar::followCapabilities(CapabilitiesCubit& capabilities)
+{
+    connect(&capabilities, &CubitBase::stateChanged, this,
+        [this, &capabilities] { showOffered(capabilities.hasCirculation()); });
+    showOffered(capabilities.hasCirculation());
+    capabilities.ensureKnown();
+}
+
+void Sidebar::showOffered(bool circulation)
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_entries[i].needsCirculation)
+            m_items[i]->setVisible(circulation);
+    placeChildren();
 }
 
 void Sidebar::tapItem(int index)
@@ -231,6 +249,8 @@ void Sidebar::placeChildren()
     const int inset = shell::railItemInset;
     int y = rail.top() + inset;
     for (QAbstractButton* item : m_items) {
+        if (item->isHidden())
+            continue;
         item->setGeometry(rail.left() + inset, y, rail.width() - 2 * inset, shell::railItemHeight);
         y += shell::railItemHeight + shell::railItemSpacing;
     }

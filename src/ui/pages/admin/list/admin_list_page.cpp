@@ -3,6 +3,7 @@
 
 #include "core/helper/search_text.h"
 #include "core/repositories/admin_lend_service.h"
+#include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
@@ -125,6 +126,10 @@ QCoro::Task<DatatableResponse> AdminListPage::nextPage()
 QList<DatatableColumn> AdminListPage::columns()
 {
     QList<DatatableColumn> all = m_definition.columns;
+    // The library is asked what it offers when the administration opens; a page made
+    // before it answered shows the columns of a library without circulation.
+    if (!context().holders().get<CapabilitiesCubit>().hasCirculation())
+        all.removeIf([this](const DatatableColumn& c) { return m_definition.circulationFields.contains(c.field); });
     all.append({.title = QStringLiteral("Action"),
         .field = QStringLiteral("action"),
         .type = ColumnType::Select,
