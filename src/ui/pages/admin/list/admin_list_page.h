@@ -52,6 +52,9 @@ public:
 
 private:
     QList<DatatableColumn> columns();
+    CustomDatatable* makeTable();
+    // The circulation columns appear when the library's answer brings them.
+    void followCapabilities();
     // The table's next page: of the whole list, or of the search shown.
     QCoro::Task<DatatableResponse> nextPage();
     QList<DatatableButton> rowButtons(const DatatableCellContext& cell);
@@ -90,4 +93,5 @@ private:
     // While a search is shown: whether the whole list had reached its last page.
     bool m_listEnded = false;
     bool m_pagingMatches = false;  // the pager pages a search's matches
+    bool m_showsCirculation = false;  // the table has the circulation columns
 };
