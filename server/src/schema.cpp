@@ -81,6 +81,8 @@ CREATE TABLE IF NOT EXISTS policy (id INTEGER PRIMARY KEY CHECK (id = 1), body T
     db.execute(R"sql(
 CREATE UNIQUE INDEX IF NOT EXISTS lends_open_copy ON lends(copy_id) WHERE returned = 0 AND copy_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lends_open_due ON lends(returned, finish_date);
+-- The dashboard's lends of each week read only the last year of this index.
+CREATE INDEX IF NOT EXISTS lends_start ON lends(start_date);
 CREATE UNIQUE INDEX IF NOT EXISTS users_card ON users(card);
 -- Every account has a card, however it was made: P and the id, or, when a
 -- person already gave that number to someone else, P and more digits.

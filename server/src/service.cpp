@@ -169,6 +169,7 @@ void configureServer(HttpServer& server, ServerState& state)
     addPolicyRoutes(router);
     addHoldRoutes(router);
     addBackupRoutes(router);
+    addStatsRoutes(router);
 
     server.route("GET", "/storage/covers/([A-Za-z0-9_-]+\\.(png|jpg|webp))",
         [&state](HttpRequest& req, HttpResponse& res) { serveCover(state, req, res); });
