@@ -54,7 +54,8 @@ Json libraryStats(Connection& db, DayNumber today, const StatsLimits& limits)
         {"holds_waiting", countOf(db, "SELECT COUNT(*) FROM holds WHERE status = 'waiting'")},
         {"holds_ready", countOf(db, "SELECT COUNT(*) FROM holds WHERE status = 'ready'")},
         {"never_borrowed",
-            countOf(db, "SELECT COUNT(*) FROM books b WHERE NOT EXISTS (SELECT 1 FROM lends l WHERE l.book_id = b.id)")}};
+            countOf(
+                db, "SELECT COUNT(*) FROM books b WHERE NOT EXISTS (SELECT 1 FROM lends l WHERE l.book_id = b.id)")}};
 
     Json most = Json::array();
     {
@@ -89,8 +90,7 @@ Json libraryStats(Connection& db, DayNumber today, const StatsLimits& limits)
         st.bindAll(todayText, limits.lateLends);
         while (st.step()) {
             const std::string due = st.text(1).substr(0, 10);
-            late.push_back({{"id", st.integer(0)}, {"due_date", due},
-                {"late_days", today - dayOf(due).value_or(today)},
+            late.push_back({{"id", st.integer(0)}, {"due_date", due}, {"late_days", today - dayOf(due).value_or(today)},
                 {"book", {{"id", st.integer(2)}, {"title", st.text(3)}, {"slug", st.text(4)}}},
                 {"user",
                     {{"id", st.integer(5)}, {"name", st.text(6)}, {"email", st.text(7)},
