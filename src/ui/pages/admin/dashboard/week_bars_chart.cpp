@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 WeekBarsChart::WeekBarsChart(QWidget* parent)
     : QWidget(parent)
@@ -50,14 +51,19 @@ void WeekBarsChart::paintEvent(QPaintEvent*)
 
     const double slot = double(plot.width()) / double(m_weeks.size());
     const QColor bar = palette().color(QPalette::Highlight);
+    // A date under every few weeks, as many as fit side by side.
+    const int labelWidth = metrics.horizontalAdvance(QStringLiteral("30 May")) + 12;
+    const int labelEvery = std::max(1, int(std::ceil(double(labelWidth) / slot)));
     for (qsizetype i = 0; i < m_weeks.size(); ++i) {
         const Week& week = m_weeks[i];
         const double x = plot.left() + slot * double(i);
         const double h = double(plot.height()) * double(week.lends) / double(most);
         p.fillRect(QRectF(x + slot * 0.15, plot.bottom() - h, slot * 0.7, h), bar);
-        if (i % 4 == 0 || i == m_weeks.size() - 1) {
+        if (i % labelEvery == 0) {
             const QString label = QLocale().toString(week.start, QStringLiteral("d MMM"));
-            p.drawText(QRectF(x - 40 + slot / 2, plot.bottom() + 4, 80, lineHeight), Qt::AlignHCenter, label);
+            const double middle = std::clamp(x + slot / 2, double(labelWidth) / 2, double(width() - labelWidth / 2));
+            p.drawText(
+                QRectF(middle - labelWidth / 2.0, plot.bottom() + 4, labelWidth, lineHeight), Qt::AlignHCenter, label);
         }
     }
 }

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // The lends of each week as bars, newest at the right, with the count axis at
-// the left and a date under every fourth week. Drawn here with QPainter: the
+// the left and a date under as many weeks as fit. Drawn here with QPainter: the
 // weeks are few and fixed, and this build has no charting module to lean on.
 class WeekBarsChart : public QWidget {
     Q_OBJECT
