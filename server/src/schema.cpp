@@ -218,6 +218,10 @@ INSERT OR REPLACE INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM boo
         db.execute("UPDATE access_tokens SET last_used_at = CAST(strftime('%s', 'now') AS INTEGER)");
     }
     db.execute(throttleSchema);
+    // Books gained an optional ISBN (ISBN-13), one book per number.
+    if (!hasColumn(db, "books", "isbn"))
+        db.execute("ALTER TABLE books ADD COLUMN isbn TEXT");
+    db.execute("CREATE UNIQUE INDEX IF NOT EXISTS books_isbn ON books(isbn) WHERE isbn IS NOT NULL");
     createCirculationTables(db);
     ensureSearchIndex(db, bookTitleIndex);
     ensureSearchIndex(db, authorNameIndex);
