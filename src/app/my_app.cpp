@@ -3,12 +3,15 @@
 #include "app/desk_shortcuts.h"
 #include "app/frameless_resizer.h"
 #include "app/screen_factory.h"
+#include "app/start_session.h"
 #include "app/stored_account_session.h"
 #include "core/form/custom_form_control.h"
+#include "core/service/requests_in_flight.h"
 #include "cubit/holder_scope.h"
 #include "routes/route_table.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/context/form_drafts.h"
 #include "ui/pictures/image_store.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/snackbar/message_host.h"
@@ -17,12 +20,13 @@
 #include "database/library_address_setting.h"
 #include "database/shared_key_value.h"
 #include "database/window_geometry_setting.h"
-#include "ui/widgets/dialog/library_address_dialog.h"
+#include "ui/pages/library_address/library_address_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/snackbar/message_subject.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDataStream>
 #include <QGuiApplication>
 #include <QScreen>
@@ -70,7 +74,29 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
 
 std::unique_ptr<MyApp> MyApp::forLaunch(ServiceSettings settings)
 {
-    return std::unique_ptr<MyApp>(new MyApp(std::move(settings), nullptr, adminKinds(), FirstScreenWhenShown{}));
+    std::unique_ptr<MyApp> app(new MyApp(std::move(settings), nullptr, adminKinds(), FirstScreenWhenShown{}));
+    app->settleStartSession();
+    return app;
+}
+
+QCoro::Task<void> MyApp::settleStartSession()
+{
+    QPointer<MyApp> self(this);
+    auto settling = settleStoredSession(m_holders->settings().baseUrl);
+    const std::optional<SessionNotice> notice = co_await std::move(settling);
+    if (!self || !notice)
+        co_return;
+    self->m_startNotices.append({notice->title, notice->text});
+    self->showStartNotices();
+}
+
+void MyApp::showStartNotices()
+{
+    if (!m_firstScreen.isEmpty())
+        return;  // once the window shows
+    CustomSnackbar cards(m_messages);
+    for (const auto& [title, text] : std::exchange(m_startNotices, {}))
+        cards.showMaterial(title, ContentType::help, text);
 }
 
 MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const std::vector<AdminKind>& kinds,
@@ -86,11 +112,23 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
             return;
         self->busyOverlay().hide();
         Router& router = self->router();
-        // After signing in again the person is back where the session ended.
+        // After signing in again the person is back where the session ended, with what
+        // they had typed there.
         if (router.routes().match(router.currentPath()).module != RouteModule::Auth)
             router.setAfterSignIn(router.currentPath());
-        router.navigateTo(QStringLiteral("/auth/login"));
+        if (LeaveGuard* guard = router.currentGuard(); guard && guard->hasUnsavedChanges()) {
+            guard->keepUntilSignedIn();
+            CustomSnackbar(&self->messages())
+                .showMaterial(QStringLiteral("Signed out"), ContentType::help,
+                    QStringLiteral("Your session ended; sign in to save your changes"));
+        }
+        router.navigateToUnasked(QStringLiteral("/auth/login"));
     };
+    // The window's requests while they wait: the busy overlay can stop them, and
+    // closing asks first while a change is on its way.
+    if (!settings.inFlight)
+        settings.inFlight = std::make_shared<RequestsInFlight>();
+    const std::shared_ptr<RequestsInFlight> inFlight = settings.inFlight;
     m_holders = std::make_unique<HolderScope>(std::move(settings));
     m_account = account
         ? std::move(account)
@@ -112,16 +150,18 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     m_router = new Router(outlet, RouteTable(routesOf(kinds)));
     m_messages = new MessageHost(this);
     m_busy = new BusyOverlay(this);
+    m_busy->watchRequests(inFlight);
     m_messages->keepBelow(m_busy);
     new FramelessResizer(this);
 
     // The form controls are shared by every form for the whole run.
     m_forms = std::make_unique<CustomFormControl>();
+    m_drafts = std::make_unique<FormDrafts>();
     // Covers: one store for the run, its disk cache in the user's cache folder.
     m_images = new ImageStore(ImageStore::defaults(), this);
     m_images->trustLibrary(m_holders->settings());
     m_context = std::make_unique<AppContext>(
-        *m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images, kinds);
+        *m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images, kinds, *m_drafts);
     m_context->setLibraryAddressOpener([this] { openLibraryAddress(); });
     auto* addressShortcut = new QAction(tr("Library address"), this);
     addressShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -251,10 +291,23 @@ void MyApp::buildWaitingFirstScreen()
 {
     if (!m_firstScreen.isEmpty())
         m_router->start(std::exchange(m_firstScreen, QString()));
+    showStartNotices();
 }
 
 void MyApp::closeEvent(QCloseEvent* event)
 {
+    // A change the library has not answered may still be made: closing asks first.
+    if (m_busy->coversAWrite() && !m_closingAnyway) {
+        event->ignore();
+        QPointer<MyApp> self(this);
+        m_busy->askBeforeClosing([self] {
+            if (!self)
+                return;
+            self->m_closingAnyway = true;
+            self->close();
+        });
+        return;
+    }
     storeWindowGeometry(saveGeometry());
     QWidget::closeEvent(event);
 }

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void kindIconFallsBackToFailure_data();
     void kindIconFallsBackToFailure();
     void cardShowsBottomLineOnlyWhenGiven();
+    void cardTextsAreWholeAndClearOfTheClose_data();
+    void cardTextsAreWholeAndClearOfTheClose();
     void pinnedCardsStackAndCloseOneByOne();
     void floatingSnackbarLeavesAfterItsTimeOrOnClose();
     void clicksBesideACardReachWhatIsUnderIt();
@@ -314,6 +316,44 @@ void TestFrameWidgets::cardShowsBottomLineOnlyWhenGiven()
     QCOMPARE(plain->findChildren<QLabel*>().size(), 2);
     QCOMPARE(withBottom->findChildren<QLabel*>().size(), 3);
     QVERIFY(withBottom->heightForWidth(1000) > plain->heightForWidth(1000));
+}
+
+// A card's title and text are drawn whole at every width: a title too long for its
+// line goes on to a second one rather than under the ×, an address is not broken
+// inside, and nothing is justified.
+void TestFrameWidgets::cardTextsAreWholeAndClearOfTheClose_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("smallest") << 740;
+    QTest::newRow("laptop") << 1280;
+    QTest::newRow("wide") << 1920;
+}
+
+void TestFrameWidgets::cardTextsAreWholeAndClearOfTheClose()
+{
+    QFETCH(int, width);
+    QWidget window;
+    window.resize(width, width * 9 / 16);
+    const QString address = QStringLiteral("https://library-of-the-far-north.example.org/api/");
+    auto* card = new AwesomeSnackbarContent(QStringLiteral("Library address changed"),
+        QStringLiteral("This desk now uses the library at %1.").arg(address), ContentType::help, {}, std::nullopt,
+        &window);
+    card->resize(width, card->heightForWidth(width));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* title = card->findChild<QLabel*>(QStringLiteral("title"));
+    auto* message = card->findChild<QLabel*>(QStringLiteral("message"));
+    QVERIFY(!title->geometry().intersects(card->closeButton()->geometry()));
+    for (QLabel* label : {title, message}) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(!(label->alignment() & Qt::AlignJustify));
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+            qPrintable(label->text()
+                + QStringLiteral(": %1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+    }
+    // The address stands whole on one line of the message.
+    const QFontMetrics metrics(message->font());
+    QVERIFY(metrics.horizontalAdvance(address + QLatin1Char('.')) <= message->width());
 }
 
 void TestFrameWidgets::pinnedCardsStackAndCloseOneByOne()

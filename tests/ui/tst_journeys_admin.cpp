@@ -1,10 +1,16 @@
 // Journeys of an administrator: editing one record after another, Back and Add,
 // the service going away and coming back in between.
 #include "core/form/form_group.h"
+#include "database/shared_key_value.h"
 #include "journey.h"
+#include "task_helpers.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/snackbar/message_host.h"
+#include "ui/widgets/support/busy_overlay.h"
+#include "ui/widgets/support/custom_button.h"
+#include "ui/widgets/titlebar/window_buttons.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -188,6 +194,8 @@ private Q_SLOTS:
         }
 
         QVERIFY(trip.click(QStringLiteral("Back")));
+        if (kindName == QLatin1String("user"))
+            QVERIFY(trip.click(QStringLiteral("Yes")));  // the typed passwords are let go
         QVERIFY(trip.waitForPath(k.listPath));
         QVERIFY(trip.click(addButton));
         QVERIFY(trip.waitForPath(k.listPath + QStringLiteral("/create")));
@@ -244,6 +252,74 @@ private Q_SLOTS:
         QVERIFY2(trip.cards().isEmpty(), qPrintable(trip.cards().join('\n')));
     }
 
+    // A session that ends under a changed form: Save leads to the sign-in screen, which
+    // says why, and after signing in the form is back with what was typed, not with the
+    // service's old record; leaving it then still asks first.
+    void typedValuesOutliveAnEndedSession()
+    {
+        Journey trip;
+        QVERIFY(openListAsAdmin(trip, QStringLiteral("book")));
+        const QString key = keyOfRow(trip, 0);
+        QVERIFY(trip.pressRowButton(key, QStringLiteral("Edit")));
+        const QString editPath = QStringLiteral("/admin/books/") + key;
+        QVERIFY(trip.waitForPath(editPath));
+        QVERIFY(QTest::qWaitFor([&] { return !trip.fieldText(QStringLiteral("book_title")).isEmpty(); }, 10000));
+        QVERIFY(trip.waitUntilIdle());
+        const QString typed = QStringLiteral("A title typed before the session ended");
+        QVERIFY(trip.type(QStringLiteral("book_title"), typed));
+
+        // The service ends the session (as a sign-out on another desk would).
+        const std::optional<QString> token = awaitTask(SharedKeyValue().getToken());
+        QVERIFY(token);
+        QCOMPARE(trip.api().post("/api/auth/logout", Json::object(), token->toStdString()).status, 200);
+        QVERIFY(trip.click(QStringLiteral("Save")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(trip.waitForCard(QStringLiteral("Your session ended; sign in to save your changes")));
+
+        QVERIFY(trip.signInAsAdmin());
+        QVERIFY(trip.waitForPath(editPath));
+        QVERIFY(trip.waitUntilIdle());
+        QTRY_COMPARE(trip.fieldText(QStringLiteral("book_title")), typed);
+
+        QVERIFY(trip.click(QStringLiteral("Back")));
+        QVERIFY(trip.click(QStringLiteral("Cancel")));
+        QTest::qWait(600);
+        QCOMPARE(trip.path(), editPath);
+        QCOMPARE(trip.fieldText(QStringLiteral("book_title")), typed);
+    }
+
+    // A card the screen has since contradicted goes: "Wrong Credentials" once signing in
+    // succeeds (not back when "Success" fades), "Hooray!" once the next save is refused.
+    void outcomesReplaceTheCardsTheyContradict()
+    {
+        Journey trip;
+        trip.app().messages().setDisplayTime(std::chrono::milliseconds(300));
+        QVERIFY(trip.chooseFromAccountMenu(QStringLiteral("Sign In")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(trip.type(QStringLiteral("email"), QString::fromStdString(sbtest::adminEmail)));
+        QVERIFY(trip.type(QStringLiteral("password"), QStringLiteral("not-the-password")));
+        QVERIFY(trip.click(QStringLiteral("Sign In")));
+        QVERIFY(trip.waitForCard(QStringLiteral("Wrong Credentials")));
+        QVERIFY(trip.signInAsAdmin());
+        QTest::qWait(1200);  // "Success" has left by itself
+        QCOMPARE(trip.cards().filter(QStringLiteral("Wrong Credentials")), QStringList());
+
+        const Kind k = kind(QStringLiteral("category"));
+        QVERIFY(trip.clickSidebar(k.sidebar) && trip.waitForPath(k.listPath));
+        trip.app().messages().setDisplayTime(std::chrono::milliseconds(20000));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(trip.click(QStringLiteral("Add Category")));
+            QVERIFY(trip.waitForPath(k.listPath + QStringLiteral("/create")));
+            QVERIFY(trip.type(k.control, QStringLiteral("Night Stories")));
+            QVERIFY(trip.click(QStringLiteral("Save")));
+            QVERIFY(trip.waitUntilIdle());
+            if (attempt == 0)
+                QVERIFY(trip.waitForPath(k.listPath) && trip.waitForCard(QStringLiteral("Hooray!")));
+        }
+        QVERIFY(trip.waitForCard(QStringLiteral("Oh No!")));
+        QCOMPARE(trip.cards().filter(QStringLiteral("Hooray!")), QStringList());
+    }
+
     // Right after signing in, the administrator sees the books list under the
     // highlighted "Books", not an empty shell.
     void administratorLandsOnTheBooksList()
@@ -253,6 +329,56 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return trip.listPage() != nullptr; }, 5000));
         QCOMPARE(trip.listPage()->definition().addLabel, QStringLiteral("Add Books"));
         QVERIFY(QTest::qWaitFor([&] { return trip.listPage()->table()->rowCount() > 0; }, 10000));
+    }
+
+    // A library that stops answering never holds the desk. During a save the window's
+    // close button and the quit key still answer (and ask first), "Cancel" comes after a
+    // few seconds, and the failure says the change may have been made: it was, once the
+    // library woke and read the request waiting for it.
+    void aStalledLibraryNeverHoldsTheDesk()
+    {
+        Journey trip;
+        QVERIFY(openListAsAdmin(trip, QStringLiteral("category")));
+        QVERIFY(trip.click(QStringLiteral("Add Category")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/admin/categories/create")));
+        QVERIFY(trip.type(QStringLiteral("category_name"), QStringLiteral("Night Gardens")));
+        trip.closeCards();
+
+        trip.service().pause();
+        QVERIFY(trip.click(QStringLiteral("Save")));
+        BusyOverlay& busy = trip.app().busyOverlay();
+        QTRY_VERIFY(busy.isVisible());
+        QWidget* close = nullptr;
+        for (auto* buttons : trip.app().findChildren<WindowButtons*>())
+            if (buttons->isVisible())
+                close = buttons->closeButton();
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(busy.closeAnywayButton()->isVisible());
+        QTest::mouseClick(busy.keepWaitingButton(), Qt::LeftButton);
+        QVERIFY(!busy.closeAnywayButton()->isVisible());
+        trip.app().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&trip.app()));
+        QTest::keyClick(&trip.app(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(busy.closeAnywayButton()->isVisible());
+        QTest::keyClick(&trip.app(), Qt::Key_Escape);  // keeps waiting
+        QVERIFY(trip.app().isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(busy.cancelButton()->isVisible(), 2 * int(BusyOverlay::cancelOffer.count()));
+        QTest::mouseClick(busy.cancelButton(), Qt::LeftButton);
+        QVERIFY(trip.waitForCard(QStringLiteral(
+            "The library did not answer; the category may have been added. Check the list before trying again")));
+        QVERIFY(!busy.isVisible());
+
+        trip.service().resume();
+        const auto made = [&] {
+            const sbtest::Reply list = trip.api().get("/api/admin/categories?page=1&limit=1000", trip.adminToken());
+            for (const auto& category : list.body["data"]["data"])
+                if (category["name"] == "Night Gardens")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(made(), 10000);
     }
 };
 

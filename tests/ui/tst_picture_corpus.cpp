@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QUuid>
 
 using Phase = ImageStore::Phase;
@@ -114,7 +115,13 @@ private Q_SLOTS:
             return ScriptedReply{.contentType = "application/octet-stream", .body = *found};
         });
     }
-    void cleanupTestCase() { server.reset(); }
+    void cleanupTestCase()
+    {
+        server.reset();
+        // Qt's scaling threads are joined before the process ends: LeakSanitizer's
+        // scan at exit has been seen to crash while pool threads were going away.
+        QThreadPool::globalInstance()->waitForDone();
+    }
 
     void everyPictureIsDrawnOrShownAsNoCover_data()
     {

@@ -70,7 +70,8 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("left");
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         QTest::newRow("at the top") << QRect(available.left() + 40, available.top(), 760, 500);
-        QTest::newRow("as tall as the screen") << QRect(available.left(), available.top(), 900, available.height());
+        QTest::newRow("as tall as the screen")
+            << QRect(available.left(), available.top(), std::min(900, available.width()), available.height());
     }
     void aWindowAtTheTopComesBackWhereItWas()
     {

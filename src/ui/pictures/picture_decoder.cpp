@@ -104,7 +104,8 @@ void pngWarning(png_structp, png_const_charp)
 }
 
 // Sums of whole boxes of `factor` x `factor` pixels into one output row. Colours
-// with transparency are summed premultiplied, as they are drawn.
+// with transparency are summed premultiplied, as they are drawn. The fourth byte of
+// a pixel is its alpha; the first three are colours in either order.
 class BoxRows {
 public:
     BoxRows(int width, int factorX, int factorY, bool alpha)
@@ -132,7 +133,7 @@ public:
         ++m_rows;
     }
 
-    // The averaged row, premultiplied RGBA; the sums start again.
+    // The averaged row, premultiplied; the sums start again.
     void flush(uchar* out)
     {
         for (int x = 0; x < m_outWidth; ++x) {
@@ -191,6 +192,11 @@ QImage readPng(const QByteArray& bytes, QSize target)
     png_set_expand(png);  // palette and low bit depths to 8 bits, tRNS to alpha
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
+    // B, G, R, A is QImage's own 32-bit layout on a little-endian machine: what is
+    // read is then drawn and scaled without a conversion.
+    const bool little = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (little)
+        png_set_bgr(png);
     if (!alpha)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_read_update_info(png, info);
@@ -201,7 +207,9 @@ QImage readPng(const QByteArray& bytes, QSize target)
     const int factorX = std::max(1, width / std::max(1, size.width()));
     const int factorY = std::max(1, height / std::max(1, size.height()));
     if (factorX == 1 && factorY == 1) {
-        image = QImage(width, height, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+        image = QImage(width, height,
+            little ? (alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+                   : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888));
         if (image.isNull())
             return {};
         for (int y = 0; y < height; ++y)
@@ -210,7 +218,8 @@ QImage readPng(const QByteArray& bytes, QSize target)
     }
     boxes.emplace(width, factorX, factorY, alpha);
     image = QImage(boxes->outWidth(), (height + factorY - 1) / factorY,
-        alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
+        little ? (alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+               : (alpha ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888));
     if (image.isNull())
         return {};
     row.resize(size_t(width) * 4);
