@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service/service_settings.h"
+#include "ui/list_output/list_source.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include <QCoroTask>
@@ -46,4 +47,7 @@ struct AdminListDefinition {
     // Page `page` of the matches (PageSize::whole to a page) and whether it is the last.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, QString keyword, int page)> search;
     std::function<QCoro::Task<void>(ServiceSettings, QVariant key)> destroy;
+    // Page `page` of every row the list matches (the whole list for an empty keyword),
+    // PageSize::whole to a page: for exporting or printing the list whole.
+    std::function<QCoro::Task<RowsPage>(ServiceSettings, QString keyword, int page)> everyRow;
 };

@@ -12,6 +12,7 @@ struct AdminKind;
 #include <memory>
 
 class CustomDatatable;
+class ListOutputBar;
 class QLineEdit;
 class QPushButton;
 
@@ -37,6 +38,10 @@ public:
     CustomDatatable* table() const { return m_table; }
     QLineEdit* searchBox() const { return m_search; }
     QPushButton* addButton() const { return m_add; }
+    ListOutputBar* outputBar() const { return m_output; }
+    // The list as shown, for exporting and printing it whole: the search shown (not
+    // the box's 1 or 2 letters), the columns shown and the filter row.
+    ListSource listSource() const;
     int pageCounter() const { return m_pageCounter; }
 
     // The row buttons' actions, for the row shown at `position`.
@@ -75,6 +80,7 @@ private:
     DatatableHandle m_handle;
     QLineEdit* m_search;
     QPushButton* m_add;
+    ListOutputBar* m_output;
     int m_pageCounter = 1;
     // Searches and reloads are not coordinated with each other: only the newest one
     // may fill the table, whatever order their replies come in.
