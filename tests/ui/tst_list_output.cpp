@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void theCsvFollowsTheSearchAndTheFilterRow();
     void aPrintedListHoldsEveryRowOverItsPages();
     void theReadersLendsExport();
+    void theOverdueListHoldsTheLateLendsOnly();
+    void aCancelledExportWritesNothingAndLeavesTheBarReady();
 
 private:
     AdminListPage* openList(const QString& path);
@@ -306,6 +309,69 @@ void TestListOutput::theReadersLendsExport()
     QCOMPARE(records.size() - 1, lends);
     // Dates as the table shows them.
     QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(records.at(1).at(2)).hasMatch());
+}
+
+void TestListOutput::theOverdueListHoldsTheLateLendsOnly()
+{
+    const sbtest::Api api(m_server->port());
+    const auto [token, readerId] = api.newReader("Olive Overdue");
+    Q_UNUSED(token);
+    const sbtest::Reply books = api.get("/api/books?page=1&limit=3");
+    QCOMPARE(books.status, 200);
+    const auto lendOf = [&](int book, int fromToday, int dueFromToday, bool returned) {
+        const sbtest::Reply made = api.post("/api/admin/lends/" + std::to_string(book),
+            {{"start_date", sbtest::dateFromToday(fromToday)}, {"finish_date", sbtest::dateFromToday(dueFromToday)},
+                {"user_id", readerId}, {"returned", returned}},
+            m_adminToken);
+        return made.status == 201 ? made.body["data"]["id"].get<int>() : -1;
+    };
+    const int late = lendOf(books.body["data"]["data"][0]["id"].get<int>(), -20, -5, false);
+    const int backLate = lendOf(books.body["data"]["data"][1]["id"].get<int>(), -20, -5, true);
+    const int notYetDue = lendOf(books.body["data"]["data"][2]["id"].get<int>(), -1, 10, false);
+    QVERIFY(late > 0 && backLate > 0 && notYetDue > 0);
+
+    AdminListPage* page = openList(QStringLiteral("/admin/lends"));
+    QVERIFY(page);
+    QVERIFY(page->outputBar()->exportMenu());
+    m_dialogs->file = m_files.filePath(QStringLiteral("overdue.csv"));
+    QVERIFY(runToEnd(page->outputBar(), [&] { page->outputBar()->exportCsv(ListOutputBar::Which::Narrowed); }));
+    QFile file(m_dialogs->file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> records = readCsv(file.readAll().mid(3));
+    QCOMPARE(records.first(),
+        QStringList({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Email"), QStringLiteral("Book"),
+            QStringLiteral("Finish Date"), QStringLiteral("Days Late")}));
+    QStringList ids;
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        ids.append(records.at(i).at(0));
+        if (records.at(i).at(0) == QString::number(late)) {
+            QCOMPARE(records.at(i).at(1), QStringLiteral("Olive Overdue"));
+            QVERIFY(records.at(i).at(2).contains(QLatin1Char('@')));
+            QCOMPARE(records.at(i).at(5), QStringLiteral("5"));
+        }
+    }
+    QVERIFY(ids.contains(QString::number(late)));
+    QVERIFY(!ids.contains(QString::number(backLate)));
+    QVERIFY(!ids.contains(QString::number(notYetDue)));
+}
+
+void TestListOutput::aCancelledExportWritesNothingAndLeavesTheBarReady()
+{
+    AdminListPage* page = openList(QStringLiteral("/admin/categories"));
+    QVERIFY(page);
+    m_dialogs->file = m_files.filePath(QStringLiteral("cancelled.csv"));
+    m_server->pause();  // the rows' request waits
+    page->outputBar()->exportCsv();
+    QVERIFY(page->outputBar()->isRunning());
+    QVERIFY(page->outputBar()->progressBar()->isVisible());
+    QVERIFY(page->isEnabled());  // the window stays usable meanwhile
+    QTest::mouseClick(page->outputBar()->cancelButton(), Qt::LeftButton);
+    QVERIFY(!page->outputBar()->isRunning());
+    QVERIFY(page->outputBar()->exportButton()->isVisible());
+    m_server->resume();
+    QTest::qWait(500);  // the late reply is dropped
+    QVERIFY(!QFile::exists(m_dialogs->file));
+    QVERIFY(!page->outputBar()->isRunning());
 }
 
 QTEST_MAIN(TestListOutput)

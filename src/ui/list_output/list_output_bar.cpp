@@ -78,7 +78,15 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
 
     m_export = barButton(QStringLiteral("Export CSV\u2026"), QStringLiteral("exportCsvButton"), this);
     m_export->setToolTip(QStringLiteral("Every matching row, with the columns shown, as a CSV file (Ctrl+Shift+E)"));
-    connect(m_export, &QPushButton::clicked, this, &ListOutputBar::exportCsv);
+    if (m_options.narrowed) {
+        m_exportMenu = new QMenu(m_export);
+        m_exportMenu->addAction(QStringLiteral("This list\u2026"), this, [this] { exportCsv(Which::Shown); });
+        m_exportMenu->addAction(
+            m_options.narrowed->label + QStringLiteral("\u2026"), this, [this] { exportCsv(Which::Narrowed); });
+        m_export->setMenu(m_exportMenu);
+    } else {
+        connect(m_export, &QPushButton::clicked, this, [this] { exportCsv(Which::Shown); });
+    }
     row->addWidget(m_export);
 
     m_print = barButton(QStringLiteral("Print\u2026"), QStringLiteral("printButton"), this);
@@ -87,6 +95,16 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     m_menu->addAction(QStringLiteral("Print\u2026"), this, [this] { print(Paper::Printer); });
     m_menu->addAction(QStringLiteral("Print Preview\u2026"), this, [this] { print(Paper::Preview); });
     m_menu->addAction(QStringLiteral("Save as PDF\u2026"), this, [this] { print(Paper::Pdf); });
+    if (m_options.narrowed) {
+        const QString label = m_options.narrowed->label;
+        m_menu->addSection(label);
+        m_menu->addAction(
+            label + QStringLiteral(": Print\u2026"), this, [this] { print(Paper::Printer, Which::Narrowed); });
+        m_menu->addAction(
+            label + QStringLiteral(": Print Preview\u2026"), this, [this] { print(Paper::Preview, Which::Narrowed); });
+        m_menu->addAction(
+            label + QStringLiteral(": Save as PDF\u2026"), this, [this] { print(Paper::Pdf, Which::Narrowed); });
+    }
     m_print->setMenu(m_menu);
     row->addWidget(m_print);
 
@@ -109,7 +127,7 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
 
     // Only while this bar's screen is the one shown (a hidden widget's shortcuts do not fire).
     auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
-    connect(exportKey, &QShortcut::activated, this, &ListOutputBar::exportCsv);
+    connect(exportKey, &QShortcut::activated, this, [this] { exportCsv(Which::Shown); });
     auto* printKey = new QShortcut(QKeySequence::Print, this);
     connect(printKey, &QShortcut::activated, this, [this] { print(Paper::Printer); });
 }
@@ -131,27 +149,30 @@ void ListOutputBar::setDialogs(std::unique_ptr<ListOutputDialogs> dialogs)
     m_dialogs = std::move(dialogs);
 }
 
-QString ListOutputBar::suggestedPath(const QString& suffix) const
+QString ListOutputBar::suggestedPath(Which which, const QString& suffix) const
 {
+    const QString stem
+        = which == Which::Narrowed && m_options.narrowed ? m_options.narrowed->fileStem : m_options.fileStem;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
     return QDir(folder).filePath(
-        QStringLiteral("%1-%2.%3").arg(m_options.fileStem, QDate::currentDate().toString(Qt::ISODate), suffix));
+        QStringLiteral("%1-%2.%3").arg(stem, QDate::currentDate().toString(Qt::ISODate), suffix));
 }
 
-void ListOutputBar::exportCsv()
+void ListOutputBar::exportCsv(Which which)
 {
     if (isRunning())
         return;
     QPointer<ListOutputBar> self(this);
-    m_dialogs->askCsvFile(window(), suggestedPath(QStringLiteral("csv")), [self](const QString& path, bool mark) {
-        if (!self || path.isEmpty())
-            return;
-        self->fetchThen([self, path, mark](const ListSource& source, const QList<DatatableRow>& rows) {
-            self->writeCsv(path, mark, source, rows);
+    m_dialogs->askCsvFile(
+        window(), suggestedPath(which, QStringLiteral("csv")), [self, which](const QString& path, bool mark) {
+            if (!self || path.isEmpty())
+                return;
+            self->fetchThen(which, [self, path, mark](const ListSource& source, const QList<DatatableRow>& rows) {
+                self->writeCsv(path, mark, source, rows);
+            });
         });
-    });
 }
 
 void ListOutputBar::writeCsv(
@@ -167,30 +188,32 @@ void ListOutputBar::writeCsv(
     Q_EMIT finished();
 }
 
-void ListOutputBar::print(Paper paper)
+void ListOutputBar::print(Paper paper, Which which)
 {
     if (isRunning())
         return;
     QPointer<ListOutputBar> self(this);
     if (paper == Paper::Pdf) {
-        m_dialogs->askPdfFile(window(), suggestedPath(QStringLiteral("pdf")), [self](const QString& path) {
-            if (!self || path.isEmpty())
-                return;
-            self->fetchThen([self, path](const ListSource& source, const QList<DatatableRow>& rows) {
-                auto writer = std::make_shared<QPdfWriter>(path);
-                writer->setPageSize(QPageSize(QPageSize::A4));
-                writer->setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-                writer->setResolution(300);
-                writer->setTitle(source.title);
-                writer->setCreator(QStringLiteral("Silverbrook Library"));
-                self->makePages(writer, {QStringLiteral("Saved"), QStringLiteral("written to"), path}, source, rows);
+        m_dialogs->askPdfFile(
+            window(), suggestedPath(which, QStringLiteral("pdf")), [self, which](const QString& path) {
+                if (!self || path.isEmpty())
+                    return;
+                self->fetchThen(which, [self, path](const ListSource& source, const QList<DatatableRow>& rows) {
+                    auto writer = std::make_shared<QPdfWriter>(path);
+                    writer->setPageSize(QPageSize(QPageSize::A4));
+                    writer->setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+                    writer->setResolution(300);
+                    writer->setTitle(source.title);
+                    writer->setCreator(QStringLiteral("Silverbrook Library"));
+                    self->makePages(
+                        writer, {QStringLiteral("Saved"), QStringLiteral("written to"), path}, source, rows);
+                });
             });
-        });
         return;
     }
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     if (paper == Paper::Preview) {
-        fetchThen([self, printer](const ListSource& source, const QList<DatatableRow>& rows) {
+        fetchThen(which, [self, printer](const ListSource& source, const QList<DatatableRow>& rows) {
             self->endRun();
             printer->setDocName(source.title);
             const PrintedList list = printedListOf(source, rows);
@@ -202,21 +225,23 @@ void ListOutputBar::print(Paper paper)
         });
         return;
     }
-    m_dialogs->askPrinter(window(), *printer, [self, printer](bool accepted) {
+    m_dialogs->askPrinter(window(), *printer, [self, printer, which](bool accepted) {
         if (!self || !accepted)
             return;
-        self->fetchThen([self, printer](const ListSource& source, const QList<DatatableRow>& rows) {
+        self->fetchThen(which, [self, printer](const ListSource& source, const QList<DatatableRow>& rows) {
             printer->setDocName(source.title);
             self->makePages(printer, {QStringLiteral("Printed"), QStringLiteral("sent to"), QString()}, source, rows);
         });
     });
 }
 
-void ListOutputBar::fetchThen(std::function<void(const ListSource&, const QList<DatatableRow>&)> then)
+void ListOutputBar::fetchThen(Which which, std::function<void(const ListSource&, const QList<DatatableRow>&)> then)
 {
-    if (isRunning() || !m_options.source)
+    const std::function<ListSource()>& sourceOf
+        = which == Which::Narrowed && m_options.narrowed ? m_options.narrowed->source : m_options.source;
+    if (isRunning() || !sourceOf)
         return;
-    const ListSource source = m_options.source();
+    const ListSource source = sourceOf();
     if (!source.page)
         return fail(QStringLiteral("This list cannot be asked for whole."));
     m_fetch = new AllRowsFetch(source, m_options.settings, this);

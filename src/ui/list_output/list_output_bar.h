@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AllRowsFetch;
 class ListOutputDialogs;
@@ -29,12 +30,22 @@ class ListOutputBar : public QWidget {
     Q_OBJECT
 public:
     enum class Paper { Printer, Preview, Pdf };
+    // The list as shown, or the narrower list offered beside it (the overdue lends).
+    enum class Which { Shown, Narrowed };
+
+    struct Narrowed {
+        QString label;  // "Overdue lends"
+        QString fileStem;
+        std::function<ListSource()> source;
+    };
 
     struct Options {
         std::function<ListSource()> source;
         ServiceSettings settings;
         MessageHost* messages = nullptr;
         QString fileStem;  // the file name offered: "books" → books-2027-01-03.csv
+        // When set, both buttons open a menu that offers it too.
+        std::optional<Narrowed> narrowed = std::nullopt;
     };
 
     ListOutputBar(Options options, QWidget* parent = nullptr);
@@ -43,6 +54,7 @@ public:
     QPushButton* exportButton() const { return m_export; }
     QPushButton* printButton() const { return m_print; }
     QMenu* printMenu() const { return m_menu; }
+    QMenu* exportMenu() const { return m_exportMenu; }
     QPushButton* cancelButton() const { return m_cancel; }
     QProgressBar* progressBar() const { return m_bar; }
     QLabel* progressLabel() const { return m_label; }
@@ -51,8 +63,8 @@ public:
     // The windows asked (where to save, which printer); tests give their own.
     void setDialogs(std::unique_ptr<ListOutputDialogs> dialogs);
 
-    void exportCsv();
-    void print(Paper paper);
+    void exportCsv(Which which = Which::Shown);
+    void print(Paper paper, Which which = Which::Shown);
     void cancel();
 
 Q_SIGNALS:
@@ -61,7 +73,7 @@ Q_SIGNALS:
 
 private:
     // Asks every matching row, then hands them to `then` (unless cancelled).
-    void fetchThen(std::function<void(const ListSource&, const QList<DatatableRow>&)> then);
+    void fetchThen(Which which, std::function<void(const ListSource&, const QList<DatatableRow>&)> then);
     void writeCsv(const QString& path, bool byteOrderMark, const ListSource& source, const QList<DatatableRow>& rows);
     struct PagesOutcome {
         QString title;  // of the snackbar: "Saved", "Printed"
@@ -73,13 +85,14 @@ private:
     void showRunning(const QString& text);
     void endRun();
     void fail(const QString& message);
-    QString suggestedPath(const QString& suffix) const;
+    QString suggestedPath(Which which, const QString& suffix) const;
 
     Options m_options;
     std::unique_ptr<ListOutputDialogs> m_dialogs;
     QPushButton* m_export;
     QPushButton* m_print;
     QMenu* m_menu;
+    QMenu* m_exportMenu = nullptr;
     QWidget* m_progress;
     QLabel* m_label;
     QProgressBar* m_bar;

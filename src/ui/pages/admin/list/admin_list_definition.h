@@ -38,6 +38,11 @@ struct AdminListDefinition {
     // record, that the lend came back.
     std::function<bool(const DatatableRow&)> isReturned = {};
     bool returnsLends() const { return bool(isReturned); }
+    // Lends: the overdue list, made from the list as shown, offered beside it for
+    // exporting and printing.
+    std::function<ListSource(const ListSource& shown)> narrowedList = {};
+    QString narrowedLabel = {};  // "Overdue lends"
+    QString narrowedFileStem = {};
     // The data columns, made from the family's typed columns (each pairs a column with the
     // record's cell); the page adds "Action", as wide as its buttons.
     QList<DatatableColumn> columns;

@@ -88,7 +88,8 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     m_output = new ListOutputBar({.source = [this] { return listSource(); },
                                      .settings = m_settings,
                                      .messages = &context.messages(),
-                                     .fileStem = kind.routes.path},
+                                     .fileStem = kind.routes.path,
+                                     .narrowed = narrowedOutput()},
         this);
 
     auto* controls = new QHBoxLayout;
@@ -153,6 +154,15 @@ ListSource AdminListPage::listSource() const
     source.page = [everyRow = m_definition.everyRow, keyword = m_shownSearch](
                       ServiceSettings settings, int page) { return everyRow(std::move(settings), keyword, page); };
     return source;
+}
+
+std::optional<ListOutputBar::Narrowed> AdminListPage::narrowedOutput()
+{
+    if (!m_definition.narrowedList)
+        return std::nullopt;
+    return ListOutputBar::Narrowed{.label = m_definition.narrowedLabel,
+        .fileStem = m_definition.narrowedFileStem,
+        .source = [this] { return m_definition.narrowedList(listSource()); }};
 }
 
 QList<DatatableColumn> AdminListPage::columns()

@@ -3,6 +3,7 @@
 #include "core/helper/call_guard.h"
 #include "core/service/service_settings.h"
 #include "ui/context/desk_screen.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
 
@@ -12,7 +13,6 @@ struct AdminKind;
 #include <memory>
 
 class CustomDatatable;
-class ListOutputBar;
 class QLineEdit;
 class QPushButton;
 
@@ -57,6 +57,7 @@ public:
 
 private:
     QList<DatatableColumn> columns();
+    std::optional<ListOutputBar::Narrowed> narrowedOutput();
     // The table's next page: of the whole list, or of the search shown.
     QCoro::Task<DatatableResponse> nextPage();
     QList<DatatableButton> rowButtons(const DatatableCellContext& cell);
