@@ -249,6 +249,9 @@ void TestListOutput::aPrintedListHoldsEveryRowOverItsPages()
     QVERIFY(runToEnd(page->outputBar(), [&] { page->outputBar()->print(ListOutputBar::Paper::Pdf); }));
     const QString text = pdfText(m_dialogs->file);
     QVERIFY(!text.isEmpty());
+    // For a person to look at the pages (scripts/screenshots does likewise).
+    if (const QString keep = qEnvironmentVariable("SILVERBROOK_KEEP_PAPER"); !keep.isEmpty())
+        QFile::copy(m_dialogs->file, QDir(keep).filePath(QStringLiteral("categories.pdf")));
     for (int n = 1; n <= shelves; ++n)
         QVERIFY2(text.contains(shelfName(n)), qPrintable(shelfName(n)));
     QVERIFY(text.contains(QStringLiteral("Herbert, \"Frank\" & Émile Zoë")));
