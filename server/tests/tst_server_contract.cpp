@@ -128,10 +128,12 @@ private Q_SLOTS:
         QCOMPARE(last.records.size(), std::size_t(4));
 
         Book book = awaitTask(BookService(settings()).show(*first.records.front().slug));
-        // A single book also says how many copies are on the shelf.
-        QVERIFY(book.available.has_value());
-        QCOMPARE(*book.available, *book.quantity);
-        book.available.reset();
+        // Only a single book says how many of its copies are on the shelf (all of them in
+        // the demo library); otherwise it reads as listed.
+        QVERIFY(book.availability.has_value());
+        QCOMPARE(book.availability->copies, *book.quantity);
+        QCOMPARE(book.onShelf(), first.records.front().quantity);
+        book.availability.reset();
         QCOMPARE(book, first.records.front());
         QVERIFY(book.publishedAt.has_value());
         QVERIFY(book.thumbnail->startsWith(settings().baseUrl.toString(QUrl::RemovePath)));

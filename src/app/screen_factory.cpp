@@ -1,6 +1,7 @@
 #include "app/screen_factory.h"
 
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/circulation/circulation_desk_screen.h"
 #include "ui/pages/admin/dashboard/dashboard.h"
 #include "ui/pages/admin/dashboard/main_dashboard.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
@@ -49,6 +50,8 @@ QWidget* makeScreen(const AppContext& context, const RouteMatch& match, QWidget*
         if (const AdminKind* kind = kindOf(context.adminKinds(), match))
             return buildKindScreen(context, *kind, match, parent);
         break;
+    case Screen::AdminDesk:
+        return new CirculationDeskScreen(context, parent);
     case Screen::Home:
         return new Home(context, parent);
     case Screen::BookDetail:

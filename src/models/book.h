@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/author.h"
+#include "models/book_availability.h"
 #include "models/book_group.h"
 #include "models/date_time.h"
 #include "models/json.h"
@@ -18,13 +19,16 @@ struct Book {
     std::optional<QString> thumbnail;  // network address of the cover image
     std::optional<DateTime> publishedAt;
     std::optional<int> quantity;  // the copies the library holds
-    // The copies on the shelf now, when the service says ("availability": {"on_shelf"},
-    // sent with a single book); written back only when known, so the record's JSON form
-    // stays the same without it.
-    std::optional<int> available;
     std::optional<std::vector<CategoryModel>> categories;
     std::optional<std::vector<Author>> authors;
     std::optional<Publisher> publisher;
+    // The copies on the shelf now and when the next is due, when the service says
+    // ("availability", sent with a single book); written back only when known, so the
+    // record's JSON form stays the same without it.
+    std::optional<BookAvailability> availability;
+
+    // The copies on the shelf now, when the service says.
+    std::optional<int> onShelf() const { return availability ? std::optional(availability->onShelf) : std::nullopt; }
 
     static Book fromJson(const Json& json);
     Json toJson() const;

@@ -1,5 +1,6 @@
 #include "models/records.h"
 
+#include "models/calendar_date.h"
 #include "models/json_value.h"
 
 namespace {
@@ -32,6 +33,17 @@ std::optional<int> readQuantity(const JsonReader& r)
     return n;
 }
 
+// The copies not lost are the book's quantity when the service leaves them out.
+std::optional<BookAvailability> readAvailability(const JsonReader& r, std::optional<int> quantity)
+{
+    const Json* v = r.find("availability");
+    if (!v)
+        return std::nullopt;
+    const JsonReader a(*v, "availability");
+    return BookAvailability{a.optionalInt("copies").value_or(quantity.value_or(0)), a.requiredInt("on_shelf"),
+        readCalendarDate(a, "next_due")};
+}
+
 }  // namespace
 
 Book Book::fromJson(const Json& json)
@@ -49,11 +61,10 @@ Book Book::fromJson(const Json& json)
             r.fail("published_at", "is not an ISO 8601 date or date-time");
     }
     book.quantity = readQuantity(r);
-    if (const Json* availability = r.find("availability"); availability && availability->is_object())
-        book.available = JsonReader(*availability, "book availability").optionalInt("on_shelf");
     book.categories = r.optionalList<CategoryModel>("categories");
     book.authors = r.optionalList<Author>("authors");
     book.publisher = r.optionalRecord<Publisher>("publisher");
+    book.availability = readAvailability(r, book.quantity);
     return book;
 }
 
@@ -70,8 +81,9 @@ Json Book::toJson() const
     j["published_at"] = dateTimeValue(publishedAt);
     j["quantity"] = jsonValue(quantity);
     j["publisher"] = jsonValue(publisher);
-    if (available)
-        j["availability"] = Json{{"on_shelf", *available}};
+    if (availability)  // written only when known, so a book without it reads as before
+        j["availability"] = Json{{"copies", availability->copies}, {"on_shelf", availability->onShelf},
+            {"next_due", calendarDateValue(availability->nextDue)}};
     return j;
 }
 
@@ -85,10 +97,10 @@ std::size_t Book::hash() const
         .add(thumbnail)
         .add(publishedAt)
         .add(quantity)
-        .add(available)
         .add(categories)
         .add(authors)
         .add(publisher)
+        .add(availability ? availability->onShelf * 1009 + availability->copies : -1)
         .result();
 }
 
@@ -197,6 +209,9 @@ Lend Lend::fromJson(const Json& json)
     lend.returned = r.optionalBool("returned");
     lend.book = r.optionalRecord<Book>("book");
     lend.user = r.optionalRecord<User>("user");
+    lend.copy = r.optionalRecord<CopyRef>("copy");
+    lend.renewals = r.optionalInt("renewals");
+    lend.dueDate = readCalendarDate(r, "due_date");
     return lend;
 }
 
@@ -209,10 +224,27 @@ Json Lend::toJson() const
     j["returned"] = jsonValue(returned);
     j["book"] = jsonValue(book);
     j["user"] = jsonValue(user);
+    // Written only when known, so a lend of a library without copies reads as before.
+    if (copy)
+        j["copy"] = copy->toJson();
+    if (renewals)
+        j["renewals"] = *renewals;
+    if (dueDate)
+        j["due_date"] = calendarDateValue(dueDate);
     return j;
 }
 
 std::size_t Lend::hash() const
 {
-    return HashBuilder().add(id).add(startDate).add(finishDate).add(returned).add(book).add(user).result();
+    return HashBuilder()
+        .add(id)
+        .add(startDate)
+        .add(finishDate)
+        .add(returned)
+        .add(book)
+        .add(user)
+        .add(copy ? copy->barcode : QString())
+        .add(renewals)
+        .add(dueDate ? int(dueDate->toJulianDay()) : 0)
+        .result();
 }

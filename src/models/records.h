@@ -5,9 +5,11 @@
 #include "models/author.h"
 #include "models/book.h"
 #include "models/book_group.h"
+#include "models/copy.h"
 #include "models/date_time.h"
 #include "models/lend.h"
 #include "models/pagination.h"
+#include "models/policy.h"
 #include "models/role.h"
 #include "models/user.h"
 

@@ -40,6 +40,7 @@ User User::fromJson(const Json& json)
     user.role = r.optionalRecord<Role>("role");
     user.createdAt = r.optionalText("created_at");
     user.updatedAt = r.optionalText("updated_at");
+    user.card = r.optionalText("card");
     return user;
 }
 
@@ -53,6 +54,8 @@ Json User::toJson() const
     j["role"] = jsonValue(role);
     j["created_at"] = jsonValue(createdAt);
     j["updated_at"] = jsonValue(updatedAt);
+    if (card)  // only a library with cards knows the key
+        j["card"] = jsonValue(*card);
     return j;
 }
 
@@ -67,5 +70,14 @@ Json User::forRegister() const
 
 std::size_t User::hash() const
 {
-    return HashBuilder().add(id).add(name).add(email).add(address).add(role).add(createdAt).add(updatedAt).result();
+    return HashBuilder()
+        .add(id)
+        .add(name)
+        .add(email)
+        .add(address)
+        .add(role)
+        .add(createdAt)
+        .add(updatedAt)
+        .add(card)
+        .result();
 }

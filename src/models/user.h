@@ -14,6 +14,7 @@ struct User {
     std::optional<Role> role;
     std::optional<QString> createdAt;
     std::optional<QString> updatedAt;
+    std::optional<QString> card;  // the library card number, where the library has cards
 
     static User fromJson(const Json& json);
     Json toJson() const;

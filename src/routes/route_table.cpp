@@ -23,6 +23,7 @@ constexpr std::array routeTable{
     Route{"/auth/forgot", Screen::ForgotPage, RouteModule::Auth},
     Route{"/admin", Screen::MainDashboard, RouteModule::Admin},
     Route{"/admin/dashboard", Screen::Dashboard, RouteModule::Admin},
+    Route{"/admin/desk", Screen::AdminDesk, RouteModule::Admin},
 };
 
 QStringList segmentsOf(const QString& path)
@@ -146,6 +147,8 @@ QString screenName(Screen screen)
         return QStringLiteral("MainDashboard");
     case Screen::Dashboard:
         return QStringLiteral("Dashboard");
+    case Screen::AdminDesk:
+        return QStringLiteral("AdminDesk");
     case Screen::AdminList:
     case Screen::AdminCreate:
     case Screen::AdminEdit:

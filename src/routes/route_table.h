@@ -24,6 +24,7 @@ enum class Screen {
     AdminList,
     AdminCreate,
     AdminEdit,
+    AdminDesk,  // the circulation desk, a screen of its own (not a kind)
 };
 
 enum class RouteModule { App, Auth, Admin };

@@ -154,6 +154,18 @@ void FakeServer::setResponder(Responder responder)
     m_responder = std::move(responder);
 }
 
+void FakeServer::setCapabilities(ScriptedReply reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_capabilities = std::move(reply);
+}
+
+int FakeServer::capabilityQuestions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_capabilityQuestions;
+}
+
 std::vector<RecordedRequest> FakeServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -184,6 +196,8 @@ void FakeServer::reset()
     m_requests.clear();
     m_script.clear();
     m_responder = nullptr;
+    m_capabilities.reset();
+    m_capabilityQuestions = 0;
     m_defaultReply = ScriptedReply::json(200, R"({"data":null})");
 }
 
@@ -195,6 +209,17 @@ ScriptedReply FakeServer::nextReply(const RecordedRequest& request)
     ScriptedReply r = std::move(m_script.front());
     m_script.pop_front();
     return r;
+}
+
+ScriptedReply FakeServer::capabilitiesReply(const RecordedRequest& request)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_capabilityQuestions;
+    if (m_capabilities)
+        return *m_capabilities;
+    if (m_responder)
+        return m_responder(request);
+    return ScriptedReply::json(404, R"({"meta":{"message":"Not found."}})");
 }
 
 bool FakeServer::sleepUnlessStopping(int ms)
@@ -279,8 +304,9 @@ void FakeServer::serve(int fd)
             break;
     request.body = buffer.left(length);
 
-    const ScriptedReply reply = nextReply(request);
-    {
+    const bool capabilities = request.path == "/api/capabilities";
+    const ScriptedReply reply = capabilities ? capabilitiesReply(request) : nextReply(request);
+    if (!capabilities) {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
     }

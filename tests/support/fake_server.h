@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -78,6 +79,12 @@ public:
     // server's threads, so it must only read what it captured.
     using Responder = std::function<ScriptedReply(const RecordedRequest&)>;
     void setResponder(Responder responder);
+    // The question what the library offers beyond the specification (GET /api/capabilities),
+    // which the administration asks once per library whatever screen a test opens: it
+    // takes no scripted reply and is not among requests(). It is answered with the reply
+    // set here, else by the responder, else with the 404 of a library that offers nothing more.
+    void setCapabilities(ScriptedReply reply);
+    int capabilityQuestions() const;
     std::vector<RecordedRequest> requests() const;
     RecordedRequest lastRequest() const;
     int requestCount() const;
@@ -90,6 +97,7 @@ private:
     void reapFinishedWorkers();
     void serve(int fd);
     ScriptedReply nextReply(const RecordedRequest& request);
+    ScriptedReply capabilitiesReply(const RecordedRequest& request);
     bool sleepUnlessStopping(int ms);
 
     int m_listenFd = -1;
@@ -106,5 +114,7 @@ private:
     std::deque<ScriptedReply> m_script;
     ScriptedReply m_defaultReply;
     Responder m_responder;
+    std::optional<ScriptedReply> m_capabilities;
+    int m_capabilityQuestions = 0;
     std::vector<RecordedRequest> m_requests;
 };

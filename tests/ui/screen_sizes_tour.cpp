@@ -148,6 +148,7 @@ int main(int argc, char** argv)
     admin.append(Stop{"admin-categories-edit", path("/admin/categories/", categorySlug)});
     admin.append(Stop{"admin-users-edit", "/admin/users/2"});
     admin.append(Stop{"admin-users-role-list", "/admin/users/create", openRoleList});
+    admin.append(Stop{"admin-desk", "/admin/desk"});  // empty: the desk's own tour shows a visit
     visit(trip, admin, out);
     return 0;
 }

@@ -4,11 +4,11 @@
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "screen_test.h"
+#include "ui/catalogue/book_grid_view.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/pictures/network_image.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/support/busy_overlay.h"
@@ -115,6 +115,34 @@ private Q_SLOTS:
         QCOMPARE(server->lastRequest().path, QByteArray("/api/books/book-1"));
     }
 
+    void saysHowManyCopiesAreOnTheShelf_data()
+    {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QString>("line");  // what "Available in library " says
+        QTest::newRow("some on the shelf")
+            << QByteArray(R"("quantity":3,"availability":{"copies":3,"on_shelf":2,"next_due":"2027-03-12"})")
+            << QStringLiteral("2 of 3 copies on the shelf");
+        QTest::newRow("the one copy in") << QByteArray(
+            R"("quantity":1,"availability":{"copies":1,"on_shelf":1,"next_due":null})")
+                                         << QStringLiteral("1 of 1 copy on the shelf");
+        QTest::newRow("all out") << QByteArray(
+            R"("quantity":3,"availability":{"copies":3,"on_shelf":0,"next_due":"2027-03-12"})")
+                                 << QStringLiteral("All copies are out; the next is due 12 March 2027");
+        QTest::newRow("all out, none lent (in repair)")
+            << QByteArray(R"("quantity":2,"availability":{"copies":2,"on_shelf":0,"next_due":null})")
+            << QStringLiteral("All copies are out");
+        QTest::newRow("no copies") << QByteArray(
+            R"("quantity":0,"availability":{"copies":0,"on_shelf":0,"next_due":null})")
+                                   << QStringLiteral("0");
+        QTest::newRow("a library without copies") << QByteArray(R"("quantity":2)") << QStringLiteral("2");
+    }
+    void saysHowManyCopiesAreOnTheShelf()
+    {
+        QFETCH(QByteArray, extra);
+        QFETCH(QString, line);
+        openBook(bookReply(extra));
+        QCOMPARE(detail()->facts(), (Facts{{"Available in library ", line}}));
+    }
     void loadsWithAProgressIndicator()
     {
         openBook(bookReply(R"("quantity":2)"), 0);
@@ -233,9 +261,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");  // empty: "Borrow Book" is enabled
         QTest::newRow("some lent") << QByteArray(R"("quantity":4,"availability":{"copies":4,"on_shelf":3})")
-                                   << QStringLiteral("3 of 4") << QString();
+                                   << QStringLiteral("3 of 4 copies on the shelf") << QString();
         QTest::newRow("all lent") << QByteArray(R"("quantity":2,"availability":{"copies":2,"on_shelf":0})")
-                                  << QStringLiteral("0 of 2")
+                                  << QStringLiteral("All copies are out")
                                   << QStringLiteral("Every copy is lent out: none is on the shelf now.");
         QTest::newRow("none held") << QByteArray(R"("quantity":0,"availability":{"copies":0,"on_shelf":0})")
                                    << QStringLiteral("0") << QStringLiteral("The library holds no copy of this book.");
@@ -332,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(app->busyOverlay().isVisible());
         QTRY_VERIFY(cardTexts(app.get()).contains(QStringLiteral("Success! | Book successfully borrowed")));
         QVERIFY(!app->busyOverlay().isVisible());
-        QTRY_COMPARE(detail()->facts(), (Facts{{"Available in library ", "1 of 2"}}));
+        QTRY_COMPARE(detail()->facts(), (Facts{{"Available in library ", "1 of 2 copies on the shelf"}}));
         QCOMPARE(server->requestCount(), asked + 2);
         QCOMPARE(server->requests().at(asked + 1).path, QByteArray("/api/books/book-1"));
         const RecordedRequest sent = server->requests().at(asked);

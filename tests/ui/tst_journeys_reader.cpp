@@ -4,10 +4,10 @@
 #include "core/form/form_group.h"
 #include "journey.h"
 #include "routes/router.h"
+#include "ui/catalogue/book_grid_view.h"
+#include "ui/catalogue/search_bar.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
-#include "ui/widgets/card/book_grid_view.h"
-#include "ui/widgets/card/search_bar.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
 #include <QLabel>
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         auto* detail = qobject_cast<BookDetail*>(trip.screen());
         QVERIFY(detail);
-        QVERIFY(QTest::qWaitFor([&] { return shelfFact(detail) == QLatin1String("1 of 1"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return shelfFact(detail) == QLatin1String("1 of 1 copy on the shelf"); }, 5000));
         QVERIFY(trip.click(QStringLiteral("Borrow Book")));
         QVERIFY(QTest::qWaitFor([&] { return detail->borrowDialog() != nullptr; }, 5000));
         const QDate today = QDate::currentDate();
@@ -164,7 +164,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 detail = qobject_cast<BookDetail*>(trip.screen());
-                return detail && detail->area() == BookDetail::Area::Book && shelfFact(detail) == "0 of 1";
+                return detail && detail->area() == BookDetail::Area::Book
+                    && shelfFact(detail).startsWith(QLatin1String("The only copy is out"));
             },
             5000));
         QVERIFY(!detail->borrowButton()->isEnabled());

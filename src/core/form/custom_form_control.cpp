@@ -44,6 +44,11 @@ FormEntry CustomFormControl::role()
 {
     return entry("role", {required()});
 }
+FormEntry CustomFormControl::card()
+{
+    // Optional: the library makes a number when none is given, and checks its form.
+    return entry("card", {});
+}
 FormEntry CustomFormControl::startBorrowDate()
 {
     return entry("start_date", {required()});

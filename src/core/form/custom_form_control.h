@@ -22,6 +22,7 @@ public:
     FormEntry address();
     FormEntry otp();
     FormEntry role();
+    FormEntry card();  // the library card number, where the library has cards
     FormEntry startBorrowDate();
     FormEntry returnBorrowDate();
     FormEntry bookTitle();

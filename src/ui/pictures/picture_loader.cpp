@@ -53,6 +53,7 @@ private:
 
 namespace {
 constexpr int settledMs = 2000;
+constexpr int idleThreadMs = 1000;
 // Drawn pictures wait to be written until their burst is over (the screen waits for
 // the burst, not for the disk), but no more than this many: a long scroll is one
 // long burst.
@@ -80,6 +81,11 @@ PictureLoader::PictureLoader(const ImageStore::Options& options, std::shared_ptr
     // with nothing left to do the pool keeps one core free (workEnded).
     m_workers.setMaxThreadCount(QThread::idealThreadCount());
     m_writer.setMaxThreadCount(1);
+    // A burst's threads leave soon after it, rather than after Qt's 30 s, and give
+    // back their stacks; the next burst starts them again in microseconds. Qt's own
+    // pool is told the same: the decoding's image conversions spread over it.
+    for (QThreadPool* pool : {&m_workers, &m_writer, QThreadPool::globalInstance()})
+        pool->setExpiryTimeout(idleThreadMs);
 }
 
 PictureLoader::~PictureLoader()

@@ -1,7 +1,10 @@
 #include "ui/pages/admin/admin_inner_screen.h"
 
+#include "cubit/capabilities/capabilities_cubit.h"
+#include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/admin_sidebar_items.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/admin_appbar.h"
@@ -25,7 +28,8 @@ AdminInnerScreen::AdminInnerScreen(const AppContext& context, const QString& tit
     column->addLayout(m_body, 1);
 
     if (SidebarController* controller = context.router().sidebarController()) {
-        auto* sidebar = new Sidebar(*controller, context.router(), sidebarItemsOf(context.adminKinds()));
+        auto* sidebar = new Sidebar(*controller, context.router(), adminSidebarItems(context.adminKinds()));
+        sidebar->followCapabilities(context.holders().get<CapabilitiesCubit>());
         m_drawer = new SidebarDrawer(sidebar, this);
         // A tap moves to another screen; when it does not (the path is already shown)
         // the drawer must not stay over the screen.

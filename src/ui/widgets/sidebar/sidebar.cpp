@@ -1,5 +1,6 @@
 #include "ui/widgets/sidebar/sidebar.h"
 
+#include "cubit/capabilities/capabilities_cubit.h"
 #include "routes/router.h"
 #include "routes/sidebar_controller.h"
 #include "ui/theme/theme.h"
@@ -12,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVariantAnimation>
 
 namespace shell = Theme::adminShell;
@@ -138,6 +140,7 @@ Sidebar::Sidebar(SidebarController& controller, Router& router, QList<SidebarIte
     for (int i = 0; i < int(m_entries.size()); ++i) {
         auto* item = new RailItem(m_entries[i], this);
         connect(item, &QAbstractButton::clicked, this, [this, i] { tapItem(i); });
+        item->setVisible(!m_entries[i].needsCirculation);
         m_items.append(item);
     }
     auto* toggle = new RailToggle(this);
@@ -168,15 +171,41 @@ int Sidebar::outerWidth(bool extended)
     return extended ? shell::railExtendedWidth + shell::railMargin : shell::railNarrowWidth + 2 * shell::railMargin;
 }
 
+void Sidebar::followCapabilities(CapabilitiesCubit& capabilities)
+{
+    connect(&capabilities, &CubitBase::stateChanged, this,
+        [this, &capabilities] { showOffered(capabilities.hasCirculation()); });
+    showOffered(capabilities.hasCirculation());
+    capabilities.ensureKnown();
+}
+
+void Sidebar::showOffered(bool circulation)
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_entries[i].needsCirculation)
+            m_items[i]->setVisible(circulation);
+    placeChildren();
+}
+
 void Sidebar::tapItem(int index)
 {
-    // The selection follows only a tap; the router may replace the screen holding this
-    // rail, so read everything needed before asking it to move.
-    SidebarController& controller = m_controller;
-    m_router.navigateTo(m_entries[index].path);
-    controller.selectIndex(index);
-    refreshSelection();  // the controller may already hold this index
-    Q_EMIT itemTapped(index);
+    // The selection follows only a tap, and only a tap that moves: a changed form may
+    // keep the person where they are. The router may replace the screen holding this
+    // rail, so nothing of it is used after asking the router to move.
+    QPointer<Sidebar> self(this);
+    QPointer<SidebarController> controller(&m_controller);
+    Router* router = &m_router;
+    const QString path = m_entries[index].path;
+    m_router.leaveThen([self, controller, router, path, index] {
+        router->navigateToUnasked(path);
+        if (controller)
+            controller->selectIndex(index);
+        if (self) {
+            self->refreshSelection();  // the controller may already hold this index
+            Q_EMIT self->itemTapped(index);
+        }
+    });
+    refreshSelection();  // a declined move leaves the item as it was
 }
 
 void Sidebar::refreshSelection()
@@ -220,6 +249,8 @@ void Sidebar::placeChildren()
     const int inset = shell::railItemInset;
     int y = rail.top() + inset;
     for (QAbstractButton* item : m_items) {
+        if (item->isHidden())
+            continue;
         item->setGeometry(rail.left() + inset, y, rail.width() - 2 * inset, shell::railItemHeight);
         y += shell::railItemHeight + shell::railItemSpacing;
     }

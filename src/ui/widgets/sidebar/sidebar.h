@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+class CapabilitiesCubit;
 class QAbstractButton;
 class QVariantAnimation;
 class Router;
@@ -26,6 +27,9 @@ public:
     qreal extension() const { return m_extension; }
     // The width the rail takes with its margins when settled.
     static int outerWidth(bool extended);
+    // Shows the entries that need circulation once the library is known to offer it
+    // (asking it if nobody has yet); until then they stay hidden.
+    void followCapabilities(CapabilitiesCubit& capabilities);
 
 Q_SIGNALS:
     // After an item was tapped (its path asked for and its selection made).
@@ -42,6 +46,7 @@ private:
     void setExtension(qreal extension);
     QRectF railRect() const;
     void placeChildren();
+    void showOffered(bool circulation);
 
     SidebarController& m_controller;
     Router& m_router;

@@ -1,9 +1,11 @@
 #include "ui/pages/admin/books/book_form_screen.h"
 
 #include "core/form/custom_form_control.h"
+#include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/books/book_body.h"
+#include "ui/pages/admin/books/copies_panel.h"
 #include "ui/pages/admin/books/cover_file.h"
 #include "ui/pages/admin/form/holder_link.h"
 #include "ui/pages/admin/form/item_loaders.h"
@@ -114,8 +116,27 @@ BookFormScreen::BookFormScreen(
     if (!create)
         addNote(QStringLiteral("* Leave it blank if you don't want to change"), fromMedium(12));
 
-    if (!create)
+    if (!create) {
         load();
+        showCopiesWhenOffered();
+    }
+}
+
+void BookFormScreen::showCopiesWhenOffered()
+{
+    CapabilitiesCubit& offered = context().holders().get<CapabilitiesCubit>();
+    auto addPanel = [this, &offered] {
+        if (m_copies || !offered.hasCirculation())
+            return;
+        m_copies = new CopiesPanel(context().holders().settings(), m_slug, fieldArea());
+        connect(m_copies, &CopiesPanel::quantityChanged, this, [this](int quantity) {
+            form()->control(QStringLiteral("book_quantity"))->setValue(QString::number(quantity));
+        });
+        addCell(m_copies, GridSpan::all(12));
+    };
+    connect(&offered, &CubitBase::stateChanged, this, addPanel);
+    addPanel();
+    offered.ensureKnown();
 }
 
 void BookFormScreen::load()

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 
+class CopiesPanel;
 struct Book;
 
 // The create and edit screens of a book (CreateBook, EditBooks): eight fields, the
@@ -25,7 +26,10 @@ protected:
 private:
     QCoro::Task<void> send();
     void fill(const Book& book);
+    // The edit form of a library with circulation shows the book's copies below the fields.
+    void showCopiesWhenOffered();
 
     FormMode m_mode;
     QString m_slug;
+    CopiesPanel* m_copies = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "ui/pages/admin/dashboard/main_dashboard.h"
 
+#include "cubit/capabilities/capabilities_cubit.h"
+#include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/admin_sidebar_items.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/admin_titlebar.h"
@@ -25,7 +28,8 @@ MainDashboard::MainDashboard(const AppContext& context, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (SidebarController* controller = context.router().sidebarController()) {
-        m_sidebar = new Sidebar(*controller, context.router(), sidebarItemsOf(context.adminKinds()), this);
+        m_sidebar = new Sidebar(*controller, context.router(), adminSidebarItems(context.adminKinds()), this);
+        m_sidebar->followCapabilities(context.holders().get<CapabilitiesCubit>());
         row->addWidget(m_sidebar);
     }
     m_innerArea = new QHBoxLayout;

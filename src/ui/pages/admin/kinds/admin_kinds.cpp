@@ -10,7 +10,7 @@
 #include "ui/pages/admin/lend/lend_form_screen.h"
 #include "ui/pages/admin/lend/overdue_list.h"
 #include "ui/pages/admin/user/user_form_screen.h"
-#include "ui/widgets/custom_datatable/lend_due_column.h"
+#include "ui/pages/user/lend/lend_due_column.h"
 #include "ui/widgets/support/material_icons.h"
 
 namespace {
@@ -39,7 +39,8 @@ RecordColumns<User> userColumns()
         recordColumn<User>("Name", field::name, Type::Text, 385, [](const User& u) { return textCell(u.name); }),
         recordColumn<User>("Email", field::email, Type::Text, 385, [](const User& u) { return textCell(u.email); }),
         recordColumn<User>("Role", field::role, Type::Text, 100,
-            [](const User& u) { return QVariant(u.role && u.role->name ? toCapitalized(*u.role->name) : QString()); })};
+            [](const User& u) { return QVariant(u.role && u.role->name ? toCapitalized(*u.role->name) : QString()); }),
+        recordColumn<User>("Card", field::card, Type::Text, 150, [](const User& u) { return textCell(u.card); })};
 }
 
 RecordColumns<Lend> lendColumns()
@@ -156,6 +157,7 @@ const std::vector<AdminKind>& adminKinds()
                     .addLabel = QStringLiteral("Add User"),
                     .nameField = field::name,
                     .deleteSuffix = QStringLiteral("?"),
+                    .circulationFields = {field::card},
                 },
                 userColumns()),
             .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {

@@ -18,6 +18,7 @@ inline const QString slug = QStringLiteral("slug");
 inline const QString name = QStringLiteral("name");
 inline const QString email = QStringLiteral("email");
 inline const QString role = QStringLiteral("role");
+inline const QString card = QStringLiteral("card");
 inline const QString publishedAt = QStringLiteral("published_at");
 inline const QString returned = QStringLiteral("returned");
 inline const QString finishDate = QStringLiteral("finish_date");
@@ -46,6 +47,9 @@ struct AdminListDefinition {
     // The data columns, made from the family's typed columns (each pairs a column with the
     // record's cell); the page adds "Action", as wide as its buttons.
     QList<DatatableColumn> columns;
+    // Fields of columns shown only by a library that offers circulation (a user's card):
+    // a library without it shows its list exactly as before.
+    QStringList circulationFields = {};
 
     // The requests, each made with a wrapper of its own; each fails with the user message.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, int page)> fetch;

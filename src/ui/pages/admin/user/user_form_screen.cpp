@@ -2,6 +2,7 @@
 
 #include "core/form/custom_form_control.h"
 #include "core/helper/string_extension.h"
+#include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/form/holder_link.h"
@@ -42,7 +43,7 @@ UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString
     setForm(
         new FormGroup({catalogue.name(), catalogue.email(), create ? catalogue.password() : catalogue.updatePassword(),
                           create ? catalogue.passwordConfirmation() : catalogue.updatePasswordConfirmation(),
-                          catalogue.address(), catalogue.role()},
+                          catalogue.address(), catalogue.role(), catalogue.card()},
             {FormGroup::mustMatch()}, this));
 
     const QString star = create ? QString() : QStringLiteral("*");
@@ -75,6 +76,15 @@ UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString
     addCell(email, fromMedium(5));
     addCell(role, fromMedium(2));
     addCell(address, fromMedium(12));
+    CapabilitiesCubit& offered = context.holders().get<CapabilitiesCubit>();
+    if (offered.hasCirculation())
+        addCardField();
+    else  // not known yet: the field follows the fields when it is
+        connect(&offered, &CubitBase::stateChanged, this, [this, &offered] {
+            if (offered.hasCirculation())
+                addCardField();
+        });
+    offered.ensureKnown();
     addCell(password, fromMedium(6));
     addCell(confirmation, fromMedium(6));
     if (create)
@@ -85,6 +95,17 @@ UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString
 
     if (!create)
         load();
+}
+
+void UserFormScreen::addCardField()
+{
+    if (m_card)
+        return;
+    auto* card = new CustomTextField(
+        *form(), {.label = QStringLiteral("Card number"), .controlName = QStringLiteral("card")}, fieldArea());
+    connect(card, &CustomTextField::submitted, this, &AdminFormScreen::store);
+    m_card = card;
+    addCell(card, fromMedium(12));
 }
 
 void UserFormScreen::load()
@@ -104,6 +125,7 @@ void UserFormScreen::fill(const User& user)
     set("name", user.name);
     set("email", user.email);
     set("address", user.address);
+    set("card", user.card);
     if (user.role)
         set("role",
             ItemText::of(
@@ -122,6 +144,9 @@ void UserFormScreen::submit()
     user.email = text("email").trimmed();
     user.address = text("address").trimmed();
     user.role = role;
+    // Left blank, a new user gets a number the library makes and an edited one keeps theirs.
+    if (const QString card = text("card").trimmed(); m_card && !card.isEmpty())
+        user.card = card;
 
     AdminUserCubit& holder = context().holders().get<AdminUserCubit>();
     if (m_mode == FormMode::Create) {

@@ -5,8 +5,8 @@
 struct User;
 
 // The create and edit screens of a user account (CreateUser, EditUser): name,
-// e-mail, role, address and the password twice. On the edit screen the password may
-// stay empty, and then none is sent.
+// e-mail, role, address, the card number where the library has cards, and the password twice. On the edit screen the
+// password may stay empty, and then none is sent.
 class UserFormScreen : public AdminFormScreen {
     Q_OBJECT
 public:
@@ -19,7 +19,11 @@ protected:
 
 private:
     void fill(const User& user);
+    // A library with circulation has card numbers: the form shows and edits the user's.
+    void addCardField();
+    bool hasCardField() const { return m_card != nullptr; }
 
     FormMode m_mode;
     QString m_id;
+    QWidget* m_card = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "core/form/custom_form_control.h"
 #include "core/form/form_control.h"
+#include "core/helper/shelf_text.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/account_session.h"
@@ -114,19 +115,25 @@ BookDetail::Area BookDetail::area() const
 
 QString BookDetail::availableText(const Book& book)
 {
+    // A library with copies says how many are on the shelf, or when the next comes back.
+    if (book.availability) {
+        const QString shelf = shelfText(*book.availability);
+        if (!shelf.isEmpty())
+            return shelf;
+    }
     if (!book.quantity)
-        return book.available ? QString::number(*book.available) : tr("Unknown");
+        return book.onShelf() ? QString::number(*book.onShelf()) : tr("Unknown");
     // The copies the library holds are not all on the shelf while some are lent.
-    if (!book.available || *book.quantity == 0)
+    if (!book.onShelf() || *book.quantity == 0)
         return QString::number(*book.quantity);
-    return tr("%1 of %2").arg(*book.available).arg(*book.quantity);
+    return tr("%1 of %2").arg(*book.onShelf()).arg(*book.quantity);
 }
 
 QString BookDetail::unavailableReason(const Book& book)
 {
     if (book.quantity == 0)
         return tr("The library holds no copy of this book.");
-    if (book.available == 0)
+    if (book.onShelf() == 0)
         return tr("Every copy is lent out: none is on the shelf now.");
     return {};
 }

@@ -5,9 +5,9 @@
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/list_output/list_output_bar.h"
+#include "ui/pages/user/lend/lend_due_column.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
-#include "ui/widgets/custom_datatable/lend_due_column.h"
 #include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/service/services.h"
+
+// What a library offers beyond the catalogue and lends every library has: one version
+// number per capability, 0 when it is not offered.
+struct LibraryCapabilities {
+    int circulation = 0;  // copies with barcodes, the desk, cards
+
+    bool hasCirculation() const { return circulation > 0; }
+    bool operator==(const LibraryCapabilities&) const = default;
+};
+
+// GET /capabilities. A library that does not know the endpoint (404) offers nothing
+// more, which is an answer, not a failure.
+class CapabilitiesService : public Services {
+public:
+    using Services::Services;
+
+    QCoro::Task<LibraryCapabilities> fetch();
+};

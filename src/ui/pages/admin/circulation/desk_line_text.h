@@ -1,0 +1,12 @@
+#pragma once
+
+#include "cubit/circulation/desk_line.h"
+
+#include <QString>
+
+// How one desk result reads in the session list: what happened first (so the line
+// never depends on its colour), then the title, the patron and the due date, or
+// "returned", or the refusal's reason.
+QString deskLineText(const DeskLine& line);
+// The mode as the desk shows it: "Check out".
+QString deskModeName(DeskMode mode);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+
+class QSoundEffect;
+
+// The desk's two sounds: one for a result, another for a refusal, so staff hear a
+// refusal without looking up. Off by the desk's setting. The sound device is looked
+// for only when a sound is first played; a machine without one plays nothing and
+// says nothing.
+class DeskSounds : public QObject {
+    Q_OBJECT
+public:
+    explicit DeskSounds(QObject* parent = nullptr);
+
+    bool isOn() const { return m_on; }
+    // Kept for the next runs too.
+    void setOn(bool on);
+
+    void playResult();
+    void playRefusal();
+
+private:
+    void play(QSoundEffect*& effect, const char* resource);
+    bool haveDevice();
+
+    bool m_on;
+    int m_device = -1;  // unknown, none, present
+    QSoundEffect* m_result = nullptr;
+    QSoundEffect* m_refusal = nullptr;
+};
