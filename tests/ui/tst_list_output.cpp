@@ -103,6 +103,7 @@ private Q_SLOTS:
     void theReadersLendsExport();
     void theOverdueListHoldsTheLateLendsOnly();
     void aCancelledExportWritesNothingAndLeavesTheBarReady();
+    void aFailedRequestSaysWhyAndWritesNothing();
 
 private:
     AdminListPage* openList(const QString& path);
@@ -375,6 +376,19 @@ void TestListOutput::aCancelledExportWritesNothingAndLeavesTheBarReady()
     QTest::qWait(500);  // the late reply is dropped
     QVERIFY(!QFile::exists(m_dialogs->file));
     QVERIFY(!page->outputBar()->isRunning());
+}
+
+void TestListOutput::aFailedRequestSaysWhyAndWritesNothing()
+{
+    AdminListPage* page = openList(QStringLiteral("/admin/categories"));
+    QVERIFY(page);
+    m_dialogs->file = m_files.filePath(QStringLiteral("unreachable.pdf"));
+    m_server->stop();
+    QVERIFY(runToEnd(page->outputBar(), [&] { page->outputBar()->print(ListOutputBar::Paper::Pdf); }));
+    m_server->restart();
+    QVERIFY(!QFile::exists(m_dialogs->file));
+    QTRY_VERIFY(uitest::cardTexts(m_app.get()).join(QLatin1Char('\n')).contains(QStringLiteral("Oh No!")));
+    QVERIFY(page->outputBar()->printButton()->isVisible());
 }
 
 QTEST_MAIN(TestListOutput)
