@@ -289,6 +289,15 @@ bool sameValues(const FormDrafts::Values& a, const FormDrafts::Values& b)
 
 }  // namespace
 
+void AdminFormScreen::showServiceValue(const QString& controlName, const FormValue& value)
+{
+    if (FormControl* control = m_form ? m_form->control(controlName) : nullptr)
+        control->setValue(value);
+    for (auto& [name, shown] : m_baseline)
+        if (name == controlName)
+            shown = value;
+}
+
 bool AdminFormScreen::hasUnsavedChanges() const
 {
     return m_settled && !m_mayLeave && !sameValues(values(), m_baseline);

@@ -81,6 +81,8 @@ protected:
     // A grey note such as "* Leave it blank ...".
     QLabel* addNote(const QString& text, GridSpan span);
 
+    // A value the service now holds (not typed here): shown, and no change to ask about.
+    void showServiceValue(const QString& controlName, const FormValue& value);
     void showBusy();
     void hideBusy();
 
