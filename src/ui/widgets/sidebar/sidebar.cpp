@@ -154,6 +154,8 @@ Sidebar::Sidebar(SidebarController& controller, Router& router, QList<SidebarIte
         [this](const QVariant& value) { setExtension(value.toReal()); });
 
     connect(&controller, &SidebarController::selectedIndexChanged, this, &Sidebar::refreshSelection);
+    connect(&router, &Router::historyChanged, this, &Sidebar::selectRouteShown);
+    selectRouteShown();
     connect(&controller, &SidebarController::extendedChanged, this, &Sidebar::animateTo);
 
     refreshSelection();
@@ -188,13 +190,34 @@ void Sidebar::showOffered(bool circulation)
 
 void Sidebar::tapItem(int index)
 {
-    // The selection follows only a tap; the router may replace the screen holding this
+    // Selected at once, before the route changes; the router may replace the screen holding this
     // rail, so read everything needed before asking it to move.
     SidebarController& controller = m_controller;
     m_router.navigateTo(m_entries[index].path);
     controller.selectIndex(index);
     refreshSelection();  // the controller may already hold this index
     Q_EMIT itemTapped(index);
+}
+
+void Sidebar::selectRouteShown()
+{
+    // The item whose path the shown route is, or lies under ("/admin/users/3/edit" is
+    // Users); the longest such path wins. A path under no item keeps the selection.
+    QString path = m_router.currentPath();
+    if (path == QStringLiteral("/admin"))
+        path = m_router.routes().adminLandingPath();
+    int best = -1;
+    qsizetype bestLength = 0;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const QString& itemPath = m_entries[i].path;
+        const bool under = path == itemPath || path.startsWith(itemPath + QLatin1Char('/'));
+        if (under && itemPath.size() > bestLength) {
+            best = i;
+            bestLength = itemPath.size();
+        }
+    }
+    if (best >= 0)
+        m_controller.selectIndex(best);
 }
 
 void Sidebar::refreshSelection()
