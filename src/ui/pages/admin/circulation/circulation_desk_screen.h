@@ -30,6 +30,8 @@ public:
     QListWidget* sessionList() const { return m_session; }
     PatronPanel* patronPanel() const { return m_patron; }
     DeskSounds& sounds() const { return *m_sounds; }
+    // The banner of the last hold a check-in made ready at this visit (hidden when none).
+    QLabel* holdBanner() const { return m_holdBanner; }
 
     bool focusSearch() override;
     bool reload() override;
@@ -53,6 +55,7 @@ private:
     ScanField* m_field;
     QLabel* m_modeLabel;
     QLabel* m_pendingLabel;
+    QLabel* m_holdBanner;
     QCheckBox* m_soundsBox;
     QPushButton* m_nextPatron;
     QList<QPushButton*> m_modeButtons;
