@@ -237,6 +237,7 @@ const char* const rules =
     "QLabel#leaveBlankNote { color: @leaveBlank; font-size: @font.leaveBlank; }"
     "QLabel[role=\"attention\"] { background: @attention; color: @attentionText; border-radius: @radius.card;"
     " padding: @space.small @space.medium; font-size: @font.heading; font-weight: 600; }"
+    "QLabel[role=\"attention\"][compact=\"true\"] { padding: @space.tiny @space.small; font-size: @font.body; }"
     "QFrame#divider { background: @divider; }";
 
 QString buildSheet()

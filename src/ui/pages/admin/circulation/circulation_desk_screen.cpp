@@ -310,7 +310,14 @@ void CirculationDeskScreen::resizeEvent(QResizeEvent* event)
 
 void CirculationDeskScreen::placePanes()
 {
-    m_panes->setDirection(width() >= sideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const bool sideBySide = width() >= sideBySideWidth;
+    m_panes->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Where the panes are stacked the room is short: the banner keeps its colour at body size.
+    if (m_holdBanner->property("compact").toBool() == sideBySide) {
+        m_holdBanner->setProperty("compact", !sideBySide);
+        m_holdBanner->style()->unpolish(m_holdBanner);
+        m_holdBanner->style()->polish(m_holdBanner);
+    }
     // A narrow desk keeps its row for the modes; Ctrl+P prints the receipt there all the same.
     m_receipt->setVisible(width() >= sideBySideWidth);
 }
