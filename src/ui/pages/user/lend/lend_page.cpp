@@ -4,9 +4,9 @@
 #include "core/service/failures.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/user/lend/lend_due_column.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
-#include "ui/widgets/custom_datatable/lend_due_column.h"
 #include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
