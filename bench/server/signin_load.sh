@@ -1,29 +1,33 @@
 #!/bin/sh
-# Reads beside sign-ins: GET /api/books?page=1&limit=20 latency alone, then while
-# SIGNINS clients sign in over and over (each sign-in hashes a password).
+# Reads beside sign-ins: a reader's GET /api/books?page=1&limit=20 (p99 and
+# requests/s) alone, then while SIGNINS separate client processes sign in over
+# and over (each sign-in hashes a password and commits its token and its
+# throttle record), as a class signing in at the start of a lesson does.
 #
 # Usage: bench/server/signin_load.sh [SERVER_BINARY] [DURATION] [SIGNINS] [EXTRA SERVER ARGS...]
-# Runs wrk against a demo library in a throw-away data folder and prints the
-# load average before each run: on a shared machine, compare runs taken at a
-# similar load.
+# Runs wrk against a demo library in a throw-away data folder and prints the load
+# average before each run: on a shared machine, compare runs taken at a similar load.
+# READER_CONNECTIONS (default 8) sets the reader's connections.
 set -eu
 
 . "$(dirname "$0")/find_server.sh"
 duration=${2:-10s}
 signins=${3:-8}
+readers=${READER_CONNECTIONS:-8}
 [ $# -gt 3 ] && shift 3 || set --
 command -v wrk >/dev/null || { echo "wrk is missing: apt-get install wrk" >&2; exit 2; }
 
 work=$(mktemp -d)
 pid=""
-signer=""
+signers=""
 cleanup() {
-  if [ -n "$signer" ]; then kill "$signer" 2>/dev/null || true; wait "$signer" 2>/dev/null || true; fi
+  for s in $signers; do kill "$s" 2>/dev/null || true; wait "$s" 2>/dev/null || true; done
   if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
+: >"$work/out"
 env SILVERBROOK_ADMIN_PASSWORD=bench-admin-pass SILVERBROOK_READER_PASSWORD=bench-reader-pass \
   "$binary" --listen 127.0.0.1:0 --data "$work/data" --demo "$@" >"$work/out" 2>&1 &
 pid=$!
@@ -33,31 +37,48 @@ until grep -q 'listening on' "$work/out"; do
   sleep 0.1
 done
 port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/out")
-email=reader@silverbrook.test
 
 cat >"$work/signin.lua" <<LUA
 wrk.method = "POST"
 wrk.headers["Content-Type"] = "application/json"
 wrk.headers["Accept"] = "application/json"
-wrk.body = '{"email":"$email","password":"bench-reader-pass"}'
+wrk.body = '{"email":"reader@silverbrook.test","password":"bench-reader-pass"}'
 LUA
 
+# wrk's p99 in ms and requests/s, from its --latency report in $1.
+p99() { awk '$1 == "99%" { v = $2; u = v; sub(/[a-z]+$/, "", v); sub(/^[0-9.]+/, "", u);
+  if (u == "us") v /= 1000; else if (u == "s") v *= 1000; printf "%.3f", v }' "$1"; }
+rate() { awk '$1 == "Requests/sec:" { printf "%.0f", $2 }' "$1"; }
+
 reads() {
-  wrk -t2 -c8 -d"$duration" --latency -H 'Accept: application/json' \
-    "http://127.0.0.1:$port/api/books?page=1&limit=20" | grep -E 'Requests/sec|Latency  |50%|99%|Non-2xx|Socket errors'
+  wrk -t2 -c"$readers" -d"$duration" --latency -H 'Accept: application/json' \
+    "http://127.0.0.1:$port/api/books?page=1&limit=20" >"$1"
+  grep -E 'Requests/sec|Latency  | 50% | 99% |Non-2xx|Socket errors' "$1"
 }
 
-echo "wrk $(wrk -v 2>&1 | head -1 | cut -d' ' -f2), $(nproc) cores, reads on 8 connections for $duration"
+echo "wrk $(wrk -v 2>&1 | head -1 | cut -d' ' -f2), $(nproc) cores, reads on $readers connections for $duration"
+reads "$work/warm"  >/dev/null  # the page kept, the server's threads and connections made
 echo "== reads alone (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
-reads
-echo "== reads beside $signins clients signing in (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+reads "$work/alone"
+echo "== reads beside $signins client processes signing in (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 seconds=${duration%s}
-wrk -t1 -c"$signins" -d"$((seconds + 4))s" --latency -s "$work/signin.lua" \
-  "http://127.0.0.1:$port/api/auth/login" >"$work/signins" 2>&1 &
-signer=$!
+n=0
+while [ $n -lt "$signins" ]; do
+  wrk -t1 -c1 -d"$((seconds + 4))s" --latency -s "$work/signin.lua" \
+    "http://127.0.0.1:$port/api/auth/login" >"$work/signin.$n" 2>&1 &
+  signers="$signers $!"
+  n=$((n + 1))
+done
 sleep 2
-reads
-wait "$signer" || true
-signer=""
-echo "== the sign-ins themselves"
-grep -E 'Requests/sec|Latency  |50%|99%|Non-2xx|Socket errors' "$work/signins"
+reads "$work/beside"
+for s in $signers; do wait "$s" || true; done
+signers=""
+echo "== the sign-ins themselves (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
+awk '$1 == "Requests/sec:" { s += $2 } $1 == "Non-2xx" { bad += $NF }
+  END { printf "sign-ins/s in all: %.1f, answers other than 2xx: %d\n", s, bad }' "$work"/signin.*
+alone_p99=$(p99 "$work/alone"); beside_p99=$(p99 "$work/beside")
+alone_rate=$(rate "$work/alone"); beside_rate=$(rate "$work/beside")
+echo "== reader: p99 $alone_p99 ms alone, $beside_p99 ms beside the sign-ins," \
+  "$(awk "BEGIN { printf \"%.2f\", $beside_p99 / $alone_p99 }")x (budget 2x);" \
+  "$alone_rate against $beside_rate requests/s," \
+  "$(awk "BEGIN { printf \"%.2f\", $beside_rate / $alone_rate }")x (budget at least 0.5x)"

@@ -200,13 +200,13 @@ void Router::add(const std::string& method, const std::string& pattern, Access a
         [&state = m_state, access, readOnly, handler = std::move(handler), whenAway = m_whenAway](
             HttpRequest& req, HttpResponse& res) {
             const auto serve = [&](ConnectionLease lease) {
-                const std::uint64_t commits = state.database.commits();
+                const std::uint64_t catalogueChanges = state.database.catalogueChanges();
                 // A reading request sees one state of the database from the
                 // token check to its last query; writers take their own lock.
                 std::optional<ReadTransaction> snapshot;
                 if (readOnly)
                     snapshot.emplace(*lease);
-                RequestContext ctx{req, res, *lease, state, std::nullopt, commits};
+                RequestContext ctx{req, res, *lease, state, std::nullopt, catalogueChanges};
                 bool touchDue = false;
                 if (access != Access::Public) {
                     const auto owner = userForToken(*lease, bearerToken(req), state.sessionIdle);

@@ -78,8 +78,8 @@ struct RequestContext {
     Connection& db;
     ServerState& state;
     std::optional<CurrentUser> user;
-    // The database's commit count read before this request's first query.
-    std::uint64_t commitsAtStart = 0;
+    // The pool's count of catalogue changes read before this request's first query.
+    std::uint64_t catalogueChangesAtStart = 0;
 
     // The n-th capture of the route pattern (1-based).
     std::string capture(std::size_t n) const { return n < req.captures.size() ? req.captures[n] : std::string(); }

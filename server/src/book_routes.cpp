@@ -233,12 +233,13 @@ void deleteBook(RequestContext& ctx)
 }
 
 // How current what this request reads of the catalogue is. SQLite: this service's
-// commit count from before its snapshot (no one else writes the file). PostgreSQL:
-// the count of the catalogue's changes by anyone, read in the same snapshot.
+// count of commits that changed the catalogue, from before its snapshot (no one
+// else writes the file). PostgreSQL: the count of the catalogue's changes by
+// anyone, read in the same snapshot.
 std::uint64_t catalogueVersion(RequestContext& ctx)
 {
     if (ctx.db.engine() != Connection::Engine::Postgres)
-        return ctx.commitsAtStart;
+        return ctx.catalogueChangesAtStart;
     auto st = ctx.db.prepare("SELECT changes FROM catalogue_version WHERE id = 1");
     return st.step() ? static_cast<std::uint64_t>(st.integer(0)) : 0;
 }
@@ -255,7 +256,7 @@ void listBooks(RequestContext& ctx)
     const PageRequest page = readPage(ctx.req);
     const std::string key = bookPageKey(ctx.baseUrl(), page);
     const std::uint64_t version = catalogueVersion(ctx);
-    ctx.state.bookPages.seen(version, ctx.commitsAtStart);
+    ctx.state.bookPages.seen(version, ctx.catalogueChangesAtStart);
     if (auto body = ctx.state.bookPages.find(key, version)) {
         ctx.res.status = 200;
         ctx.res.contentType = jsonContentType;
@@ -270,8 +271,8 @@ void listBooks(RequestContext& ctx)
 // made from its last state (ReplyCache::lastKnown).
 bool bookPageWhileAway(const HttpRequest& req, HttpResponse& res, ServerState& state)
 {
-    const auto body
-        = state.bookPages.lastKnown(bookPageKey(baseUrlFor(req, state), readPage(req)), state.database.commits());
+    const auto body = state.bookPages.lastKnown(
+        bookPageKey(baseUrlFor(req, state), readPage(req)), state.database.catalogueChanges());
     if (!body)
         return false;
     res.status = 200;

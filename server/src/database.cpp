@@ -95,8 +95,9 @@ Database::Database(Opener open)
 }
 
 Database::Database(std::filesystem::path file)
-    : Database([file = std::move(file)](
-                   std::atomic<std::uint64_t>* commits) { return std::make_unique<SqliteConnection>(file, commits); })
+    : Database([file = std::move(file)](std::atomic<std::uint64_t>* catalogueChanges) {
+        return std::make_unique<SqliteConnection>(file, catalogueChanges);
+    })
 {
 }
 
@@ -116,7 +117,7 @@ ConnectionLease Database::connect()
 
 ConnectionLease Database::connectFresh()
 {
-    return ConnectionLease(*this, m_open(&m_commits));
+    return ConnectionLease(*this, m_open(&m_catalogueChanges));
 }
 
 void Database::dropIdle()

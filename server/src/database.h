@@ -148,9 +148,10 @@ private:
 
 class Database {
 public:
-    // Makes a connection; `commits` is the pool's count of commits, for the
-    // connection to add its own to.
-    using Opener = std::function<std::unique_ptr<Connection>(std::atomic<std::uint64_t>* commits)>;
+    // Makes a connection; `catalogueChanges` is the pool's count of commits that
+    // changed the catalogue (catalogueTables in schema.h), for the connection to
+    // add its own to.
+    using Opener = std::function<std::unique_ptr<Connection>(std::atomic<std::uint64_t>* catalogueChanges)>;
 
     explicit Database(Opener open);
     // The SQLite file.
@@ -161,10 +162,12 @@ public:
     // Closes the idle connections: after one is found broken (the database
     // server restarted), the others most likely are too.
     void dropIdle();
-    // How many commits changed the database through this pool so far. Read it
+    // How many commits changed the catalogue through this pool so far (on
+    // PostgreSQL every commit that wrote: more than enough for ReplyCache::lastKnown;
+    // its pages are kept by the store's own count, which every writer moves). Read it
     // before a read transaction's first query: an unchanged count later means
-    // that what the transaction read is still the database's state.
-    std::uint64_t commits() const { return m_commits.load(); }
+    // that what the transaction read of the catalogue is still the database's.
+    std::uint64_t catalogueChanges() const { return m_catalogueChanges.load(); }
 
 private:
     friend class ConnectionLease;
@@ -173,7 +176,7 @@ private:
     Opener m_open;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Connection>> m_idle;
-    std::atomic<std::uint64_t> m_commits{0};
+    std::atomic<std::uint64_t> m_catalogueChanges{0};
 };
 
 // A write transaction (Connection::beginWrite), rolled back unless committed: a

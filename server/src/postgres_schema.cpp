@@ -134,8 +134,7 @@ BEGIN
 END $$;
 )sql");
     // The tables a page of the catalogue shows.
-    for (const std::string table :
-        {"books", "authors", "categories", "publishers", "book_authors", "book_categories"}) {
+    for (const std::string table : catalogueTables) {
         const std::string trigger = "CREATE OR REPLACE TRIGGER " + table
             + "_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + table
             + " FOR EACH STATEMENT EXECUTE FUNCTION count_catalogue_change();";

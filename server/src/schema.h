@@ -10,6 +10,12 @@ namespace sb {
 void createSchema(Connection& db);
 void createPostgresSchema(Connection& db);
 
+// The tables a page of the catalogue is built from: only a change to one of them
+// retires the kept pages (reply_cache.h). A sign-in, a lend or a session's use
+// writes elsewhere and leaves them.
+inline constexpr const char* catalogueTables[]
+    = {"books", "authors", "categories", "publishers", "book_authors", "book_categories"};
+
 // Ids of the two fixed roles.
 inline constexpr std::int64_t adminRoleId = 1;
 inline constexpr std::int64_t readerRoleId = 2;

@@ -69,12 +69,16 @@ Database::Opener storeOpener(const DataFolder& folder, const std::string& postgr
         timeouts.connect = std::min<std::chrono::seconds>(timeouts.connect,
             std::max<std::chrono::seconds>(
                 std::chrono::seconds(2), std::chrono::duration_cast<std::chrono::seconds>(timeout)));
-        return [postgres, timeouts](std::atomic<std::uint64_t>* commits) {
-            return std::make_unique<PostgresConnection>(postgres, commits, timeouts);
+        // A connection here cannot tell which tables a commit changed: it counts
+        // every commit that wrote (the pages themselves are kept by the database's
+        // own count, catalogue_version).
+        return [postgres, timeouts](std::atomic<std::uint64_t>* catalogueChanges) {
+            return std::make_unique<PostgresConnection>(postgres, catalogueChanges, timeouts);
         };
     }
-    return [file = folder.database()](
-               std::atomic<std::uint64_t>* commits) { return std::make_unique<SqliteConnection>(file, commits); };
+    return [file = folder.database()](std::atomic<std::uint64_t>* catalogueChanges) {
+        return std::make_unique<SqliteConnection>(file, catalogueChanges);
+    };
 }
 
 void prepareDataFolder(const DataFolder& folder, const std::string& postgres)

@@ -1,6 +1,10 @@
 #include "sqlite_engine.h"
 
+#include "schema.h"
+
 #include <sqlite3.h>
+
+#include <cstring>
 
 namespace sb {
 
@@ -19,20 +23,34 @@ constexpr int walCheckpointPages = 1000;
 // end. Past this length the committing writer waits for the readers to move
 // to the newest state, copies everything back and cuts the file to nothing.
 constexpr int walTruncatePages = 4096;
+}  // namespace
 
-// Runs after every commit that changed the database; `commits`, when given,
-// is the pool's count of them.
-int onWalCommit(void* commits, sqlite3* db, const char* schema, int pages)
+// Every row a statement (or a trigger, or a foreign key's cascade) inserts,
+// updates or deletes.
+void SqliteConnection::onRowChange(void* self, int, const char*, const char* table, long long)
 {
-    if (commits)
-        static_cast<std::atomic<std::uint64_t>*>(commits)->fetch_add(1);
+    auto* connection = static_cast<SqliteConnection*>(self);
+    if (connection->m_catalogueTouched)
+        return;
+    for (const char* catalogue : catalogueTables)
+        if (std::strcmp(table, catalogue) == 0)
+            connection->m_catalogueTouched = true;
+}
+
+// Runs after every commit that changed the database, once it is visible to
+// every reader.
+int SqliteConnection::onWalCommit(void* self, sqlite3* db, const char* schema, int pages)
+{
+    auto* connection = static_cast<SqliteConnection*>(self);
+    if (connection->m_catalogueTouched && connection->m_catalogueChanges)
+        connection->m_catalogueChanges->fetch_add(1);
+    connection->m_catalogueTouched = false;
     if (pages >= walTruncatePages)
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     else if (pages >= walCheckpointPages)
         sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return SQLITE_OK;
 }
-}  // namespace
 
 namespace {
 
@@ -114,7 +132,8 @@ std::string SqliteStatement::text(int column) const
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits)
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::atomic<std::uint64_t>* catalogueChanges)
+    : m_catalogueChanges(catalogueChanges)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
@@ -134,7 +153,11 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::atomi
     // After each checkpoint the write-ahead log is cut back to 16 MiB, so a
     // burst of writes does not leave a log file as large as the burst.
     execute("PRAGMA journal_size_limit = 16777216");
-    sqlite3_wal_hook(m_db, onWalCommit, commits);  // replaces the automatic checkpoint
+    sqlite3_wal_hook(m_db, onWalCommit, this);  // replaces the automatic checkpoint
+    sqlite3_update_hook(m_db, onRowChange, this);
+    // A transaction rolled back changed nothing.
+    sqlite3_rollback_hook(
+        m_db, [](void* self) { static_cast<SqliteConnection*>(self)->m_catalogueTouched = false; }, this);
 }
 
 SqliteConnection::~SqliteConnection()

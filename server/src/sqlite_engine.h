@@ -16,8 +16,10 @@ namespace sb {
 
 class SqliteConnection : public Connection {
 public:
-    // `commits`, when given, counts every commit made through this connection.
-    explicit SqliteConnection(const std::filesystem::path& file, std::atomic<std::uint64_t>* commits = nullptr);
+    // `catalogueChanges`, when given, counts every commit made through this
+    // connection that changed a row of the catalogue (catalogueTables in schema.h).
+    explicit SqliteConnection(
+        const std::filesystem::path& file, std::atomic<std::uint64_t>* catalogueChanges = nullptr);
     ~SqliteConnection() override;
 
     Engine engine() const override { return Engine::Sqlite; }
@@ -39,7 +41,11 @@ private:
         sqlite3_stmt* stmt = nullptr;
         bool busy = false;
     };
+    static void onRowChange(void* self, int, const char*, const char* table, long long);
+    static int onWalCommit(void* self, sqlite3* db, const char* schema, int pages);
     sqlite3* m_db = nullptr;
+    std::atomic<std::uint64_t>* m_catalogueChanges = nullptr;
+    bool m_catalogueTouched = false;  // by the transaction under way
     std::unordered_map<std::string, std::unique_ptr<Cached>> m_cache;
 };
 

@@ -206,3 +206,57 @@ TEST_CASE("head_is_answered_wherever_get_is_with_the_same_head_and_no_body")
     REQUIRE(unlisted);
     CHECK_EQ(unlisted->status, 401);
 }
+
+TEST_CASE("sign_ins_keep_the_catalogue_pages_and_only_a_catalogue_change_retires_them")
+{
+    ServerProcess own;
+    const Api through(own);
+    const auto newestTitle = [&through] {
+        return through.get("/api/books?page=1&limit=20").body["data"]["data"][0]["title"].get<std::string>();
+    };
+    const std::string kept = newestTitle();
+    REQUIRE_EQ(newestTitle(), kept);  // built once, then kept
+
+    // The newest book renamed behind the service's back, moving none of its counts
+    // (on PostgreSQL with the catalogue's trigger held off for that one change): a
+    // page built again shows the new title, a kept one the old.
+    {
+        const auto store = own.openStore();
+        sb::WriteTransaction tx(*store);
+        const bool postgres = store->engine() == sb::Connection::Engine::Postgres;
+        if (postgres)
+            store->execute("ALTER TABLE books DISABLE TRIGGER books_change");
+        store->prepare("UPDATE books SET title = ? WHERE id = (SELECT MAX(id) FROM books)")
+            .bindAll("Renamed Behind")
+            .run();
+        if (postgres)
+            store->execute("ALTER TABLE books ENABLE TRIGGER books_change");
+        tx.commit();
+    }
+
+    // Each of these commits (a token, a throttle record, a new reader, a token
+    // ended); none of them touches what a page shows.
+    const std::string reader = through.login(readerEmail, readerPassword);
+    CHECK_NE(through.post("/api/auth/login", {{"email", readerEmail}, {"password", "not-the-password"}}).status, 200);
+    through.newReader();
+    CHECK_EQ(through.post("/api/auth/logout", Json::object(), reader).status, 200);
+    CHECK_EQ(newestTitle(), kept);
+
+    const std::string admin = through.login(adminEmail, adminPassword);
+    SUBCASE("a new category")
+    {
+        CHECK_EQ(through.post("/api/admin/categories", {{"name", "Sea Songs"}}, admin).status, 201);
+    }
+    SUBCASE("an author renamed")
+    {
+        const Json authors = through.get("/api/admin/authors?page=1", admin).body["data"]["data"];
+        REQUIRE_FALSE(authors.empty());
+        const std::string slug = authors[0]["slug"];
+        CHECK_EQ(through.put("/api/admin/authors/" + slug, {{"name", "Someone Else"}}, admin).status, 200);
+    }
+    SUBCASE("a new publisher")
+    {
+        CHECK_EQ(through.post("/api/admin/publishers", {{"name", "Harbour Press"}}, admin).status, 201);
+    }
+    CHECK_EQ(newestTitle(), "Renamed Behind");
+}

@@ -14,21 +14,24 @@ int main(int argc, char* argv[])
     keepLargeBlocksOutOfTheHeap();
     useOnlyAnExistingSessionBus();
     StartWarmUp warmUp;
-    QApplication application(argc, argv);
-    warmUp.applicationMade();
-    // Over before the application object goes, which is at once for --version.
-    const auto warmUpOver = qScopeGuard([&warmUp] { warmUp.waitUntilDone(); });
-    QApplication::setApplicationName(QStringLiteral("silverbrook"));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::title));
-    QApplication::setApplicationVersion(QStringLiteral(SILVERBROOK_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("Silverbrook"));
+    QCoreApplication::setApplicationName(QStringLiteral("silverbrook"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SILVERBROOK_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("Silverbrook"));
 
-    // --help and --version print and leave; a refused address leaves with its reason.
-    const auto start = readStartOptions(QApplication::arguments());
+    // Read before the application object, which needs a display: --help and --version
+    // print and leave, and a refused address leaves with its reason, on any terminal.
+    const auto start = readStartOptions(argumentsOf(argc, argv));
     if (const auto* refusal = std::get_if<StartRefusal>(&start)) {
+        warmUp.waitUntilDone();
         std::fputs(qPrintable(refusal->text + QLatin1Char('\n')), refusal->exitCode == 0 ? stdout : stderr);
         return refusal->exitCode;
     }
+
+    QApplication application(argc, argv);
+    warmUp.applicationMade();
+    // Over before the application object goes.
+    const auto warmUpOver = qScopeGuard([&warmUp] { warmUp.waitUntilDone(); });
+    QApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::title));
 
     const auto app = MyApp::forLaunch(std::get<ServiceSettings>(start));  // built hidden
     // Placed as the last run left it (or centred), titled and shown once the event loop

@@ -3,8 +3,10 @@
 #include "app/desk_shortcuts.h"
 #include "app/frameless_resizer.h"
 #include "app/screen_factory.h"
+#include "app/start_session.h"
 #include "app/stored_account_session.h"
 #include "core/form/custom_form_control.h"
+#include "core/service/requests_in_flight.h"
 #include "cubit/holder_scope.h"
 #include "routes/route_table.h"
 #include "routes/router.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDataStream>
 #include <QGuiApplication>
 #include <QScreen>
@@ -70,7 +73,29 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
 
 std::unique_ptr<MyApp> MyApp::forLaunch(ServiceSettings settings)
 {
-    return std::unique_ptr<MyApp>(new MyApp(std::move(settings), nullptr, adminKinds(), FirstScreenWhenShown{}));
+    std::unique_ptr<MyApp> app(new MyApp(std::move(settings), nullptr, adminKinds(), FirstScreenWhenShown{}));
+    app->settleStartSession();
+    return app;
+}
+
+QCoro::Task<void> MyApp::settleStartSession()
+{
+    QPointer<MyApp> self(this);
+    auto settling = settleStoredSession(m_holders->settings().baseUrl);
+    const std::optional<SessionNotice> notice = co_await std::move(settling);
+    if (!self || !notice)
+        co_return;
+    self->m_startNotices.append({notice->title, notice->text});
+    self->showStartNotices();
+}
+
+void MyApp::showStartNotices()
+{
+    if (!m_firstScreen.isEmpty())
+        return;  // once the window shows
+    CustomSnackbar cards(m_messages);
+    for (const auto& [title, text] : std::exchange(m_startNotices, {}))
+        cards.showMaterial(title, ContentType::help, text);
 }
 
 MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, const std::vector<AdminKind>& kinds,
@@ -91,6 +116,11 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
             router.setAfterSignIn(router.currentPath());
         router.navigateTo(QStringLiteral("/auth/login"));
     };
+    // The window's requests while they wait: the busy overlay can stop them, and
+    // closing asks first while a change is on its way.
+    if (!settings.inFlight)
+        settings.inFlight = std::make_shared<RequestsInFlight>();
+    const std::shared_ptr<RequestsInFlight> inFlight = settings.inFlight;
     m_holders = std::make_unique<HolderScope>(std::move(settings));
     m_account = account
         ? std::move(account)
@@ -112,6 +142,7 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     m_router = new Router(outlet, RouteTable(routesOf(kinds)));
     m_messages = new MessageHost(this);
     m_busy = new BusyOverlay(this);
+    m_busy->watchRequests(inFlight);
     m_messages->keepBelow(m_busy);
     new FramelessResizer(this);
 
@@ -251,10 +282,23 @@ void MyApp::buildWaitingFirstScreen()
 {
     if (!m_firstScreen.isEmpty())
         m_router->start(std::exchange(m_firstScreen, QString()));
+    showStartNotices();
 }
 
 void MyApp::closeEvent(QCloseEvent* event)
 {
+    // A change the library has not answered may still be made: closing asks first.
+    if (m_busy->coversAWrite() && !m_closingAnyway) {
+        event->ignore();
+        QPointer<MyApp> self(this);
+        m_busy->askBeforeClosing([self] {
+            if (!self)
+                return;
+            self->m_closingAnyway = true;
+            self->close();
+        });
+        return;
+    }
     storeWindowGeometry(saveGeometry());
     QWidget::closeEvent(event);
 }

@@ -72,6 +72,12 @@ private:
         FirstScreenWhenShown);
     void buildWaitingFirstScreen();
     QString m_firstScreen;  // the path whose screen is built once the window shows, if one waits
+    // The program's start: the stored session is checked against this library before
+    // the first screen asks anything, and what was done is said once the window shows.
+    QCoro::Task<void> settleStartSession();
+    void showStartNotices();
+    QList<QPair<QString, QString>> m_startNotices;  // title and text, until the window shows
+    bool m_closingAnyway = false;  // the person chose to close without the library's answer
     QCoro::Task<void> switchLibrary(ServiceSettings settings);
 
     std::unique_ptr<HolderScope> m_holders;

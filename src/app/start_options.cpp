@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -16,7 +17,35 @@ std::optional<QString> environmentAddress()
     return qEnvironmentVariable("SILVERBROOK_SERVER");
 }
 
+// The options Qt's window system takes from the command line (QGuiApplication reads
+// them after the program's own): accepted here, and not shown in the help.
+void acceptWindowSystemOptions(QCommandLineParser& parser)
+{
+    const char* withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+        "qwindowicon", "qwindowtitle", "display", "name", "title", "geometry", "style", "stylesheet", "session",
+        "visual", "qmljsdebugger"};
+    const char* bare[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    for (const char* name : withValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : bare) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
 }  // namespace
+
+QStringList argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
 
 std::variant<ServiceSettings, StartRefusal> readStartOptions(const QStringList& arguments)
 {
@@ -35,11 +64,19 @@ std::variant<ServiceSettings, StartRefusal> readStartOptions(const QStringList& 
         QStringLiteral("FILE"));
     parser.addOption(serverOption);
     parser.addOption(caFileOption);
+    // "-platform offscreen" is one option, as Qt reads it, not eight letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    acceptWindowSystemOptions(parser);
 
     if (!parser.parse(arguments))
         return StartRefusal{parser.errorText() + QStringLiteral("\nTry --help."), 2};
-    if (parser.isSet(helpOption))
-        return StartRefusal{parser.helpText(), 0};
+    if (parser.isSet(helpOption)) {
+        // Without an application object Qt cannot name the program itself.
+        QString help = parser.helpText();
+        help.replace(QLatin1String("<executable_name>"),
+            arguments.isEmpty() ? QCoreApplication::applicationName() : QFileInfo(arguments.first()).fileName());
+        return StartRefusal{help, 0};
+    }
     if (parser.isSet(versionOption))
         return StartRefusal{
             QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion(), 0};
@@ -54,9 +91,10 @@ std::variant<ServiceSettings, StartRefusal> readStartOptions(const QStringList& 
     const ChosenAddress& address = std::get<ChosenAddress>(chosen);
     settings.baseUrl = address.root;
 
+    // The stored CA file belongs to the stored address, however that address is given.
     if (parser.isSet(caFileOption))
         settings.authoritiesFile = parser.value(caFileOption);
-    else if (address.source == AddressSource::Stored)
+    else if (!stored.caFile.isEmpty() && readApiRoot(stored.address).root == address.root)
         settings.authoritiesFile = stored.caFile;
     if (!settings.authoritiesFile.isEmpty()) {
         auto authorities = readAuthorities(settings.authoritiesFile);

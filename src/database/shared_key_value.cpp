@@ -16,6 +16,7 @@ namespace {
 
 const QString tokenKey = QStringLiteral("TOKEN");
 const QString userKey = QStringLiteral("USER");
+const QString rootKey = QStringLiteral("session/apiRoot");
 
 // Writes and removals in one secret store run one after another, in the order they
 // were asked for: a slow write (a keyring waiting to be unlocked) can never land after
@@ -219,11 +220,25 @@ QCoro::Task<void> SharedKeyValue::deleteToken()
     s.tokenLoaded = true;
     s.settings.remove(userKey);
     s.settings.remove(tokenKey);
+    s.settings.remove(rootKey);
     s.settings.sync();
     Q_EMIT changes().userChanged();
     const std::shared_ptr<SecretQueue> queue = s.secrets;
     const quint64 removal = enqueue(queue, [backend = queue->backend] { return removeToken(backend); });
     co_await queue->waitFor(removal);
+}
+
+void SharedKeyValue::setSessionRoot(const QUrl& root)
+{
+    store().settings.setValue(rootKey, root.toString(QUrl::FullyEncoded));
+}
+
+std::optional<QUrl> SharedKeyValue::sessionRoot()
+{
+    const QVariant value = store().settings.value(rootKey);
+    if (!value.isValid())
+        return std::nullopt;
+    return QUrl(value.toString(), QUrl::StrictMode);
 }
 
 QCoro::Task<void> SharedKeyValue::secretsSettled()

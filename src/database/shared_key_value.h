@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,11 @@ public:
     // Ends the whole session: removes every key, "TOKEN" and "USER" included, and
     // completes once the secret store has removed the token (after any write before it).
     QCoro::Task<void> deleteToken();
+    // The API root the session was made with, kept beside it (in the settings file) and
+    // removed with it: a session belongs to one library and its token is never sent to
+    // another. Absent with no session, or for one stored before roots were kept.
+    static void setSessionRoot(const QUrl& root);
+    static std::optional<QUrl> sessionRoot();
     // Completes once every write and removal asked of the secret store so far is done.
     static QCoro::Task<void> secretsSettled();
 

@@ -6,6 +6,7 @@
 #include "core/repositories/book_service.h"
 #include "core/service/address_check.h"
 #include "core/service/library_address.h"
+#include "core/service/network_policy.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
 #include "task_helpers.h"
@@ -117,10 +118,10 @@ private Q_SLOTS:
         settings.baseUrl = elsewhere;  // the authorities now belong to another origin
         QNetworkRequest request(QUrl(QString::fromStdString(service.origin()) + QStringLiteral("/api/books")));
         const QList<QSslCertificate> before = request.sslConfiguration().caCertificates();
-        settings.applyTrust(request);
+        NetworkPolicy::prepare(request, settings);
         QCOMPARE(request.sslConfiguration().caCertificates().size(), before.size());
         settings.baseUrl = QUrl(QString::fromStdString(service.origin()) + QStringLiteral("/api/"));
-        settings.applyTrust(request);
+        NetworkPolicy::prepare(request, settings);
         QCOMPARE(request.sslConfiguration().caCertificates().size(), before.size() + 1);
     }
 };

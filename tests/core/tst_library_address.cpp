@@ -12,6 +12,7 @@
 #include "task_helpers.h"
 
 #include <QFile>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -157,6 +158,48 @@ private Q_SLOTS:
         QVERIFY(std::get<ServiceSettings>(given).authorities.isEmpty());
     }
 
+    // The stored address given again, by the option or the environment, keeps its CA file.
+    void theStoredAddressGivenAgainKeepsItsCaFile_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("environment");
+        QTest::newRow("--server") << QStringList{QStringLiteral("--server"), QStringLiteral("https://c.example/api")}
+                                  << QString();
+        QTest::newRow("SILVERBROOK_SERVER") << QStringList() << QStringLiteral("https://c.example/");
+    }
+
+    void theStoredAddressGivenAgainKeepsItsCaFile()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, environment);
+        const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+        if (system.isEmpty())
+            QSKIP("no certificate on this machine to write a CA file with");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ca.pem"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(system.first().toPem());
+        file.close();
+        storeLibraryAddress({QStringLiteral("https://c.example/api/"), path});
+        if (!environment.isEmpty())
+            qputenv("SILVERBROOK_SERVER", environment.toUtf8());
+        const auto start = readStartOptions(QStringList{QStringLiteral("silverbrook")} + options);
+        QVERIFY(std::holds_alternative<ServiceSettings>(start));
+        const ServiceSettings& settings = std::get<ServiceSettings>(start);
+        QCOMPARE(settings.authoritiesFile, path);
+        QCOMPARE(settings.authorities, QList<QSslCertificate>{system.first()});
+    }
+
+    // Qt's own window-system options are the window system's, not a refusal.
+    void windowSystemOptionsAreLeftToQt()
+    {
+        const auto start = readStartOptions({QStringLiteral("silverbrook"), QStringLiteral("-platform"),
+            QStringLiteral("offscreen"), QStringLiteral("--server"), QStringLiteral("http://b.example/api/")});
+        QVERIFY(std::holds_alternative<ServiceSettings>(start));
+        QCOMPARE(std::get<ServiceSettings>(start).baseUrl, QUrl(QStringLiteral("http://b.example/api/")));
+    }
+
     void theRequestDeadlineIsASetting_data()
     {
         QTest::addColumn<QVariant>("stored");
@@ -255,6 +298,27 @@ private Q_SLOTS:
         QCOMPARE(request.query, QByteArray("page=1"));
         QVERIFY(!request.hasHeader("Authorization"));
         awaitTask(SharedKeyValue().deleteToken());
+    }
+
+    // An address that sends the desk elsewhere is not a library's own: the check goes no
+    // further, and names where it pointed.
+    void aRedirectIsRefusedAndNamed()
+    {
+        FakeServer elsewhere;
+        elsewhere.setDefaultReply(
+            ScriptedReply::json(200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})"));
+        FakeServer server;
+        ScriptedReply moved = ScriptedReply::json(302, "{}");
+        const QByteArray target = elsewhere.apiRoot().toEncoded() + "books?page=1";
+        moved.extraHeaders = {"Location: " + target};
+        server.enqueue(moved);
+        ServiceSettings settings;
+        settings.baseUrl = server.apiRoot();
+        const AddressCheck check = awaitTask(checkLibraryAddress(settings, std::chrono::seconds(5)));
+        QCOMPARE(check.outcome, AddressCheck::Outcome::Redirected);
+        QVERIFY2(check.message.contains(QString::fromLatin1(target)), qPrintable(check.message));
+        QTest::qWait(100);
+        QCOMPARE(elsewhere.requestCount(), 0);
     }
 
     void aRefusedConnectionIsNamed()

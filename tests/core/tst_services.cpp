@@ -1,5 +1,8 @@
 #include "core/helper/request_error.h"
+#include "core/repositories/admin_book_service.h"
 #include "core/repositories/book_service.h"
+#include "core/repositories/lend_service.h"
+#include "core/service/requests_in_flight.h"
 #include "core/service/services.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
@@ -9,11 +12,14 @@
 #include "task_helpers.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -55,6 +61,81 @@ private:
     quint16 m_port = 0;
     std::vector<int> m_fillers;
 };
+
+// Answers one request with a chunked reply that never ends, written as fast as the
+// loopback takes it (from a thread of its own, so the client's event loop does not pace
+// it), until the client goes or `most` bytes are out.
+class EndlessReply {
+public:
+    explicit EndlessReply(qint64 most)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(m_listener, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this, most] { serve(most); });
+    }
+    ~EndlessReply()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QUrl apiRoot() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/").arg(m_port)); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void serve(qint64 most)
+    {
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, n);
+        }
+        const QByteArray head
+            = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+        bool open = ::send(fd, head.constData(), head.size(), MSG_NOSIGNAL) == head.size();
+        while (open && m_sent < most) {
+            open = ::send(fd, chunk.constData(), chunk.size(), MSG_NOSIGNAL) == chunk.size();
+            m_sent += chunk.size();
+        }
+        ::close(fd);
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<qint64> m_sent{0};
+    std::thread m_thread;
+};
+
+// The process's resident memory in bytes: now, and the peak since resetPeak().
+qint64 statusKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
 
 // A book whose category lists a page of books holding the next book, `levels`
 // books deep: the shape a hostile service can nest without end.
@@ -287,6 +368,57 @@ private Q_SLOTS:
         QCOMPARE(failureText(BookService(s).fetch(1)), QStringLiteral("Receiving data timeout[300ms]"));
     }
 
+    // A change sent and never answered may have been made: the failure says so, so the
+    // person looks before trying again (a lend tried twice would be two lends).
+    void anUnansweredChangeMayHaveBeenMade_data()
+    {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a reader's lend")
+            << 0 << "The library did not answer; the lend may have been made. Check Lend List before trying again";
+        QTest::newRow("deleting a book")
+            << 1 << "The library did not answer; the book may have been deleted. Check the list before trying again";
+        QTest::newRow("reading a page") << 2 << "Receiving data timeout[300ms]";
+    }
+
+    void anUnansweredChangeMayHaveBeenMade()
+    {
+        QFETCH(int, request);
+        QFETCH(QString, message);
+        ServiceSettings s = settings();
+        s.receiveTimeout = 300ms;
+        server.enqueue(ScriptedReply::silent());
+        QString text;
+        if (request == 0)
+            text = failureText(LendService(s).store(Lend(), QStringLiteral("the-last-orchard")));
+        else if (request == 1)
+            text = failureText(AdminBookService(s).destroy(QStringLiteral("the-last-orchard")));
+        else
+            text = failureText(BookService(s).fetch(1));
+        QCOMPARE(text, message);
+    }
+
+    // Stopping the wait (the busy overlay's Cancel) ends the request at once, and a
+    // change says that it may have been made all the same.
+    void aStoppedRequestEndsAtOnce()
+    {
+        ServiceSettings s = settings();
+        s.inFlight = std::make_shared<RequestsInFlight>();
+        server.enqueue(ScriptedReply::silent());
+        const RequestsInFlight::Mark since = s.inFlight->mark();
+        int stopped = -1;
+        QTimer::singleShot(300, [&] { stopped = s.inFlight->cancelSince(since); });
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = failureText(LendService(s).store(Lend(), QStringLiteral("the-last-orchard")));
+        QCOMPARE(stopped, 1);
+        QCOMPARE(text,
+            QStringLiteral(
+                "The library did not answer; the lend may have been made. Check Lend List before trying again"));
+        QVERIFY(timer.elapsed() < 3000);  // not the 5 s receive time-out
+        QVERIFY(!s.inFlight->writeWaitingSince(since));
+    }
+
     void slowButSteadyReplyIsNoTimeout()
     {
         ServiceSettings s = settings();
@@ -504,6 +636,29 @@ private Q_SLOTS:
     {
         server.enqueue(ScriptedReply::dropped());
         QVERIFY(!failureText(BookService(settings()).fetch(1)).isEmpty());
+    }
+
+    // However fast an endless answer comes, the client holds at most the limit and one
+    // read buffer of it: bytes are counted as they arrive and the reply stops at once.
+    void anEndlessReplyAtFullSpeedStaysWithinTheLimit()
+    {
+        if (!resetPeak())
+            QSKIP("the peak of resident memory cannot be reset here");
+        constexpr qint64 limit = 32LL * 1024 * 1024;
+        EndlessReply endless(1024LL * 1024 * 1024);  // stops at 1 GiB, so a failing client stays alive
+        ServiceSettings s = settings();
+        s.baseUrl = endless.apiRoot();
+        s.maxReplyBytes = limit;
+        const qint64 before = statusKiB("VmRSS") * 1024;
+        QVERIFY(resetPeak());
+        const QString text = failureText(BookService(s).fetch(1));
+        const qint64 grown = statusKiB("VmHWM") * 1024 - before;
+        QVERIFY2(text.contains(QLatin1String("too large")), qPrintable(text));
+        QVERIFY2(grown < limit + 16 * 1024 * 1024,
+            qPrintable(QStringLiteral("grew by %1 MiB for a limit of %2 MiB (%3 MiB sent)")
+                           .arg(grown >> 20)
+                           .arg(limit >> 20)
+                           .arg(endless.sent() >> 20)));
     }
 
     void hugeReplyIsRefused()

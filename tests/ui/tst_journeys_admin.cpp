@@ -6,6 +6,9 @@
 #include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 #include "ui/widgets/snackbar/message_host.h"
+#include "ui/widgets/support/busy_overlay.h"
+#include "ui/widgets/support/custom_button.h"
+#include "ui/widgets/titlebar/window_buttons.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -286,6 +289,56 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return trip.listPage() != nullptr; }, 5000));
         QCOMPARE(trip.listPage()->definition().addLabel, QStringLiteral("Add Books"));
         QVERIFY(QTest::qWaitFor([&] { return trip.listPage()->table()->rowCount() > 0; }, 10000));
+    }
+
+    // A library that stops answering never holds the desk. During a save the window's
+    // close button and the quit key still answer (and ask first), "Cancel" comes after a
+    // few seconds, and the failure says the change may have been made: it was, once the
+    // library woke and read the request waiting for it.
+    void aStalledLibraryNeverHoldsTheDesk()
+    {
+        Journey trip;
+        QVERIFY(openListAsAdmin(trip, QStringLiteral("category")));
+        QVERIFY(trip.click(QStringLiteral("Add Category")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/admin/categories/create")));
+        QVERIFY(trip.type(QStringLiteral("category_name"), QStringLiteral("Night Gardens")));
+        trip.closeCards();
+
+        trip.service().pause();
+        QVERIFY(trip.click(QStringLiteral("Save")));
+        BusyOverlay& busy = trip.app().busyOverlay();
+        QTRY_VERIFY(busy.isVisible());
+        QWidget* close = nullptr;
+        for (auto* buttons : trip.app().findChildren<WindowButtons*>())
+            if (buttons->isVisible())
+                close = buttons->closeButton();
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(busy.closeAnywayButton()->isVisible());
+        QTest::mouseClick(busy.keepWaitingButton(), Qt::LeftButton);
+        QVERIFY(!busy.closeAnywayButton()->isVisible());
+        trip.app().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&trip.app()));
+        QTest::keyClick(&trip.app(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(busy.closeAnywayButton()->isVisible());
+        QTest::keyClick(&trip.app(), Qt::Key_Escape);  // keeps waiting
+        QVERIFY(trip.app().isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(busy.cancelButton()->isVisible(), 2 * int(BusyOverlay::cancelOffer.count()));
+        QTest::mouseClick(busy.cancelButton(), Qt::LeftButton);
+        QVERIFY(trip.waitForCard(QStringLiteral(
+            "The library did not answer; the category may have been added. Check the list before trying again")));
+        QVERIFY(!busy.isVisible());
+
+        trip.service().resume();
+        const auto made = [&] {
+            const sbtest::Reply list = trip.api().get("/api/admin/categories?page=1&limit=1000", trip.adminToken());
+            for (const auto& category : list.body["data"]["data"])
+                if (category["name"] == "Night Gardens")
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(made(), 10000);
     }
 };
 

@@ -1,5 +1,5 @@
 // The program asked only for its usage or version, or given an address it refuses,
-// leaves as soon as it has answered. Work it started beside making the window may
+// leaves as soon as it has answered, with or without a display. Work it started beside making the window may
 // still be running then; leaving must wait for it, never crash under it.
 #include <QProcess>
 #include <QTest>
@@ -14,7 +14,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said");  // on standard output (0) or error (otherwise)
         QTest::newRow("--version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("silverbrook");
-        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("--server <URL>");
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0
+                                << QStringLiteral("Usage: silverbrook [options]");
         QTest::newRow("a refused address")
             << QStringList{QStringLiteral("--server"), QStringLiteral("library")} << 2 << QStringLiteral("--server: ");
     }
@@ -24,9 +25,14 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, said);
+        // As on a terminal without a display: none of these needs one.
+        QProcessEnvironment terminal = QProcessEnvironment::systemEnvironment();
+        for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            terminal.remove(QString::fromLatin1(display));
         // The race is decided anew on every start: a few starts make a lost one show.
         for (int run = 0; run < 8; ++run) {
             QProcess program;
+            program.setProcessEnvironment(terminal);
             program.start(QStringLiteral(SILVERBROOK_CLIENT), arguments);
             QVERIFY(program.waitForFinished(30000));
             const QByteArray error = program.readAllStandardError();

@@ -16,6 +16,7 @@ QCoro::Task<User> AuthService::login(QString email, QString password)
     Json body = Json::object();
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
+    const QUrl root = settings().baseUrl;  // the session belongs to this library
     auto pending = post(QStringLiteral("/auth/login"), std::move(body));
 
     std::optional<Reply> reply;
@@ -36,6 +37,7 @@ QCoro::Task<User> AuthService::login(QString email, QString password)
     User user = User::fromJson(*userJson);
     const QString token = r.requiredText("token");
 
+    SharedKeyValue::setSessionRoot(root);
     auto storingToken = SharedKeyValue().setToken(token);
     co_await std::move(storingToken);
     auto storingUser = SharedKeyValue().setUser(user);

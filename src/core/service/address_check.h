@@ -9,7 +9,7 @@
 // What one small catalogue request (the first page of books) says of an address
 // before it is kept.
 struct AddressCheck {
-    enum class Outcome { Library, NotALibrary, Refused, NoSuchHost, TimedOut, Certificate, Failed };
+    enum class Outcome { Library, NotALibrary, Redirected, Refused, NoSuchHost, TimedOut, Certificate, Failed };
     Outcome outcome = Outcome::Failed;
     QString message;  // for the person: what the address is, or why it is not usable
 

@@ -11,7 +11,16 @@
 class FailedRequest : public std::exception {
 public:
     // How a request without an answer failed: the address check names these apart.
-    enum class Transport { Answered, ConnectTimeout, ReceiveTimeout, Refused, NoSuchHost, Certificate, OtherError };
+    enum class Transport {
+        Answered,
+        ConnectTimeout,
+        ReceiveTimeout,
+        Refused,
+        NoSuchHost,
+        Certificate,
+        Cancelled,
+        OtherError
+    };
 
     QString endpointPath;  // as the request operation was called, without the base URL
     std::optional<int> status;  // when the service answered

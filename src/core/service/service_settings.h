@@ -5,14 +5,16 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 
-class QNetworkRequest;
+class RequestsInFlight;
 
 // The settings every endpoint wrapper is made with.
 struct ServiceSettings {
     QUrl baseUrl;  // the API root, path "/api/"
     // Authorities the library names for its own certificate (a CA file), trusted in
-    // addition to the system's, and only for requests to the API root's origin.
+    // addition to the system's, and only for requests to the API root's origin
+    // (NetworkPolicy::prepare).
     QList<QSslCertificate> authorities;
     QString authoritiesFile;  // the CA file they were read from, as given
     std::chrono::milliseconds connectTimeout{60000};
@@ -25,11 +27,10 @@ struct ServiceSettings {
     // Asked to show the sign-in screen when the service ends the session (a 401).
     // The application installs it; without one the session is still cleared.
     std::function<void()> onSessionEnded;
+    // Where the window keeps its requests while they wait (to stop them, or to ask
+    // before closing); none: they are not kept.
+    std::shared_ptr<RequestsInFlight> inFlight;
 
     // The API root the program was built with.
     static ServiceSettings defaults();
-
-    // Trusts the library's own authorities for `request` when it goes to the API
-    // root's scheme, host and port; any other request keeps the system's alone.
-    void applyTrust(QNetworkRequest& request) const;
 };

@@ -1,95 +1,96 @@
 #include "core/service/services.h"
 
-#include "core/service/certificate_problem.h"
+#include "core/service/network_policy.h"
+#include "core/service/requests_in_flight.h"
+#include "core/service/unanswered_write.h"
 #include "database/shared_key_value.h"
 #include "models/decode_error.h"
 #include "models/json_text.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace {
 
-// The request ends while the reply is still emitting its signals: objects of the
-// request are deleted from the event loop, not in the middle of that.
+// The client is deleted from the event loop: its reply may still be emitting.
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// Watches one reply for the connect and receive time-outs and the size limit.
-// A time-out aborts the reply; the reason is kept because Qt reports every abort
-// alike.
-class ReplyWatch {
-public:
-    enum class Stop { None, ConnectTimeout, ReceiveTimeout, Deadline, TooLarge };
-
-    ReplyWatch(QNetworkReply* reply, const ServiceSettings& settings)
-        : m_reply(reply)
-        , m_receiveMs(int(settings.receiveTimeout.count()))
-    {
-        m_connectTimer.setSingleShot(true);
-        m_receiveTimer.setSingleShot(true);
-        m_deadlineTimer.setSingleShot(true);
-        QObject::connect(&m_connectTimer, &QTimer::timeout, reply, [this] { stop(Stop::ConnectTimeout); });
-        QObject::connect(&m_deadlineTimer, &QTimer::timeout, reply, [this] { stop(Stop::Deadline); });
-        QObject::connect(&m_receiveTimer, &QTimer::timeout, reply, [this] { stop(Stop::ReceiveTimeout); });
-        QObject::connect(reply, &QNetworkReply::requestSent, &m_receiveTimer, [this] { connected(); });
-        QObject::connect(reply, &QNetworkReply::uploadProgress, &m_receiveTimer, [this](qint64 sent, qint64) {
-            if (sent > 0)
-                m_connectTimer.stop();
-        });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &m_receiveTimer, [this] { dataArrived(); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &m_receiveTimer,
-            [this, max = settings.maxReplyBytes](qint64 received, qint64 total) {
-                if (received > max || total > max)
-                    stop(Stop::TooLarge);
-                else
-                    dataArrived();
-            });
-        m_connectTimer.start(int(settings.connectTimeout.count()));
-        m_deadlineTimer.start(int(settings.requestDeadline.count()));
-    }
-
-    Stop reason() const { return m_reason; }
-
-private:
-    void connected()
-    {
-        m_connectTimer.stop();
-        if (!m_receiveTimer.isActive())
-            m_receiveTimer.start(m_receiveMs);
-    }
-    void dataArrived()
-    {
-        m_connectTimer.stop();
-        m_receiveTimer.start(m_receiveMs);
-    }
-    void stop(Stop why)
-    {
-        if (m_reason != Stop::None)
-            return;
-        m_reason = why;
-        m_connectTimer.stop();
-        m_receiveTimer.stop();
-        m_deadlineTimer.stop();
-        // Aborting finishes the reply at once, which resumes and may end the waiting
-        // request; let the timer's signal return first.
-        QTimer::singleShot(0, m_reply, [reply = m_reply] { reply->abort(); });
-    }
-
-    QNetworkReply* m_reply;
-    int m_receiveMs;
-    QTimer m_connectTimer;
-    QTimer m_receiveTimer;
-    QTimer m_deadlineTimer;
-    Stop m_reason = Stop::None;
+// A request the window stopped waiting for, before or after its reply was made.
+struct Stopping {
+    bool asked = false;
+    QPointer<GuardedReply> reply;
 };
+
+QString stoppedText(bool write, bool sent)
+{
+    if (write && !sent)
+        return QStringLiteral("Stopped waiting for the library; nothing was sent.");
+    return QStringLiteral("Stopped waiting for the library.");
+}
+
+// The failure of a request that got no (whole) answer. A change that was sent and
+// never answered may have been made: that is said, so that a retry does not make it
+// twice; the service's time-outs otherwise keep their own texts.
+void describeUnanswered(
+    const GuardedReply& reply, const QByteArray& verb, const ServiceSettings& settings, FailedRequest& failure)
+{
+    using End = GuardedReply::End;
+    using Transport = FailedRequest::Transport;
+    const End end = reply.end();
+    if (end != End::TooLarge && reply.requestSent()) {
+        if (const auto unanswered = unansweredWriteMessage(verb, failure.endpointPath)) {
+            failure.transport = end == End::Cancelled ? Transport::Cancelled : Transport::ReceiveTimeout;
+            failure.description = *unanswered;
+            return;
+        }
+    }
+    switch (end) {
+    case End::ConnectTimeout:
+        failure.transport = Transport::ConnectTimeout;
+        failure.description = QStringLiteral("Connecting timed out [%1ms]").arg(settings.connectTimeout.count());
+        return;
+    case End::ReceiveTimeout:
+        failure.transport = Transport::ReceiveTimeout;
+        failure.description = QStringLiteral("Receiving data timeout[%1ms]").arg(settings.receiveTimeout.count());
+        return;
+    case End::Deadline:
+        failure.transport = Transport::ReceiveTimeout;
+        failure.description
+            = QStringLiteral("The request took longer than %1 s and was stopped")
+                  .arg(std::chrono::duration_cast<std::chrono::seconds>(settings.requestDeadline).count());
+        return;
+    case End::TooLarge:
+        failure.transport = Transport::OtherError;
+        failure.description = QStringLiteral("The reply is too large (more than %1 bytes)").arg(settings.maxReplyBytes);
+        return;
+    case End::Cancelled:
+        failure.transport = Transport::Cancelled;
+        failure.description = stoppedText(verb != "GET", reply.requestSent());
+        return;
+    case End::Certificate:
+        failure.transport = Transport::Certificate;
+        break;
+    case End::Refused:
+        failure.transport = Transport::Refused;
+        break;
+    case End::NoSuchHost:
+        failure.transport = Transport::NoSuchHost;
+        break;
+    case End::Running:
+    case End::Answered:
+    case End::OtherError:
+        failure.transport = Transport::OtherError;
+        break;
+    }
+    failure.description = reply.problem();
+}
 
 bool isJsonContentType(const QByteArray& contentType)
 {
@@ -181,6 +182,19 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
         data = form->encode(boundary);
     }
 
+    NetworkPolicy::prepare(request, settings);
+
+    // The window may stop waiting (its busy overlay's Cancel) at any point from here.
+    const bool write = verb != "GET";
+    auto stopping = std::make_shared<Stopping>();
+    RequestsInFlight::Entry waiting;
+    if (settings.inFlight)
+        waiting = settings.inFlight->enter(write, [stopping] {
+            stopping->asked = true;
+            if (stopping->reply)
+                stopping->reply->cancel();
+        });
+
     // Request hook: JSON replies, and the bearer token as it is stored right now.
     request.setRawHeader("Accept", "application/json");
     auto reading = SharedKeyValue().getToken();
@@ -188,70 +202,31 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     if (token && !token->isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
 
-    settings.applyTrust(request);
-    // A redirect is an answer outside 200..299 like any other: following it would
-    // send the token wherever the redirect points.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    FailedRequest failure;
+    failure.endpointPath = path;
+    if (stopping->asked) {
+        failure.transport = FailedRequest::Transport::Cancelled;
+        failure.description = stoppedText(write, false);
+        throw failure;
+    }
 
     // A new client for every request: nothing is shared between requests.
     std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(std::holds_alternative<std::monostate>(body)
-            ? client->sendCustomRequest(request, verb)
-            : client->sendCustomRequest(request, verb, data));
-    ReplyWatch watch(reply.get(), settings);
-    // A certificate that fails verification ends the request before anything of it is
-    // sent; nothing here ever ignores the errors. They are kept to name the cause.
-    auto certificateErrors = std::make_shared<QList<QSslError>>();
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, reply.get(),
-        [certificateErrors](const QList<QSslError>& errors) { *certificateErrors = errors; });
-    co_await reply.get();
+    GuardedReply reply(std::holds_alternative<std::monostate>(body) ? client->sendCustomRequest(request, verb)
+                                                                    : client->sendCustomRequest(request, verb, data),
+        NetworkPolicy::Limits::of(settings));
+    stopping->reply = &reply;
+    co_await qCoro(&reply, &GuardedReply::ended);
+    stopping->reply = nullptr;
 
-    FailedRequest failure;
-    failure.endpointPath = path;
-    switch (watch.reason()) {
-    case ReplyWatch::Stop::ConnectTimeout:
-        failure.transport = FailedRequest::Transport::ConnectTimeout;
-        failure.description = QStringLiteral("Connecting timed out [%1ms]").arg(settings.connectTimeout.count());
-        throw failure;
-    case ReplyWatch::Stop::ReceiveTimeout:
-        failure.transport = FailedRequest::Transport::ReceiveTimeout;
-        failure.description = QStringLiteral("Receiving data timeout[%1ms]").arg(settings.receiveTimeout.count());
-        throw failure;
-    case ReplyWatch::Stop::Deadline:
-        failure.transport = FailedRequest::Transport::ReceiveTimeout;
-        failure.description
-            = QStringLiteral("The request took longer than %1 s and was stopped")
-                  .arg(std::chrono::duration_cast<std::chrono::seconds>(settings.requestDeadline).count());
-        throw failure;
-    case ReplyWatch::Stop::TooLarge:
-        failure.transport = FailedRequest::Transport::OtherError;
-        failure.description = QStringLiteral("The reply is too large (more than %1 bytes)").arg(settings.maxReplyBytes);
-        throw failure;
-    case ReplyWatch::Stop::None:
-        break;
-    }
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Codes below 200 are connection and proxy failures; from 200 on, Qt merely
-    // mirrors the HTTP status the service answered with.
-    if (!status.isValid()
-        || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
-        if (!certificateErrors->isEmpty() || reply->error() == QNetworkReply::SslHandshakeFailedError) {
-            failure.transport = FailedRequest::Transport::Certificate;
-            failure.description = certificateErrors->isEmpty()
-                ? QStringLiteral("The secure connection failed: %1").arg(reply->errorString())
-                : certificateProblem(*certificateErrors, request.url().host());
-            throw failure;
-        }
-        failure.transport = reply->error() == QNetworkReply::ConnectionRefusedError ? FailedRequest::Transport::Refused
-            : reply->error() == QNetworkReply::HostNotFoundError ? FailedRequest::Transport::NoSuchHost
-                                                                 : FailedRequest::Transport::OtherError;
-        failure.description = reply->errorString();
+    if (reply.end() != GuardedReply::End::Answered) {
+        describeUnanswered(reply, verb, settings, failure);
         throw failure;
     }
 
-    const QByteArray raw = reply->readAll();
-    auto decode = [raw, type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), code = status.toInt()] {
+    const int code = reply.status();
+    const QByteArray raw = reply.takeBody();
+    auto decode = [raw, type = reply.contentType(), code] {
         Reply decoded;
         decoded.status = code;
         decoded.bytes = raw.size();

@@ -8,7 +8,7 @@
 #include <QFutureWatcher>
 #include <QMutex>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstddef>
@@ -52,8 +52,8 @@ private:
 };
 
 namespace {
-constexpr int transferTimeoutMs = 60000;
 constexpr int settledMs = 2000;
+constexpr int idleThreadMs = 1000;
 // Drawn pictures wait to be written until their burst is over (the screen waits for
 // the burst, not for the disk), but no more than this many: a long scroll is one
 // long burst.
@@ -81,15 +81,20 @@ PictureLoader::PictureLoader(const ImageStore::Options& options, std::shared_ptr
     // with nothing left to do the pool keeps one core free (workEnded).
     m_workers.setMaxThreadCount(QThread::idealThreadCount());
     m_writer.setMaxThreadCount(1);
+    // A burst's threads leave soon after it, rather than after Qt's 30 s, and give
+    // back their stacks; the next burst starts them again in microseconds. Qt's own
+    // pool is told the same: the decoding's image conversions spread over it.
+    for (QThreadPool* pool : {&m_workers, &m_writer, QThreadPool::globalInstance()})
+        pool->setExpiryTimeout(idleThreadMs);
 }
 
 PictureLoader::~PictureLoader()
 {
     m_workers.clear();
-    for (const QPointer<QNetworkReply>& reply : std::as_const(m_downloads)) {
+    for (const QPointer<GuardedReply>& reply : std::as_const(m_downloads)) {
         if (reply) {
             reply->disconnect(this);
-            reply->abort();
+            reply->cancel();
         }
     }
     m_workers.waitForDone();
@@ -117,7 +122,6 @@ QNetworkAccessManager& PictureLoader::network()
 {
     if (!m_network) {
         m_network = new QNetworkAccessManager(this);
-        m_network->setTransferTimeout(transferTimeoutMs);
     }
     return *m_network;
 }
@@ -170,32 +174,29 @@ void PictureLoader::download(const Job& job)
     QNetworkRequest request(job.url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    m_library.applyTrust(request);
-    QNetworkReply* reply = network().get(request);
+    NetworkPolicy::prepare(request, m_library);
+    NetworkPolicy::Limits limits;
+    limits.maxBytes = m_options.maxPictureBytes;
+    auto* reply = new GuardedReply(network().get(request), limits, this);
     m_downloads.insert(job.key, reply);
     workStarted();
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, key = job.key, reply](qint64 received, qint64 total) {
-        if (received > m_options.maxPictureBytes || total > m_options.maxPictureBytes) {
-            reply->abort();
-            return;
-        }
-        Q_EMIT progressed(key, received, total);
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, job, reply] { finishDownload(job, reply); });
+    connect(reply, &GuardedReply::progressed, this,
+        [this, key = job.key](qint64 received, qint64 total) { Q_EMIT progressed(key, received, total); });
+    connect(reply, &GuardedReply::ended, this, [this, job, reply] { finishDownload(job, reply); });
 }
 
-void PictureLoader::finishDownload(const Job& job, QNetworkReply* reply)
+void PictureLoader::finishDownload(const Job& job, GuardedReply* reply)
 {
     reply->deleteLater();
     m_downloads.remove(job.key);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || (status != 0 && (status < 200 || status > 299))) {
+    const int status = reply->status();
+    if (reply->end() != GuardedReply::End::Answered || status < 200 || status > 299) {
         Q_EMIT failed(job.key);
         workEnded();
         return;
     }
     decodeLater(
-        [disk = m_disk, buffers = m_readBuffers, budget = m_decoding, job, bytes = reply->readAll()] {
+        [disk = m_disk, buffers = m_readBuffers, budget = m_decoding, job, bytes = reply->takeBody()] {
             QImage picture = decodeWith(*buffers, *budget, bytes, job);
             if (disk && !picture.isNull())
                 disk->write(job.url, bytes);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/service/service_settings.h"
+#include "core/service/network_policy.h"
 #include "ui/pictures/image_store.h"
 
 #include <QHash>
@@ -13,7 +13,6 @@
 #include <vector>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 class CoverDiskCache;
 class ReadBuffers;
@@ -52,7 +51,7 @@ Q_SIGNALS:
 private:
     QNetworkAccessManager& network();
     void download(const Job& job);
-    void finishDownload(const Job& job, QNetworkReply* reply);
+    void finishDownload(const Job& job, GuardedReply* reply);
     // Runs `work` (bytes to picture) on the pool, then `done` with its picture here.
     void decodeLater(std::function<QImage()> work, std::function<void(QImage)> done);
     // Hands over a freshly decoded picture and keeps it, as drawn, for the disk.
@@ -71,7 +70,7 @@ private:
     std::shared_ptr<DecodeBudget> m_decoding;  // the same
     QThreadPool m_workers;  // its work touches nothing of this object
     QThreadPool m_writer;  // writes drawn pictures, one thread; never cleared
-    QHash<QString, QPointer<QNetworkReply>> m_downloads;
+    QHash<QString, QPointer<GuardedReply>> m_downloads;
     int m_working = 0;  // pictures being read, downloaded or decoded
     QTimer* m_settled = nullptr;  // a quiet while after the last picture: return the freed memory
 };

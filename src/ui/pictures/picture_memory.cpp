@@ -11,6 +11,7 @@ void keepLargeBlocksOutOfTheHeap()
 #if defined(__GLIBC__)
     constexpr int largeBlockBytes = 128 * 1024;  // glibc's own starting threshold, now fixed
     mallopt(M_MMAP_THRESHOLD, largeBlockBytes);
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

@@ -4,7 +4,11 @@
 // decoding threads. glibc raises its mmap threshold after such a block is freed, so
 // later ones come from the heap arenas and their freed space stays resident: after a
 // thousand covers that was 20 MB more than the covers held. Keeping the threshold
-// fixed returns each large block to the system when it is freed. Call once, first thing.
+// fixed returns each large block to the system when it is freed. It also keeps the
+// heap to two arenas: every decoding thread otherwise gets one of its own (up to eight
+// a core), each holding its own free pages (0.9 MB more once a first screen settles on
+// 15 cores); with one arena for all, the decoding threads queued on its lock (the
+// first screen's covers 7 ms later). Call once, first thing.
 void keepLargeBlocksOutOfTheHeap();
 
 // Even so, a burst of downloads and decodes leaves freed small blocks spread through

@@ -1,6 +1,7 @@
 #include "ui/widgets/titlebar/window_buttons.h"
 #include "ui/context/desk_screen.h"
 
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/custom_button.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/titlebar/window_control.h"
@@ -34,6 +35,9 @@ WindowButtons::WindowButtons(QColor background, QColor hover, QWidget* parent)
     m_minimize->setAccessibleName(tr("Minimize"));
     m_close->setAccessibleName(tr("Close"));
     m_close->setToolTip(DeskKeys::tip(tr("Close"), DeskKeys::quit()));
+
+    // Minimising or closing a window that waits for the library stays possible.
+    BusyOverlay::keepUsable(this);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
