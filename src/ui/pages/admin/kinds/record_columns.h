@@ -125,9 +125,11 @@ AdminListDefinition listOf(AdminListDefinition list, RecordColumns<typename Fami
     list.fetch = [columns](ServiceSettings settings, int number) {
         return ListRequests::page<Family>(columns, std::move(settings), number);
     };
-    list.search = [columns](ServiceSettings settings, QString keyword, int number) {
-        return ListRequests::search<Family, CatalogueSearch>(columns, std::move(settings), std::move(keyword), number);
-    };
+    if constexpr (Family::searchable || !std::is_void_v<CatalogueSearch>)
+        list.search = [columns](ServiceSettings settings, QString keyword, int number) {
+            return ListRequests::search<Family, CatalogueSearch>(
+                columns, std::move(settings), std::move(keyword), number);
+        };
     list.destroy = [](ServiceSettings settings, QVariant key) {
         return ListRequests::destroy<Family>(std::move(settings), std::move(key));
     };
