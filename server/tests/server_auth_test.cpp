@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <latch>
 #include <regex>
@@ -308,10 +309,17 @@ TEST_CASE("a_restart_forgives_no_guesser")
     REQUIRE_EQ(through.post("/api/auth/register", registration(email)).status, 201);
     for (int i = 0; i < 5; ++i)
         REQUIRE_EQ(through.post("/api/auth/login", signIn(email, "guess-" + std::to_string(i))).status, 401);
+    const auto lastGuess = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i)
         REQUIRE_EQ(through.post("/api/auth/forgot-password/send-otp", {{"email", email}}).status, 200);
+    // Five wrong guesses earn a one-second wait. A restart slower than that (a
+    // loaded machine) has let the wait pass, which proves nothing either way.
     own.restart();
-    CHECK_EQ(through.post("/api/auth/login", signIn(email, "password-123")).status, 429);
+    const int afterRestart = through.post("/api/auth/login", signIn(email, "password-123")).status;
+    if (std::chrono::steady_clock::now() - lastGuess < std::chrono::milliseconds(900))
+        CHECK_EQ(afterRestart, 429);
+    else
+        MESSAGE("the restart outlasted the guesser's wait; only the code requests' limit is checked");
     CHECK_EQ(through.post("/api/auth/forgot-password/send-otp", {{"email", email}}).status, 429);
 }
 

@@ -118,7 +118,7 @@ private Q_SLOTS:
     void saysHowManyCopiesAreOnTheShelf_data()
     {
         QTest::addColumn<QByteArray>("extra");
-        QTest::addColumn<QString>("line");  // empty: no line at all
+        QTest::addColumn<QString>("line");  // what "Available in library " says
         QTest::newRow("some on the shelf")
             << QByteArray(R"("quantity":3,"availability":{"copies":3,"on_shelf":2,"next_due":"2027-03-12"})")
             << QStringLiteral("2 of 3 copies on the shelf");
@@ -133,16 +133,15 @@ private Q_SLOTS:
             << QStringLiteral("All copies are out");
         QTest::newRow("no copies") << QByteArray(
             R"("quantity":0,"availability":{"copies":0,"on_shelf":0,"next_due":null})")
-                                   << QString();
-        QTest::newRow("a library without copies") << QByteArray(R"("quantity":2)") << QString();
+                                   << QStringLiteral("0");
+        QTest::newRow("a library without copies") << QByteArray(R"("quantity":2)") << QStringLiteral("2");
     }
     void saysHowManyCopiesAreOnTheShelf()
     {
         QFETCH(QByteArray, extra);
         QFETCH(QString, line);
         openBook(bookReply(extra));
-        auto* shelf = detail()->findChild<QLabel*>(QStringLiteral("bookShelf"));
-        QCOMPARE(shelf ? shelf->text() : QString(), line);
+        QCOMPARE(detail()->facts(), (Facts{{"Available in library ", line}}));
     }
     void loadsWithAProgressIndicator()
     {
@@ -262,9 +261,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("reason");  // empty: "Borrow Book" is enabled
         QTest::newRow("some lent") << QByteArray(R"("quantity":4,"availability":{"copies":4,"on_shelf":3})")
-                                   << QStringLiteral("3 of 4") << QString();
+                                   << QStringLiteral("3 of 4 copies on the shelf") << QString();
         QTest::newRow("all lent") << QByteArray(R"("quantity":2,"availability":{"copies":2,"on_shelf":0})")
-                                  << QStringLiteral("0 of 2")
+                                  << QStringLiteral("All copies are out")
                                   << QStringLiteral("Every copy is lent out: none is on the shelf now.");
         QTest::newRow("none held") << QByteArray(R"("quantity":0,"availability":{"copies":0,"on_shelf":0})")
                                    << QStringLiteral("0") << QStringLiteral("The library holds no copy of this book.");
@@ -361,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(app->busyOverlay().isVisible());
         QTRY_VERIFY(cardTexts(app.get()).contains(QStringLiteral("Success! | Book successfully borrowed")));
         QVERIFY(!app->busyOverlay().isVisible());
-        QTRY_COMPARE(detail()->facts(), (Facts{{"Available in library ", "1 of 2"}}));
+        QTRY_COMPARE(detail()->facts(), (Facts{{"Available in library ", "1 of 2 copies on the shelf"}}));
         QCOMPARE(server->requestCount(), asked + 2);
         QCOMPARE(server->requests().at(asked + 1).path, QByteArray("/api/books/book-1"));
         const RecordedRequest sent = server->requests().at(asked);

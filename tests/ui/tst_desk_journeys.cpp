@@ -10,6 +10,7 @@
 #include "ui/pages/admin/circulation/circulation_desk_screen.h"
 #include "ui/pages/admin/circulation/patron_panel.h"
 #include "ui/pages/admin/circulation/scan_field.h"
+#include "ui/pages/user/book/book_detail.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -196,11 +197,14 @@ private Q_SLOTS:
         const QDate due = QDate::fromString(
             QString::fromStdString(lends.body["data"]["lends"][0]["due_date"].get<std::string>()), Qt::ISODate);
         m_trip->app().router().navigateTo(QString::fromStdString("/book/" + slug));
-        QLabel* shelf = nullptr;
-        QTRY_VERIFY((shelf = m_trip->screen()->findChild<QLabel*>(QStringLiteral("bookShelf"))));
-        QCOMPARE(shelf->text(),
-            QStringLiteral("All copies are out; the next is due ")
-                + QLocale(QLocale::English).toString(due, QStringLiteral("d MMMM yyyy")));
+        const QString expected = QStringLiteral("All copies are out; the next is due ")
+            + QLocale(QLocale::English).toString(due, QStringLiteral("d MMMM yyyy"));
+        // The page shows the book once its load is in (under load that takes a while).
+        const auto says = [&] {
+            auto* page = qobject_cast<BookDetail*>(m_trip->screen());
+            return page && page->facts().contains({QStringLiteral("Available in library "), expected});
+        };
+        QVERIFY2(QTest::qWaitFor(says, 15000), qPrintable(expected));
     }
 
     void aVisitLendsRefusesUndoesReturnsAndRenews()

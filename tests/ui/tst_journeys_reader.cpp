@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         auto* detail = qobject_cast<BookDetail*>(trip.screen());
         QVERIFY(detail);
-        QVERIFY(QTest::qWaitFor([&] { return shelfFact(detail) == QLatin1String("1 of 1"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return shelfFact(detail) == QLatin1String("1 of 1 copy on the shelf"); }, 5000));
         QVERIFY(trip.click(QStringLiteral("Borrow Book")));
         QVERIFY(QTest::qWaitFor([&] { return detail->borrowDialog() != nullptr; }, 5000));
         const QDate today = QDate::currentDate();
@@ -164,7 +164,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 detail = qobject_cast<BookDetail*>(trip.screen());
-                return detail && detail->area() == BookDetail::Area::Book && shelfFact(detail) == "0 of 1";
+                return detail && detail->area() == BookDetail::Area::Book
+                    && shelfFact(detail).startsWith(QLatin1String("The only copy is out"));
             },
             5000));
         QVERIFY(!detail->borrowButton()->isEnabled());

@@ -116,6 +116,12 @@ BookDetail::Area BookDetail::area() const
 
 QString BookDetail::availableText(const Book& book)
 {
+    // A library with copies says how many are on the shelf, or when the next comes back.
+    if (book.availability) {
+        const QString shelf = shelfText(*book.availability);
+        if (!shelf.isEmpty())
+            return shelf;
+    }
     if (!book.quantity)
         return book.onShelf() ? QString::number(*book.onShelf()) : tr("Unknown");
     // The copies the library holds are not all on the shelf while some are lent.
@@ -254,11 +260,6 @@ void BookDetail::showBook(const Book& book)
         addFact(tr("Published Date "), publishedText(book.publishedAt->date()));
     addFact(tr("Available in library "), availableText(book));
     info->addWidget(m_factsBox);
-    if (book.availability && !shelfText(*book.availability).isEmpty()) {
-        auto* shelf = text(shelfText(*book.availability), Theme::font::detailFact, infoCell);
-        shelf->setObjectName(QStringLiteral("bookShelf"));
-        info->addWidget(shelf);
-    }
     info->addWidget(divider(infoCell));
 
     const QString description = book.description.value_or(QString());
