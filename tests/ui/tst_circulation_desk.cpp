@@ -13,6 +13,8 @@
 #include "ui/pages/admin/circulation/desk_sounds.h"
 #include "ui/pages/admin/circulation/patron_panel.h"
 #include "ui/pages/admin/circulation/scan_field.h"
+#include "ui/print/print_items.h"
+#include "ui/print/print_memory.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/sidebar/sidebar.h"
 
@@ -21,8 +23,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 
 namespace {
@@ -246,6 +250,36 @@ void CirculationDeskTest::aVisitLendsRefusesUndoesReturnsAndRenews()
     QCOMPARE(QApplication::focusWidget(), field);
     QVERIFY(field->text().isEmpty());
     QVERIFY(uitest::cardTexts(open.app.get()).isEmpty());  // results are lines, never cards
+
+    // The visit's receipt: the returned book, the renewed one with its new due date; the
+    // check-out taken back and the refusal are not on it.
+    const Receipt receipt = open.desk->batchReceipt();
+    QCOMPARE(receipt.patronName, QStringLiteral("Ada Reader"));
+    QCOMPARE(receipt.patronCard, QStringLiteral("P0000007"));
+    const QList<Receipt::Line> expected{
+        {QString::fromStdString(title(1)), QString::fromStdString(barcode(1)), QDate(), true},
+        {QString::fromStdString(title(2)), QString::fromStdString(barcode(2)), QDate::currentDate().addDays(28),
+            false}};
+    QCOMPARE(receipt.lines, expected);
+
+    // With the setting on, the next patron prints this one's receipt: with no receipt printer
+    // chosen yet, the print dialog asks for one.
+    PrintMemory::setReceiptAfterEveryPatron(true);
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&asked] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QPrintDialog*>(top); dialog && dialog->isVisible()) {
+                asked = true;
+                dialog->reject();
+            }
+    });
+    watch.start(50);
+    QTest::mouseClick(open.desk->findChild<QPushButton*>(QStringLiteral("deskNextPatron")), Qt::LeftButton);
+    PrintMemory::setReceiptAfterEveryPatron(false);
+    QTRY_VERIFY(asked);
+    QVERIFY(!open.desk->desk().patron());
+    QVERIFY(open.desk->batchReceipt().lines.isEmpty());
 }
 
 void CirculationDeskTest::typedWordsFindPatrons()

@@ -9,6 +9,8 @@
 #include "ui/pages/admin/books/copies_panel.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/pages/admin/list/admin_list_page.h"
+#include "ui/print/page_run.h"
+#include "ui/print/print_job_dialog.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
@@ -17,9 +19,12 @@
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <mutex>
 #include <ranges>
@@ -83,6 +88,19 @@ class CopiesAndCardsTest : public QObject {
         app = uitest::openApp(*server, QStringLiteral("/admin/books/dune"));
         QVERIFY(app);
         QTRY_COMPARE(text("book_title"), QStringLiteral("Dune"));
+    }
+    // The text of the PDF the print window's job makes.
+    static QString pdfText(const PrintJobDialog& dialog)
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("out.pdf"));
+        PageRun run(dialog.job().document(), std::make_shared<QPdfWriter>(file));
+        if (!run.runToEnd())
+            return {};
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        pdftotext.waitForFinished(30000);
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
     RecordedRequest lastChange() const
     {
@@ -286,6 +304,46 @@ private Q_SLOTS:
         QTRY_VERIFY(lastChange().method == "PUT");
         QCOMPARE(lastChange().path, QByteArray("/api/admin/users/9"));
         QVERIFY2(lastChange().body.contains(R"("card":"LIB-42")"), lastChange().body.constData());
+    }
+
+    // From the form to the paper: the print window's job makes the labels of the book's copies.
+    void theBookFormPrintsItsCopiesLabels()
+    {
+        server->setCapabilities(ScriptedReply::json(200, offered));
+        openBook();
+        QTRY_VERIFY(panel() && panel()->table()->rowCount() == 2);
+        QVERIFY(panel()->printLabelsButton()->isEnabled());
+        QTest::mouseClick(panel()->printLabelsButton(), Qt::LeftButton);
+        auto* dialog = app->findChild<PrintJobDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("2 labels on 1 page"));
+        const QString text = pdfText(*dialog);
+        for (const char* expected : {"C000001", "C000002", "Dune", "A3"})
+            QVERIFY2(text.contains(QLatin1String(expected)), expected);
+        dialog->close();
+    }
+
+    void theUserFormPrintsTheCard()
+    {
+        server->setCapabilities(ScriptedReply::json(200, offered));
+        server->setResponder([](const RecordedRequest&) {
+            return ScriptedReply::json(200,
+                R"({"data":{"id":9,"name":"Ann","email":"ann@x.io","address":"Elm 1",)"
+                R"("role":{"id":2,"name":"user"},"card":"P0000009"}})");
+        });
+        app = uitest::openApp(*server, QStringLiteral("/admin/users/9"));
+        QVERIFY(app);
+        QTRY_COMPARE(text("card"), QStringLiteral("P0000009"));
+        auto* print = form()->findChild<QPushButton*>(QStringLiteral("printCard"));
+        QVERIFY(print);
+        QTest::mouseClick(print, Qt::LeftButton);
+        auto* dialog = app->findChild<PrintJobDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("1 card on 1 page"));
+        const QString text = pdfText(*dialog);
+        QVERIFY(text.contains(QStringLiteral("Ann")));
+        QVERIFY(text.contains(QStringLiteral("P0000009")));
+        dialog->close();
     }
 };
 

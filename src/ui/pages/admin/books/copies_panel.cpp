@@ -2,6 +2,8 @@
 
 #include "core/helper/long_date.h"
 #include "core/repositories/admin_copy_service.h"
+#include "ui/print/copy_labels.h"
+#include "ui/print/print_dialogs.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
@@ -82,6 +84,8 @@ CopiesPanel::CopiesPanel(ServiceSettings settings, QString bookSlug, QWidget* pa
     for (QPushButton* b : {m_lost, m_repair, m_shelved, m_remove})
         changes->addWidget(b);
     changes->addStretch(1);
+    m_printLabels = button(tr("Print labels…"), "copyLabels", this);
+    changes->addWidget(m_printLabels);
     column->addLayout(changes);
 
     auto* adding = new QHBoxLayout;
@@ -115,6 +119,8 @@ CopiesPanel::CopiesPanel(ServiceSettings settings, QString bookSlug, QWidget* pa
     connect(m_repair, &QPushButton::clicked, this, [this] { setStatus(Copy::Status::Repair); });
     connect(m_shelved, &QPushButton::clicked, this, [this] { setStatus(Copy::Status::Available); });
     connect(m_remove, &QPushButton::clicked, this, &CopiesPanel::removeCopy);
+    connect(m_printLabels, &QPushButton::clicked, this,
+        [this] { PrintDialogs::labels(window(), labelsOfCopies(m_copies)); });
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &CopiesPanel::showSelection);
     showSelection();
     reload();
@@ -178,6 +184,7 @@ void CopiesPanel::showSelection()
     m_repair->setEnabled(copy && !out && copy->status != Copy::Status::Repair);
     m_shelved->setEnabled(copy && (copy->status == Copy::Status::Lost || copy->status == Copy::Status::Repair));
     m_remove->setEnabled(copy && !out);
+    m_printLabels->setEnabled(!labelsOfCopies(m_copies).isEmpty());
 }
 
 void CopiesPanel::refuse(const QString& message)

@@ -26,6 +26,7 @@ public:
     QTableWidget* table() const { return m_table; }
     QLineEdit* barcodeField() const { return m_barcode; }
     QLabel* messageLabel() const { return m_message; }
+    QPushButton* printLabelsButton() const { return m_printLabels; }
 
 Q_SIGNALS:
     // The copies changed: the book's quantity is now this many (the copies not lost).
@@ -52,6 +53,7 @@ private:
     QPushButton* m_repair;
     QPushButton* m_shelved;
     QPushButton* m_remove;
+    QPushButton* m_printLabels;
     QLabel* m_message;
     bool m_announce = false;
     CallGuard m_load;

@@ -8,6 +8,9 @@
 #include "ui/pages/admin/circulation/patron_panel.h"
 #include "ui/pages/admin/circulation/patron_pick.h"
 #include "ui/pages/admin/circulation/scan_field.h"
+#include "ui/print/desk_receipt.h"
+#include "ui/print/print_dialogs.h"
+#include "ui/print/print_memory.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/modal_overlay.h"
 
@@ -16,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -63,6 +67,13 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
     m_nextPatron->setFocusPolicy(Qt::NoFocus);
     Theme::style::setRole(*m_nextPatron, Theme::style::Role::neutral);
     modes->addWidget(m_nextPatron);
+    m_receipt = new QPushButton(tr("Receipt…"), this);
+    m_receipt->setObjectName(QStringLiteral("deskReceipt"));
+    m_receipt->setFocusPolicy(Qt::NoFocus);
+    m_receipt->setToolTip(tr("Paper and printing of receipts; %1 prints this patron's receipt")
+                              .arg(QKeySequence(QKeySequence::Print).toString(QKeySequence::NativeText)));
+    Theme::style::setRole(*m_receipt, Theme::style::Role::neutral);
+    modes->addWidget(m_receipt);
     m_soundsBox = new QCheckBox(tr("Sounds"), this);
     m_soundsBox->setObjectName(QStringLiteral("deskSounds"));
     m_soundsBox->setFocusPolicy(Qt::NoFocus);
@@ -102,6 +113,9 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
         m_desk->clearPatron();
         takeKeyboardBack();
     });
+    auto* printKey = new QShortcut(QKeySequence::Print, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(printKey, &QShortcut::activated, this, &CirculationDeskScreen::printReceipt);
+    connect(m_receipt, &QPushButton::clicked, this, [this] { PrintDialogs::receipt(window(), batchReceipt()); });
     connect(m_soundsBox, &QCheckBox::toggled, this, [this](bool on) {
         m_sounds->setOn(on);
         takeKeyboardBack();
@@ -204,8 +218,46 @@ void CirculationDeskScreen::showPending(int pending)
                                         : QString());
 }
 
+Receipt CirculationDeskScreen::batchReceipt() const
+{
+    const std::vector<DeskLine>& lines = m_desk->lines();
+    const std::size_t batch = lines.size() - std::min(m_batchStart, lines.size());
+    return receiptOfBatch(
+        {lines.begin(), lines.begin() + std::ptrdiff_t(batch)}, m_batchName, m_batchCard, QDate::currentDate());
+}
+
+void CirculationDeskScreen::printReceipt()
+{
+    const Receipt receipt = batchReceipt();
+    if (!m_batchPatron || receipt.lines.isEmpty()) {
+        QMessageBox::information(window(), tr("Receipt"),
+            m_batchPatron ? tr("Nothing was checked out or in for this patron yet.")
+                          : tr("No patron is at the desk: scan a card first."));
+        return;
+    }
+    PrintDialogs::printReceiptNow(window(), receipt);
+}
+
+void CirculationDeskScreen::followBatch()
+{
+    const auto& now = m_desk->patron();
+    const std::optional<int> id = now ? now->patron.id : std::nullopt;
+    if (now.has_value() == m_batchPatron.has_value() && id == m_batchPatron.value_or(std::nullopt))
+        return;  // the same patron, whose lends changed
+    if (m_batchPatron && PrintMemory::receiptAfterEveryPatron()) {
+        const Receipt receipt = batchReceipt();
+        if (!receipt.lines.isEmpty())
+            PrintDialogs::printReceiptNow(window(), receipt);
+    }
+    m_batchPatron = now ? std::optional(id) : std::nullopt;
+    m_batchName = now ? now->patron.name.value_or(QString()) : QString();
+    m_batchCard = now ? now->patron.card.value_or(QString()) : QString();
+    m_batchStart = m_desk->lines().size();
+}
+
 void CirculationDeskScreen::showPatron()
 {
+    followBatch();
     m_patron->show(m_desk->patron(), m_desk->borrowBlock());
     m_nextPatron->setEnabled(m_desk->patron().has_value());
     takeKeyboardBack();
@@ -235,4 +287,6 @@ void CirculationDeskScreen::resizeEvent(QResizeEvent* event)
 void CirculationDeskScreen::placePanes()
 {
     m_panes->setDirection(width() >= sideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // A narrow desk keeps its row for the modes; Ctrl+P prints the receipt there all the same.
+    m_receipt->setVisible(width() >= sideBySideWidth);
 }

@@ -3,6 +3,9 @@
 #include "ui/context/desk_screen.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 
+#include <cstddef>
+#include <optional>
+
 class CirculationDesk;
 class DeskSounds;
 class PatronPanel;
@@ -13,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class ScanField;
 struct DeskLine;
+struct Receipt;
 
 // The circulation desk ("/admin/desk"): one scan field that always has the keyboard,
 // the patron at the desk, the mode (F2 Check out, F3 Check in, F4 Renew) and this
@@ -30,6 +34,9 @@ public:
     QListWidget* sessionList() const { return m_session; }
     PatronPanel* patronPanel() const { return m_patron; }
     DeskSounds& sounds() const { return *m_sounds; }
+    QPushButton* receiptButton() const { return m_receipt; }
+    // The receipt of the current patron's batch: what this visit did since they came to the desk.
+    Receipt batchReceipt() const;
 
     bool focusSearch() override;
     bool reload() override;
@@ -44,6 +51,9 @@ private:
     void showMode();
     void showPending(int pending);
     void showPatron();
+    void printReceipt();
+    // A new patron starts a batch; the one before gets a receipt when the setting asks for it.
+    void followBatch();
     // Gives the keyboard back to the scan field unless a dialog holds it.
     void takeKeyboardBack();
     void placePanes();
@@ -55,6 +65,12 @@ private:
     QLabel* m_pendingLabel;
     QCheckBox* m_soundsBox;
     QPushButton* m_nextPatron;
+    QPushButton* m_receipt;
+    // The patron whose batch is running (its id, which may be unknown), and where it began.
+    std::optional<std::optional<int>> m_batchPatron;
+    QString m_batchName;
+    QString m_batchCard;
+    std::size_t m_batchStart = 0;
     QList<QPushButton*> m_modeButtons;
     PatronPanel* m_patron;
     QListWidget* m_session;

@@ -8,8 +8,14 @@
 #include "ui/pages/admin/form/holder_link.h"
 #include "ui/pages/admin/form/item_loaders.h"
 #include "ui/pages/admin/form/item_text.h"
+#include "ui/print/print_dialogs.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -105,7 +111,34 @@ void UserFormScreen::addCardField()
         *form(), {.label = QStringLiteral("Card number"), .controlName = QStringLiteral("card")}, fieldArea());
     connect(card, &CustomTextField::submitted, this, &AdminFormScreen::store);
     m_card = card;
-    addCell(card, fromMedium(12));
+    if (m_mode == FormMode::Create) {
+        addCell(card, fromMedium(12));
+        return;
+    }
+    addCell(card, fromMedium(9));
+    // The button sits level with the field's box, under the field's label.
+    auto* cell = new QWidget(fieldArea());
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(1);
+    auto* print = new QPushButton(QStringLiteral("Print card…"), cell);
+    print->setObjectName(QStringLiteral("printCard"));
+    print->setMinimumHeight(card->sizeHint().height() / 2);
+    Theme::style::setRole(*print, Theme::style::Role::neutral);
+    column->addWidget(print);
+    connect(print, &QPushButton::clicked, this, &UserFormScreen::printCard);
+    addCell(cell, fromMedium(3));
+}
+
+void UserFormScreen::printCard()
+{
+    const QString card = form()->control(QStringLiteral("card"))->text().trimmed();
+    if (card.isEmpty()) {
+        QMessageBox::information(window(), QStringLiteral("Print card"),
+            QStringLiteral("This user has no card number yet: save the form and the library gives one."));
+        return;
+    }
+    PrintDialogs::cards(window(), {{card, form()->control(QStringLiteral("name"))->text().trimmed()}});
 }
 
 void UserFormScreen::load()

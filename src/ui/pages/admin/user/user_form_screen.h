@@ -22,6 +22,8 @@ private:
     // A library with circulation has card numbers: the form shows and edits the user's.
     void addCardField();
     bool hasCardField() const { return m_card != nullptr; }
+    // The card as the form shows it, on a card-sized page or a sheet of cards.
+    void printCard();
 
     FormMode m_mode;
     QString m_id;
