@@ -9,6 +9,7 @@
 #include "ui/pages/admin/circulation/circulation_desk_screen.h"
 #include "ui/pages/admin/circulation/loan_rules_screen.h"
 #include "ui/pages/admin/circulation/scan_field.h"
+#include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/book/hold_panel.h"
 #include "ui/pages/user/lend/lend_page.h"
@@ -140,6 +141,42 @@ private Q_SLOTS:
         const sbtest::Reply held = m_trip->api().get("/api/admin/holds?page=1&limit=20", m_admin);
         QVERIFY(held.body["data"]["data"][0]["status"] == "ready");
         QVERIFY(held.body["data"]["data"][0]["copy"]["barcode"] == barcode);
+    }
+
+    // A hold the desk readied shows in the administration's Holds list and its notice in
+    // the Notices list; cancelling it from its row ends it in the library.
+    void theHoldsListCancelsAReadyHoldAndTheNoticesListShowsItsNotice()
+    {
+        const auto [otherToken, otherId] = m_trip->api().newReader("Returning Reader");
+        const auto [slug, barcode] = bookAllOut(cardOf(otherId));
+        QVERIFY(!slug.empty());
+        const std::string reader = m_trip->api().login(sbtest::readerEmail, sbtest::readerPassword);
+        const sbtest::Reply placed = m_trip->api().post("/api/books/" + slug + "/holds", Json::object(), reader);
+        QCOMPARE(placed.status, 201);
+        const int holdId = placed.body["data"]["id"];
+        QCOMPARE(m_trip->api().post("/api/admin/desk/checkin", {{"item", barcode}}, m_admin).status, 200);
+        QCOMPARE(m_trip->api().post("/api/admin/notices/run", Json::object(), m_admin).status, 200);
+
+        QVERIFY(m_trip->signInAsAdmin());
+        QVERIFY(QTest::qWaitFor([this] { return m_trip->clickSidebar(QStringLiteral("Notices")); }));
+        QVERIFY(m_trip->waitForPath(QStringLiteral("/admin/notices")));
+        QTRY_VERIFY(m_trip->listPage() && m_trip->listPage()->table()->rowCount() >= 1);
+        QVERIFY(!m_trip->listPage()->addButton()->isVisible());
+        QVERIFY(cellsOf(m_trip->listPage()->table(), QStringLiteral("kind")).contains(QStringLiteral("Hold ready")));
+
+        QVERIFY(m_trip->clickSidebar(QStringLiteral("Holds")));
+        QVERIFY(m_trip->waitForPath(QStringLiteral("/admin/holds")));
+        QTRY_VERIFY(m_trip->listPage() && m_trip->listPage()->table()->rowCount() == 1);
+        QVERIFY(cellsOf(m_trip->listPage()->table(), QStringLiteral("state"))
+                    .value(0)
+                    .startsWith(QStringLiteral("Ready until ")));
+        QVERIFY(m_trip->pressRowButton(QString::number(holdId), QStringLiteral("Cancel")));
+        QVERIFY(m_trip->click(QStringLiteral("Yes")));
+        QTRY_VERIFY(
+            m_trip->api().get("/api/holds?page=1&limit=20", reader).body["data"]["data"][0]["status"] == "cancelled");
+        // The copy it had set aside goes back to the shelf.
+        const sbtest::Reply book = m_trip->api().get("/api/books/" + slug);
+        QVERIFY(book.body["data"]["availability"]["on_shelf"] == 1);
     }
 
     void aRenewalIsGrantedAndThenRefusedWhileAnotherReaderWaits()
