@@ -11,10 +11,10 @@
 #include "frame_clock.h"
 #include "resident_memory.h"
 #include "routes/router.h"
+#include "ui/catalogue/book_grid_view.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/pictures/image_store.h"
 #include "ui/pictures/picture_memory.h"
-#include "ui/widgets/card/book_grid_view.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -21,8 +21,8 @@
 #include "app/start_options.h"
 #include "app/start_warm_up.h"
 #include "resident_memory.h"
+#include "ui/catalogue/book_grid_view.h"
 #include "ui/pictures/picture_memory.h"
-#include "ui/widgets/card/book_grid_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,6 +11,7 @@
 #include "routes/route_table.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/context/form_drafts.h"
 #include "ui/pictures/image_store.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/snackbar/message_host.h"
@@ -19,7 +20,7 @@
 #include "database/library_address_setting.h"
 #include "database/shared_key_value.h"
 #include "database/window_geometry_setting.h"
-#include "ui/widgets/dialog/library_address_dialog.h"
+#include "ui/pages/library_address/library_address_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/snackbar/message_subject.h"
 
@@ -111,10 +112,17 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
             return;
         self->busyOverlay().hide();
         Router& router = self->router();
-        // After signing in again the person is back where the session ended.
+        // After signing in again the person is back where the session ended, with what
+        // they had typed there.
         if (router.routes().match(router.currentPath()).module != RouteModule::Auth)
             router.setAfterSignIn(router.currentPath());
-        router.navigateTo(QStringLiteral("/auth/login"));
+        if (LeaveGuard* guard = router.currentGuard(); guard && guard->hasUnsavedChanges()) {
+            guard->keepUntilSignedIn();
+            CustomSnackbar(&self->messages())
+                .showMaterial(QStringLiteral("Signed out"), ContentType::help,
+                    QStringLiteral("Your session ended; sign in to save your changes"));
+        }
+        router.navigateToUnasked(QStringLiteral("/auth/login"));
     };
     // The window's requests while they wait: the busy overlay can stop them, and
     // closing asks first while a change is on its way.
@@ -148,11 +156,12 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
 
     // The form controls are shared by every form for the whole run.
     m_forms = std::make_unique<CustomFormControl>();
+    m_drafts = std::make_unique<FormDrafts>();
     // Covers: one store for the run, its disk cache in the user's cache folder.
     m_images = new ImageStore(ImageStore::defaults(), this);
     m_images->trustLibrary(m_holders->settings());
     m_context = std::make_unique<AppContext>(
-        *m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images, kinds);
+        *m_holders, *m_router, *m_busy, *m_messages, *m_account, *m_forms, *m_images, kinds, *m_drafts);
     m_context->setLibraryAddressOpener([this] { openLibraryAddress(); });
     auto* addressShortcut = new QAction(tr("Library address"), this);
     addressShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));

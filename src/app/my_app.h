@@ -9,6 +9,7 @@
 
 class AccountSession;
 class CustomFormControl;
+class FormDrafts;
 class HolderScope;
 class ImageStore;
 class AppContext;
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<HolderScope> m_holders;
     std::unique_ptr<AccountSession> m_account;
     std::unique_ptr<CustomFormControl> m_forms;
+    std::unique_ptr<FormDrafts> m_drafts;
     ImageStore* m_images;
     MessageHost* m_messages;
     BusyOverlay* m_busy;

@@ -26,6 +26,30 @@ void Router::start(const QString& path)
 
 void Router::navigateTo(const QString& path)
 {
+    leaveThen([self = QPointer<Router>(this), path] {
+        if (self)
+            self->navigateToUnasked(path);
+    });
+}
+
+void Router::leaveThen(std::function<void()> move)
+{
+    LeaveGuard* guard = currentGuard();
+    if (guard && guard->hasUnsavedChanges())
+        guard->askToLeave(std::move(move));
+    else
+        move();
+}
+
+LeaveGuard* Router::currentGuard() const
+{
+    if (auto* inner = dynamic_cast<LeaveGuard*>(currentInnerScreen()))
+        return inner;
+    return dynamic_cast<LeaveGuard*>(currentScreen());
+}
+
+void Router::navigateToUnasked(const QString& path)
+{
     const quint64 request = ++m_navigateRequests;
     qint64 wait = 0;
     if (m_lastNavigateRequest.isValid())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "routes/leave_guard.h"
 #include "routes/route_table.h"
 #include "routes/sidebar_controller.h"
 
@@ -33,8 +34,16 @@ public:
     const RouteTable& routes() const { return m_routes; }
     void start(const QString& path = QStringLiteral("/"));
 
-    // The four moves.
+    // The four moves. Navigate-to first asks a current screen with unsaved changes
+    // (a LeaveGuard) whether to leave it.
     void navigateTo(const QString& path);  // spaced 500 ms apart; the last request wins
+    // The same without asking: an ended session, or a move the guard already allowed.
+    void navigateToUnasked(const QString& path);
+    // Runs `move` now, or once the person agreed to leave the current screen's unsaved
+    // changes (never when they decline).
+    void leaveThen(std::function<void()> move);
+    // The current screen's guard (the administration inner screen's), if it has one.
+    LeaveGuard* currentGuard() const;
     void replaceWith(const QString& path);
     void open(const QString& path);
     void goBack();

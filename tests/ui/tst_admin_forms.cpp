@@ -16,6 +16,10 @@
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 #include "ui/widgets/support/busy_overlay.h"
 
+#include "routes/sidebar_controller.h"
+#include "ui/widgets/dialog/question_dialog.h"
+#include "ui/widgets/sidebar/sidebar.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QLabel>
@@ -391,7 +395,7 @@ private Q_SLOTS:
         control("book_quantity")->setValue(QStringLiteral("7"));
         control("book_authors")->setValue(QStringList{"3. Ann"});
         server->enqueue(ScriptedReply::json(200, R"({"data":{"id":2,"title":"Bare","slug":"bare"}})"));
-        app->router().navigateTo(QStringLiteral("/admin/books/bare"));
+        app->router().navigateToUnasked(QStringLiteral("/admin/books/bare"));
         QTRY_COMPARE(control("book_title")->text(), QStringLiteral("Bare"));
         QCOMPARE(control("book_quantity")->text(), QString());
         QVERIFY(isAbsent(control("book_authors")->value()));
@@ -857,7 +861,7 @@ private Q_SLOTS:
         control("start_date")->setValue(DateTime::localMidnight(QDate(2024, 3, 1)));
         server->enqueue(ScriptedReply::json(
             200, R"({"data":{"id":9,"start_date":"soon","book":{"id":7,"title":"tide","slug":"tide"}}})"));
-        app->router().navigateTo(QStringLiteral("/admin/lends/9"));
+        app->router().navigateToUnasked(QStringLiteral("/admin/lends/9"));
         QTRY_COMPARE(control("book_id")->text(), QStringLiteral("7. tide"));
         QVERIFY(isAbsent(control("user_id")->value()));
         QVERIFY(isAbsent(control("start_date")->value()));
@@ -906,6 +910,62 @@ private Q_SLOTS:
         openAt(path);
         QTest::mouseClick(screen()->backButton(), Qt::LeftButton);
         QTRY_COMPARE(app->router().currentPath(), listPath);
+    }
+
+    // Every way out of a changed form asks first; "Cancel" keeps the form and what was
+    // typed, "Yes" leaves. A form typed back to what it showed leaves without asking.
+    void leavingAChangedFormAsksFirst_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Back") << "back";
+        QTest::newRow("Alt+Left") << "alt+left";
+        QTest::newRow("sidebar") << "sidebar";
+        QTest::newRow("title bar's Homepage") << "homepage";
+    }
+
+    void leavingAChangedFormAsksFirst()
+    {
+        QFETCH(QString, way);
+        openAt(QStringLiteral("/admin/categories/create"));
+        const auto leave = [this, way] {
+            if (way == QLatin1String("back"))
+                QTest::mouseClick(screen()->backButton(), Qt::LeftButton);
+            else if (way == QLatin1String("alt+left"))
+                QTest::keyClick(app.get(), Qt::Key_Left, Qt::AltModifier);
+            else if (way == QLatin1String("sidebar"))
+                QTest::mouseClick(app->findChild<Sidebar*>()->itemButton(2), Qt::LeftButton);
+            else
+                app->router().navigateTo(QStringLiteral("/"));
+        };
+        const auto question = [this]() -> QuestionDialog* {
+            for (auto* dialog : app->findChildren<QuestionDialog*>())
+                if (dialog->isVisible())
+                    return dialog;
+            return nullptr;
+        };
+        QTest::keyClicks(screen()->findChild<QLineEdit*>(), QStringLiteral("Poetry"));
+        leave();
+        QTRY_VERIFY(question());
+        QCOMPARE(question()->titleLabel()->text(), QStringLiteral("Leave this form?"));
+        QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+        QTest::qWait(Router::navigateSpacingMs + 100);
+        QCOMPARE(app->router().currentPath(), QStringLiteral("/admin/categories/create"));
+        QCOMPARE(control("category_name")->text(), QStringLiteral("Poetry"));
+        QCOMPARE(app->findChild<Sidebar*>()->controller().selectedIndex(), 0);  // a declined move selects nothing
+
+        leave();
+        QTRY_VERIFY(question());
+        QTest::mouseClick(question()->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(app->router().currentPath() != QStringLiteral("/admin/categories/create"));
+    }
+
+    void anUnchangedFormLeavesAtOnce()
+    {
+        openAt(QStringLiteral("/admin/categories/create"));
+        QTest::keyClicks(screen()->findChild<QLineEdit*>(), QStringLiteral("P"));
+        QTest::keyClick(screen()->findChild<QLineEdit*>(), Qt::Key_Backspace);
+        QTest::mouseClick(screen()->backButton(), Qt::LeftButton);
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/admin/categories"));
     }
 };
 

@@ -582,12 +582,14 @@ private Q_SLOTS:
         showTable();
         QTableView* view = table->view();
         QHeaderView* header = view->horizontalHeader();
-        // The columns share the view's width by their widths (80, 80 and 200), to the pixel.
+        // The number column is as wide as it needs (its least width here); the text
+        // columns share the rest by their widths (80 and 200), to the pixel.
         const int width = view->viewport()->width();
         QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), width);
-        QVERIFY(qAbs(header->sectionSize(0) - width * 80 / 360) <= 1);
-        QCOMPARE(header->sectionSize(1), header->sectionSize(0));
-        QVERIFY(qAbs(header->sectionSize(2) - width * 200 / 360) <= 2);
+        QCOMPARE(header->sectionSize(0), 80);
+        const int shared = width - 80;
+        QVERIFY(qAbs(header->sectionSize(1) - shared * 80 / 280) <= 1);
+        QVERIFY(qAbs(header->sectionSize(2) - shared * 200 / 280) <= 2);
         QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
         // Too narrow for them all: each keeps its least width and the view scrolls sideways.
         table->resize(200, 500);
@@ -602,6 +604,31 @@ private Q_SLOTS:
         QCOMPARE(view->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
         // An absent text cell shows as empty text.
         QCOMPARE(view->model()->index(0, 2).data().toString(), QString());
+    }
+
+    // A text column is at least as wide as its longest text while that fits, so a short
+    // column of long names is not cut while a wide one has room to spare; a number or
+    // date column takes what its texts need and no share of the rest.
+    void columnsMakeRoomForTheirTexts()
+    {
+        const QString longName = QStringLiteral("Silverbrook Reading Circle");
+        fetch->answerWith({{2, true}});
+        QList<DatatableColumn> columns{{.title = QStringLiteral("ID"), .field = idKey, .type = ColumnType::Number},
+            {.title = QStringLiteral("Name"), .field = QStringLiteral("name"), .width = 80},
+            {.title = QStringLiteral("Book"), .field = titleKey, .width = 800},
+            {.title = QStringLiteral("Finish"), .field = QStringLiteral("finish"), .type = ColumnType::Date}};
+        makeTable(columns, QSize(900, 500));
+        showTable();
+        handle.insertRows(0,
+            {DatatableRow{{idKey, 12345}, {QStringLiteral("name"), longName}, {titleKey, QStringLiteral("Tide")},
+                {QStringLiteral("finish"), QDate(2024, 3, 8)}}});
+        QHeaderView* header = table->view()->horizontalHeader();
+        const QFontMetrics metrics = table->view()->fontMetrics();
+        QTRY_VERIFY(header->sectionSize(1) >= metrics.horizontalAdvance(longName) + 2 * Theme::space::small);
+        QVERIFY(header->sectionSize(3) >= metrics.horizontalAdvance(QStringLiteral("2024-03-08")));
+        QVERIFY(header->sectionSize(0) < header->sectionSize(2) / 3);  // no share for the ID
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2) + header->sectionSize(3),
+            table->view()->viewport()->width());
     }
 
     void rowsThatFitTheViewAskForMore_data()

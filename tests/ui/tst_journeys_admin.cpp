@@ -1,7 +1,9 @@
 // Journeys of an administrator: editing one record after another, Back and Add,
 // the service going away and coming back in between.
 #include "core/form/form_group.h"
+#include "database/shared_key_value.h"
 #include "journey.h"
+#include "task_helpers.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
@@ -192,6 +194,8 @@ private Q_SLOTS:
         }
 
         QVERIFY(trip.click(QStringLiteral("Back")));
+        if (kindName == QLatin1String("user"))
+            QVERIFY(trip.click(QStringLiteral("Yes")));  // the typed passwords are let go
         QVERIFY(trip.waitForPath(k.listPath));
         QVERIFY(trip.click(addButton));
         QVERIFY(trip.waitForPath(k.listPath + QStringLiteral("/create")));
@@ -246,6 +250,42 @@ private Q_SLOTS:
         QVERIFY(form(trip));
         QCOMPARE(trip.fieldText(k.control), QString());
         QVERIFY2(trip.cards().isEmpty(), qPrintable(trip.cards().join('\n')));
+    }
+
+    // A session that ends under a changed form: Save leads to the sign-in screen, which
+    // says why, and after signing in the form is back with what was typed, not with the
+    // service's old record; leaving it then still asks first.
+    void typedValuesOutliveAnEndedSession()
+    {
+        Journey trip;
+        QVERIFY(openListAsAdmin(trip, QStringLiteral("book")));
+        const QString key = keyOfRow(trip, 0);
+        QVERIFY(trip.pressRowButton(key, QStringLiteral("Edit")));
+        const QString editPath = QStringLiteral("/admin/books/") + key;
+        QVERIFY(trip.waitForPath(editPath));
+        QVERIFY(QTest::qWaitFor([&] { return !trip.fieldText(QStringLiteral("book_title")).isEmpty(); }, 10000));
+        QVERIFY(trip.waitUntilIdle());
+        const QString typed = QStringLiteral("A title typed before the session ended");
+        QVERIFY(trip.type(QStringLiteral("book_title"), typed));
+
+        // The service ends the session (as a sign-out on another desk would).
+        const std::optional<QString> token = awaitTask(SharedKeyValue().getToken());
+        QVERIFY(token);
+        QCOMPARE(trip.api().post("/api/auth/logout", Json::object(), token->toStdString()).status, 200);
+        QVERIFY(trip.click(QStringLiteral("Save")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(trip.waitForCard(QStringLiteral("Your session ended; sign in to save your changes")));
+
+        QVERIFY(trip.signInAsAdmin());
+        QVERIFY(trip.waitForPath(editPath));
+        QVERIFY(trip.waitUntilIdle());
+        QTRY_COMPARE(trip.fieldText(QStringLiteral("book_title")), typed);
+
+        QVERIFY(trip.click(QStringLiteral("Back")));
+        QVERIFY(trip.click(QStringLiteral("Cancel")));
+        QTest::qWait(600);
+        QCOMPARE(trip.path(), editPath);
+        QCOMPARE(trip.fieldText(QStringLiteral("book_title")), typed);
     }
 
     // A card the screen has since contradicted goes: "Wrong Credentials" once signing in

@@ -4,10 +4,10 @@
 #include "core/form/form_group.h"
 #include "journey.h"
 #include "routes/router.h"
+#include "ui/catalogue/book_grid_view.h"
+#include "ui/catalogue/search_bar.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
-#include "ui/widgets/card/book_grid_view.h"
-#include "ui/widgets/card/search_bar.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
 #include <QLabel>

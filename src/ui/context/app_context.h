@@ -8,6 +8,7 @@ class AccountSession;
 struct AdminKind;
 class BusyOverlay;
 class CustomFormControl;
+class FormDrafts;
 class HolderScope;
 class ImageStore;
 class MessageHost;
@@ -20,7 +21,8 @@ class Router;
 class AppContext {
 public:
     AppContext(HolderScope& holders, Router& router, BusyOverlay& busyOverlay, MessageHost& messages,
-        AccountSession& account, CustomFormControl& forms, ImageStore& images, const std::vector<AdminKind>& kinds)
+        AccountSession& account, CustomFormControl& forms, ImageStore& images, const std::vector<AdminKind>& kinds,
+        FormDrafts& drafts)
         : m_holders(holders)
         , m_router(router)
         , m_busyOverlay(busyOverlay)
@@ -29,6 +31,7 @@ public:
         , m_forms(forms)
         , m_images(images)
         , m_kinds(kinds)
+        , m_drafts(drafts)
     {
     }
 
@@ -43,6 +46,8 @@ public:
     // The administration kinds the route table was made from (include
     // "ui/pages/admin/kinds/admin_kind.h").
     const std::vector<AdminKind>& adminKinds() const { return m_kinds; }
+    // Forms' values kept across the sign-in an ended session forces.
+    FormDrafts& drafts() const { return m_drafts; }
 
     // Opens the "Library address" dialog (the window decides how).
     void openLibraryAddress() const
@@ -61,5 +66,6 @@ private:
     CustomFormControl& m_forms;
     ImageStore& m_images;
     const std::vector<AdminKind>& m_kinds;
+    FormDrafts& m_drafts;
     std::function<void()> m_openLibraryAddress;
 };

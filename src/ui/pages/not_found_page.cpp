@@ -26,6 +26,7 @@ NotFoundPage::NotFoundPage(const AppContext& context, QWidget* parent)
     auto* home = new QPushButton(tr("Back to Home"), this);
     home->setObjectName(QStringLiteral("homeButton"));
     home->setMinimumSize(140, 44);
+    Theme::style::setRole(*home, Theme::style::Role::primary);
     Router& router = context.router();
     connect(home, &QPushButton::clicked, this, [&router] { router.navigateTo(QStringLiteral("/")); });
     column->addWidget(home, 0, Qt::AlignHCenter);

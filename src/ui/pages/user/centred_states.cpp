@@ -43,6 +43,7 @@ QWidget* failureWithAddress(QWidget* parent, QLabel* message, std::function<void
     auto* address = new QPushButton(QObject::tr("Library address…"), page);
     address->setObjectName(QStringLiteral("openLibraryAddress"));
     address->setCursor(Qt::PointingHandCursor);
+    Theme::style::setRole(*address, Theme::style::Role::neutral);
     address->setToolTip(QObject::tr("Check or change where this desk finds the library (Ctrl+,)"));
     QObject::connect(address, &QPushButton::clicked, page, std::move(openAddress));
     column->addWidget(address, 0, Qt::AlignHCenter);

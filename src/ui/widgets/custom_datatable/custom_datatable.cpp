@@ -24,33 +24,6 @@
 
 namespace {
 
-QString viewStyle()
-{
-    using namespace Theme;
-    return QStringLiteral("QTableView { background: %1; alternate-background-color: %2; color: %3; border: none;"
-                          " selection-background-color: %4; selection-color: %3; outline: 0; }"
-                          "QTableView::item { padding: 0 %5px; border: none; }"
-                          "QHeaderView { background: %6; border: none; }"
-                          "QHeaderView::section { background: %6; color: %7; border: none; padding: 0 %5px;"
-                          " font-weight: bold; }")
-               .arg(color::css(color::tableRow), color::css(color::tableRowAlternate), color::css(color::text),
-                   color::css(color::tableSelection))
-               .arg(space::small)
-               .arg(color::css(color::tableHeader), color::css(color::tableHeaderText))
-        + QStringLiteral("QScrollBar { background: %1; border: none; }"
-                         "QScrollBar:vertical { width: %3px; }"
-                         "QScrollBar:horizontal { height: %3px; }"
-                         "QScrollBar::handle { background: %2; border-radius: %4px; }"
-                         "QScrollBar::handle:vertical { min-height: %5px; }"
-                         "QScrollBar::handle:horizontal { min-width: %5px; }"
-                         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-                         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-              .arg(color::css(color::scrollTrack), color::css(color::scrollHandle))
-              .arg(space::tableScrollBar)
-              .arg(radius::small)
-              .arg(CustomDatatable::rowHeight);
-}
-
 // Keeps the table's rows and header at fixed heights and its columns at their widths.
 void shapeView(QTableView& view, DatatableHeader& header, const QList<DatatableColumn>& columns)
 {
@@ -133,7 +106,6 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     placeAfterInTabOrder(m_view, m_header);
     m_delegate = new DatatableDelegate(m_rows->held(), *shown, m_view);
     m_view->setItemDelegate(m_delegate);
-    m_view->setStyleSheet(viewStyle());
     shapeView(*m_view, *m_header, m_columns);
     inner->addWidget(m_view, 1);
 
@@ -147,14 +119,14 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
     m_empty->setWordWrap(true);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_empty->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; background: transparent;")
-                               .arg(Theme::color::css(Theme::color::text))
-                               .arg(Theme::font::body));
     m_empty->hide();
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(shown, signal, this, &CustomDatatable::updateEmptyState);
     connect(shown, &QAbstractItemModel::modelReset, this, &CustomDatatable::updateEmptyState);
     connect(shown, &QAbstractItemModel::layoutChanged, this, &CustomDatatable::updateEmptyState);
+    // New texts may need wider columns.
+    connect(&m_rows->held(), &QAbstractItemModel::rowsInserted, this,
+        [this](const QModelIndex&, int first, int last) { measureRows(first, last); });
 
     m_corners = new RoundedCorners(Theme::radius::tableCorner, Theme::color::of(Theme::color::tableBorder), m_frame);
 
@@ -342,26 +314,79 @@ int CustomDatatable::columnMinimum(int column) const
 
 // Row-button columns take what their buttons need; the other shown columns share what
 // is left of the view's width (shareWidths).
+int CustomDatatable::contentWidth(int column) const
+{
+    return column >= 0 && column < int(m_contentWidths.size()) ? m_contentWidths[std::size_t(column)] : 0;
+}
+
+void CustomDatatable::measureRows(int first, int last)
+{
+    // Only the rows that came in are measured: the widest text of each column so far.
+    m_contentWidths.resize(std::size_t(m_columns.size()), 0);
+    const DatatableModel& held = m_rows->held();
+    const QFontMetrics metrics = m_view->fontMetrics();
+    for (int column = 0; column < m_columns.size(); ++column) {
+        const DatatableColumn& described = m_columns[column];
+        if (described.renderer)
+            continue;
+        int widest = 0;
+        for (int row = first; row <= last; ++row)
+            widest = std::max(widest,
+                metrics.horizontalAdvance(DatatableModel::displayText(
+                    described.type, held.index(row, column).data(DatatableModel::rawRole))));
+        if (widest == 0)
+            continue;
+        const int icon = described.icon ? iconSize + 2 * Theme::space::tiny : 0;
+        // The cell's padding on both sides, and a little air.
+        int& kept = m_contentWidths[std::size_t(column)];
+        kept = std::max(kept, widest + icon + 3 * Theme::space::small);
+    }
+    fitColumns();
+}
+
+// Number and date columns are as wide as what they show; row-button columns as their
+// buttons; the text columns share the rest in proportion to their given widths, each
+// at least as wide as its longest text (up to textColumnCap) while that fits, never
+// narrower than its title. Only when even those least widths do not fit does the view
+// scroll sideways. (Sharing everything by the given widths gave a lend list's ID as
+// much room as its book, and cut a borrower's name and the due mark at 1280 px.)
 void CustomDatatable::fitColumns()
 {
     if (m_userSizedColumns)
         return;
-    std::vector<std::pair<int, int>> sized;  // column, width
-    std::vector<int> sharing;
-    std::vector<ColumnShare> shares;
-    int free = m_view->viewport()->width();
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].renderer) {
-            sized.emplace_back(i, columnMinimum(i));
-            free -= sized.back().second;
-        } else {
-            sharing.push_back(i);
-            shares.push_back({double(m_columns[i].effectiveWidth()), columnMinimum(i)});
+    const auto sharesText = [this](int i) {
+        return !m_columns[i].renderer && m_columns[i].type != ColumnType::Number
+            && m_columns[i].type != ColumnType::Date;
+    };
+    const auto attempt = [&](bool fitContents) {
+        std::vector<std::pair<int, int>> sized;  // column, width
+        std::vector<int> sharing;
+        std::vector<ColumnShare> shares;
+        int free = m_view->viewport()->width();
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const int least = columnMinimum(i);
+            const int content = fitContents ? contentWidth(i) : 0;
+            if (!sharesText(i)) {
+                sized.emplace_back(i, std::max(least, content));
+                free -= sized.back().second;
+            } else {
+                sharing.push_back(i);
+                shares.push_back(
+                    {double(m_columns[i].effectiveWidth()), std::max(least, std::min(content, textColumnCap))});
+            }
         }
-    }
-    const std::vector<int> widths = shareWidths(shares, free);
-    for (std::size_t i = 0; i < sharing.size(); ++i)
-        sized.emplace_back(sharing[i], widths[i]);
+        int leastShared = 0;
+        for (const ColumnShare& share : shares)
+            leastShared += share.minimum;
+        const bool fits = free >= leastShared;
+        const std::vector<int> widths = shareWidths(shares, free);
+        for (std::size_t i = 0; i < sharing.size(); ++i)
+            sized.emplace_back(sharing[i], widths[i]);
+        return std::pair(fits, sized);
+    };
+    auto [fits, sized] = attempt(true);
+    if (!fits)
+        sized = attempt(false).second;
     m_fittingColumns = true;
     for (const auto& [column, width] : sized)
         m_header->resizeSection(column, width);

@@ -30,10 +30,11 @@
 // record and key a screen gave the row.
 // Columns fill the view's width: a column with a renderer is as wide as its buttons
 // need (the renderer is asked once with an empty cell context, rowPosition -1, and
-// must give every button a row may carry); the others share the rest in proportion to
-// their widths, none narrower than its title or the minimum. Only when the view is too
-// narrow for those least widths does it scroll sideways. Once the user drags a column
-// edge, the widths are left as the user set them.
+// must give every button a row may carry), a number or date column as its texts; the
+// text columns share the rest in proportion to their widths, each as wide as its
+// longest text (up to textColumnCap) while that fits, none narrower than its title or
+// the minimum. Only when the view is too narrow for those least widths does it scroll
+// sideways. Once the user drags a column edge, the widths are left as the user set them.
 // The ready action gets the handle at once, inside the constructor; the handle is the
 // one way to change the rows.
 // A fetch operation that is a lambda coroutine may use its captures throughout: the
@@ -49,6 +50,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class DatatableDelegate;
 class DatatableFailureStrip;
@@ -65,6 +67,7 @@ public:
     static constexpr int rowHeight = 45;
     static constexpr int iconSize = 18;
     static constexpr int bottomGap = 10;  // kept free below the table
+    static constexpr int textColumnCap = 320;  // a text column asks for its texts' width up to this
     static constexpr const char* noRowsText = "No rows to show.";
     static constexpr const char* noFilterMatchText = "None of the rows loaded so far match the filter.";
 
@@ -113,7 +116,9 @@ public:
     // The least width of a shown column: a column of row buttons needs its buttons side
     // by side; any other column its title, and never less than the column minimum.
     int columnMinimum(int column) const;
-    // Sets the column widths for the view's width (see shareWidths).
+    // The width the longest text of a column's held rows needs (0 for none).
+    int contentWidth(int column) const;
+    // Sets the column widths for the view's width and the texts held (see fitColumns()).
     void fitColumns();
     // Space, Enter or the menu key on a cell of row buttons opens them as a menu, so the
     // keyboard reaches them; false for a cell without buttons.
@@ -131,6 +136,7 @@ private:
     void updateLoading();
     void updateEmptyState();
     bool rowsFitInView() const;
+    void measureRows(int first, int last);
 
     QList<DatatableColumn> m_columns;
     DatatableRows* m_rows;
@@ -145,6 +151,7 @@ private:
     QLabel* m_empty;
     QString m_emptyText;
 
+    std::vector<int> m_contentWidths;  // per column: the widest text of the rows held so far
     bool m_started = false;
     bool m_fittingColumns = false;  // the table itself is resizing sections
     bool m_userSizedColumns = false;  // the user dragged a column edge: widths stay theirs

@@ -4,21 +4,6 @@
 
 #include <QLineEdit>
 
-namespace {
-QString filterStyle()
-{
-    return QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
-                          " padding: 0 %5px; font-size: %6px; }"
-                          "QLineEdit:focus { border-color: %7; }")
-        .arg(Theme::color::css(Theme::color::tableFilter), Theme::color::css(Theme::color::text),
-            Theme::color::css(Theme::color::tableBorder))
-        .arg(Theme::radius::small)
-        .arg(Theme::space::small)
-        .arg(Theme::font::body)
-        .arg(Theme::color::css(Theme::color::fieldFocusBorder));
-}
-}  // namespace
-
 DatatableHeader::DatatableHeader(QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent)
 {
@@ -54,7 +39,6 @@ void DatatableHeader::rebuildEditors()
     qDeleteAll(m_editors);
     m_editors.clear();
     const int columns = model() ? model()->columnCount() : 0;
-    const QString style = filterStyle();
     for (int column = 0; column < columns; ++column) {
         auto* editor = new QLineEdit(this);
         editor->setObjectName(QStringLiteral("datatableFilter"));
@@ -63,7 +47,6 @@ void DatatableHeader::rebuildEditors()
         // The filter narrows what is held, not what the service has: it says so.
         editor->setToolTip(QString::fromLatin1(filterScope));
         editor->setAccessibleDescription(QString::fromLatin1(filterScope));
-        editor->setStyleSheet(style);
         editor->setClearButtonEnabled(true);
         connect(editor, &QLineEdit::textChanged, this,
             [this, column](const QString& text) { Q_EMIT filterChanged(column, text); });

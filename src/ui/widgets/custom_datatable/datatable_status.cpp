@@ -8,33 +8,11 @@
 #include <QPushButton>
 #include <utility>
 
-namespace {
-
-QString failureStyle()
-{
-    using namespace Theme;
-    return QStringLiteral("#datatableFailure { background: %1; border-top: 1px solid %2; }"
-                          "#datatableFailureText { color: %3; font-size: %4px; }"
-                          "#datatableTryAgain { background: %5; color: %6; border: none; border-radius: %7px;"
-                          " padding: %8px %9px; }"
-                          "#datatableTryAgain:hover { background: %10; }")
-        .arg(color::css(color::tableHeader), color::css(color::tableBorder), color::css(color::danger))
-        .arg(font::body)
-        .arg(color::css(color::primary), color::css(color::white))
-        .arg(radius::small)
-        .arg(space::tiny)
-        .arg(space::medium)
-        .arg(color::css(color::primaryHover));
-}
-
-}  // namespace
-
 DatatableFailureStrip::DatatableFailureStrip(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("datatableFailure"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(failureStyle());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Theme::space::large, Theme::space::small, Theme::space::large, Theme::space::small);
     row->setSpacing(Theme::space::medium);
@@ -92,9 +70,6 @@ DatatableLoadingCover::DatatableLoadingCover(int spinnerSize, QWidget* parent)
 {
     setObjectName(QStringLiteral("datatableLoading"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#datatableLoading { background: %1; } QLabel { color: %2; font-size: %3px; }")
-                      .arg(Theme::color::css(Theme::color::tableLoadingCover), Theme::color::css(Theme::color::text))
-                      .arg(Theme::font::large));
     auto* row = new QHBoxLayout(this);
     row->addStretch(1);
     row->addWidget(

@@ -47,6 +47,7 @@ SearchMenu::SearchMenu(bool single, QWidget* parent)
     layout->addWidget(m_list, 1);
     if (!single) {
         m_ok = new QPushButton(QStringLiteral("OK"), this);
+        Theme::style::setRole(*m_ok, Theme::style::Role::primaryCompact);
         layout->addWidget(m_ok, 0, Qt::AlignRight);
         connect(m_ok, &QPushButton::clicked, this, [this] {
             Q_EMIT confirmed(m_ticked);

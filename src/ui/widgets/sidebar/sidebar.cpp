@@ -13,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVariantAnimation>
 
 namespace shell = Theme::adminShell;
@@ -188,13 +189,23 @@ void Sidebar::showOffered(bool circulation)
 
 void Sidebar::tapItem(int index)
 {
-    // The selection follows only a tap; the router may replace the screen holding this
-    // rail, so read everything needed before asking it to move.
-    SidebarController& controller = m_controller;
-    m_router.navigateTo(m_entries[index].path);
-    controller.selectIndex(index);
-    refreshSelection();  // the controller may already hold this index
-    Q_EMIT itemTapped(index);
+    // The selection follows only a tap, and only a tap that moves: a changed form may
+    // keep the person where they are. The router may replace the screen holding this
+    // rail, so nothing of it is used after asking the router to move.
+    QPointer<Sidebar> self(this);
+    QPointer<SidebarController> controller(&m_controller);
+    Router* router = &m_router;
+    const QString path = m_entries[index].path;
+    m_router.leaveThen([self, controller, router, path, index] {
+        router->navigateToUnasked(path);
+        if (controller)
+            controller->selectIndex(index);
+        if (self) {
+            self->refreshSelection();  // the controller may already hold this index
+            Q_EMIT self->itemTapped(index);
+        }
+    });
+    refreshSelection();  // a declined move leaves the item as it was
 }
 
 void Sidebar::refreshSelection()

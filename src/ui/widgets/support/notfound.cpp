@@ -1,4 +1,5 @@
 #include "ui/widgets/support/notfound.h"
+#include "ui/theme/theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,7 @@ Notfound::Notfound(std::function<void()> onRefresh, QWidget* parent)
     column->addSpacing(15);
     auto* refresh = new QPushButton(tr("Refresh"), this);
     refresh->setFixedSize(100, 50);
+    Theme::style::setRole(*refresh, Theme::style::Role::primary);
     column->addWidget(refresh, 0, Qt::AlignHCenter);
     column->addStretch();
     connect(refresh, &QPushButton::clicked, this, [onRefresh = std::move(onRefresh)] {

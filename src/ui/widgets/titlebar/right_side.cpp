@@ -52,7 +52,9 @@ RightSide::RightSide(const AppContext& context, Colors colors, QWidget* parent)
     // The focus ring is the button's own border (transparent until focused), so it
     // lies exactly around the button instead of the style's dotted frame, which the
     // padding shifted and the bar clipped.
-    // The rest of its look is the theme's; the fill is its bar's.
+    // The rest of its look is the theme's; the fill is its bar's, a value each bar
+    // passes at run time, which a role (a fixed rule of the application sheet) cannot
+    // carry: the one per-widget sheet of the program.
     m_accountButton->setStyleSheet(
         QStringLiteral("#accountButton { background: ") + colors.accountButton.name() + QStringLiteral("; }"));
     // Reached with Tab, not by a click, so a focused button means the keyboard is

@@ -130,7 +130,8 @@ void BookFormScreen::showCopiesWhenOffered()
             return;
         m_copies = new CopiesPanel(context().holders().settings(), m_slug, fieldArea());
         connect(m_copies, &CopiesPanel::quantityChanged, this, [this](int quantity) {
-            form()->control(QStringLiteral("book_quantity"))->setValue(QString::number(quantity));
+            // The copies the service holds: the quantity follows them, and is no typed change.
+            showServiceValue(QStringLiteral("book_quantity"), QString::number(quantity));
         });
         addCell(m_copies, GridSpan::all(12));
     };

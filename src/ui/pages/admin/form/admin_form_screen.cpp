@@ -6,9 +6,11 @@
 #include "ui/context/app_context.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/custom_field/field_shell.h"
+#include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/busy_overlay.h"
+#include "ui/widgets/support/responsive.h"
 #include "ui/widgets/support/responsive_grid_row.h"
 #include "ui/widgets/support/tab_order.h"
 
@@ -19,6 +21,7 @@
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -152,6 +155,8 @@ void AdminFormScreen::resizeEvent(QResizeEvent* event)
 void AdminFormScreen::showEvent(QShowEvent* event)
 {
     AdminInnerScreen::showEvent(event);
+    if (!m_settled && m_phase == Phase::Ready && m_form)
+        settle();
     if (!event->spontaneous() && m_busyRaised && m_overlay)
         m_overlay->show();
     // The keyboard starts in the first field (an edit form's, once its record is in).
@@ -213,6 +218,7 @@ void AdminFormScreen::showFailure(const QString& message)
 
 void AdminFormScreen::finishSaved()
 {
+    m_mayLeave = true;
     hideBusy();
     context().router().navigateTo(m_options.listPath);
     CustomSnackbar(&context().messages(), MessageSubject::record(m_options.listPath))
@@ -240,6 +246,81 @@ void AdminFormScreen::finishLoading()
     setPhase(Phase::Ready);
     if (isVisible())
         focusFirstField();
+    if (!m_settled)
+        settle();
+}
+
+FormDrafts::Values AdminFormScreen::values() const
+{
+    FormDrafts::Values all;
+    if (m_form)
+        for (const auto& [name, control] : m_form->entries())
+            all.emplace_back(name, control->value());
+    return all;
+}
+
+void AdminFormScreen::settle()
+{
+    m_settled = true;
+    m_baseline = values();
+    if (const std::optional<FormDrafts::Values> draft = context().drafts().take(context().router().currentPath()))
+        for (const auto& [name, value] : *draft)
+            if (FormControl* control = m_form->control(name))
+                control->setValue(value);
+}
+
+namespace {
+
+// Emptied is as good as never filled: a text typed and erased again is no change.
+FormValue meaning(const FormValue& value)
+{
+    const auto* text = std::get_if<QString>(&value);
+    const auto* texts = std::get_if<QStringList>(&value);
+    const auto* files = std::get_if<PickedFiles>(&value);
+    const bool empty = (text && text->isEmpty()) || (texts && texts->isEmpty()) || (files && files->empty());
+    return empty ? FormValue() : value;
+}
+
+bool sameValues(const FormDrafts::Values& a, const FormDrafts::Values& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const auto& x, const auto& y) { return x.first == y.first && meaning(x.second) == meaning(y.second); });
+}
+
+}  // namespace
+
+void AdminFormScreen::showServiceValue(const QString& controlName, const FormValue& value)
+{
+    if (FormControl* control = m_form ? m_form->control(controlName) : nullptr)
+        control->setValue(value);
+    for (auto& [name, shown] : m_baseline)
+        if (name == controlName)
+            shown = value;
+}
+
+bool AdminFormScreen::hasUnsavedChanges() const
+{
+    return m_settled && !m_mayLeave && !sameValues(values(), m_baseline);
+}
+
+void AdminFormScreen::askToLeave(std::function<void()> leave)
+{
+    auto* dialog = new QuestionDialog(window(),
+        {.width = qRound(Responsive(window()).scale(Theme::adminShell::dialogWidth)),
+            .title = QStringLiteral("Leave this form?"),
+            .description = QStringLiteral("The changes you typed have not been saved and will be lost."),
+            .confirm = true});
+    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
+    connect(dialog, &QuestionDialog::accepted, this, [this, leave = std::move(leave)] {
+        m_mayLeave = true;  // asked once: the move may be spaced, and must not ask again
+        leave();
+    });
+    dialog->open();
+}
+
+void AdminFormScreen::keepUntilSignedIn()
+{
+    context().drafts().keep(context().router().currentPath(), values());
 }
 
 void AdminFormScreen::failLoading(const QString& message)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/helper/call_guard.h"
+#include "routes/leave_guard.h"
+#include "ui/context/form_drafts.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/form/form_mode.h"
 #include "ui/widgets/support/responsive.h"
@@ -25,7 +27,12 @@ class ResponsiveGridRow;
 // An edit screen shows only the record it was opened for: until that record has
 // loaded its fields are empty and disabled and "Save" sends nothing, and a load that
 // failed shows its message with "Try again" in place of the fields.
-class AdminFormScreen : public AdminInnerScreen {
+//
+// A form whose values differ from what it showed when ready (empty, or the loaded
+// record) asks before it is left by a navigation (Back, Alt+Left, the sidebar, a title
+// bar link), and keeps its values when an ended session forces the sign-in screen:
+// shown again at the same path after signing in, it takes them back.
+class AdminFormScreen : public AdminInnerScreen, public LeaveGuard {
     Q_OBJECT
 public:
     struct Options {
@@ -59,6 +66,10 @@ public:
     QPushButton* retryButton() const { return m_retry; }
     CallGuard& calls() { return m_calls; }
 
+    bool hasUnsavedChanges() const override;
+    void askToLeave(std::function<void()> leave) override;
+    void keepUntilSignedIn() override;
+
 protected:
     void setForm(FormGroup* form) { m_form = form; }
     QWidget* fieldArea() const { return m_fields; }
@@ -70,6 +81,8 @@ protected:
     // A grey note such as "* Leave it blank ...".
     QLabel* addNote(const QString& text, GridSpan span);
 
+    // A value the service now holds (not typed here): shown, and no change to ask about.
+    void showServiceValue(const QString& controlName, const FormValue& value);
     void showBusy();
     void hideBusy();
 
@@ -90,6 +103,10 @@ private:
     enum class Phase { Ready, Loading, LoadFailed };
     void showSpacers();
     void setPhase(Phase phase);
+    FormDrafts::Values values() const;
+    // The form shows what it was opened with: that is what a change is measured
+    // against, and a draft kept for this path is given back.
+    void settle();
 
     Options m_options;
     FormGroup* m_form = nullptr;
@@ -105,4 +122,7 @@ private:
     QList<std::pair<QWidget*, GridSpan>> m_spacers;
     QPointer<QWidget> m_overlay;  // the window's busy overlay
     bool m_busyRaised = false;
+    bool m_settled = false;
+    bool m_mayLeave = false;  // saved, or the person agreed to leave: leaving loses nothing wanted
+    FormDrafts::Values m_baseline;
 };

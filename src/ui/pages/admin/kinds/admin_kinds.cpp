@@ -9,7 +9,7 @@
 #include "ui/pages/admin/kinds/record_columns.h"
 #include "ui/pages/admin/lend/lend_form_screen.h"
 #include "ui/pages/admin/user/user_form_screen.h"
-#include "ui/widgets/custom_datatable/lend_due_column.h"
+#include "ui/pages/user/lend/lend_due_column.h"
 #include "ui/widgets/support/material_icons.h"
 
 namespace {

@@ -34,14 +34,7 @@ QWidget* makeSearchFrame(QLineEdit* editor, QWidget* parent)
     auto* frame = new QWidget(parent);
     frame->setObjectName(QStringLiteral("listSearch"));
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(
-        QStringLiteral("#listSearch { background: %1; border: 1px solid %2; border-radius: %3px; }"
-                       "#listSearch QLineEdit { background: transparent; border: none; color: %4;"
-                       " font-size: %5px; }")
-            .arg(Theme::color::css(Theme::color::surface), Theme::color::css(Theme::color::fieldBorder))
-            .arg(Theme::radius::field)
-            .arg(Theme::color::css(Theme::color::fieldText))
-            .arg(Theme::font::field));
+    // Its look is the application sheet's "#listSearch" rule.
     frame->setFixedHeight(shell::listControlHeight);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(Theme::space::medium, 0, Theme::space::medium, 0);
@@ -74,14 +67,7 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     m_add->setObjectName(QStringLiteral("addButton"));
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFixedHeight(shell::listControlHeight);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                                        " padding: 0 %4px; font-size: %5px; font-weight: 600; }"
-                                        "QPushButton:hover { background: %6; }")
-                             .arg(Theme::color::css(Theme::color::primary), Theme::color::css(Theme::color::white))
-                             .arg(Theme::radius::button)
-                             .arg(Theme::space::large)
-                             .arg(Theme::font::body)
-                             .arg(Theme::color::css(Theme::color::primaryHover)));
+    Theme::style::setRole(*m_add, Theme::style::Role::primaryCompact);
     connect(m_add, &QPushButton::clicked, this,
         [this] { this->context().router().navigateTo(m_kind.listPath() + QStringLiteral("/create")); });
 

@@ -2,10 +2,10 @@
 
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/catalogue/book_grid_view.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/user/centred_states.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/card/book_grid_view.h"
 #include "ui/widgets/support/notfound.h"
 
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/catalogue/category_card.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/user/centred_states.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/card/category_card.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 #include "ui/widgets/support/circular_progress.h"
 #include "ui/widgets/support/responsive.h"

@@ -1,4 +1,5 @@
-#include "ui/widgets/dialog/library_address_dialog.h"
+#include "ui/pages/library_address/library_address_dialog.h"
+#include "ui/theme/theme.h"
 
 #include "core/form/form_control.h"
 #include "core/form/form_group.h"
@@ -59,6 +60,7 @@ LibraryAddressDialog::LibraryAddressDialog(QWidget* window, Current current, Use
     caRow->addWidget(caFileField, 1);
     auto* choose = new QPushButton(tr("Choose…"), panel());
     choose->setObjectName(QStringLiteral("chooseCaFile"));
+    Theme::style::setRole(*choose, Theme::style::Role::neutral);
     choose->setToolTip(tr("A PEM file with the authority your library signs its certificate with"));
     connect(choose, &QPushButton::clicked, this, &LibraryAddressDialog::chooseCaFile);
     caRow->addWidget(choose, 0, Qt::AlignBottom);
@@ -67,6 +69,7 @@ LibraryAddressDialog::LibraryAddressDialog(QWidget* window, Current current, Use
     auto* checkRow = new QHBoxLayout;
     m_check = new QPushButton(tr("Check"), panel());
     m_check->setObjectName(QStringLiteral("checkAddress"));
+    Theme::style::setRole(*m_check, Theme::style::Role::primaryCompact);
     connect(m_check, &QPushButton::clicked, this, [this] { check(false); });
     checkRow->addWidget(m_check, 0, Qt::AlignTop);
     m_outcome = new QLabel(panel());

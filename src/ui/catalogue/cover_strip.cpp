@@ -1,4 +1,4 @@
-#include "ui/widgets/card/cover_strip.h"
+#include "ui/catalogue/cover_strip.h"
 
 #include "ui/pictures/cover_painter.h"
 #include "ui/theme/theme.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/card/banner_carousel.h"
+#include "ui/catalogue/banner_carousel.h"
 
 #include "ui/pictures/cover_painter.h"
 #include "ui/theme/theme.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/custom_datatable/lend_due_column.h"
+#include "ui/pages/user/lend/lend_due_column.h"
 
 #include "ui/theme/theme.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"

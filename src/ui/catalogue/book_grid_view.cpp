@@ -1,4 +1,4 @@
-#include "ui/widgets/card/book_grid_view.h"
+#include "ui/catalogue/book_grid_view.h"
 
 #include "ui/pictures/cover_painter.h"
 #include "ui/theme/theme.h"

@@ -1,4 +1,4 @@
-#include "ui/widgets/card/search_bar.h"
+#include "ui/catalogue/search_bar.h"
 #include "ui/context/desk_screen.h"
 
 #include "ui/theme/theme.h"

@@ -1,7 +1,7 @@
-#include "ui/widgets/card/category_card.h"
+#include "ui/catalogue/category_card.h"
 
+#include "ui/catalogue/cover_strip.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/card/cover_strip.h"
 #include "ui/widgets/support/elided_label.h"
 #include "ui/widgets/support/material_icons.h"
 
