@@ -6,6 +6,7 @@
 #include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/user/book/hold_panel.h"
 #include "ui/pages/user/lend/lend_due_column.h"
 #include "ui/theme/theme.h"
@@ -51,6 +52,18 @@ QCoro::Task<DatatableResponse> holdRows(ServiceSettings settings, int page)
 const QString renewField = QStringLiteral("renew");
 const QString holdStateField = QStringLiteral("state");
 
+// Every lend of the reader, a page of PageSize::whole at a time.
+QCoro::Task<RowsPage> everyLend(ServiceSettings settings, int page)
+{
+    auto fetching = LendService(std::move(settings)).fetch(page, PageSize::whole);
+    const Pagination<Lend> reply = co_await std::move(fetching);
+    RowsPage rows{.totalPages = reply.totalPage, .totalRecords = reply.totalRecords};
+    const QDate today = QDate::currentDate();
+    for (const Lend& lend : reply.records)
+        rows.rows.append(LendPage::rowOf(lend, today));
+    co_return rows;
+}
+
 }  // namespace
 
 LendPage::LendPage(const AppContext& context, QWidget* parent)
@@ -77,7 +90,16 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     column->setSpacing(0);
     m_heading = new QLabel(QStringLiteral("Lend List"), m_column);
     m_heading->setObjectName(QStringLiteral("lendHeading"));
-    column->addWidget(m_heading);
+    m_output = new ListOutputBar({.source = [this] { return listSource(); },
+                                     .settings = m_settings,
+                                     .messages = &context.messages(),
+                                     .fileStem = QStringLiteral("lends")},
+        m_column);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->addWidget(m_heading, 1);
+    headingRow->addWidget(m_output);
+    column->addLayout(headingRow);
     column->addSpacing(headingGap);
 
     makeTables();
@@ -267,6 +289,13 @@ void LendPage::showFailure(const QString& message)
 {
     CustomSnackbar(&m_context.messages(), MessageSubject::borrowing())
         .showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
+}
+
+ListSource LendPage::listSource() const
+{
+    ListSource source{.title = m_heading->text(), .page = everyLend};
+    takeShownColumns(*m_table, source);
+    return source;
 }
 
 bool LendPage::reload()

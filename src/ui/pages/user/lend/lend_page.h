@@ -5,11 +5,13 @@
 #include "models/hold.h"
 #include "models/records.h"
 #include "ui/context/desk_screen.h"
+#include "ui/list_output/list_source.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include <QWidget>
 
 class AppContext;
+class ListOutputBar;
 class QLabel;
 
 // "/lend": the signed-in reader's own lends in one endlessly scrolling table, page by
@@ -39,6 +41,9 @@ public:
     // "Renew" of the lend row shown at `position`, and "Cancel" of a hold row.
     void renewRow(int position);
     void cancelHoldRow(int position);
+    ListOutputBar* outputBar() const { return m_output; }
+    // Every lend of the reader, with the columns shown, for exporting and printing.
+    ListSource listSource() const;
     int pageCounter() const { return m_pageCounter; }
 
 protected:
@@ -64,4 +69,5 @@ private:
     QLabel* m_holdsHeading = nullptr;
     CustomDatatable* m_holdsTable = nullptr;
     CallGuard m_changes;
+    ListOutputBar* m_output;
 };
