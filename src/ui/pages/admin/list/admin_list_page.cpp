@@ -7,10 +7,12 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/undo_snackbar.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive.h"
 
@@ -71,14 +73,29 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     connect(m_add, &QPushButton::clicked, this,
         [this] { this->context().router().navigateTo(m_kind.listPath() + QStringLiteral("/create")); });
 
+    m_output = new ListOutputBar({.source = [this] { return listSource(); },
+                                     .settings = m_settings,
+                                     .messages = &context.messages(),
+                                     .fileStem = kind.routes.path,
+                                     .narrowed = narrowedOutput()},
+        this);
+
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(Theme::space::medium);
-    controls->addWidget(makeSearchFrame(m_search, this), 1);
+    QWidget* searchFrame = makeSearchFrame(m_search, this);
+    controls->addWidget(searchFrame, 1);
+    controls->addWidget(m_output);
     controls->addWidget(m_add);
+    searchFrame->setVisible(bool(m_definition.search));
+    m_add->setVisible(m_definition.editable);
+    if (!m_definition.search)
+        controls->addStretch(1);
     body()->addLayout(controls);
     // The search box is seen before the add button (it joined the window after it).
-    QWidget::setTabOrder(m_search, m_add);
+    QWidget::setTabOrder(m_search, m_output->exportButton());
+    QWidget::setTabOrder(m_output->exportButton(), m_output->printButton());
+    QWidget::setTabOrder(m_output->printButton(), m_add);
 
     m_table = makeTable();
     body()->addWidget(m_table, 1);
@@ -157,15 +174,36 @@ QCoro::Task<DatatableResponse> AdminListPage::nextPage()
     return matchesPage(m_definition.search(m_settings, m_shownSearch, m_searchPage), m_searchEnded);
 }
 
+ListSource AdminListPage::listSource() const
+{
+    ListSource source{.title = m_definition.title, .search = m_shownSearch};
+    takeShownColumns(*m_table, source);
+    source.page = [everyRow = m_definition.everyRow, keyword = m_shownSearch](
+                      ServiceSettings settings, int page) { return everyRow(std::move(settings), keyword, page); };
+    return source;
+}
+
+std::optional<ListOutputBar::Narrowed> AdminListPage::narrowedOutput()
+{
+    if (!m_definition.narrowedList)
+        return std::nullopt;
+    return ListOutputBar::Narrowed{.label = m_definition.narrowedLabel,
+        .fileStem = m_definition.narrowedFileStem,
+        .source = [this] { return m_definition.narrowedList(listSource()); }};
+}
+
 QList<DatatableColumn> AdminListPage::columns()
 {
     QList<DatatableColumn> all = m_definition.columns;
+    if (!m_definition.editable && m_definition.deleteLabel.isEmpty())
+        return all;  // nothing to do with a row
     if (!context().holders().get<CapabilitiesCubit>().hasCirculation())
         all.removeIf([this](const DatatableColumn& c) { return m_definition.circulationFields.contains(c.field); });
     all.append({.title = QStringLiteral("Action"),
         .field = QStringLiteral("action"),
         .type = ColumnType::Select,
-        .options = {QStringLiteral("Edit"), QStringLiteral("Delete")},
+        .options = m_definition.editable ? QStringList{QStringLiteral("Edit"), m_definition.deleteLabel}
+                                         : QStringList{m_definition.deleteLabel},
         .renderer = [this](const DatatableCellContext& cell) { return rowButtons(cell); }});
     return all;
 }
@@ -184,13 +222,20 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
         buttons.append({returned ? std::function<void()>() : later(&AdminListPage::askReturn), QStringLiteral("Return"),
             ButtonType::DETAIL});
     }
-    buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
-    buttons.append({later(&AdminListPage::askDelete), QStringLiteral("Delete"), ButtonType::DELETE});
+    if (m_definition.editable)
+        buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
+    if (!m_definition.deleteLabel.isEmpty()) {
+        const bool removable = !m_definition.isRemovable || m_definition.isRemovable(cell.row);
+        buttons.append({removable ? later(&AdminListPage::askDelete) : std::function<void()>(),
+            m_definition.deleteLabel, ButtonType::DELETE});
+    }
     return buttons;
 }
 
 void AdminListPage::searchChanged(const QString& text)
 {
+    if (!m_definition.search)
+        return;
     if (text.isEmpty())
         runEmpty();
     else if (SearchText::startsSearch(text))
@@ -302,8 +347,8 @@ void AdminListPage::askDelete(int position)
     auto* dialog = new QuestionDialog(window(),
         {.width = qRound(Responsive(window()).scale(Theme::adminShell::dialogWidth)),
             .title = QStringLiteral("Are you sure?"),
-            .description = QStringLiteral("Do you want to delete ") + row->cell(m_definition.nameField).toString()
-                + m_definition.deleteSuffix,
+            .description = QStringLiteral("Do you want to %1 ").arg(m_definition.deleteVerb)
+                + row->cell(m_definition.nameField).toString() + m_definition.deleteSuffix,
             .confirm = true});
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
     connect(dialog, &QuestionDialog::accepted, this, [this, row = *row] { deleteRow(row); });
@@ -325,8 +370,8 @@ void AdminListPage::sendDelete(const QVariant& key)
 
 void AdminListPage::askReturn(int position)
 {
-    // A return ends the lend for good (nothing takes it back but an edit): asked first,
-    // naming the book and the reader, so a press on the wrong row changes nothing.
+    // Asked first, naming the book and the reader, so a press on the wrong row changes
+    // nothing; once done, the message offers Undo for a while.
     const std::optional<DatatableRow> row = m_handle.rowAt(position);
     if (!row)
         return;
@@ -346,17 +391,35 @@ void AdminListPage::returnLend(const DatatableRow& row)
     bool ok = false;
     const int id = row.key().toInt(&ok);
     if (ok)
-        sendReturn(id);
+        sendReturn(id,
+            QStringLiteral("Returned \u201C%1\u201D, lent to %2.")
+                .arg(row.cell(AdminField::title).toString(), row.cell(AdminField::name).toString()));
     else
         showFailureCard(QStringLiteral("The lend has no id."));
     reloadFirstPage();
 }
 
-void AdminListPage::sendReturn(int id)
+void AdminListPage::sendReturn(int id, const QString& done)
 {
     auto returning = AdminLendService(m_settings).returnBook(id);
     m_changes.runEach(
-        this, std::move(returning), [] {}, [this](const QString& failure) { showRefusal(orGeneric(failure)); });
+        this, std::move(returning),
+        [this, id, done] {
+            // A return pressed on the wrong row is taken back for a while, as the desk's Ctrl+Z does.
+            UndoSnackbar::show(&context().messages(), done, [page = QPointer(this), id] {
+                if (page)
+                    page->sendReopen(id);
+            });
+        },
+        [this](const QString& failure) { showRefusal(orGeneric(failure)); });
+}
+
+void AdminListPage::sendReopen(int id)
+{
+    auto reopening = AdminLendService::reopen(m_settings, id);
+    m_changes.runEach(
+        this, std::move(reopening), [this](const Lend&) { reloadFirstPage(); },
+        [this](const QString& failure) { showRefusal(orGeneric(failure)); });
 }
 
 void AdminListPage::showFailureCard(const QString& message)
