@@ -229,7 +229,9 @@ void TestAdminShell::dashboardShowsItsTitleAndText()
     AdminInnerScreen* inner = shell.inner();
     QCOMPARE(inner->objectName(), QStringLiteral("Dashboard"));
     QCOMPARE(inner->appbar()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Dashboard"));
-    QCOMPARE(inner->findChild<QLabel*>(QStringLiteral("dashboardText"))->text(), QStringLiteral("Dashboard"));
+    // The library's figures, not a placeholder word (their content: tst_dashboard).
+    QVERIFY(inner->findChild<QWidget*>(QStringLiteral("dashboardView")));
+    QVERIFY(!inner->findChild<QLabel*>(QStringLiteral("dashboardText")));
 }
 
 QTEST_MAIN(TestAdminShell)

@@ -7,6 +7,7 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
@@ -71,14 +72,24 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     connect(m_add, &QPushButton::clicked, this,
         [this] { this->context().router().navigateTo(m_kind.listPath() + QStringLiteral("/create")); });
 
+    m_output = new ListOutputBar({.source = [this] { return listSource(); },
+                                     .settings = m_settings,
+                                     .messages = &context.messages(),
+                                     .fileStem = kind.routes.path,
+                                     .narrowed = narrowedOutput()},
+        this);
+
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(Theme::space::medium);
     controls->addWidget(makeSearchFrame(m_search, this), 1);
+    controls->addWidget(m_output);
     controls->addWidget(m_add);
     body()->addLayout(controls);
     // The search box is seen before the add button (it joined the window after it).
-    QWidget::setTabOrder(m_search, m_add);
+    QWidget::setTabOrder(m_search, m_output->exportButton());
+    QWidget::setTabOrder(m_output->exportButton(), m_output->printButton());
+    QWidget::setTabOrder(m_output->printButton(), m_add);
 
     m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
                                       .fetch = [this](DatatableRequest) { return nextPage(); },
@@ -121,6 +132,24 @@ QCoro::Task<DatatableResponse> AdminListPage::nextPage()
     if (*m_searchEnded)
         return noMoreMatches();  // an empty page: the table stops asking
     return matchesPage(m_definition.search(m_settings, m_shownSearch, m_searchPage), m_searchEnded);
+}
+
+ListSource AdminListPage::listSource() const
+{
+    ListSource source{.title = m_definition.title, .search = m_shownSearch};
+    takeShownColumns(*m_table, source);
+    source.page = [everyRow = m_definition.everyRow, keyword = m_shownSearch](
+                      ServiceSettings settings, int page) { return everyRow(std::move(settings), keyword, page); };
+    return source;
+}
+
+std::optional<ListOutputBar::Narrowed> AdminListPage::narrowedOutput()
+{
+    if (!m_definition.narrowedList)
+        return std::nullopt;
+    return ListOutputBar::Narrowed{.label = m_definition.narrowedLabel,
+        .fileStem = m_definition.narrowedFileStem,
+        .source = [this] { return m_definition.narrowedList(listSource()); }};
 }
 
 QList<DatatableColumn> AdminListPage::columns()

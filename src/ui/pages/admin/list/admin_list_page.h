@@ -3,6 +3,7 @@
 #include "core/helper/call_guard.h"
 #include "core/service/service_settings.h"
 #include "ui/context/desk_screen.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
 
@@ -37,6 +38,10 @@ public:
     CustomDatatable* table() const { return m_table; }
     QLineEdit* searchBox() const { return m_search; }
     QPushButton* addButton() const { return m_add; }
+    ListOutputBar* outputBar() const { return m_output; }
+    // The list as shown, for exporting and printing it whole: the search shown (not
+    // the box's 1 or 2 letters), the columns shown and the filter row.
+    ListSource listSource() const;
     int pageCounter() const { return m_pageCounter; }
 
     // The row buttons' actions, for the row shown at `position`.
@@ -52,6 +57,7 @@ public:
 
 private:
     QList<DatatableColumn> columns();
+    std::optional<ListOutputBar::Narrowed> narrowedOutput();
     // The table's next page: of the whole list, or of the search shown.
     QCoro::Task<DatatableResponse> nextPage();
     QList<DatatableButton> rowButtons(const DatatableCellContext& cell);
@@ -75,6 +81,7 @@ private:
     DatatableHandle m_handle;
     QLineEdit* m_search;
     QPushButton* m_add;
+    ListOutputBar* m_output;
     int m_pageCounter = 1;
     // Searches and reloads are not coordinated with each other: only the newest one
     // may fill the table, whatever order their replies come in.
