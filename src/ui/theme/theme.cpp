@@ -166,12 +166,17 @@ const char* const rules =
     "AwesomeSnackbarContent QLabel#title, AwesomeSnackbarContent QLabel#message,"
     " AwesomeSnackbarContent QLabel#bottom { color: @white; background: transparent; }"
     "AwesomeSnackbarContent QToolButton#close { border: none; background: transparent; }"
+    "QFrame#undoSnackbar { background: @undoSnackbar; border-radius: @radius.card; }"
+    "QLabel#undoSnackbarText { color: @white; font-size: @font.body; background: transparent; }"
 
     // Headings, notes and lines on screens
     "QLabel#lendHeading { font-size: @font.pageHeading; font-weight: bold; color: @text; }"
     "QLabel#notFoundTitle { font-size: @font.title; font-weight: 600; }"
     "QLabel#borrowReason { color: @textMuted; font-size: @font.body; }"
     "QLabel#leaveBlankNote { color: @leaveBlank; font-size: @font.leaveBlank; }"
+    "QLabel[role=\"attention\"] { background: @attention; color: @attentionText; border-radius: @radius.card;"
+    " padding: @space.small @space.medium; font-size: @font.heading; font-weight: 600; }"
+    "QLabel[role=\"attention\"][compact=\"true\"] { padding: @space.tiny @space.small; font-size: @font.body; }"
     "QFrame#divider { background: @divider; }";
 
 QString buildSheet()
@@ -213,6 +218,8 @@ QString roleName(style::Role role)
         return QStringLiteral("barLink");
     case style::Role::fieldEditor:
         return QStringLiteral("fieldEditor");
+    case style::Role::attention:
+        return QStringLiteral("attention");
     }
     return {};
 }

@@ -88,6 +88,9 @@ namespace Theme {
     X(tableSelection, 0x333B82F6) /* accent at 20 % */                                                                 \
     X(lendLate, danger) /* the icon of a late lend's mark */                                                           \
     X(lendDueSoon, snackbarWarning) /* the icon of a lend due soon */                                                  \
+    /* Circulation desk */                                                                                             \
+    X(attention, snackbarWarning) /* a notice staff must act on: a hold made ready */                                  \
+    X(attentionText, appBar) /* dark text on it, about 9:1 */                                                          \
     /* Catalogue */                                                                                                    \
     X(card, surface)                                                                                                   \
     X(coverPlaceholder, 0xFF334155)                                                                                    \
@@ -115,7 +118,8 @@ namespace Theme {
     X(neutral, 0xFF475569) /* "No" and "Cancel" of a question */                                                       \
     X(dangerButton, buttonDelete)                                                                                      \
     X(confirm, buttonConfirm)                                                                                          \
-    X(leaveBlank, textMuted) /* the grey "leave it blank" line */
+    X(leaveBlank, textMuted) /* the grey "leave it blank" line */                                                      \
+    X(undoSnackbar, snackbarSuccess) /* the desk's bar offering to undo a return */
 
 namespace color {
 #define SILVERBROOK_THEME_TOKEN(name, value) inline constexpr QRgb name = value;
@@ -259,6 +263,7 @@ enum class Role {
     link,  // text-only button in the strong link colour (account screens)
     barLink,  // text button of a title bar, with a hover tint
     fieldEditor,  // the editor inside a field's outlined box
+    attention,  // a label staff must not miss: large dark text on the attention colour
 };
 // Gives the widget the component look of the role.
 void setRole(QWidget& widget, Role role);

@@ -12,6 +12,7 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/undo_snackbar.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive.h"
 
@@ -322,8 +323,8 @@ void AdminListPage::sendDelete(const QVariant& key)
 
 void AdminListPage::askReturn(int position)
 {
-    // A return ends the lend for good (nothing takes it back but an edit): asked first,
-    // naming the book and the reader, so a press on the wrong row changes nothing.
+    // Asked first, naming the book and the reader, so a press on the wrong row changes
+    // nothing; once done, the message offers Undo for a while.
     const std::optional<DatatableRow> row = m_handle.rowAt(position);
     if (!row)
         return;
@@ -343,17 +344,35 @@ void AdminListPage::returnLend(const DatatableRow& row)
     bool ok = false;
     const int id = row.key().toInt(&ok);
     if (ok)
-        sendReturn(id);
+        sendReturn(id,
+            QStringLiteral("Returned \u201C%1\u201D, lent to %2.")
+                .arg(row.cell(AdminField::title).toString(), row.cell(AdminField::name).toString()));
     else
         showFailureCard(QStringLiteral("The lend has no id."));
     reloadFirstPage();
 }
 
-void AdminListPage::sendReturn(int id)
+void AdminListPage::sendReturn(int id, const QString& done)
 {
     auto returning = AdminLendService(m_settings).returnBook(id);
     m_changes.runEach(
-        this, std::move(returning), [] {}, [this](const QString& failure) { showRefusal(orGeneric(failure)); });
+        this, std::move(returning),
+        [this, id, done] {
+            // A return pressed on the wrong row is taken back for a while, as the desk's Ctrl+Z does.
+            UndoSnackbar::show(&context().messages(), done, [page = QPointer(this), id] {
+                if (page)
+                    page->sendReopen(id);
+            });
+        },
+        [this](const QString& failure) { showRefusal(orGeneric(failure)); });
+}
+
+void AdminListPage::sendReopen(int id)
+{
+    auto reopening = AdminLendService::reopen(m_settings, id);
+    m_changes.runEach(
+        this, std::move(reopening), [this](const Lend&) { reloadFirstPage(); },
+        [this](const QString& failure) { showRefusal(orGeneric(failure)); });
 }
 
 void AdminListPage::showFailureCard(const QString& message)
