@@ -7,6 +7,7 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/books/label_copies_window.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
@@ -75,6 +76,19 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(Theme::space::medium);
     controls->addWidget(makeSearchFrame(m_search, this), 1);
+    if (m_definition.printsLabels && context.holders().get<CapabilitiesCubit>().hasCirculation()) {
+        m_printLabels = new QPushButton(QStringLiteral("Print labels…"), this);
+        m_printLabels->setObjectName(QStringLiteral("printLabelsButton"));
+        m_printLabels->setCursor(Qt::PointingHandCursor);
+        m_printLabels->setFixedHeight(shell::listControlHeight);
+        Theme::style::setRole(*m_printLabels, Theme::style::Role::neutral);
+        connect(m_printLabels, &QPushButton::clicked, this, [this] {
+            auto* labels = new LabelCopiesWindow(m_settings, window());
+            labels->setSearchText(m_search->text());
+            labels->show();
+        });
+        controls->addWidget(m_printLabels);
+    }
     controls->addWidget(m_add);
     body()->addLayout(controls);
     // The search box is seen before the add button (it joined the window after it).

@@ -37,6 +37,8 @@ public:
     CustomDatatable* table() const { return m_table; }
     QLineEdit* searchBox() const { return m_search; }
     QPushButton* addButton() const { return m_add; }
+    // Books, where the library has copies; else null.
+    QPushButton* printLabelsButton() const { return m_printLabels; }
     int pageCounter() const { return m_pageCounter; }
 
     // The row buttons' actions, for the row shown at `position`.
@@ -75,6 +77,7 @@ private:
     DatatableHandle m_handle;
     QLineEdit* m_search;
     QPushButton* m_add;
+    QPushButton* m_printLabels = nullptr;
     int m_pageCounter = 1;
     // Searches and reloads are not coordinated with each other: only the newest one
     // may fill the table, whatever order their replies come in.
