@@ -6,6 +6,7 @@
 #include "date_text.h"
 #include "delete_guards.h"
 #include "images.h"
+#include "isbn.h"
 #include "picture_decoding.h"
 #include "routes.h"
 #include "served_cover.h"
@@ -69,9 +70,12 @@ struct BookInput {
     std::vector<std::int64_t> authorIds, categoryIds;
     std::optional<std::int64_t> publisherId;
     std::optional<std::string> coverBytes, coverExtension;
+    // Absent from the form: an update keeps the book's ISBN. Given blank: none.
+    bool isbnGiven = false;
+    std::optional<std::string> isbn;
 };
 
-BookInput readBookInput(RequestContext& ctx, bool coverRequired)
+BookInput readBookInput(RequestContext& ctx, bool coverRequired, std::int64_t bookId = 0)
 {
     const Json fields = formFields(ctx);
     Validator check(fields);
@@ -86,6 +90,19 @@ BookInput readBookInput(RequestContext& ctx, bool coverRequired)
     in.categoryIds = check.idList("categories_id", "categories_id");
     if (!allExist(ctx.db, "categories", in.categoryIds))
         check.fail("categories_id", "The selected categories id is invalid.");
+    in.isbnGiven = fields.contains("isbn");
+    if (const auto isbnText = check.text("isbn", false, 32); isbnText && !isbnText->empty()) {
+        const IsbnCheck isbn = checkIsbn(*isbnText);
+        if (!isbn.isbn13) {
+            check.fail("isbn", isbn.problem);
+        } else {
+            auto taken = ctx.db.prepare("SELECT title FROM books WHERE isbn = ? AND id <> ?");
+            taken.bindAll(*isbn.isbn13, bookId);
+            if (taken.step())
+                check.fail("isbn", "This ISBN is already the book \u201C" + taken.text(0) + "\u201D's.");
+            in.isbn = isbn.isbn13;
+        }
+    }
     in.publisherId = check.integer("publisher_id", false, 1);
     if (in.publisherId && !allExist(ctx.db, "publishers", {*in.publisherId}))
         check.fail("publisher_id", "The selected publisher id is invalid.");
@@ -152,9 +169,9 @@ void createBook(RequestContext& ctx)
     const auto id
         = ctx.db
               .prepare("INSERT INTO books (title, slug, description, cover_file, published_at, quantity, publisher_id, "
-                       "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
-              .bindAll(
-                  in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, now, now)
+                       "isbn, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+              .bindAll(in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId,
+                  in.isbn, now, now)
               .insertedId();
     insertBookLinks(ctx.db, id, in.authorIds, in.categoryIds);
     changeQuantity(ctx.db, id, in.quantity);
@@ -168,7 +185,7 @@ void updateBook(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
     const auto id = bookIdFromPath(ctx);  // an unknown book is a 404 before any field is judged
-    const BookInput in = readBookInput(ctx, false);
+    const BookInput in = readBookInput(ctx, false, id);
     PendingCover cover(ctx, in);
     auto old = ctx.db.prepare("SELECT title, slug, cover_file FROM books WHERE id = ?");
     old.bindAll(id);
@@ -182,9 +199,10 @@ void updateBook(RequestContext& ctx)
     changeQuantity(ctx.db, id, in.quantity);
     ctx.db
         .prepare("UPDATE books SET title = ?, slug = ?, description = ?, cover_file = COALESCE(?, cover_file), "
-                 "published_at = ?, quantity = ?, publisher_id = ?, updated_at = ? WHERE id = ?")
-        .bindAll(
-            in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId, nowText(), id)
+                 "published_at = ?, quantity = ?, publisher_id = ?, isbn = CASE WHEN ? = 1 THEN ? ELSE isbn END, "
+                 "updated_at = ? WHERE id = ?")
+        .bindAll(in.title, slug, in.description, cover.name(), in.publishedAt, in.quantity, in.publisherId,
+            in.isbnGiven ? 1 : 0, in.isbn, nowText(), id)
         .run();
     ctx.db.prepare("DELETE FROM book_authors WHERE book_id = ?").bindAll(id).run();
     ctx.db.prepare("DELETE FROM book_categories WHERE book_id = ?").bindAll(id).run();

@@ -1,5 +1,7 @@
 #include "book_store.h"
 
+#include "isbn.h"
+
 #include "search_index.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
     std::unordered_map<std::int64_t, Json> byId;
     {
         auto st = db.prepare(std::string("SELECT b.id, b.title, b.slug, b.description, b.cover_file, b.published_at, "
-                                         "b.quantity, p.id, p.name, p.slug, p.created_at, p.updated_at "
+                                         "b.quantity, p.id, p.name, p.slug, p.created_at, p.updated_at, b.isbn "
                                          "FROM books b LEFT JOIN publishers p ON p.id = b.publisher_id WHERE b.id IN (")
             + db.idsOf() + ")");
         st.bindAll(idText);
@@ -41,6 +43,7 @@ Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::
             book["categories"] = Json::array();
             book["published_at"] = nullable(st.optionalText(5));
             book["quantity"] = st.integer(6);
+            book["isbn"] = nullable(st.optionalText(12));
             if (st.isNull(7)) {
                 book["publisher"] = nullptr;
             } else {
@@ -118,6 +121,13 @@ Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUr
 
 Json bookSearchPage(Connection& db, const std::string& keyword, const PageRequest& page, const std::string& baseUrl)
 {
+    // A keyword that is a good ISBN finds the book with that number, if there is one.
+    if (const auto isbn = checkIsbn(keyword).isbn13) {
+        Json found = pageOf(
+            db, "b.isbn = ?", [&isbn](Statement& st) { st.bind(1, *isbn); }, page, baseUrl);
+        if (found.value("total_records", 0) > 0)
+            return found;
+    }
     const auto titles = indexLookup(db, bookTitleIndex, keyword);
     const auto names = indexLookup(db, authorNameIndex, keyword);
     if (!titles || !names)

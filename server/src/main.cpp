@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "admin_command.h"
+#include "backup.h"
 #include "crypto.h"
 #include "http_server.h"
 #include "notice_pass.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
         const sb::DataFolder folder{options.dataDir};
         if (options.command == sb::Options::Command::Admin)
             return sb::runAdminCommand(options, folder, std::cout, std::cerr);
+        if (options.command == sb::Options::Command::Backup || options.command == sb::Options::Command::Restore)
+            return sb::runBackupCommand(options, folder, std::cout, std::cerr);
         sb::prepareDataFolder(folder, options.database);
 
         // Every idle peer holds a descriptor: take all the process may have,

@@ -98,6 +98,8 @@ std::string usage()
            "                          [--tls-cert FILE --tls-key FILE] [OPTIONS]\n"
            "       silverbrook-server admin --email ADDRESS [--password-file FILE]\n"
            "                          [--name NAME] [--data DIR] [--database URL]\n"
+           "       silverbrook-server backup FILE [--data DIR]\n"
+           "       silverbrook-server restore FILE [--data DIR]\n"
            "       silverbrook-server --help | --version\n"
            "  --listen HOST:PORT  address to serve on (default 127.0.0.1:8000)\n"
            "  --data DIR          folder for the database, covers and mail outbox\n"
@@ -148,7 +150,12 @@ std::string usage()
           "  --password-file F   a file holding the password (one line); without it\n"
           "                      the password comes from SILVERBROOK_ADMIN_PASSWORD\n"
           "  --name NAME         the name of a new account (default Administrator)\n"
-          "  --data, --database  the library, as when serving\n";
+          "  --data, --database  the library, as when serving\n"
+          "\n"
+          "backup FILE: write the whole library (database and covers) to one archive,\n"
+          "while the service may keep serving. restore FILE: check such an archive\n"
+          "and unpack it into the data folder, which must be empty; a damaged or\n"
+          "foreign file is refused and nothing is written.\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args)
@@ -159,7 +166,14 @@ Options parseOptions(const std::vector<std::string>& args)
     if (!args.empty() && args[0] == "admin") {
         options.command = Options::Command::Admin;
         first = 1;
+    } else if (!args.empty() && (args[0] == "backup" || args[0] == "restore")) {
+        options.command = args[0] == "backup" ? Options::Command::Backup : Options::Command::Restore;
+        if (args.size() < 2 || args[1].empty() || args[1].rfind("--", 0) == 0)
+            throw OptionsError(args[0] + " needs the archive: silverbrook-server " + args[0] + " FILE");
+        options.archive = args[1];
+        first = 2;
     }
+    const bool archiving = options.command == Options::Command::Backup || options.command == Options::Command::Restore;
     const bool admin = options.command == Options::Command::Admin;
     for (std::size_t i = first; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -193,6 +207,8 @@ Options parseOptions(const std::vector<std::string>& args)
             if (file.empty())
                 throw OptionsError("--password-file needs a file");
             options.adminPasswordFile = file;
+        } else if (archiving && arg != "--help" && arg != "-h") {
+            throw OptionsError(args[0] + ": unknown argument \"" + args[i] + "\"");
         } else if (admin && arg != "--help" && arg != "-h") {
             throw OptionsError("admin: unknown argument \"" + args[i] + "\"");
         } else if (arg == "--database-timeout") {

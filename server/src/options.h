@@ -3,6 +3,7 @@
 //                                      [--tls-cert FILE --tls-key FILE] [OPTIONS]
 //                   silverbrook-server admin --email ADDRESS [--password-file FILE]
 //                                      [--name NAME] [--data DIR] [--database URL]
+//                   silverbrook-server backup|restore FILE [--data DIR]
 #pragma once
 
 #include <chrono>
@@ -22,8 +23,9 @@ inline constexpr const char* defaultTlsPriorities
       "+AES-128-GCM:+AES-256-GCM:+CHACHA20-POLY1305:-MAC-ALL:+AEAD:%SERVER_PRECEDENCE";
 
 struct Options {
-    // What the command does: serve the library, or make or reset an administrator.
-    enum class Command { Serve, Admin };
+    // What the command does: serve the library, make or reset an administrator,
+    // or write the library to an archive or back.
+    enum class Command { Serve, Admin, Backup, Restore };
     Command command = Command::Serve;
     std::string host = "127.0.0.1";
     int port = 8000;  // 0 picks a free port (tests use it)
@@ -66,6 +68,9 @@ struct Options {
     std::string adminName = "Administrator";
     // Empty: the password comes from SILVERBROOK_ADMIN_PASSWORD.
     std::filesystem::path adminPasswordFile;
+
+    // `backup` / `restore`: the archive.
+    std::filesystem::path archive;
 };
 
 struct OptionsError : std::runtime_error {

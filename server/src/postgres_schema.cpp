@@ -192,6 +192,9 @@ ALTER TABLE users ADD COLUMN IF NOT EXISTS card CITEXT;
 UPDATE users SET card = 'P' || lpad(id::text, 6, '0') WHERE card IS NULL;
 CREATE UNIQUE INDEX IF NOT EXISTS lends_open_copy ON lends(copy_id) WHERE returned = 0 AND copy_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lends_open_due ON lends(returned, finish_date);
+CREATE INDEX IF NOT EXISTS lends_start ON lends(start_date);
+ALTER TABLE books ADD COLUMN IF NOT EXISTS isbn TEXT;
+CREATE UNIQUE INDEX IF NOT EXISTS books_isbn ON books(isbn) WHERE isbn IS NOT NULL;
 CREATE UNIQUE INDEX IF NOT EXISTS users_card ON users(card);
 -- Every account has a card, however it was made (see schema.cpp).
 CREATE OR REPLACE FUNCTION make_card() RETURNS trigger LANGUAGE plpgsql AS $$

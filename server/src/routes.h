@@ -15,5 +15,7 @@ void addCopySearchRoutes(Router& router);
 void addDeskRoutes(Router& router);  // lookup, check-out, check-in, renew
 void addPolicyRoutes(Router& router);  // loan rules and the capabilities
 void addHoldRoutes(Router& router);  // holds and the notices
+void addBackupRoutes(Router& router);  // the whole library as a download
+void addStatsRoutes(Router& router);  // the dashboard's figures
 
 }  // namespace sb

@@ -82,6 +82,8 @@ CREATE TABLE IF NOT EXISTS policy (id INTEGER PRIMARY KEY CHECK (id = 1), body T
     db.execute(R"sql(
 CREATE UNIQUE INDEX IF NOT EXISTS lends_open_copy ON lends(copy_id) WHERE returned = 0 AND copy_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS lends_open_due ON lends(returned, finish_date);
+-- The dashboard's lends of each week read only the last year of this index.
+CREATE INDEX IF NOT EXISTS lends_start ON lends(start_date);
 CREATE UNIQUE INDEX IF NOT EXISTS users_card ON users(card);
 -- Every account has a card, however it was made: P and the id, or, when a
 -- person already gave that number to someone else, P and more digits.
@@ -217,6 +219,10 @@ INSERT OR REPLACE INTO row_counts (name, rows) SELECT 'books', COUNT(*) FROM boo
         db.execute("UPDATE access_tokens SET last_used_at = CAST(strftime('%s', 'now') AS INTEGER)");
     }
     db.execute(throttleSchema);
+    // Books gained an optional ISBN (ISBN-13), one book per number.
+    if (!hasColumn(db, "books", "isbn"))
+        db.execute("ALTER TABLE books ADD COLUMN isbn TEXT");
+    db.execute("CREATE UNIQUE INDEX IF NOT EXISTS books_isbn ON books(isbn) WHERE isbn IS NOT NULL");
     createCirculationTables(db);
     ensureSearchIndex(db, bookTitleIndex);
     ensureSearchIndex(db, authorNameIndex);

@@ -173,6 +173,8 @@ void configureServer(HttpServer& server, ServerState& state)
     addDeskRoutes(router);
     addPolicyRoutes(router);
     addHoldRoutes(router);
+    addBackupRoutes(router);
+    addStatsRoutes(router);
 
     server.route("GET", "/storage/covers/([A-Za-z0-9_-]+\\.(png|jpg|webp))",
         [&state](HttpRequest& req, HttpResponse& res) { serveCover(state, req, res); });

@@ -719,3 +719,47 @@ TEST_CASE("the_last_administrator_stays_and_nobody_deletes_their_own_account")
     CHECK_EQ(client.del(secondPath, secondToken).status, 409);
     CHECK_EQ(client.del(selfPath, secondToken).status, 200);
 }
+
+TEST_CASE("a_book_keeps_its_isbn_as_isbn13_finds_by_it_and_refuses_a_bad_or_taken_one")
+{
+    const auto author = firstId("/api/admin/authors");
+    const auto category = firstId("/api/admin/categories");
+    const auto publisher = firstId("/api/admin/publishers");
+    auto form = withCover(bookForm("Numbered Pages", {author}, {category}, publisher), tinyPng());
+    form.push_back({"isbn", "0-306-40615-2", "", ""});
+    const Reply created = api().postForm("/api/admin/books", form, adminToken());
+    REQUIRE(created.status == 201);
+    CHECK(created.body["data"]["isbn"] == "9780306406157");
+    const std::string slug = created.body["data"]["slug"];
+
+    const Reply found = api().get("/api/books/search/978-0-306-40615-7");
+    REQUIRE(found.status == 200);
+    REQUIRE(found.body["data"]["data"].size() == 1);
+    CHECK(found.body["data"]["data"][0]["slug"] == slug);
+    CHECK(api().get("/api/books/" + slug).body["data"]["isbn"] == "9780306406157");
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"978-0-306-40615-7", "already the book"},
+        {"978-0-306-40615-8", "check digit"},
+        {"12-34", "10 or 13 digits"},
+    };
+    for (const auto& [isbn, problem] : refused) {
+        INFO(isbn);
+        auto other = withCover(bookForm("Other Pages", {author}, {category}, publisher), tinyPng());
+        other.push_back({"isbn", isbn, "", ""});
+        const Reply reply = api().postForm("/api/admin/books", other, adminToken());
+        CHECK(reply.status == 422);
+        CHECK(reply.firstErrorField() == "isbn");
+        CHECK(reply.firstError().find(problem) != std::string::npos);
+    }
+
+    // An update without the field keeps the number (the form of a client that has no
+    // ISBN field); one that sends it blank clears it.
+    auto update = bookForm("Numbered Pages", {author}, {category}, publisher);
+    update.push_back({"_method", "PUT", "", ""});
+    REQUIRE(api().postForm("/api/admin/books/" + slug, update, adminToken()).status == 200);
+    CHECK(api().get("/api/books/" + slug).body["data"]["isbn"] == "9780306406157");
+    update.push_back({"isbn", "", "", ""});
+    REQUIRE(api().postForm("/api/admin/books/" + slug, update, adminToken()).status == 200);
+    CHECK(api().get("/api/books/" + slug).body["data"]["isbn"].is_null());
+}

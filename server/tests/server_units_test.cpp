@@ -5,6 +5,7 @@
 #include "date_text.h"
 #include "forwarded_for.h"
 #include "images.h"
+#include "isbn.h"
 #include "library_calendar.h"
 #include "slug.h"
 #include "validation.h"
@@ -404,4 +405,33 @@ TEST_CASE("library_days_are_read_and_closed_days_skipped")
         if (sb::weekday(day) == 7)
             always.dates.push_back(day);
     CHECK_EQ(always.openFrom(friday), friday);
+}
+
+TEST_CASE("isbns_are_read_as_typed_and_kept_as_isbn13")
+{
+    const std::pair<const char*, const char*> good[] = {
+        {"978-0-306-40615-7", "9780306406157"},
+        {"0-306-40615-2", "9780306406157"},  // ISBN-10 converted
+        {"0 8044 2957 X", "9780804429573"},  // X as the check digit
+        {"080442957x", "9780804429573"},
+        {"979-10-90636-07-1", "9791090636071"},
+    };
+    for (const auto& [typed, kept] : good) {
+        INFO(typed);
+        CHECK(sb::checkIsbn(typed).isbn13 == std::optional<std::string>(kept));
+    }
+    const std::pair<const char*, const char*> bad[] = {
+        {"978-0-306-40615-8", "check digit"},
+        {"0-306-40615-3", "check digit"},
+        {"12345", "10 or 13 digits"},
+        {"97803064061X7", "10 or 13 digits"},
+        {"X306406152", "nine digits"},
+        {"1234567890128", "978 or 979"},
+    };
+    for (const auto& [typed, problem] : bad) {
+        INFO(typed);
+        const auto checked = sb::checkIsbn(typed);
+        CHECK_FALSE(checked.isbn13);
+        CHECK(checked.problem.find(problem) != std::string::npos);
+    }
 }

@@ -208,6 +208,28 @@ void catalogueTour(MyApp& app, const QDir& out)
     }
     app.resize(1280, 800);
 }
+
+// The dashboard of the demo library, signed in as its administrator, at three
+// window sizes; then the reader is signed in again for the rest of the tour.
+void dashboardTour(MyApp& app, const QDir& out)
+{
+    const QString adminPassword = qEnvironmentVariable("SILVERBROOK_ADMIN_PASSWORD");
+    if (adminPassword.isEmpty())
+        return;
+    app.holders().get<AuthenticationCubit>().login(QStringLiteral("admin@silverbrook.test"), adminPassword);
+    settle(2500);
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 800),
+             QSize(Theme::size::windowMinimumWidth, Theme::size::windowMinimumHeight)}) {
+        app.resize(size);
+        app.router().replaceWith(QStringLiteral("/admin/dashboard"));
+        settle();
+        save(&app, out, QStringLiteral("dashboard-%1x%2").arg(app.size().width()).arg(app.size().height()));
+    }
+    app.resize(1280, 800);
+    const QString readerPassword = qEnvironmentVariable("SILVERBROOK_READER_PASSWORD");
+    app.holders().get<AuthenticationCubit>().login(QStringLiteral("reader@silverbrook.test"), readerPassword);
+    settle(2500);
+}
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -226,8 +248,10 @@ int main(int argc, char* argv[])
         return 1;
 
     save(&app, out, QStringLiteral("home"));
-    if (argc > 2)
+    if (argc > 2) {
         catalogueTour(app, out);
+        dashboardTour(app, out);
+    }
     save(app.findChild<AppBarWidget*>(), out, QStringLiteral("titlebar"));
     auto* right = app.findChild<RightSide*>();
     QTest::mouseClick(right->accountButton(), Qt::LeftButton);

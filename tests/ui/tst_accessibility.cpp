@@ -396,10 +396,11 @@ private Q_SLOTS:
         QTest::newRow("form in two columns")
             << QStringLiteral("/admin/lends/create")
             << adminBar + QStringList{"Back", "Start From", "Return At", "User", "Book", "Returned?", "Save"};
-        QTest::newRow("list: search, add, the filter row, then the table once") << QStringLiteral("/admin/lends")
-                                                                                << adminBar
-                + QStringList{"Search", "Add Lend", "Filter ID", "Filter Name", "Filter Book", "Filter Finish Date",
-                    "Filter Returned", "Filter Due", "Filter Action", "Lend Data"};
+        QTest::newRow("list: search, export, print, add, the filter row, then the table once")
+            << QStringLiteral("/admin/lends")
+            << adminBar
+                + QStringList{"Search", "Export CSV\u2026", "Print\u2026", "Add Lend", "Filter ID", "Filter Name",
+                    "Filter Book", "Filter Finish Date", "Filter Returned", "Filter Due", "Filter Action", "Lend Data"};
     }
     void tabFollowsWhatIsSeen()
     {

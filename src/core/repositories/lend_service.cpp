@@ -4,12 +4,12 @@
 #include "core/service/path_segment.h"
 #include "core/service/reply_shapes.h"
 
-QCoro::Task<Pagination<Lend>> LendService::fetch(int page)
+QCoro::Task<Pagination<Lend>> LendService::fetch(int page, int pageSize)
 {
-    return unpack(get(QStringLiteral("/lends"),
-                      {{QStringLiteral("page"), QString::number(page)},
-                          {QStringLiteral("limit"), QString::number(PageSize::list)}}),
-        pageOfAtMost<Lend>(PageSize::list));
+    return unpack(
+        get(QStringLiteral("/lends"),
+            {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(pageSize)}}),
+        pageOfAtMost<Lend>(pageSize));
 }
 
 QCoro::Task<Lend> LendService::store(const Lend& lend, const QString& slug)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/repositories/page_sizes.h"
 #include "core/service/services.h"
 #include "models/records.h"
 
@@ -8,7 +9,7 @@ class LendService : public Services {
 public:
     using Services::Services;
 
-    QCoro::Task<Pagination<Lend>> fetch(int page);
+    QCoro::Task<Pagination<Lend>> fetch(int page, int pageSize = PageSize::list);
     // Borrows the book with this slug; the body is the lend's JSON form.
     QCoro::Task<Lend> store(const Lend& lend, const QString& slug);
 };

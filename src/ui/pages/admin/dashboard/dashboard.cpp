@@ -1,19 +1,51 @@
 #include "ui/pages/admin/dashboard/dashboard.h"
 
+#include "core/repositories/admin_stats_service.h"
+#include "cubit/holder_scope.h"
+#include "ui/context/app_context.h"
+#include "ui/pages/admin/dashboard/dashboard_view.h"
 #include "ui/theme/theme.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 Dashboard::Dashboard(const AppContext& context, QWidget* parent)
     : AdminInnerScreen(context, QStringLiteral("Dashboard"), parent)
+    , m_settings(context.holders().settings())
 {
     setObjectName(QStringLiteral("Dashboard"));
-    auto* text = new QLabel(QStringLiteral("Dashboard"), this);
-    text->setObjectName(QStringLiteral("dashboardText"));
-    text->setAlignment(Qt::AlignCenter);
-    QFont font = text->font();
-    font.setPixelSize(Theme::adminShell::dashboardTextSize);
-    text->setFont(font);
-    body()->addWidget(text, 1);
+    auto* bar = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("dashboardStatus"));
+    m_status->setWordWrap(true);
+    bar->addWidget(m_status, 1);
+    m_refresh = new QPushButton(QStringLiteral("Refresh"), this);
+    m_refresh->setObjectName(QStringLiteral("dashboardRefresh"));
+    bar->addWidget(m_refresh);
+    body()->addLayout(bar);
+    m_view = new DashboardView(context.router(), this);
+    body()->addWidget(m_view, 1);
+    connect(m_refresh, &QPushButton::clicked, this, &Dashboard::reload);
+    reload();
+}
+
+void Dashboard::reload()
+{
+    m_status->setText(QStringLiteral("Loading the library's figures\u2026"));
+    m_refresh->setEnabled(false);
+    m_loading.run(
+        this, AdminStatsService(m_settings).fetch(),
+        [this](const LibraryStats& stats) {
+            m_refresh->setEnabled(true);
+            m_status->clear();
+            m_view->show(stats);
+        },
+        [this](const QString& failure) {
+            m_refresh->setEnabled(true);
+            m_status->setText(
+                (failure.isEmpty() ? QStringLiteral("The library's figures could not be loaded.") : failure)
+                + QStringLiteral(" Press Refresh to try again."));
+        });
 }

@@ -1,10 +1,28 @@
 #pragma once
 
+#include "core/helper/call_guard.h"
+#include "core/service/service_settings.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 
-// The administration area's placeholder screen at "/admin/dashboard".
+class DashboardView;
+class QLabel;
+class QPushButton;
+struct LibraryStats;
+
+// The administration's "/admin/dashboard": how the library is used, from one
+// request to the service (GET /admin/stats), asked again with "Refresh".
 class Dashboard : public AdminInnerScreen {
     Q_OBJECT
 public:
     explicit Dashboard(const AppContext& context, QWidget* parent = nullptr);
+
+    void reload();
+    DashboardView* view() const { return m_view; }
+
+private:
+    ServiceSettings m_settings;
+    CallGuard m_loading;
+    QLabel* m_status;
+    QPushButton* m_refresh;
+    DashboardView* m_view;
 };

@@ -8,6 +8,7 @@
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/pages/admin/kinds/record_columns.h"
 #include "ui/pages/admin/lend/lend_form_screen.h"
+#include "ui/pages/admin/lend/overdue_list.h"
 #include "ui/pages/admin/user/user_form_screen.h"
 #include "ui/pages/user/lend/lend_due_column.h"
 #include "ui/widgets/support/material_icons.h"
@@ -183,6 +184,9 @@ const std::vector<AdminKind>& adminKinds()
                             const Lend* lend = row.record<Lend>();
                             return lend && lend->returned.value_or(false);
                         },
+                    .narrowedList = [](const ListSource& shown) { return overdueListOf(shown, QDate::currentDate()); },
+                    .narrowedLabel = QStringLiteral("Overdue lends"),
+                    .narrowedFileStem = QStringLiteral("overdue-lends"),
                 },
                 lendColumns()),
             .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {

@@ -99,6 +99,25 @@ QCoro::Task<DatatableResponse> search(
     }
 }
 
+// Every row of the list or of a search, a page of PageSize::whole at a time.
+template <class Family, class CatalogueSearch>
+QCoro::Task<RowsPage> everyRow(
+    RecordColumns<typename Family::Record> columns, ServiceSettings settings, QString keyword, int number)
+{
+    Pagination<typename Family::Record> reply;
+    if (keyword.isEmpty()) {
+        auto pending = AdminCollection<Family>(std::move(settings)).fetch(PageSize::whole, number);
+        reply = co_await std::move(pending);
+    } else if constexpr (Family::searchable) {
+        auto pending = AdminCollection<Family>(std::move(settings)).search(keyword, number);
+        reply = co_await std::move(pending);
+    } else {
+        auto pending = CatalogueSearch(std::move(settings)).search(keyword, number, PageSize::whole);
+        reply = co_await std::move(pending);
+    }
+    co_return RowsPage{rowsOf<Family>(columns, reply.records), reply.totalPage, reply.totalRecords};
+}
+
 template <class Family> QCoro::Task<void> destroy(ServiceSettings settings, QVariant key)
 {
     if constexpr (std::is_same_v<typename Family::Key, int>) {
@@ -127,6 +146,10 @@ AdminListDefinition listOf(AdminListDefinition list, RecordColumns<typename Fami
     };
     list.search = [columns](ServiceSettings settings, QString keyword, int number) {
         return ListRequests::search<Family, CatalogueSearch>(columns, std::move(settings), std::move(keyword), number);
+    };
+    list.everyRow = [columns](ServiceSettings settings, QString keyword, int number) {
+        return ListRequests::everyRow<Family, CatalogueSearch>(
+            columns, std::move(settings), std::move(keyword), number);
     };
     list.destroy = [](ServiceSettings settings, QVariant key) {
         return ListRequests::destroy<Family>(std::move(settings), std::move(key));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/service/service_settings.h"
+#include "ui/list_output/list_source.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include <QCoroTask>
@@ -38,6 +39,11 @@ struct AdminListDefinition {
     // record, that the lend came back.
     std::function<bool(const DatatableRow&)> isReturned = {};
     bool returnsLends() const { return bool(isReturned); }
+    // Lends: the overdue list, made from the list as shown, offered beside it for
+    // exporting and printing.
+    std::function<ListSource(const ListSource& shown)> narrowedList = {};
+    QString narrowedLabel = {};  // "Overdue lends"
+    QString narrowedFileStem = {};
     // The data columns, made from the family's typed columns (each pairs a column with the
     // record's cell); the page adds "Action", as wide as its buttons.
     QList<DatatableColumn> columns;
@@ -53,4 +59,7 @@ struct AdminListDefinition {
     // Page `page` of the matches (PageSize::whole to a page) and whether it is the last.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, QString keyword, int page)> search;
     std::function<QCoro::Task<void>(ServiceSettings, QVariant key)> destroy;
+    // Page `page` of every row the list matches (the whole list for an empty keyword),
+    // PageSize::whole to a page: for exporting or printing the list whole.
+    std::function<QCoro::Task<RowsPage>(ServiceSettings, QString keyword, int page)> everyRow;
 };

@@ -7,11 +7,13 @@
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/books/label_copies_window.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/undo_snackbar.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive.h"
 
@@ -72,10 +74,18 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     connect(m_add, &QPushButton::clicked, this,
         [this] { this->context().router().navigateTo(m_kind.listPath() + QStringLiteral("/create")); });
 
+    m_output = new ListOutputBar({.source = [this] { return listSource(); },
+                                     .settings = m_settings,
+                                     .messages = &context.messages(),
+                                     .fileStem = kind.routes.path,
+                                     .narrowed = narrowedOutput()},
+        this);
+
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(Theme::space::medium);
     controls->addWidget(makeSearchFrame(m_search, this), 1);
+    controls->addWidget(m_output);
     if (m_definition.printsLabels && context.holders().get<CapabilitiesCubit>().hasCirculation()) {
         m_printLabels = new QPushButton(QStringLiteral("Print labels…"), this);
         m_printLabels->setObjectName(QStringLiteral("printLabelsButton"));
@@ -92,7 +102,13 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     controls->addWidget(m_add);
     body()->addLayout(controls);
     // The search box is seen before the add button (it joined the window after it).
-    QWidget::setTabOrder(m_search, m_add);
+    QWidget::setTabOrder(m_search, m_output->exportButton());
+    QWidget::setTabOrder(m_output->exportButton(), m_output->printButton());
+    QWidget::setTabOrder(m_output->printButton(), m_add);
+    if (m_printLabels) {
+        QWidget::setTabOrder(m_output->printButton(), m_printLabels);
+        QWidget::setTabOrder(m_printLabels, m_add);
+    }
 
     m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
                                       .fetch = [this](DatatableRequest) { return nextPage(); },
@@ -135,6 +151,24 @@ QCoro::Task<DatatableResponse> AdminListPage::nextPage()
     if (*m_searchEnded)
         return noMoreMatches();  // an empty page: the table stops asking
     return matchesPage(m_definition.search(m_settings, m_shownSearch, m_searchPage), m_searchEnded);
+}
+
+ListSource AdminListPage::listSource() const
+{
+    ListSource source{.title = m_definition.title, .search = m_shownSearch};
+    takeShownColumns(*m_table, source);
+    source.page = [everyRow = m_definition.everyRow, keyword = m_shownSearch](
+                      ServiceSettings settings, int page) { return everyRow(std::move(settings), keyword, page); };
+    return source;
+}
+
+std::optional<ListOutputBar::Narrowed> AdminListPage::narrowedOutput()
+{
+    if (!m_definition.narrowedList)
+        return std::nullopt;
+    return ListOutputBar::Narrowed{.label = m_definition.narrowedLabel,
+        .fileStem = m_definition.narrowedFileStem,
+        .source = [this] { return m_definition.narrowedList(listSource()); }};
 }
 
 QList<DatatableColumn> AdminListPage::columns()
@@ -307,8 +341,8 @@ void AdminListPage::sendDelete(const QVariant& key)
 
 void AdminListPage::askReturn(int position)
 {
-    // A return ends the lend for good (nothing takes it back but an edit): asked first,
-    // naming the book and the reader, so a press on the wrong row changes nothing.
+    // Asked first, naming the book and the reader, so a press on the wrong row changes
+    // nothing; once done, the message offers Undo for a while.
     const std::optional<DatatableRow> row = m_handle.rowAt(position);
     if (!row)
         return;
@@ -328,17 +362,35 @@ void AdminListPage::returnLend(const DatatableRow& row)
     bool ok = false;
     const int id = row.key().toInt(&ok);
     if (ok)
-        sendReturn(id);
+        sendReturn(id,
+            QStringLiteral("Returned \u201C%1\u201D, lent to %2.")
+                .arg(row.cell(AdminField::title).toString(), row.cell(AdminField::name).toString()));
     else
         showFailureCard(QStringLiteral("The lend has no id."));
     reloadFirstPage();
 }
 
-void AdminListPage::sendReturn(int id)
+void AdminListPage::sendReturn(int id, const QString& done)
 {
     auto returning = AdminLendService(m_settings).returnBook(id);
     m_changes.runEach(
-        this, std::move(returning), [] {}, [this](const QString& failure) { showRefusal(orGeneric(failure)); });
+        this, std::move(returning),
+        [this, id, done] {
+            // A return pressed on the wrong row is taken back for a while, as the desk's Ctrl+Z does.
+            UndoSnackbar::show(&context().messages(), done, [page = QPointer(this), id] {
+                if (page)
+                    page->sendReopen(id);
+            });
+        },
+        [this](const QString& failure) { showRefusal(orGeneric(failure)); });
+}
+
+void AdminListPage::sendReopen(int id)
+{
+    auto reopening = AdminLendService::reopen(m_settings, id);
+    m_changes.runEach(
+        this, std::move(reopening), [this](const Lend&) { reloadFirstPage(); },
+        [this](const QString& failure) { showRefusal(orGeneric(failure)); });
 }
 
 void AdminListPage::showFailureCard(const QString& message)

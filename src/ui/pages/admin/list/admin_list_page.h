@@ -3,6 +3,7 @@
 #include "core/helper/call_guard.h"
 #include "core/service/service_settings.h"
 #include "ui/context/desk_screen.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
 
@@ -39,6 +40,10 @@ public:
     QPushButton* addButton() const { return m_add; }
     // Books, where the library has copies; else null.
     QPushButton* printLabelsButton() const { return m_printLabels; }
+    ListOutputBar* outputBar() const { return m_output; }
+    // The list as shown, for exporting and printing it whole: the search shown (not
+    // the box's 1 or 2 letters), the columns shown and the filter row.
+    ListSource listSource() const;
     int pageCounter() const { return m_pageCounter; }
 
     // The row buttons' actions, for the row shown at `position`.
@@ -54,6 +59,7 @@ public:
 
 private:
     QList<DatatableColumn> columns();
+    std::optional<ListOutputBar::Narrowed> narrowedOutput();
     // The table's next page: of the whole list, or of the search shown.
     QCoro::Task<DatatableResponse> nextPage();
     QList<DatatableButton> rowButtons(const DatatableCellContext& cell);
@@ -65,7 +71,8 @@ private:
     void reloadFirstPage();
     void deleteRow(const DatatableRow& row);
     void sendDelete(const QVariant& key);
-    void sendReturn(int id);
+    void sendReturn(int id, const QString& done);
+    void sendReopen(int id);
     void showFailureCard(const QString& message);
     // The service refused a delete or a return: say so and show what it really holds.
     void showRefusal(const QString& message);
@@ -78,6 +85,7 @@ private:
     QLineEdit* m_search;
     QPushButton* m_add;
     QPushButton* m_printLabels = nullptr;
+    ListOutputBar* m_output;
     int m_pageCounter = 1;
     // Searches and reloads are not coordinated with each other: only the newest one
     // may fill the table, whatever order their replies come in.

@@ -4,6 +4,7 @@
 #include "core/service/failures.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/user/lend/lend_due_column.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
@@ -28,6 +29,18 @@ QCoro::Task<DatatableResponse> lendRows(ServiceSettings settings, int page)
         response.rows.append(LendPage::rowOf(lend, today));
     response.isLastPage = reply.currentPage == reply.totalPage;
     co_return response;
+}
+
+// Every lend of the reader, a page of PageSize::whole at a time.
+QCoro::Task<RowsPage> everyLend(ServiceSettings settings, int page)
+{
+    auto fetching = LendService(std::move(settings)).fetch(page, PageSize::whole);
+    const Pagination<Lend> reply = co_await std::move(fetching);
+    RowsPage rows{.totalPages = reply.totalPage, .totalRecords = reply.totalRecords};
+    const QDate today = QDate::currentDate();
+    for (const Lend& lend : reply.records)
+        rows.rows.append(LendPage::rowOf(lend, today));
+    co_return rows;
 }
 
 }  // namespace
@@ -55,7 +68,16 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     column->setSpacing(0);
     m_heading = new QLabel(QStringLiteral("Lend List"), m_column);
     m_heading->setObjectName(QStringLiteral("lendHeading"));
-    column->addWidget(m_heading);
+    m_output = new ListOutputBar({.source = [this] { return listSource(); },
+                                     .settings = m_settings,
+                                     .messages = &context.messages(),
+                                     .fileStem = QStringLiteral("lends")},
+        m_column);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->addWidget(m_heading, 1);
+    headingRow->addWidget(m_output);
+    column->addLayout(headingRow);
     column->addSpacing(headingGap);
 
     m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
@@ -96,6 +118,13 @@ DatatableRow LendPage::rowOf(const Lend& lend, QDate today)
             lend.returned ? QVariant(*lend.returned ? QStringLiteral("Yes") : QStringLiteral("No")) : QVariant()},
         {lendDueField(), lendDueCell(lend, today)},
     };
+}
+
+ListSource LendPage::listSource() const
+{
+    ListSource source{.title = m_heading->text(), .page = everyLend};
+    takeShownColumns(*m_table, source);
+    return source;
 }
 
 bool LendPage::reload()

@@ -3,11 +3,13 @@
 #include "core/service/service_settings.h"
 #include "models/records.h"
 #include "ui/context/desk_screen.h"
+#include "ui/list_output/list_source.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
 
 #include <QWidget>
 
 class AppContext;
+class ListOutputBar;
 class QLabel;
 
 // "/lend": the signed-in reader's own lends in one endlessly scrolling table, page by
@@ -30,6 +32,9 @@ public:
     bool reload() override;
 
     CustomDatatable* table() const { return m_table; }
+    ListOutputBar* outputBar() const { return m_output; }
+    // Every lend of the reader, with the columns shown, for exporting and printing.
+    ListSource listSource() const;
     int pageCounter() const { return m_pageCounter; }
 
 protected:
@@ -44,4 +49,5 @@ private:
     QWidget* m_column;
     QLabel* m_heading;
     CustomDatatable* m_table;
+    ListOutputBar* m_output;
 };

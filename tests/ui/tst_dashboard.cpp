@@ -1,0 +1,126 @@
+// The administration's dashboard against the scriptable fake service: what one
+// stats reply shows, that its rows open their records, and that a failure says
+// so and can be tried again.
+#include "app_under_test.h"
+#include "fake_server.h"
+#include "routes/router.h"
+#include "screen_test.h"
+#include "ui/pages/admin/dashboard/dashboard.h"
+#include "ui/pages/admin/dashboard/dashboard_view.h"
+#include "ui/pages/admin/dashboard/week_bars_chart.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+QByteArray statsReply(bool withHolds = true)
+{
+    QByteArrayList weeks;
+    for (int i = 0; i < 52; ++i)
+        weeks.append(R"({"week_start":")" + QDate(2026, 1, 5).addDays(7 * i).toString(Qt::ISODate).toLatin1()
+            + R"(","lends":)" + QByteArray::number(i % 5) + "}");
+    return R"({"data":{"counts":{"titles":1234,"copies":2000,"patrons":310,"lends_out":45,"late":2,)"
+        + QByteArray(withHolds ? R"("holds_waiting":7,)" : "") + R"("never_borrowed":3},"lends_per_week":[)"
+        + weeks.join(',')
+        + R"(],"most_borrowed":[{"id":4,"title":"Dune","slug":"dune","lends":40},)"
+          R"({"id":9,"title":"Emma","slug":"emma","lends":12}],)"
+          R"("never_borrowed":[{"id":11,"title":"Quiet Book","slug":"quiet-book","added_at":"2025-02-03T00:00:00Z"}],)"
+          R"("late_lends":[{"id":77,"due_date":"2026-12-20","late_days":14,"book":{"id":4,"title":"Dune","slug":"dune"},)"
+          R"("user":{"id":5,"name":"Rita Reader","email":"rita@example.org","address":"1 Road","card":"P000005"},)"
+          R"("copy":{"barcode":"C000123"}}],"as_of":"2027-01-03"}})";
+}
+
+}  // namespace
+
+class TestDashboard : public uitest::ScreenTest {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheCountsTheWeeksAndTheLists_data()
+    {
+        QTest::addColumn<bool>("withHolds");
+        QTest::addColumn<QString>("holdsText");
+        QTest::newRow("service with holds") << true << QStringLiteral("7");
+        QTest::newRow("service without holds") << false << QStringLiteral("\u2013");
+    }
+    void showsTheCountsTheWeeksAndTheLists()
+    {
+        QFETCH(bool, withHolds);
+        QFETCH(QString, holdsText);
+        server->setDefaultReply(ScriptedReply::json(200, statsReply(withHolds)));
+        app = uitest::openApp(*server, QStringLiteral("/admin/dashboard"));
+        auto* dashboard = uitest::currentInner<Dashboard>(*app);
+        QVERIFY(dashboard);
+        DashboardView* view = dashboard->view();
+        QTRY_COMPARE(view->count(QStringLiteral("lendsOut"))->text(), QLocale().toString(45));
+        QCOMPARE(server->lastRequest().path, QByteArray("/api/admin/stats"));
+        QCOMPARE(view->count(QStringLiteral("titles"))->text(), QLocale().toString(1234));
+        QCOMPARE(view->count(QStringLiteral("late"))->text(), QStringLiteral("2"));
+        QCOMPARE(view->count(QStringLiteral("holdsWaiting"))->text(), holdsText);
+        QCOMPARE(view->chart()->weeks().size(), 52);
+        QCOMPARE(view->chart()->weeks().back().start, QDate(2026, 1, 5).addDays(7 * 51));
+        QCOMPARE(view->mostBorrowed()->rowCount(), 2);
+        QCOMPARE(view->mostBorrowed()->item(0, 0)->text(), QStringLiteral("Dune"));
+        QCOMPARE(view->mostBorrowed()->item(0, 1)->text(), QStringLiteral("40"));
+        QCOMPARE(view->neverBorrowed()->item(0, 0)->text(), QStringLiteral("Quiet Book"));
+        QTableWidget* late = view->lateLends();
+        QCOMPARE(late->rowCount(), 1);
+        QStringList cells;
+        for (int c = 0; c < late->columnCount(); ++c)
+            cells << late->item(0, c)->text();
+        QCOMPARE(
+            cells, QStringList({"Dune", "Rita Reader", "rita@example.org", "P000005", "1 Road", "2026-12-20", "14"}));
+    }
+
+    void rowsOpenTheirRecords_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("most borrowed") << "Most borrowed titles"
+                                       << "/admin/books/dune";
+        QTest::newRow("never borrowed") << "Titles never borrowed"
+                                        << "/admin/books/quiet-book";
+        QTest::newRow("late lend") << "Late lends"
+                                   << "/admin/lends/77";
+    }
+    void rowsOpenTheirRecords()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, path);
+        server->setDefaultReply(ScriptedReply::json(200, statsReply()));
+        app = uitest::openApp(*server, QStringLiteral("/admin/dashboard"));
+        auto* dashboard = uitest::currentInner<Dashboard>(*app);
+        QVERIFY(dashboard);
+        auto* table = dashboard->findChild<QTableWidget*>(list);
+        QVERIFY(table);
+        QTRY_VERIFY(table->item(0, 0) && table->item(0, 0)->flags().testFlag(Qt::ItemIsSelectable));
+        server->setDefaultReply(ScriptedReply::json(200, R"({"data":null})"));
+        table->setFocus();
+        table->setCurrentCell(0, 0);
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_COMPARE(app->router().currentPath(), path);
+    }
+
+    void aFailureSaysSoAndRefreshTriesAgain()
+    {
+        server->enqueue(ScriptedReply::json(500, R"({"meta":{"message":"Something went wrong on the server."}})"));
+        server->setDefaultReply(ScriptedReply::json(200, statsReply()));
+        app = uitest::openApp(*server, QStringLiteral("/admin/dashboard"));
+        auto* dashboard = uitest::currentInner<Dashboard>(*app);
+        QVERIFY(dashboard);
+        auto* status = dashboard->findChild<QLabel*>(QStringLiteral("dashboardStatus"));
+        auto* refresh = dashboard->findChild<QPushButton*>(QStringLiteral("dashboardRefresh"));
+        QTRY_VERIFY(status->text().contains(QStringLiteral("Press Refresh to try again.")));
+        QVERIFY(refresh->isEnabled());
+        QCOMPARE(dashboard->view()->count(QStringLiteral("titles"))->text(), QStringLiteral("\u2013"));
+        refresh->click();
+        QTRY_COMPARE(dashboard->view()->count(QStringLiteral("titles"))->text(), QLocale().toString(1234));
+        QVERIFY(status->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDashboard)
+#include "tst_dashboard.moc"
