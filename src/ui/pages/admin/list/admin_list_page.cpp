@@ -84,7 +84,8 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(Theme::space::medium);
-    controls->addWidget(makeSearchFrame(m_search, this), 1);
+    QWidget* searchFrame = makeSearchFrame(m_search, this);
+    controls->addWidget(searchFrame, 1);
     controls->addWidget(m_output);
     if (m_definition.printsLabels && context.holders().get<CapabilitiesCubit>().hasCirculation()) {
         m_printLabels = new QPushButton(QStringLiteral("Print labels…"), this);
@@ -100,6 +101,10 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
         controls->addWidget(m_printLabels);
     }
     controls->addWidget(m_add);
+    searchFrame->setVisible(bool(m_definition.search));
+    m_add->setVisible(m_definition.editable);
+    if (!m_definition.search)
+        controls->addStretch(1);
     body()->addLayout(controls);
     // The search box is seen before the add button (it joined the window after it).
     QWidget::setTabOrder(m_search, m_output->exportButton());
@@ -174,6 +179,8 @@ std::optional<ListOutputBar::Narrowed> AdminListPage::narrowedOutput()
 QList<DatatableColumn> AdminListPage::columns()
 {
     QList<DatatableColumn> all = m_definition.columns;
+    if (!m_definition.editable && m_definition.deleteLabel.isEmpty())
+        return all;  // nothing to do with a row
     // The library is asked what it offers when the administration opens; a page made
     // before it answered shows the columns of a library without circulation.
     if (!context().holders().get<CapabilitiesCubit>().hasCirculation())
@@ -181,7 +188,8 @@ QList<DatatableColumn> AdminListPage::columns()
     all.append({.title = QStringLiteral("Action"),
         .field = QStringLiteral("action"),
         .type = ColumnType::Select,
-        .options = {QStringLiteral("Edit"), QStringLiteral("Delete")},
+        .options = m_definition.editable ? QStringList{QStringLiteral("Edit"), m_definition.deleteLabel}
+                                         : QStringList{m_definition.deleteLabel},
         .renderer = [this](const DatatableCellContext& cell) { return rowButtons(cell); }});
     return all;
 }
@@ -200,13 +208,20 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
         buttons.append({returned ? std::function<void()>() : later(&AdminListPage::askReturn), QStringLiteral("Return"),
             ButtonType::DETAIL});
     }
-    buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
-    buttons.append({later(&AdminListPage::askDelete), QStringLiteral("Delete"), ButtonType::DELETE});
+    if (m_definition.editable)
+        buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
+    if (!m_definition.deleteLabel.isEmpty()) {
+        const bool removable = !m_definition.isRemovable || m_definition.isRemovable(cell.row);
+        buttons.append({removable ? later(&AdminListPage::askDelete) : std::function<void()>(),
+            m_definition.deleteLabel, ButtonType::DELETE});
+    }
     return buttons;
 }
 
 void AdminListPage::searchChanged(const QString& text)
 {
+    if (!m_definition.search)
+        return;
     if (text.isEmpty())
         runEmpty();
     else if (SearchText::startsSearch(text))
@@ -318,8 +333,8 @@ void AdminListPage::askDelete(int position)
     auto* dialog = new QuestionDialog(window(),
         {.width = qRound(Responsive(window()).scale(Theme::adminShell::dialogWidth)),
             .title = QStringLiteral("Are you sure?"),
-            .description = QStringLiteral("Do you want to delete ") + row->cell(m_definition.nameField).toString()
-                + m_definition.deleteSuffix,
+            .description = QStringLiteral("Do you want to %1 ").arg(m_definition.deleteVerb)
+                + row->cell(m_definition.nameField).toString() + m_definition.deleteSuffix,
             .confirm = true});
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
     connect(dialog, &QuestionDialog::accepted, this, [this, row = *row] { deleteRow(row); });
