@@ -1,10 +1,14 @@
 #include "copy_store.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <regex>
 #include <unordered_map>
 
 #include "date_text.h"
 #include "records.h"
+#include "search_index.h"
 #include "validation.h"
 
 namespace sb {
@@ -194,6 +198,86 @@ CopyCounts copyCounts(Connection& db, std::int64_t bookId)
     st.bindAll(bookId);
     st.step();
     return {st.integer(0), st.integer(1)};
+}
+
+namespace {
+
+// The letters in front and the number at the end: "C-000123" gives ("C-", 123).
+std::optional<std::pair<std::string, unsigned long long>> splitBarcode(std::string_view barcode)
+{
+    static const std::regex form("^([A-Za-z0-9.\\-]*?)([0-9]{1,18})$");
+    std::match_results<std::string_view::const_iterator> match;
+    if (!std::regex_match(barcode.begin(), barcode.end(), match, form))
+        return std::nullopt;
+    std::string prefix = match[1].str();
+    std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](unsigned char c) { return std::toupper(c); });
+    return std::pair{prefix, std::stoull(match[2].str())};
+}
+
+}  // namespace
+
+std::optional<BarcodeSpan> BarcodeSpan::between(std::string_view from, std::string_view to)
+{
+    const auto low = splitBarcode(from);
+    const auto high = splitBarcode(to);
+    if (!low || !high || low->first != high->first)
+        return std::nullopt;
+    return BarcodeSpan{low->first, std::min(low->second, high->second), std::max(low->second, high->second)};
+}
+
+std::optional<unsigned long long> BarcodeSpan::numberOf(std::string_view barcode) const
+{
+    const auto parts = splitBarcode(barcode);
+    if (!parts || parts->first != prefix || parts->second < low || parts->second > high)
+        return std::nullopt;
+    return parts->second;
+}
+
+bool BarcodeSpan::contains(std::string_view barcode) const
+{
+    return numberOf(barcode).has_value();
+}
+
+std::vector<std::int64_t> matchingCopies(Connection& db, const CopyFilter& filter)
+{
+    // Each condition names the next parameter, so every engine sees them numbered 1, 2, ...
+    std::vector<std::string> conditions, values;
+    const auto next = [&](std::string value) {
+        values.push_back(std::move(value));
+        return "?" + std::to_string(values.size());
+    };
+    if (!filter.search.empty()) {
+        // The first filter: containsCondition() names its parameter ?1.
+        next(containsPattern(filter.search));
+        conditions.push_back("(" + containsCondition(db, "b.title")
+            + " OR b.id IN (SELECT ba.book_id FROM book_authors ba JOIN authors a ON a.id = ba.author_id WHERE "
+            + containsCondition(db, "a.name") + "))");
+    }
+    if (!filter.since.empty())
+        conditions.push_back("b.created_at >= " + next(filter.since));
+    // A range's letters hold no LIKE wildcard (they are a barcode's).
+    if (filter.range && !filter.range->prefix.empty())
+        conditions.push_back("upper(c.barcode) LIKE " + next(filter.range->prefix + "%"));
+    std::string sql = "SELECT c.id, c.barcode FROM copies c JOIN books b ON b.id = c.book_id";
+    for (std::size_t i = 0; i < conditions.size(); ++i)
+        sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    auto st = db.prepare(sql + " ORDER BY c.id");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        st.bind(static_cast<int>(i + 1), values[i]);
+    std::vector<std::pair<unsigned long long, std::int64_t>> found;
+    while (st.step()) {
+        if (!filter.range) {
+            found.emplace_back(0, st.integer(0));
+        } else if (const auto number = filter.range->numberOf(st.text(1))) {
+            found.emplace_back(*number, st.integer(0));
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::int64_t> ids;
+    ids.reserve(found.size());
+    for (const auto& entry : found)
+        ids.push_back(entry.second);
+    return ids;
 }
 
 void giveOldLibraryItsCopies(Connection& db)

@@ -54,6 +54,30 @@ struct CopyCounts {
 };
 CopyCounts copyCounts(Connection& db, std::int64_t bookId);
 
+// The barcodes from one end to the other, as the administration types a range:
+// the same letters in front (without regard to case) and the number at the end
+// between the two ends, compared as a number ("C99" lies between "C1" and "C100").
+struct BarcodeSpan {
+    std::string prefix;  // upper case
+    unsigned long long low = 0, high = 0;
+    // Nothing when an end has no number at its end or the letters differ.
+    static std::optional<BarcodeSpan> between(std::string_view from, std::string_view to);
+    bool contains(std::string_view barcode) const;
+    std::optional<unsigned long long> numberOf(std::string_view barcode) const;
+};
+
+// Which copies an administrator picks (for labels): of the books whose title or
+// an author's name holds `search`, of the books added on or after `since` (a
+// YYYY-MM-DD date, UTC), with a barcode in `range`; each filter only when given.
+struct CopyFilter {
+    std::string search;
+    std::string since;
+    std::optional<BarcodeSpan> range;
+};
+// The ids of every matching copy: in barcode order within a range, else in the
+// order the copies were made.
+std::vector<std::int64_t> matchingCopies(Connection& db, const CopyFilter& filter);
+
 // A library made before copies: every book without copies gets `quantity` of
 // them, and each open lend takes one of its book's. Runs inside the schema's
 // transaction on every open; it finds nothing to do once done.

@@ -11,6 +11,7 @@ void addCatalogRoutes(Router& router);  // categories, authors, publishers
 void addUserRoutes(Router& router);  // users and roles
 void addLendRoutes(Router& router);
 void addCopyRoutes(Router& router);
+void addCopySearchRoutes(Router& router);
 void addDeskRoutes(Router& router);  // lookup, check-out, check-in, renew
 void addPolicyRoutes(Router& router);  // loan rules and the capabilities
 void addHoldRoutes(Router& router);  // holds and the notices

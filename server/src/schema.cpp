@@ -35,6 +35,7 @@ CREATE TABLE IF NOT EXISTS copies (
   updated_at TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS copies_book ON copies(book_id);
+CREATE INDEX IF NOT EXISTS books_created ON books(created_at);
 CREATE TABLE IF NOT EXISTS holds (
   id INTEGER PRIMARY KEY,
   book_id INTEGER NOT NULL REFERENCES books(id) ON DELETE CASCADE,

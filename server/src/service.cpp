@@ -169,6 +169,7 @@ void configureServer(HttpServer& server, ServerState& state)
     addUserRoutes(router);
     addLendRoutes(router);
     addCopyRoutes(router);
+    addCopySearchRoutes(router);
     addDeskRoutes(router);
     addPolicyRoutes(router);
     addHoldRoutes(router);

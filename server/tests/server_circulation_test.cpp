@@ -451,3 +451,56 @@ TEST_CASE("an_old_library_gets_copies_and_cards_when_first_opened")
     CHECK_EQ(copiesOf("old-three", through, admin).size(), 3);
     CHECK_EQ(copiesOf("old-two", through, admin).size(), 2);
 }
+
+TEST_CASE("the_copies_search_finds_by_title_date_added_and_barcode_range")
+{
+    const auto [older, olderId] = newBook("Quillwork Almanac", 0);
+    const auto [newer, newerId] = newBook("Quillwork Bestiary", 0);
+    for (const auto* barcode : {"QW1", "QW99"})
+        REQUIRE(
+            api().post("/api/admin/books/" + older + "/copies", {{"barcode", barcode}}, adminToken()).status == 201);
+    for (const auto* barcode : {"qw100", "QW101", "QWX100"})
+        REQUIRE(
+            api().post("/api/admin/books/" + newer + "/copies", {{"barcode", barcode}}, adminToken()).status == 201);
+    const auto added = [&](std::int64_t id, const std::string& when) {
+        server().openStore()->prepare("UPDATE books SET created_at = ? WHERE id = ?").bindAll(when, id).run();
+    };
+    added(olderId, "1990-01-31T23:59:59.000000Z");
+    added(newerId, "1990-02-01T00:00:00.000000Z");
+
+    const auto barcodesOf = [](const std::string& query) {
+        const Reply reply = api().get("/api/admin/copies?" + query, adminToken());
+        REQUIRE_MESSAGE(reply.status == 200, reply.raw);
+        std::vector<std::string> barcodes;
+        for (const auto& copy : reply.body["data"]["data"])
+            barcodes.push_back(copy["barcode"]);
+        CHECK_EQ(reply.body["data"]["total_records"].get<std::size_t>() >= barcodes.size(), true);
+        return barcodes;
+    };
+    using List = std::vector<std::string>;
+    // Numbers compare as numbers and letters without regard to case, either end first.
+    CHECK_EQ(barcodesOf("from=qw100&to=QW1"), List{"QW1", "QW99", "qw100"});
+    CHECK_EQ(barcodesOf("from=QW99&to=QW101"), List{"QW99", "qw100", "QW101"});
+    CHECK_EQ(barcodesOf("from=QWX0&to=QWX999999"), List{"QWX100"});
+    CHECK_EQ(barcodesOf("search=QUILLWORK"), List{"QW1", "QW99", "qw100", "QW101", "QWX100"});
+    // Added on the day or after it, in UTC.
+    CHECK_EQ(barcodesOf("search=quillwork&since=1990-02-01"), List{"qw100", "QW101", "QWX100"});
+    CHECK_EQ(barcodesOf("search=quillwork&since=1990-01-31&from=QW0&to=QW100"), List{"QW1", "QW99", "qw100"});
+    CHECK(barcodesOf("search=quillwork&since=1990-02-02").empty());
+    // Every filter ends in a page like every other list.
+    const Reply second = api().get("/api/admin/copies?search=quillwork&page=2&limit=2", adminToken());
+    CHECK_EQ(second.body["data"]["total_records"], 5);
+    CHECK_EQ(second.body["data"]["total_page"], 3);
+    REQUIRE(second.body["data"]["data"].size() == 2);
+    CHECK_EQ(second.body["data"]["data"][0]["barcode"], "qw100");
+    CHECK_EQ(second.body["data"]["data"][0]["book"]["slug"], newer);
+
+    for (const auto& [query, field] : std::vector<std::pair<std::string, std::string>>{{"since=1990-2-1", "since"},
+             {"since=1990-02-30", "since"}, {"since=yesterday", "since"}, {"from=QW1", "to"}, {"to=QW1", "from"},
+             {"from=QW1&to=AB5", "to"}, {"from=QW&to=QW5", "to"}, {"from=Q%25&to=Q5", "to"}}) {
+        const Reply refused = api().get("/api/admin/copies?" + query, adminToken());
+        CHECK_MESSAGE(refused.status == 422, query);
+        CHECK_MESSAGE(refused.firstErrorField() == field, query);
+    }
+    CHECK_EQ(api().get("/api/admin/copies", readerToken()).status, 403);
+}

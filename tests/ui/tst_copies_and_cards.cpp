@@ -7,6 +7,7 @@
 #include "routes/router.h"
 #include "session_fixture.h"
 #include "ui/pages/admin/books/copies_panel.h"
+#include "ui/pages/admin/books/label_copies_window.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/pages/admin/list/admin_list_page.h"
 #include "ui/print/page_run.h"
@@ -22,6 +23,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -308,6 +310,41 @@ private Q_SLOTS:
         QVERIFY(page->table()->isVisible());
         if (circulation)
             QCOMPARE(model()->index(0, cardColumn()).data().toString(), QStringLiteral("P0000009"));
+    }
+
+    void theBooksListOffersLabelsForTheSearchShown_data()
+    {
+        QTest::addColumn<bool>("circulation");
+        QTest::newRow("circulation") << true;
+        QTest::newRow("none") << false;
+    }
+    void theBooksListOffersLabelsForTheSearchShown()
+    {
+        QFETCH(bool, circulation);
+        if (circulation)
+            server->setCapabilities(ScriptedReply::json(200, offered));
+        server->setResponder([](const RecordedRequest&) {
+            return ScriptedReply::json(
+                200, R"({"data":{"current_page":1,"total_page":1,"total_records":0,"data":[]}})");
+        });
+        app = uitest::openApp(*server, QStringLiteral("/admin/users"));
+        QVERIFY(app);
+        QTRY_VERIFY(server->capabilityQuestions() == 1);
+        QTest::qWait(50);
+        app->router().navigateTo(QStringLiteral("/admin/books"));
+        AdminListPage* page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<AdminListPage*>(app->router().currentInnerScreen()))
+            && page->objectName() == QStringLiteral("AdminBook"));
+        QCOMPARE(page->printLabelsButton() != nullptr, circulation);
+        if (!circulation)
+            return;
+        page->searchBox()->setText(QStringLiteral("dune"));
+        QTest::mouseClick(page->printLabelsButton(), Qt::LeftButton);
+        LabelCopiesWindow* labels = nullptr;
+        QTRY_VERIFY((labels = app->findChild<LabelCopiesWindow*>()) && labels->isVisible());
+        QCOMPARE(labels->searchField()->text(), QStringLiteral("dune"));
+        QVERIFY(labels->choiceButton(LabelCopiesWindow::Choice::Search)->isChecked());
+        labels->close();
     }
 
     // The library may say what it offers only after the form has loaded the user: the

@@ -26,6 +26,21 @@ QCoro::Task<Pagination<Copy>> AdminCopyService::fetch(const QString& bookSlug, i
         pageOfAtMost<Copy>(PageSize::whole));
 }
 
+QCoro::Task<Pagination<Copy>> AdminCopyService::find(const CopyQuery& query, int page)
+{
+    QueryParams parameters{
+        {QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(PageSize::whole)}};
+    if (!query.search.trimmed().isEmpty())
+        parameters.push_back({QStringLiteral("search"), query.search.trimmed()});
+    if (query.since.isValid())
+        parameters.push_back({QStringLiteral("since"), query.since.toString(Qt::ISODate)});
+    if (!query.from.trimmed().isEmpty() || !query.to.trimmed().isEmpty()) {
+        parameters.push_back({QStringLiteral("from"), query.from.trimmed()});
+        parameters.push_back({QStringLiteral("to"), query.to.trimmed()});
+    }
+    return unpack(get(QStringLiteral("/admin/copies"), parameters), pageOfAtMost<Copy>(PageSize::whole));
+}
+
 QCoro::Task<Copy> AdminCopyService::add(
     const QString& bookSlug, const std::optional<QString>& barcode, const std::optional<QString>& shelf)
 {

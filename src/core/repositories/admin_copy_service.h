@@ -3,7 +3,15 @@
 #include "core/service/services.h"
 #include "models/records.h"
 
+#include <QDate>
 #include <optional>
+
+// Which copies the library's copies search picks; every part only when given.
+struct CopyQuery {
+    QString search;  // in a book's title or an author's name
+    QDate since;  // the books added on this day (UTC) or later
+    QString from, to;  // a barcode range, both ends or neither
+};
 
 // A book's copies: listed per book, changed and removed by barcode.
 class AdminCopyService : public Services {
@@ -11,6 +19,8 @@ public:
     using Services::Services;
 
     QCoro::Task<Pagination<Copy>> fetch(const QString& bookSlug, int page);
+    // A page of every copy the query picks: in barcode order for a range.
+    QCoro::Task<Pagination<Copy>> find(const CopyQuery& query, int page);
     // Without a barcode the service makes one.
     QCoro::Task<Copy> add(
         const QString& bookSlug, const std::optional<QString>& barcode, const std::optional<QString>& shelf);

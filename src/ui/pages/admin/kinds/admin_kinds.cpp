@@ -132,6 +132,7 @@ const std::vector<AdminKind>& adminKinds()
                     .addLabel = QStringLiteral("Add Books"),
                     .nameField = field::title,
                     .deleteSuffix = QStringLiteral("?"),
+                    .printsLabels = true,
                 },
                 bookColumns()),
             .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {

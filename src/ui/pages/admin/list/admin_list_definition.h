@@ -64,6 +64,9 @@ struct AdminListDefinition {
     // Fields of columns shown only by a library that offers circulation (a user's card):
     // a library without it shows its list exactly as before.
     QStringList circulationFields = {};
+    // Books: a "Print labels…" button beside the add button (where the library has copies)
+    // opens the window that picks the copies of many books at once.
+    bool printsLabels = false;
 
     // The requests, each made with a wrapper of its own; each fails with the user message.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, int page)> fetch;

@@ -8,6 +8,7 @@
 #include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/list_output/list_output_bar.h"
+#include "ui/pages/admin/books/label_copies_window.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
@@ -86,6 +87,19 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     QWidget* searchFrame = makeSearchFrame(m_search, this);
     controls->addWidget(searchFrame, 1);
     controls->addWidget(m_output);
+    if (m_definition.printsLabels && context.holders().get<CapabilitiesCubit>().hasCirculation()) {
+        m_printLabels = new QPushButton(QStringLiteral("Print labels…"), this);
+        m_printLabels->setObjectName(QStringLiteral("printLabelsButton"));
+        m_printLabels->setCursor(Qt::PointingHandCursor);
+        m_printLabels->setFixedHeight(shell::listControlHeight);
+        Theme::style::setRole(*m_printLabels, Theme::style::Role::neutral);
+        connect(m_printLabels, &QPushButton::clicked, this, [this] {
+            auto* labels = new LabelCopiesWindow(m_settings, window());
+            labels->setSearchText(m_search->text());
+            labels->show();
+        });
+        controls->addWidget(m_printLabels);
+    }
     controls->addWidget(m_add);
     searchFrame->setVisible(bool(m_definition.search));
     m_add->setVisible(m_definition.editable);
@@ -96,6 +110,10 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     QWidget::setTabOrder(m_search, m_output->exportButton());
     QWidget::setTabOrder(m_output->exportButton(), m_output->printButton());
     QWidget::setTabOrder(m_output->printButton(), m_add);
+    if (m_printLabels) {
+        QWidget::setTabOrder(m_output->printButton(), m_printLabels);
+        QWidget::setTabOrder(m_printLabels, m_add);
+    }
 
     m_table = makeTable();
     body()->addWidget(m_table, 1);

@@ -38,6 +38,8 @@ public:
     CustomDatatable* table() const { return m_table; }
     QLineEdit* searchBox() const { return m_search; }
     QPushButton* addButton() const { return m_add; }
+    // Books, where the library has copies; else null.
+    QPushButton* printLabelsButton() const { return m_printLabels; }
     ListOutputBar* outputBar() const { return m_output; }
     // The list as shown, for exporting and printing it whole: the search shown (not
     // the box's 1 or 2 letters), the columns shown and the filter row.
@@ -85,6 +87,7 @@ private:
     DatatableHandle m_handle;
     QLineEdit* m_search;
     QPushButton* m_add;
+    QPushButton* m_printLabels = nullptr;
     ListOutputBar* m_output;
     int m_pageCounter = 1;
     // Searches and reloads are not coordinated with each other: only the newest one
