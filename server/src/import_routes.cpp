@@ -1,13 +1,16 @@
-// Books brought in from a spreadsheet: rows of a batch judged one by one, each
+// Books and readers brought in from a spreadsheet: rows of a batch judged one by one, each
 // created, reused (already in the library) or refused with its reason. A batch is
 // one transaction; a dry run does the same work and rolls it back, so what it
 // reports is exactly what the import would do.
 #include "book_store.h"
 #include "copy_store.h"
+#include "crypto.h"
 #include "date_text.h"
 #include "isbn.h"
 #include "routes.h"
+#include "schema.h"
 #include "slug.h"
+#include "validation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -195,6 +198,44 @@ Json importBook(Connection& db, const Json& row)
     return Json{{"outcome", "created"}, {"id", id}, {"slug", slugOf(db, id)}};
 }
 
+// A reader made by an import has a password hash that matches no password: the
+// account is used once its owner has set one with a reset code.
+std::string unusablePasswordHash()
+{
+    return "!imported-" + randomToken();
+}
+
+Json importUser(Connection& db, const Json& row)
+{
+    Validator check(row);
+    const auto name = check.text("name", true);
+    const auto email = check.email("email");
+    const auto address = check.text("address", false, 1000, TextLines::Many);
+    auto card = check.text("card", false, 32);
+    check.throwIfAny();
+    if (card && card->empty())
+        card.reset();
+    if (card && !isLibraryCode(*card))
+        throw Refused("A card number is 1 to 32 letters, digits, \"-\" or \".\".");
+    auto sameEmail = db.prepare("SELECT id, card FROM users WHERE LOWER(email) = LOWER(?)");
+    sameEmail.bindAll(*email);
+    const std::optional<std::int64_t> existing = sameEmail.step() ? std::optional(sameEmail.integer(0)) : std::nullopt;
+    if (card) {
+        auto holder = db.prepare("SELECT id, name FROM users WHERE card = ?");
+        holder.bindAll(*card);
+        if (holder.step() && (!existing || holder.integer(0) != *existing))
+            throw Refused("The card number " + *card + " is already " + holder.text(1) + "'s.");
+    }
+    if (existing)
+        return Json{{"outcome", "reused"}, {"id", *existing}};
+    const std::string now = nowText();
+    const auto id = db.prepare("INSERT INTO users (name, email, address, password_hash, role_id, card, created_at, "
+                               "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+                        .bindAll(*name, *email, address, unusablePasswordHash(), readerRoleId, card, now, now)
+                        .insertedId();
+    return Json{{"outcome", "created"}, {"id", id}};
+}
+
 struct Batch {
     bool dryRun = false;
     Json rows;
@@ -222,7 +263,7 @@ Batch readBatch(const RequestContext& ctx)
     return batch;
 }
 
-void importBooks(RequestContext& ctx)
+void importRows(RequestContext& ctx, Json (*importRow)(Connection&, const Json&))
 {
     const Batch batch = readBatch(ctx);
     WriteTransaction tx(ctx.db);
@@ -237,7 +278,7 @@ void importBooks(RequestContext& ctx)
         try {
             if (!row.is_object())
                 throw Refused("The row is not a record of fields.");
-            outcome = importBook(ctx.db, row);
+            outcome = importRow(ctx.db, row);
         } catch (const Refused& why) {
             outcome = Json{{"outcome", "refused"}, {"reason", why.what()}};
         } catch (const ValidationFailed& failed) {
@@ -265,7 +306,12 @@ void importBooks(RequestContext& ctx)
 
 void addImportRoutes(Router& router)
 {
-    router.post("/api/admin/import/books", Access::Admin, importBooks, RunsOn::Writes);
+    router.post(
+        "/api/admin/import/books", Access::Admin, [](RequestContext& ctx) { importRows(ctx, importBook); },
+        RunsOn::Writes);
+    router.post(
+        "/api/admin/import/users", Access::Admin, [](RequestContext& ctx) { importRows(ctx, importUser); },
+        RunsOn::Writes);
 }
 
 }  // namespace sb

@@ -8,9 +8,9 @@ using namespace sbtest;
 
 namespace {
 
-Json importBatch(bool dryRun, const Json& rows)
+Json importBatch(bool dryRun, const Json& rows, const std::string& kind = "books")
 {
-    const Reply reply = api().post("/api/admin/import/books", {{"dry_run", dryRun}, {"rows", rows}}, adminToken());
+    const Reply reply = api().post("/api/admin/import/" + kind, {{"dry_run", dryRun}, {"rows", rows}}, adminToken());
     REQUIRE_EQ(reply.status, 200);
     return reply.body["data"];
 }
@@ -91,4 +91,39 @@ TEST_CASE("a_batch_is_refused_whole_when_it_is_not_one")
         api().post("/api/admin/import/books", {{"dry_run", "yes"}, {"rows", Json::array()}}, adminToken()).status, 422);
     CHECK_EQ(api().post("/api/admin/import/books", {{"rows", Json::array()}}, readerToken()).status, 403);
     CHECK_EQ(booksTitled("Overflow"), 0);
+}
+
+TEST_CASE("readers_are_imported_once_with_no_usable_password_and_cards_and_emails_checked")
+{
+    const Json rows = Json::array({
+        {{"row", 2}, {"name", "Orla Quenby"}, {"email", "orla.quenby@example.test"}, {"address", "3 Mill Row"},
+            {"card", "QB-100"}},
+        {{"row", 3}, {"name", "Bad Mail"}, {"email", "not-an-address"}},
+        {{"row", 4}, {"name", "Card Twin"}, {"email", "card.twin@example.test"}, {"card", "qb-100"}},
+        {{"row", 5}, {"name", ""}, {"email", "nameless@example.test"}},
+    });
+    const Json dry = importBatch(true, rows, "users");
+    const auto said = outcomes(dry);
+    REQUIRE_EQ(said.size(), 4u);
+    CHECK_EQ(said[0], "created");
+    CHECK(said[1].find("refused: ") == 0);
+    CHECK(said[2].find("is already Orla Quenby's") != std::string::npos);
+    CHECK(said[3].find("refused: ") == 0);
+    const auto found = [] {
+        return api().get("/api/admin/users/search/quenby", adminToken()).body["data"]["total_records"].get<int>();
+    };
+    CHECK_EQ(found(), 0);
+
+    const Json done = importBatch(false, rows, "users");
+    CHECK(outcomes(done) == said);
+    CHECK_EQ(found(), 1);
+    // No password lets anyone in, not even an empty or a guessed one.
+    for (const char* password : {"", "password", "!imported-"})
+        CHECK_NE(
+            api().post("/api/auth/login", {{"email", "orla.quenby@example.test"}, {"password", password}}).status, 200);
+
+    const Json again = importBatch(false, rows, "users");
+    CHECK_EQ(again["created"], 0);
+    CHECK_EQ(again["reused"], 1);
+    CHECK_EQ(found(), 1);
 }
