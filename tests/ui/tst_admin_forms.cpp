@@ -9,6 +9,7 @@
 #include "screen_test.h"
 #include "session_fixture.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/books/book_fields.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
@@ -399,6 +400,23 @@ private Q_SLOTS:
         QTRY_COMPARE(control("book_title")->text(), QStringLiteral("Bare"));
         QCOMPARE(control("book_quantity")->text(), QString());
         QVERIFY(isAbsent(control("book_authors")->value()));
+    }
+
+    // Every control of the book form but the cover shows a field of the book, so none is
+    // filled and then left out of the body, or sent and never filled.
+    void bookFieldsCoverEveryControlButTheCover()
+    {
+        openAt(QStringLiteral("/admin/books/create"));
+        QStringList controls;
+        for (const FormEntry& entry : screen()->form()->entries())
+            controls.append(entry.first);
+        controls.removeAll(QStringLiteral("book_thumbnail"));
+        QStringList fields;
+        for (const RecordField<Book>& field : bookFields())
+            fields.append(field.controlName);
+        controls.sort();
+        fields.sort();
+        QCOMPARE(fields, controls);
     }
 
     void bookRefusesBeforeSending_data()

@@ -33,6 +33,17 @@ namespace {
 
 const QByteArray offered = R"({"data":{"circulation":1}})";
 
+// A library that offers circulation and says so `ms` after it is asked.
+ScriptedReply answeredAfter(int ms)
+{
+    ScriptedReply reply = ScriptedReply::json(200, offered);
+    reply.delayMs = ms;
+    return reply;
+}
+
+const QByteArray ann = R"({"id":9,"name":"Ann","email":"ann@x.io","address":"Elm 1",)"
+                       R"("role":{"id":2,"name":"user"},"card":"P0000009"})";
+
 QByteArray copyJson(const char* barcode, const char* status, const QByteArray& lend = "null")
 {
     return QByteArray(R"({"id":1,"barcode":")") + barcode
@@ -101,6 +112,14 @@ class CopiesAndCardsTest : public QObject {
         pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
         pdftotext.waitForFinished(30000);
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+    // The form's field whose label reads `label`.
+    QWidget* fieldLabelled(const char* label) const
+    {
+        for (auto* shown : form()->findChildren<QLabel*>(QStringLiteral("fieldLabel")))
+            if (shown->text().startsWith(QLatin1String(label)))
+                return shown->parentWidget();
+        return nullptr;
     }
     RecordedRequest lastChange() const
     {
@@ -252,53 +271,68 @@ private Q_SLOTS:
         QVERIFY2(!lastChange().body.contains("\"card\""), lastChange().body.constData());
     }
 
+    // The library may answer what it offers after the list has opened: the Card column
+    // comes with the answer.
     void theUserListShowsCardsWhereTheLibraryHasThem_data()
     {
         QTest::addColumn<bool>("circulation");
-        QTest::newRow("circulation") << true;
-        QTest::newRow("none") << false;
+        QTest::addColumn<int>("answerAfterMs");
+        QTest::newRow("circulation") << true << 0;
+        QTest::newRow("circulation answered after the list") << true << 800;
+        QTest::newRow("none") << false << 0;
     }
     void theUserListShowsCardsWhereTheLibraryHasThem()
     {
         QFETCH(bool, circulation);
+        QFETCH(int, answerAfterMs);
         if (circulation)
-            server->setCapabilities(ScriptedReply::json(200, offered));
+            server->setCapabilities(answeredAfter(answerAfterMs));
         server->setResponder([](const RecordedRequest&) {
-            return ScriptedReply::json(200,
-                R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":[)"
-                R"({"id":9,"name":"Ann","email":"ann@x.io","role":{"id":2,"name":"user"},)"
-                R"("card":"P0000009"}]}})");
+            return ScriptedReply::json(
+                200, R"({"data":{"current_page":1,"total_page":1,"total_records":1,"data":[)" + ann + "]}}");
         });
-        app = uitest::openApp(*server, QStringLiteral("/admin/books"));
+        app = uitest::openApp(*server, QStringLiteral("/admin/users"));
         QVERIFY(app);
-        QTRY_VERIFY(server->capabilityQuestions() == 1);
-        QTest::qWait(50);
-        app->router().navigateTo(QStringLiteral("/admin/users"));
         AdminListPage* page = nullptr;
         QTRY_VERIFY((page = qobject_cast<AdminListPage*>(app->router().currentInnerScreen())));
-        QAbstractItemModel* model = page->table()->view()->model();
-        QTRY_COMPARE(model->rowCount(), 1);
-        QStringList headers;
-        for (int c = 0; c < model->columnCount(); ++c)
-            headers.append(model->headerData(c, Qt::Horizontal).toString());
-        QCOMPARE(headers.contains(QStringLiteral("Card")), circulation);
+        const auto model = [page] { return page->table()->view()->model(); };
+        const auto cardColumn = [model] {
+            for (int c = 0; c < model()->columnCount(); ++c)
+                if (model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Card"))
+                    return c;
+            return -1;
+        };
+        QTRY_VERIFY(server->capabilityQuestions() == 1);
+        QTRY_COMPARE_WITH_TIMEOUT(cardColumn() >= 0, circulation, 10000);
+        QTRY_COMPARE(model()->rowCount(), 1);
+        QVERIFY(page->table()->isVisible());
         if (circulation)
-            QCOMPARE(model->index(0, int(headers.indexOf(QStringLiteral("Card")))).data().toString(),
-                QStringLiteral("P0000009"));
+            QCOMPARE(model()->index(0, cardColumn()).data().toString(), QStringLiteral("P0000009"));
     }
 
+    // The library may say what it offers only after the form has loaded the user: the
+    // field then appears in its place, not after the Save button, and is sent.
+    void theUserFormShowsAndSendsTheCardNumber_data()
+    {
+        QTest::addColumn<int>("answerAfterMs");
+        QTest::newRow("offers known at once") << 0;
+        QTest::newRow("offers answered after the form") << 800;
+    }
     void theUserFormShowsAndSendsTheCardNumber()
     {
-        server->setCapabilities(ScriptedReply::json(200, offered));
-        server->setResponder([](const RecordedRequest&) {
-            return ScriptedReply::json(200,
-                R"({"data":{"id":9,"name":"Ann","email":"ann@x.io","address":"Elm 1",)"
-                R"("role":{"id":2,"name":"user"},"card":"P0000009"}})");
-        });
+        QFETCH(int, answerAfterMs);
+        server->setCapabilities(answeredAfter(answerAfterMs));
+        server->setResponder(
+            [](const RecordedRequest&) { return ScriptedReply::json(200, R"({"data":)" + ann + "}"); });
         app = uitest::openApp(*server, QStringLiteral("/admin/users/9"));
         QVERIFY(app);
         QTRY_VERIFY(form() && text("name") == QStringLiteral("Ann"));
-        QTRY_COMPARE(text("card"), QStringLiteral("P0000009"));
+        QTRY_VERIFY_WITH_TIMEOUT(fieldLabelled("Card number"), 10000);
+        QWidget* card = fieldLabelled("Card number");
+        const auto top = [this](const QWidget* w) { return w->mapTo(form(), QPoint()).y(); };
+        QTRY_VERIFY(card->isVisible() && top(card) < top(form()->saveButton()));
+        QVERIFY(top(card) > top(fieldLabelled("Address")));
+        QCOMPARE(text("card"), QStringLiteral("P0000009"));
         form()->form()->control(QStringLiteral("card"))->setValue(QStringLiteral(" LIB-42 "));
         QTest::mouseClick(form()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(lastChange().method == "PUT");
@@ -326,16 +360,14 @@ private Q_SLOTS:
     void theUserFormPrintsTheCard()
     {
         server->setCapabilities(ScriptedReply::json(200, offered));
-        server->setResponder([](const RecordedRequest&) {
-            return ScriptedReply::json(200,
-                R"({"data":{"id":9,"name":"Ann","email":"ann@x.io","address":"Elm 1",)"
-                R"("role":{"id":2,"name":"user"},"card":"P0000009"}})");
-        });
+        server->setResponder(
+            [](const RecordedRequest&) { return ScriptedReply::json(200, R"({"data":)" + ann + "}"); });
         app = uitest::openApp(*server, QStringLiteral("/admin/users/9"));
         QVERIFY(app);
         QTRY_COMPARE(text("card"), QStringLiteral("P0000009"));
-        auto* print = form()->findChild<QPushButton*>(QStringLiteral("printCard"));
-        QVERIFY(print);
+        // The button comes with the card field, when the library has said it has cards.
+        QPushButton* print = nullptr;
+        QTRY_VERIFY((print = form()->findChild<QPushButton*>(QStringLiteral("printCard"))));
         QTest::mouseClick(print, Qt::LeftButton);
         auto* dialog = app->findChild<PrintJobDialog*>();
         QVERIFY(dialog);

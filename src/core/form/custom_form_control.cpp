@@ -1,5 +1,7 @@
 #include "core/form/custom_form_control.h"
 
+#include "core/form/book_controls.h"
+
 using namespace Validators;
 
 FormEntry CustomFormControl::entry(const char* controlName, std::vector<Validator> validators)
@@ -59,39 +61,39 @@ FormEntry CustomFormControl::returnBorrowDate()
 }
 FormEntry CustomFormControl::bookTitle()
 {
-    return entry("book_title", {required()});
+    return entry(BookControl::title.data(), {required()});
 }
 FormEntry CustomFormControl::bookDescripiton()
 {
-    return entry("book_description", {required()});
+    return entry(BookControl::description.data(), {required()});
 }
 FormEntry CustomFormControl::bookQuantity()
 {
-    return entry("book_quantity", {required()});
+    return entry(BookControl::quantity.data(), {required()});
 }
 FormEntry CustomFormControl::bookPublishedAt()
 {
-    return entry("book_published_at", {required()});
+    return entry(BookControl::publishedAt.data(), {required()});
 }
 FormEntry CustomFormControl::bookAuthors()
 {
-    return entry("book_authors", {required()});
+    return entry(BookControl::authors.data(), {required()});
 }
 FormEntry CustomFormControl::bookCategories()
 {
-    return entry("book_categories", {required()});
+    return entry(BookControl::categories.data(), {required()});
 }
 FormEntry CustomFormControl::bookPublishers()
 {
-    return entry("book_publishers", {required()});
+    return entry(BookControl::publishers.data(), {required()});
 }
 FormEntry CustomFormControl::bookThumbnail()
 {
-    return entry("book_thumbnail", {required()});
+    return entry(BookControl::thumbnail.data(), {required()});
 }
 FormEntry CustomFormControl::bookUpdateThumbnail()
 {
-    return entry("book_thumbnail", {});
+    return entry(BookControl::thumbnail.data(), {});
 }
 FormEntry CustomFormControl::categoryName()
 {

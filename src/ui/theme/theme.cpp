@@ -21,100 +21,39 @@ QString color::css(QRgb token)
 
 namespace {
 
-// Every name the application style sheet may use, with its CSS text. The sheet below
-// writes "@name" where a token goes, so each rule reads as CSS.
+// Every name the application style sheet may use, with its CSS text: each token of the
+// lists in theme.h under its own name, and the few values derived from tokens. The sheet
+// below writes "@name" where a token goes, so each rule reads as CSS.
 QHash<QString, QString> sheetTokens()
 {
     const auto px = [](int value) { return QString::number(value) + QStringLiteral("px"); };
     const auto hoverOf = [](QRgb fill) { return color::css(color::of(fill).lighter(115).rgba()); };
-    return {
-        {QStringLiteral("primary"), color::css(color::primary)},
-        {QStringLiteral("primaryHover"), color::css(color::primaryHover)},
-        {QStringLiteral("white"), color::css(color::white)},
-        {QStringLiteral("text"), color::css(color::text)},
-        {QStringLiteral("link"), color::css(color::link)},
-        {QStringLiteral("linkStrong"), color::css(color::linkStrong)},
-        {QStringLiteral("linkHover"), color::css(color::linkHover)},
-        {QStringLiteral("accent"), color::css(color::accent)},
-        {QStringLiteral("danger"), color::css(color::danger)},
-        {QStringLiteral("surface"), color::css(color::surface)},
-        {QStringLiteral("iconButtonHover"), color::css(color::iconButtonHover)},
-        {QStringLiteral("menuBackground"), color::css(color::menuBackground)},
-        {QStringLiteral("menuBorder"), color::css(color::menuBorder)},
-        {QStringLiteral("menuEntryHighlight"), color::css(color::menuEntryHighlight)},
-        {QStringLiteral("authCard"), color::css(color::authCard)},
-        {QStringLiteral("authBusyCover"), color::css(color::authBusyCover)},
-        {QStringLiteral("fieldLabel"), color::css(color::fieldLabel)},
-        {QStringLiteral("fieldIcon"), color::css(color::fieldIcon)},
-        {QStringLiteral("fieldText"), color::css(color::fieldText)},
-        {QStringLiteral("fieldBorder"), color::css(color::fieldBorder)},
-        {QStringLiteral("card"), color::css(color::card)},
-        {QStringLiteral("searchField"), color::css(color::searchField)},
-        {QStringLiteral("searchButton"), color::css(color::searchButton)},
-        {QStringLiteral("dialog"), color::css(color::dialog)},
-        {QStringLiteral("dialogBadge"), color::css(color::dialogBadge)},
-        {QStringLiteral("divider"), color::css(color::divider)},
-        {QStringLiteral("leaveBlank"), color::css(adminForm::leaveBlankColor)},
-        {QStringLiteral("neutral"), color::css(adminShell::cancelButton)},
-        {QStringLiteral("neutralHover"), hoverOf(adminShell::cancelButton)},
-        {QStringLiteral("dangerButton"), color::css(color::buttonDelete)},
-        {QStringLiteral("dangerButtonHover"), hoverOf(color::buttonDelete)},
-        {QStringLiteral("confirm"), color::css(color::buttonConfirm)},
-        {QStringLiteral("confirmHover"), hoverOf(color::buttonConfirm)},
-        {QStringLiteral("scrollBarTrack"), color::css(color::scrollBarTrack)},
-        {QStringLiteral("scrollBarHandle"), color::css(color::scrollBarHandle)},
-        {QStringLiteral("scrollBarHandleHover"), color::css(color::scrollBarHandleHover)},
-        {QStringLiteral("tableScrollBarHandle"), color::css(color::tableScrollBarHandle)},
-        {QStringLiteral("tableRow"), color::css(color::tableRow)},
-        {QStringLiteral("tableRowAlternate"), color::css(color::tableRowAlternate)},
-        {QStringLiteral("tableSelection"), color::css(color::tableSelection)},
-        {QStringLiteral("tableHeader"), color::css(color::tableHeader)},
-        {QStringLiteral("tableHeaderText"), color::css(color::tableHeaderText)},
-        {QStringLiteral("tableBorder"), color::css(color::tableBorder)},
-        {QStringLiteral("tableFilter"), color::css(color::tableFilter)},
-        {QStringLiteral("tableLoadingCover"), color::css(color::tableLoadingCover)},
-        {QStringLiteral("buttonDisabled"), color::css(color::buttonDisabled)},
-        {QStringLiteral("buttonTextDisabled"), color::css(color::buttonTextDisabled)},
-        {QStringLiteral("textMuted"), color::css(color::textMuted)},
-        {QStringLiteral("attention"), color::css(color::attention)},
-        {QStringLiteral("undoSnackbar"), color::css(color::snackbarSuccess)},
-        {QStringLiteral("attentionText"), color::css(color::attentionText)},
+    QHash<QString, QString> tokens;
+#define SILVERBROOK_SHEET_COLOR(name, value) tokens.insert(QStringLiteral(#name), color::css(color::name));
+    SILVERBROOK_THEME_COLOR_TOKENS(SILVERBROOK_SHEET_COLOR)
+#undef SILVERBROOK_SHEET_COLOR
+#define SILVERBROOK_SHEET_LENGTH(kind, name) tokens.insert(QStringLiteral(#kind "." #name), px(kind::name));
+#define SILVERBROOK_SHEET_RADIUS(name, value) SILVERBROOK_SHEET_LENGTH(radius, name)
+#define SILVERBROOK_SHEET_SPACE(name, value) SILVERBROOK_SHEET_LENGTH(space, name)
+#define SILVERBROOK_SHEET_FONT(name, value) SILVERBROOK_SHEET_LENGTH(font, name)
+#define SILVERBROOK_SHEET_SIZE(name, value) SILVERBROOK_SHEET_LENGTH(size, name)
+    SILVERBROOK_THEME_RADIUS_TOKENS(SILVERBROOK_SHEET_RADIUS)
+    SILVERBROOK_THEME_SPACE_TOKENS(SILVERBROOK_SHEET_SPACE)
+    SILVERBROOK_THEME_FONT_TOKENS(SILVERBROOK_SHEET_FONT)
+    SILVERBROOK_THEME_SIZE_TOKENS(SILVERBROOK_SHEET_SIZE)
+#undef SILVERBROOK_SHEET_SIZE
+#undef SILVERBROOK_SHEET_FONT
+#undef SILVERBROOK_SHEET_SPACE
+#undef SILVERBROOK_SHEET_RADIUS
+#undef SILVERBROOK_SHEET_LENGTH
 
-        {QStringLiteral("radius.small"), px(radius::small)},
-        {QStringLiteral("radius.accountButton"), px(radius::accountButton)},
-        {QStringLiteral("radius.button"), px(radius::button)},
-        {QStringLiteral("radius.card"), px(radius::card)},
-        {QStringLiteral("radius.field"), px(radius::field)},
-        {QStringLiteral("radius.round"), px(radius::round)},
-        {QStringLiteral("radius.cover"), px(radius::cover)},
-        {QStringLiteral("radius.dialog"), px(radius::dialog)},
-        {QStringLiteral("radius.searchBar"), px(radius::searchBar)},
-        {QStringLiteral("radius.questionBadge"), px(size::questionBadge / 2)},
-
-        {QStringLiteral("space.hairline"), px(space::hairline)},
-        {QStringLiteral("space.tiny"), px(space::tiny)},
-        {QStringLiteral("space.compact"), px(space::compact)},
-        {QStringLiteral("space.small"), px(space::small)},
-        {QStringLiteral("space.medium"), px(space::medium)},
-        {QStringLiteral("space.large"), px(space::large)},
-        {QStringLiteral("space.textButtonSide"), px(space::textButtonSide)},
-        {QStringLiteral("space.menuEntrySide"), px(space::menuEntrySide)},
-
-        {QStringLiteral("font.small"), px(font::small)},
-        {QStringLiteral("font.body"), px(font::body)},
-        {QStringLiteral("font.field"), px(font::field)},
-        {QStringLiteral("font.large"), px(font::large)},
-        {QStringLiteral("font.heading"), px(font::heading)},
-        {QStringLiteral("font.title"), px(font::title)},
-        {QStringLiteral("font.pageHeading"), px(font::pageHeading)},
-        {QStringLiteral("font.leaveBlank"), px(adminForm::leaveBlankFont)},
-
-        {QStringLiteral("size.scrollBar"), px(size::scrollBar)},
-        {QStringLiteral("size.scrollBarHandleMinimum"), px(size::scrollBarHandleMinimum)},
-        {QStringLiteral("size.tableScrollBar"), px(size::tableScrollBar)},
-        {QStringLiteral("size.tableScrollBarHandleMinimum"), px(size::tableScrollBarHandleMinimum)},
-        {QStringLiteral("size.menuEntry"), px(size::menuEntry)},
-    };
+    // Derived values: a question button's fill under the pointer, a badge's round corners.
+    for (const auto& [name, fill] : {std::pair{QStringLiteral("neutral"), color::neutral},
+             std::pair{QStringLiteral("dangerButton"), color::dangerButton},
+             std::pair{QStringLiteral("confirm"), color::confirm}})
+        tokens.insert(name + QStringLiteral("Hover"), hoverOf(fill));
+    tokens.insert(QStringLiteral("radius.questionBadge"), px(size::questionBadge / 2));
+    return tokens;
 }
 
 // The rules, by component. A widget is matched by a role (set with style::setRole)

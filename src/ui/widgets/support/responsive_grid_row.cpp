@@ -33,6 +33,14 @@ void ResponsiveGridRow::addWidget(QWidget* widget, GridSpan span)
     invalidate();
 }
 
+void ResponsiveGridRow::insertWidget(QWidget* before, QWidget* widget, GridSpan span)
+{
+    addChildWidget(widget);
+    const auto at = std::ranges::find_if(m_cells, [before](const Cell& cell) { return cell.item->widget() == before; });
+    m_cells.insert(at, {new QWidgetItem(widget), span});
+    invalidate();
+}
+
 void ResponsiveGridRow::setCellAlignment(Qt::Alignment alignment)
 {
     m_cellAlignment = alignment;

@@ -17,6 +17,8 @@ public:
     ~ResponsiveGridRow() override;
 
     void addWidget(QWidget* widget, GridSpan span);
+    // The cell goes before the cell of `before` (at the end when `before` is not a cell).
+    void insertWidget(QWidget* before, QWidget* widget, GridSpan span);
     // Qt::AlignTop keeps each cell at its own height at the top of its line;
     // the default stretches every cell to the height of its line.
     void setCellAlignment(Qt::Alignment alignment);

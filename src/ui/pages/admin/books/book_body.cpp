@@ -1,49 +1,37 @@
 #include "ui/pages/admin/books/book_body.h"
 
-#include "core/form/form_group.h"
-#include "models/records.h"
-#include "ui/pages/admin/form/item_text.h"
+#include "models/book.h"
 
 namespace {
 
-std::vector<int> itemIds(const FormControl& control)
+template <class Item> std::vector<int> idsOf(const std::optional<std::vector<Item>>& items)
 {
     std::vector<int> ids;
-    if (const auto* items = std::get_if<QStringList>(&control.value()))
-        for (const QString& item : *items)
-            if (const auto id = ItemText::id(item))
-                ids.push_back(*id);
+    if (items)
+        for (const Item& item : *items)
+            if (item.id)
+                ids.push_back(*item.id);
     return ids;
 }
 
 }  // namespace
 
-std::optional<int> wholeNumber(const QString& text)
+MultipartForm bookBody(const Book& book, FormMode mode, const std::optional<FilePart>& cover)
 {
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return number;
-}
+    // The chosen items travel as ids of their own, not inside the record's JSON.
+    Book fields;
+    fields.title = book.title;
+    fields.description = book.description;
+    fields.quantity = book.quantity;
+    fields.publishedAt = book.publishedAt;
 
-MultipartForm bookBody(const FormGroup& form, FormMode mode, const std::optional<FilePart>& cover)
-{
-    auto control = [&form](const char* name) { return form.control(QString::fromLatin1(name)); };
-    Book book;
-    book.title = control("book_title")->text().trimmed();
-    book.description = control("book_description")->text().trimmed();
-    book.quantity = wholeNumber(control("book_quantity")->text());
-    if (const auto* day = std::get_if<DateTime>(&control("book_published_at")->value()))
-        book.publishedAt = *day;
-
-    MultipartForm body = MultipartForm::fromJson(book.toJson());
+    MultipartForm body = MultipartForm::fromJson(fields.toJson());
     body.set(QStringLiteral("thumbnail"),
         cover ? MultipartForm::Value(*cover) : MultipartForm::Value(MultipartForm::Absent{}));
-    body.set(QStringLiteral("authors_id[]"), itemIds(*control("book_authors")));
-    body.set(QStringLiteral("categories_id[]"), itemIds(*control("book_categories")));
-    if (const auto publisher = ItemText::id(control("book_publishers")->text()))
-        body.set(QStringLiteral("publisher_id"), *publisher);
+    body.set(QStringLiteral("authors_id[]"), idsOf(book.authors));
+    body.set(QStringLiteral("categories_id[]"), idsOf(book.categories));
+    if (book.publisher && book.publisher->id)
+        body.set(QStringLiteral("publisher_id"), *book.publisher->id);
     else
         body.set(QStringLiteral("publisher_id"), MultipartForm::Value(MultipartForm::Absent{}));
     if (mode == FormMode::Edit)

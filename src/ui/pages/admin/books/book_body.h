@@ -5,14 +5,11 @@
 
 #include <optional>
 
-class FormGroup;
+struct Book;
 
-// The multipart body of a book's create or update request, from the book form's
-// controls: the record's fields (title, description, publication date, quantity),
-// then "authors_id[]" and "categories_id[]" once per chosen item, "publisher_id",
-// "_method" "PUT" when editing, and the cover file last when there is one.
-// Texts are trimmed; the quantity must already be known to be a whole number.
-MultipartForm bookBody(const FormGroup& form, FormMode mode, const std::optional<FilePart>& cover);
-
-// The quantity text as a whole number, blanks around it ignored.
-std::optional<int> wholeNumber(const QString& text);
+// The multipart body of a book's create or update request, from the book as the form
+// reads it (bookFields()): the record's fields (title, description, publication date,
+// quantity), then "authors_id[]" and "categories_id[]" once per chosen item,
+// "publisher_id", "_method" "PUT" when editing, and the cover file last when there is
+// one.
+MultipartForm bookBody(const Book& book, FormMode mode, const std::optional<FilePart>& cover);

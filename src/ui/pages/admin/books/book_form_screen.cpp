@@ -1,15 +1,16 @@
 #include "ui/pages/admin/books/book_form_screen.h"
 
+#include "core/form/book_controls.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/books/book_body.h"
+#include "ui/pages/admin/books/book_fields.h"
 #include "ui/pages/admin/books/copies_panel.h"
 #include "ui/pages/admin/books/cover_file.h"
 #include "ui/pages/admin/form/holder_link.h"
 #include "ui/pages/admin/form/item_loaders.h"
-#include "ui/pages/admin/form/item_text.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
@@ -26,14 +27,6 @@ const QString wholeNumberError = QStringLiteral("wholeNumber");
 GridSpan fromMedium(int span)
 {
     return GridSpan{12, std::nullopt, span};
-}
-
-QStringList itemTexts(const auto& records)
-{
-    QStringList items;
-    for (const auto& record : records)
-        items.append(ItemText::of(record.id, record.name));
-    return items;
 }
 
 }  // namespace
@@ -60,19 +53,16 @@ BookFormScreen::BookFormScreen(
 
     const ServiceSettings& settings = context.holders().settings();
     QWidget* area = fieldArea();
-    auto* title = new CustomTextField(
-        *form(), {.label = QStringLiteral("Title"), .controlName = QStringLiteral("book_title")}, area);
+    auto* title
+        = new CustomTextField(*form(), {.label = QStringLiteral("Title"), .controlName = BookControl::title}, area);
     auto* quantity = new CustomTextField(
-        *form(), {.label = QStringLiteral("Quantity"), .controlName = QStringLiteral("book_quantity")}, area);
+        *form(), {.label = QStringLiteral("Quantity"), .controlName = BookControl::quantity}, area);
     auto* description = new CustomTextField(*form(),
-        {.label = QStringLiteral("Description"),
-            .controlName = QStringLiteral("book_description"),
-            .minLines = 3,
-            .maxLines = 5},
+        {.label = QStringLiteral("Description"), .controlName = BookControl::description, .minLines = 3, .maxLines = 5},
         area);
     auto* authors = new CustomSearchField(*form(),
         {.label = QStringLiteral("Authors"),
-            .controlName = QStringLiteral("book_authors"),
+            .controlName = BookControl::authors,
             .hint = QStringLiteral("Select Authors"),
             .loader = ItemLoaders::authors(settings),
             .single = false,
@@ -80,17 +70,17 @@ BookFormScreen::BookFormScreen(
         area);
     auto* categories = new CustomSearchField(*form(),
         {.label = QStringLiteral("Category"),
-            .controlName = QStringLiteral("book_categories"),
+            .controlName = BookControl::categories,
             .hint = QStringLiteral("Select Categories"),
             .loader = ItemLoaders::categories(settings),
             .single = false,
             .searchesService = true},
         area);
     auto* publishedAt = new CustomDateField(
-        *form(), {.label = QStringLiteral("Published At"), .controlName = QStringLiteral("book_published_at")}, area);
+        *form(), {.label = QStringLiteral("Published At"), .controlName = BookControl::publishedAt}, area);
     auto* publisher = new CustomSearchField(*form(),
         {.label = QStringLiteral("Publisher"),
-            .controlName = QStringLiteral("book_publishers"),
+            .controlName = BookControl::publishers,
             .hint = QStringLiteral("Select Publishers"),
             .loader = ItemLoaders::publishers(settings),
             .single = true,
@@ -98,7 +88,7 @@ BookFormScreen::BookFormScreen(
         area);
     auto* thumbnail = new CustomFileField(*form(),
         {.label = create ? QStringLiteral("Thumbnail") : QStringLiteral("Thumbnail*"),
-            .controlName = QStringLiteral("book_thumbnail"),
+            .controlName = BookControl::thumbnail,
             .picker = std::move(picker)},
         area);
     for (auto* line : {title, quantity})
@@ -131,7 +121,7 @@ void BookFormScreen::showCopiesWhenOffered()
         m_copies = new CopiesPanel(context().holders().settings(), m_slug, fieldArea());
         connect(m_copies, &CopiesPanel::quantityChanged, this, [this](int quantity) {
             // The copies the service holds: the quantity follows them, and is no typed change.
-            showServiceValue(QStringLiteral("book_quantity"), QString::number(quantity));
+            showServiceValue(BookControl::quantity, QString::number(quantity));
         });
         addCell(m_copies, GridSpan::all(12));
     };
@@ -149,31 +139,20 @@ void BookFormScreen::load()
 void BookFormScreen::fill(const Book& book)
 {
     // A field the book does not carry stays empty.
-    auto set = [this](const char* name, const auto& value) {
-        if (value)
-            form()->control(QString::fromLatin1(name))->setValue(*value);
-    };
-    set("book_title", book.title);
-    set("book_description", book.description);
-    set("book_quantity", book.quantity ? std::optional(QString::number(*book.quantity)) : std::nullopt);
-    set("book_published_at", book.publishedAt);
-    set("book_authors", book.authors ? std::optional(itemTexts(*book.authors)) : std::nullopt);
-    set("book_categories", book.categories ? std::optional(itemTexts(*book.categories)) : std::nullopt);
-    set("book_publishers",
-        book.publisher ? std::optional(ItemText::of(book.publisher->id, book.publisher->name)) : std::nullopt);
+    writeRecord(*form(), bookFields(), book);
 }
 
 void BookFormScreen::checkBeforeSubmit()
 {
     // A quantity that is not a whole number is refused next to the field.
-    FormControl* quantity = form()->control(QStringLiteral("book_quantity"));
+    FormControl* quantity = form()->control(BookControl::quantity);
     const QString text = quantity->text().trimmed();
     if (!text.isEmpty() && !wholeNumber(text))
         quantity->setErrors({FormError{wholeNumberError, {}}});
     else
         quantity->removeError(wholeNumberError);
     // A cover refused at the last save is read again.
-    FormControl* thumbnail = form()->control(QStringLiteral("book_thumbnail"));
+    FormControl* thumbnail = form()->control(BookControl::thumbnail);
     for (const QString& key : {CoverFile::unreadable, CoverFile::notAnImage, CoverFile::tooLarge})
         thumbnail->removeError(key);
 }
@@ -186,7 +165,7 @@ void BookFormScreen::submit()
 QCoro::Task<void> BookFormScreen::send()
 {
     QPointer<BookFormScreen> alive(this);
-    FormControl* thumbnail = form()->control(QStringLiteral("book_thumbnail"));
+    FormControl* thumbnail = form()->control(BookControl::thumbnail);
     std::optional<FilePart> cover;
     const auto* picked = std::get_if<PickedFiles>(&thumbnail->value());
     if (picked && !picked->empty()) {
@@ -203,7 +182,7 @@ QCoro::Task<void> BookFormScreen::send()
         }
         cover = std::get<FilePart>(read);
     }
-    MultipartForm body = bookBody(*form(), m_mode, cover);
+    MultipartForm body = bookBody(readRecord(*form(), bookFields()), m_mode, cover);
     AdminBookCubit& holder = context().holders().get<AdminBookCubit>();
     if (m_mode == FormMode::Create)
         saveRecord<AdminBookCubit>(this, holder.store(std::move(body)));

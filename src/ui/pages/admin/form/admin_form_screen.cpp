@@ -97,14 +97,17 @@ AdminFormScreen::~AdminFormScreen()
         m_overlay->hide();
 }
 
-void AdminFormScreen::addCell(QWidget* cell, GridSpan span)
+void AdminFormScreen::addCell(QWidget* cell, GridSpan span, QWidget* before)
 {
     // Each cell keeps a gap at its right and below, so neighbours do not touch.
     cell->setContentsMargins(0, 0, Theme::adminForm::fieldGap, Theme::adminForm::fieldGap);
     // A field keeps the line for its message, so nothing below moves when one appears.
     if (auto* field = qobject_cast<FieldShell*>(cell))
         field->reserveMessageLine();
-    m_grid->addWidget(cell, span);
+    if (before)
+        m_grid->insertWidget(before, cell, span);
+    else
+        m_grid->addWidget(cell, span);
 }
 
 void AdminFormScreen::focusFirstField()

@@ -73,7 +73,8 @@ public:
 protected:
     void setForm(FormGroup* form) { m_form = form; }
     QWidget* fieldArea() const { return m_fields; }
-    void addCell(QWidget* cell, GridSpan span);
+    // `before`: a cell already placed that this one goes in front of (a field shown late).
+    void addCell(QWidget* cell, GridSpan span, QWidget* before = nullptr);
     // Places "Save" as the next cell of the grid.
     void addSaveButton(GridSpan span);
     // An empty cell of the spacer's height; span 0 leaves it out on small windows.

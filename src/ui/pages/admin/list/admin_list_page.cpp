@@ -97,19 +97,53 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     QWidget::setTabOrder(m_output->exportButton(), m_output->printButton());
     QWidget::setTabOrder(m_output->printButton(), m_add);
 
-    m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
-                                      .fetch = [this](DatatableRequest) { return nextPage(); },
-                                      .columns = columns(),
-                                      .name = m_definition.title},
+    m_table = makeTable();
+    body()->addWidget(m_table, 1);
+    followCapabilities();
+}
+
+CustomDatatable* AdminListPage::makeTable()
+{
+    auto* table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
+                                          .fetch = [this](DatatableRequest) { return nextPage(); },
+                                          .columns = columns(),
+                                          .name = m_definition.title},
         this);
     // Only a page that came in counts: after a failure the same page is asked again.
-    connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] {
+    connect(table->pager(), &DatatablePager::pageArrived, this, [this] {
         if (m_shownSearch.isEmpty())
             ++m_pageCounter;
         else
             ++m_searchPage;
     });
-    body()->addWidget(m_table, 1);
+    return table;
+}
+
+void AdminListPage::followCapabilities()
+{
+    if (m_definition.circulationFields.isEmpty())
+        return;
+    CapabilitiesCubit& offered = context().holders().get<CapabilitiesCubit>();
+    m_showsCirculation = offered.hasCirculation();
+    // A page made before the library said what it offers shows the columns of a library
+    // without circulation; when the answer brings them, the table is made again with them.
+    connect(&offered, &CubitBase::stateChanged, this, [this, &offered] {
+        if (m_showsCirculation || !offered.hasCirculation())
+            return;
+        m_showsCirculation = true;
+        m_replacing.drop();
+        CustomDatatable* old = m_table;
+        old->pager()->disconnect(this);
+        m_pagingMatches = false;
+        m_pageCounter = 1;
+        m_table = makeTable();
+        delete body()->replaceWidget(old, m_table);
+        old->hide();
+        old->deleteLater();
+        if (!m_shownSearch.isEmpty())
+            runSearch(m_shownSearch);
+    });
+    offered.ensureKnown();
 }
 
 namespace {
@@ -163,8 +197,6 @@ QList<DatatableColumn> AdminListPage::columns()
     QList<DatatableColumn> all = m_definition.columns;
     if (!m_definition.editable && m_definition.deleteLabel.isEmpty())
         return all;  // nothing to do with a row
-    // The library is asked what it offers when the administration opens; a page made
-    // before it answered shows the columns of a library without circulation.
     if (!context().holders().get<CapabilitiesCubit>().hasCirculation())
         all.removeIf([this](const DatatableColumn& c) { return m_definition.circulationFields.contains(c.field); });
     all.append({.title = QStringLiteral("Action"),

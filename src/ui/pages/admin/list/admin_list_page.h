@@ -57,6 +57,9 @@ public:
 
 private:
     QList<DatatableColumn> columns();
+    CustomDatatable* makeTable();
+    // The circulation columns appear when the library's answer brings them.
+    void followCapabilities();
     std::optional<ListOutputBar::Narrowed> narrowedOutput();
     // The table's next page: of the whole list, or of the search shown.
     QCoro::Task<DatatableResponse> nextPage();
@@ -98,4 +101,5 @@ private:
     // While a search is shown: whether the whole list had reached its last page.
     bool m_listEnded = false;
     bool m_pagingMatches = false;  // the pager pages a search's matches
+    bool m_showsCirculation = false;  // the table has the circulation columns
 };

@@ -82,15 +82,6 @@ UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString
     addCell(email, fromMedium(5));
     addCell(role, fromMedium(2));
     addCell(address, fromMedium(12));
-    CapabilitiesCubit& offered = context.holders().get<CapabilitiesCubit>();
-    if (offered.hasCirculation())
-        addCardField();
-    else  // not known yet: the field follows the fields when it is
-        connect(&offered, &CubitBase::stateChanged, this, [this, &offered] {
-            if (offered.hasCirculation())
-                addCardField();
-        });
-    offered.ensureKnown();
     addCell(password, fromMedium(6));
     addCell(confirmation, fromMedium(6));
     if (create)
@@ -99,11 +90,22 @@ UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString
         addNote(QStringLiteral("*Leave blank if you don't want to change password"), fromMedium(9));
     addSaveButton(fromMedium(3));
 
+    // The library may answer what it offers after the form is up: the card number then
+    // takes its place after the address, and Tab reaches it there.
+    CapabilitiesCubit& offered = context.holders().get<CapabilitiesCubit>();
+    const auto showCardWhenOffered = [this, &offered, address, password] {
+        if (offered.hasCirculation())
+            addCardField(address, password);
+    };
+    connect(&offered, &CubitBase::stateChanged, this, showCardWhenOffered);
+    showCardWhenOffered();
+    offered.ensureKnown();
+
     if (!create)
         load();
 }
 
-void UserFormScreen::addCardField()
+void UserFormScreen::addCardField(QWidget* after, QWidget* before)
 {
     if (m_card)
         return;
@@ -111,11 +113,12 @@ void UserFormScreen::addCardField()
         *form(), {.label = QStringLiteral("Card number"), .controlName = QStringLiteral("card")}, fieldArea());
     connect(card, &CustomTextField::submitted, this, &AdminFormScreen::store);
     m_card = card;
+    QWidget::setTabOrder(after, card);
     if (m_mode == FormMode::Create) {
-        addCell(card, fromMedium(12));
+        addCell(card, fromMedium(12), before);
         return;
     }
-    addCell(card, fromMedium(9));
+    addCell(card, fromMedium(9), before);
     // The button sits level with the field's box, under the field's label.
     auto* cell = new QWidget(fieldArea());
     auto* column = new QVBoxLayout(cell);
@@ -127,7 +130,8 @@ void UserFormScreen::addCardField()
     Theme::style::setRole(*print, Theme::style::Role::neutral);
     column->addWidget(print);
     connect(print, &QPushButton::clicked, this, &UserFormScreen::printCard);
-    addCell(cell, fromMedium(3));
+    QWidget::setTabOrder(card, print);
+    addCell(cell, fromMedium(3), before);
 }
 
 void UserFormScreen::printCard()

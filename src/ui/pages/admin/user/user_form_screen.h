@@ -19,8 +19,9 @@ protected:
 
 private:
     void fill(const User& user);
-    // A library with circulation has card numbers: the form shows and edits the user's.
-    void addCardField();
+    // A library with circulation has card numbers: the form shows and edits the user's,
+    // between the fields `after` and `before`.
+    void addCardField(QWidget* after, QWidget* before);
     bool hasCardField() const { return m_card != nullptr; }
     // The card as the form shows it, on a card-sized page or a sheet of cards.
     void printCard();
