@@ -17,5 +17,6 @@ void addPolicyRoutes(Router& router);  // loan rules and the capabilities
 void addHoldRoutes(Router& router);  // holds and the notices
 void addBackupRoutes(Router& router);  // the whole library as a download
 void addStatsRoutes(Router& router);  // the dashboard's figures
+void addImportRoutes(Router& router);  // batches of rows from a spreadsheet
 
 }  // namespace sb

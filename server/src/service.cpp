@@ -175,6 +175,7 @@ void configureServer(HttpServer& server, ServerState& state)
     addHoldRoutes(router);
     addBackupRoutes(router);
     addStatsRoutes(router);
+    addImportRoutes(router);
 
     server.route("GET", "/storage/covers/([A-Za-z0-9_-]+\\.(png|jpg|webp))",
         [&state](HttpRequest& req, HttpResponse& res) { serveCover(state, req, res); });
