@@ -69,6 +69,11 @@ FormEntry CustomFormControl::bookQuantity()
 {
     return entry("book_quantity", {required()});
 }
+FormEntry CustomFormControl::bookIsbn()
+{
+    // Optional: a book without a number keeps none.
+    return entry("book_isbn", {Validators::isbn()});
+}
 FormEntry CustomFormControl::bookPublishedAt()
 {
     return entry("book_published_at", {required()});

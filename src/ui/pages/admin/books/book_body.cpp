@@ -46,6 +46,8 @@ MultipartForm bookBody(const FormGroup& form, FormMode mode, const std::optional
         body.set(QStringLiteral("publisher_id"), *publisher);
     else
         body.set(QStringLiteral("publisher_id"), MultipartForm::Value(MultipartForm::Absent{}));
+    // Always sent: a blank field clears the book's number.
+    body.set(QStringLiteral("isbn"), control("book_isbn")->text().trimmed());
     if (mode == FormMode::Edit)
         body.set(QStringLiteral("_method"), QStringLiteral("PUT"));
     return body;

@@ -54,8 +54,8 @@ BookFormScreen::BookFormScreen(
     const bool create = mode == FormMode::Create;
     setForm(new FormGroup({catalogue.bookTitle(), catalogue.bookDescripiton(),
                               create ? catalogue.bookThumbnail() : catalogue.bookUpdateThumbnail(),
-                              catalogue.bookQuantity(), catalogue.bookPublishedAt(), catalogue.bookAuthors(),
-                              catalogue.bookCategories(), catalogue.bookPublishers()},
+                              catalogue.bookQuantity(), catalogue.bookIsbn(), catalogue.bookPublishedAt(),
+                              catalogue.bookAuthors(), catalogue.bookCategories(), catalogue.bookPublishers()},
         {}, this));
 
     const ServiceSettings& settings = context.holders().settings();
@@ -64,6 +64,8 @@ BookFormScreen::BookFormScreen(
         *form(), {.label = QStringLiteral("Title"), .controlName = QStringLiteral("book_title")}, area);
     auto* quantity = new CustomTextField(
         *form(), {.label = QStringLiteral("Quantity"), .controlName = QStringLiteral("book_quantity")}, area);
+    auto* isbn = new CustomTextField(
+        *form(), {.label = QStringLiteral("ISBN"), .controlName = QStringLiteral("book_isbn")}, area);
     auto* description = new CustomTextField(*form(),
         {.label = QStringLiteral("Description"),
             .controlName = QStringLiteral("book_description"),
@@ -101,7 +103,7 @@ BookFormScreen::BookFormScreen(
             .controlName = QStringLiteral("book_thumbnail"),
             .picker = std::move(picker)},
         area);
-    for (auto* line : {title, quantity})
+    for (auto* line : {title, quantity, isbn})
         connect(line, &CustomTextField::submitted, this, &AdminFormScreen::store);
 
     addCell(title, fromMedium(6));
@@ -111,6 +113,7 @@ BookFormScreen::BookFormScreen(
     addCell(categories, fromMedium(6));
     addCell(publishedAt, fromMedium(6));
     addCell(publisher, fromMedium(6));
+    addCell(isbn, fromMedium(6));
     addCell(thumbnail, fromMedium(9));
     addSaveButton(fromMedium(3));
     if (!create)
@@ -156,6 +159,7 @@ void BookFormScreen::fill(const Book& book)
     set("book_title", book.title);
     set("book_description", book.description);
     set("book_quantity", book.quantity ? std::optional(QString::number(*book.quantity)) : std::nullopt);
+    set("book_isbn", book.isbn);
     set("book_published_at", book.publishedAt);
     set("book_authors", book.authors ? std::optional(itemTexts(*book.authors)) : std::nullopt);
     set("book_categories", book.categories ? std::optional(itemTexts(*book.categories)) : std::nullopt);
