@@ -2,6 +2,7 @@
 
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/circulation/circulation_desk_screen.h"
+#include "ui/pages/admin/circulation/loan_rules_screen.h"
 #include "ui/pages/admin/dashboard/dashboard.h"
 #include "ui/pages/admin/dashboard/main_dashboard.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
@@ -48,10 +49,13 @@ QWidget* makeScreen(const AppContext& context, const RouteMatch& match, QWidget*
     case Screen::AdminCreate:
     case Screen::AdminEdit:
         if (const AdminKind* kind = kindOf(context.adminKinds(), match))
-            return buildKindScreen(context, *kind, match, parent);
+            if (QWidget* screen = buildKindScreen(context, *kind, match, parent))
+                return screen;
         break;
     case Screen::AdminDesk:
         return new CirculationDeskScreen(context, parent);
+    case Screen::AdminLoanRules:
+        return new LoanRulesScreen(context, parent);
     case Screen::Home:
         return new Home(context, parent);
     case Screen::BookDetail:

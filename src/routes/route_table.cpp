@@ -24,6 +24,7 @@ constexpr std::array routeTable{
     Route{"/admin", Screen::MainDashboard, RouteModule::Admin},
     Route{"/admin/dashboard", Screen::Dashboard, RouteModule::Admin},
     Route{"/admin/desk", Screen::AdminDesk, RouteModule::Admin},
+    Route{"/admin/policy", Screen::AdminLoanRules, RouteModule::Admin},
 };
 
 QStringList segmentsOf(const QString& path)
@@ -149,6 +150,8 @@ QString screenName(Screen screen)
         return QStringLiteral("Dashboard");
     case Screen::AdminDesk:
         return QStringLiteral("AdminDesk");
+    case Screen::AdminLoanRules:
+        return QStringLiteral("LoanRules");
     case Screen::AdminList:
     case Screen::AdminCreate:
     case Screen::AdminEdit:

@@ -25,6 +25,7 @@ enum class Screen {
     AdminCreate,
     AdminEdit,
     AdminDesk,  // the circulation desk, a screen of its own (not a kind)
+    AdminLoanRules,  // the library's loan rules (the policy), one form
 };
 
 enum class RouteModule { App, Auth, Admin };

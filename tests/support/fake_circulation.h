@@ -36,6 +36,9 @@ public:
         int renewals = 0;
         QDate due;
         QDate started;
+        int waitingHolder = 0;  // patron id of a waiting hold on this copy's title
+        int setAsideFor = 0;  // patron id of the ready hold this copy is kept for
+        int holdId = 0;
     };
     struct Counts {
         std::map<std::string, int> checkouts;  // barcode → successful check-outs
@@ -58,7 +61,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         const int id = int(m_copies.size()) + 1;
-        m_copies.push_back({id, barcode, title, "book-" + std::to_string(id), 0, 0, 0, {}, {}});
+        m_copies.push_back({id, barcode, title, "book-" + std::to_string(id), 0, 0, 0, {}, {}, 0, 0, 0});
     }
     // Puts a copy out to a patron already, due on `due`.
     void lend(const std::string& barcode, int patronId, QDate due)
@@ -70,6 +73,16 @@ public:
         copy->due = due;
         copy->started = due.addDays(-14);
     }
+    // A patron waits for this (lent) copy's title: its check-in sets the copy aside for them.
+    void placeHold(const std::string& barcode, int patronId)
+    {
+        std::lock_guard lock(m_mutex);
+        CopyState* copy = findCopy(barcode);
+        copy->waitingHolder = patronId;
+        copy->holdId = ++m_lastHold;
+    }
+    int holdPickupDays = 7;
+
     Counts counts() const
     {
         std::lock_guard lock(m_mutex);
@@ -184,7 +197,7 @@ private:
         j["id"] = c.id;
         j["barcode"] = c.barcode;
         j["book"] = Json{{"id", c.id}, {"title", c.title}, {"slug", c.slug}};
-        j["status"] = c.borrower ? "on_loan" : "available";
+        j["status"] = c.borrower ? "on_loan" : c.setAsideFor ? "on_hold_shelf" : "available";
         j["shelf"] = nullptr;
         if (c.borrower) {
             const Patron* p = patronById(c.borrower);
@@ -195,6 +208,20 @@ private:
             j["lend"] = nullptr;
         }
         return j;
+    }
+    Json readyHoldJson(const CopyState& c)
+    {
+        Json h = Json::object();
+        h["id"] = c.holdId;
+        h["book"] = Json{{"id", c.id}, {"title", c.title}, {"slug", c.slug}};
+        if (const Patron* p = patronById(c.setAsideFor))
+            h["user"] = Json{{"id", p->id}, {"name", p->name}, {"card", p->card}};
+        h["status"] = "ready";
+        h["position"] = nullptr;
+        h["placed_at"] = today.addDays(-3).toString(Qt::ISODate).toStdString() + " 10:00:00.000";
+        h["pickup_until"] = today.addDays(holdPickupDays).toString(Qt::ISODate).toStdString();
+        h["copy"] = Json{{"id", c.id}, {"barcode", c.barcode}};
+        return h;
     }
     static std::string field(const QByteArray& body, const char* key)
     {
@@ -241,7 +268,11 @@ private:
                     l["due_soon"] = c.due >= today && c.due <= today.addDays(2);
                     lends.push_back(l);
                 }
-            return ok(Json{{"kind", "patron"}, {"patron", userJson(*p)}, {"lends", lends}, {"holds", Json::array()}});
+            Json holds = Json::array();
+            for (const CopyState& c : m_copies)
+                if (c.setAsideFor == p->id)
+                    holds.push_back(readyHoldJson(c));
+            return ok(Json{{"kind", "patron"}, {"patron", userJson(*p)}, {"lends", lends}, {"holds", holds}});
         }
         return notFound();
     }
@@ -261,6 +292,12 @@ private:
                 "This copy is already on loan to " + (holder ? holder->name : std::string("someone")) + ", due "
                     + c->due.toString(Qt::ISODate).toStdString() + ": check it in first.");
         }
+        if (c->setAsideFor && c->setAsideFor != p->id) {
+            const Patron* holder = patronById(c->setAsideFor);
+            return refuse("item",
+                "This copy is set aside for " + (holder ? holder->name : std::string("another reader"))
+                    + "'s hold: lend another copy.");
+        }
         int out = 0;
         for (const CopyState& other : m_copies)
             out += other.borrower == p->id;
@@ -268,6 +305,7 @@ private:
             return refuse("patron",
                 p->name + " already has " + std::to_string(out) + " books, the most a reader may borrow at once.");
         c->borrower = p->id;
+        c->setAsideFor = 0;
         c->lendId = ++m_lastLend;
         c->renewals = 0;
         c->started = today;
@@ -288,7 +326,13 @@ private:
         Json lend = lendJson(*c, true);
         c->borrower = 0;
         ++m_counts.checkins[c->barcode];
-        return ok(Json{{"lend", lend}, {"late_days", late}, {"hold", nullptr}});
+        Json hold = nullptr;
+        if (c->waitingHolder) {
+            c->setAsideFor = c->waitingHolder;
+            c->waitingHolder = 0;
+            hold = readyHoldJson(*c);
+        }
+        return ok(Json{{"lend", lend}, {"late_days", late}, {"hold", hold}});
     }
 
     ScriptedReply renew(const std::string& item)
@@ -318,4 +362,5 @@ private:
     std::vector<CopyState> m_copies;
     Counts m_counts;
     int m_lastLend = 0;
+    int m_lastHold = 0;
 };

@@ -37,6 +37,8 @@ int main(int argc, char** argv)
         library.addCopy("C0000006", "Tehanu");
         library.lend("C0000005", 7, QDate::currentDate().addDays(-3));
         library.lend("C0000006", 7, QDate::currentDate().addDays(1));
+        library.addPatron(8, "Ben Holder", "ben@example.org", "P0000008");
+        library.placeHold("C0000005", 8);  // its return readies Ben's hold: the banner shows
         library.serveFrom(server);
         auto app = uitest::openApp(server, QStringLiteral("/admin/desk"), size);
         auto* desk = app ? uitest::currentInner<CirculationDeskScreen>(*app) : nullptr;

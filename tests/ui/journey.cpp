@@ -198,9 +198,14 @@ bool Journey::pressRowButton(const QString& cellText, const QString& label)
         10000);
     if (!found)
         return false;
-    QStringList labels{QStringLiteral("Edit"), QStringLiteral("Delete")};
+    // The row's buttons in the order the list page draws them.
+    QStringList labels;
     if (page->definition().returnsLends())
-        labels.prepend(QStringLiteral("Return"));
+        labels.append(QStringLiteral("Return"));
+    if (page->definition().editable)
+        labels.append(QStringLiteral("Edit"));
+    if (!page->definition().deleteLabel.isEmpty())
+        labels.append(page->definition().deleteLabel);
     CustomDatatable* table = page->table();
     table->view()->scrollTo(table->view()->model()->index(row, 0));
     const QRect at = table->buttonRect(row, QStringLiteral("action"), int(labels.indexOf(label)));

@@ -954,7 +954,8 @@ private Q_SLOTS:
         QTest::qWait(Router::navigateSpacingMs + 100);
         QCOMPARE(app->router().currentPath(), QStringLiteral("/admin/categories/create"));
         QCOMPARE(control("category_name")->text(), QStringLiteral("Poetry"));
-        QCOMPARE(app->findChild<Sidebar*>()->controller().selectedIndex(), 0);  // a declined move selects nothing
+        // A declined move selects nothing: the item stays the one of the form shown (Categories).
+        QCOMPARE(app->findChild<Sidebar*>()->controller().selectedIndex(), 1);
 
         leave();
         QTRY_VERIFY(question());

@@ -125,7 +125,8 @@ private Q_SLOTS:
         QVERIFY(app);
         auto* sidebar = app->findChild<Sidebar*>();
         QVERIFY(sidebar);
-        QAbstractButton* shelves = sidebar->itemButton(6);
+        // The new row comes after the program's own kinds.
+        QAbstractButton* shelves = sidebar->itemButton(int(adminKinds().size()));
         QVERIFY(shelves);
         QCOMPARE(shelves->text(), QStringLiteral("Shelves"));
 
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(page->table()->handle().rowAt(1)->cell(AdminField::name).toString(), QStringLiteral("Window Bay"));
         QCOMPARE(server.requests().back().path, QByteArray("/api/admin/shelves"));
         QCOMPARE(server.requests().back().query, QByteArray("page=1&limit=20"));
-        QCOMPARE(sidebar->controller().selectedIndex(), 6);
+        QCOMPARE(sidebar->controller().selectedIndex(), int(adminKinds().size()));
 
         // Edit opens the row's own form with the record's key.
         page->editRow(0);

@@ -1,6 +1,6 @@
 // The administration shell: the sidebar in the shell from 768 pixels up and as each
 // inner screen's drawer below, switching live on resize; the selection that follows
-// only taps; the extended flag that survives moves and resets with the module.
+// the route shown; the extended flag that survives moves and resets with the module.
 #include "app/my_app.h"
 #include "database/memory_secret_backend.h"
 #include "database/shared_key_value.h"
@@ -65,7 +65,9 @@ private Q_SLOTS:
     void sidebarOrDrawerByWidth();
     void resizingAcrossTheLimitSwitchesLive();
     void landingOnTheModuleShowsBooksSelected();
-    void selectionFollowsOnlyTaps();
+    void aDirectPathHighlightsItsItem_data();
+    void aDirectPathHighlightsItsItem();
+    void selectionFollowsTheRouteShown();
     void drawerItemNavigatesAndCloses();
     void drawerKeepsTheKeyboardWhileOpen();
     void narrowRailSurvivesMovesAndResetsWithTheModule();
@@ -169,7 +171,35 @@ void TestAdminShell::landingOnTheModuleShowsBooksSelected()
         QVERIFY(!shell.sidebar()->itemButton(i)->isChecked());
 }
 
-void TestAdminShell::selectionFollowsOnlyTaps()
+void TestAdminShell::aDirectPathHighlightsItsItem_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("users") << QStringLiteral("/admin/users") << QStringLiteral("Users");
+    QTest::newRow("under users") << QStringLiteral("/admin/users/create") << QStringLiteral("Users");
+    QTest::newRow("lends") << QStringLiteral("/admin/lends") << QStringLiteral("Lends");
+    QTest::newRow("authors") << QStringLiteral("/admin/authors") << QStringLiteral("Authors");
+}
+
+// Opened at start, or by the router without a tap: the item of the route shown is the
+// highlighted one, never Books left over from the module's landing.
+void TestAdminShell::aDirectPathHighlightsItsItem()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, item);
+    Shell shell = openShell(path, 1280);
+    QTRY_COMPARE(shell.router().currentPath(), path);
+    int checked = -1;
+    for (int i = 0; shell.sidebar()->itemButton(i); ++i)
+        if (shell.sidebar()->itemButton(i)->isChecked()) {
+            QCOMPARE(checked, -1);  // one item only
+            checked = i;
+        }
+    QVERIFY(checked >= 0);
+    QCOMPARE(shell.sidebar()->itemButton(checked)->text(), item);
+}
+
+void TestAdminShell::selectionFollowsTheRouteShown()
 {
     Shell shell = openShell(QStringLiteral("/admin"), 1280);
     Router& router = shell.router();
@@ -178,13 +208,14 @@ void TestAdminShell::selectionFollowsOnlyTaps()
     QCOMPARE(router.sidebarController()->selectedIndex(), 4);
     QVERIFY(shell.sidebar()->itemButton(4)->isChecked());
 
-    // Any other way into an administration screen leaves the selection alone.
+    // A screen under the item keeps it; a move to another item's route moves the highlight.
     router.navigateTo(QStringLiteral("/admin/users/create"));
     QTRY_COMPARE(router.currentPath(), QStringLiteral("/admin/users/create"));
-    router.replaceWith(QStringLiteral("/admin/lends"));
     QCOMPARE(router.sidebarController()->selectedIndex(), 4);
-    QVERIFY(shell.sidebar()->itemButton(4)->isChecked());
-    QVERIFY(!shell.sidebar()->itemButton(5)->isChecked());
+    router.replaceWith(QStringLiteral("/admin/lends"));
+    QCOMPARE(router.sidebarController()->selectedIndex(), 5);
+    QVERIFY(!shell.sidebar()->itemButton(4)->isChecked());
+    QVERIFY(shell.sidebar()->itemButton(5)->isChecked());
 }
 
 void TestAdminShell::drawerItemNavigatesAndCloses()

@@ -6,6 +6,7 @@
 #include "screen_test.h"
 #include "ui/catalogue/book_grid_view.h"
 #include "ui/pages/user/book/book_detail.h"
+#include "ui/pages/user/book/hold_panel.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/pictures/network_image.h"
 #include "ui/theme/theme.h"
@@ -294,6 +295,43 @@ private Q_SLOTS:
             QVERIFY2(brightest - fill.lightness() > 90,
                 qPrintable(QStringLiteral("fill %1, text %2").arg(fill.lightness()).arg(brightest)));
         }
+    }
+
+    // "Place hold" is offered only by a library that says it keeps holds, and only
+    // while no copy is on the shelf; a library of the catalogue alone shows nothing new.
+    void placeHoldShowsOnlyWhereTheLibraryKeepsHolds_data()
+    {
+        QTest::addColumn<QByteArray>("offered");
+        QTest::addColumn<QByteArray>("counts");
+        QTest::addColumn<bool>("shown");
+        const QByteArray allOut = R"("quantity":2,"availability":{"copies":2,"on_shelf":0})";
+        QTest::newRow("no capabilities") << QByteArray() << allOut << false;
+        QTest::newRow("circulation, no holds") << QByteArray(R"({"data":{"circulation":1}})") << allOut << false;
+        QTest::newRow("holds, all out") << QByteArray(R"({"data":{"circulation":1,"holds":1}})") << allOut << true;
+        QTest::newRow("holds, one on the shelf")
+            << QByteArray(R"({"data":{"circulation":1,"holds":1}})")
+            << QByteArray(R"("quantity":2,"availability":{"copies":2,"on_shelf":1})") << false;
+        QTest::newRow("holds, none held")
+            << QByteArray(R"({"data":{"circulation":1,"holds":1}})")
+            << QByteArray(R"("quantity":0,"availability":{"copies":0,"on_shelf":0})") << false;
+    }
+    void placeHoldShowsOnlyWhereTheLibraryKeepsHolds()
+    {
+        QFETCH(QByteArray, offered);
+        QFETCH(QByteArray, counts);
+        QFETCH(bool, shown);
+        if (!offered.isEmpty())
+            server->setCapabilities(ScriptedReply::json(200, offered));
+        openBook(bookReply(counts));
+        QTRY_VERIFY(server->capabilityQuestions() == 1);
+        HoldPanel* panel = detail()->holdPanel();
+        QVERIFY(panel);
+        if (shown)
+            QTRY_VERIFY(panel->placeButton()->isVisible());
+        QTest::qWait(50);  // whatever the answer starts has had its turn
+        QCOMPARE(panel->placeButton()->isVisible(), shown);
+        QVERIFY(!panel->cancelButton()->isVisible());
+        QVERIFY(!panel->stateLabel()->isVisible());
     }
 
     // A lend back on the day it starts is refused in the dialog, which says why and

@@ -4,6 +4,7 @@
 // desk shown only by a library that offers circulation.
 #include "app/my_app.h"
 #include "app_under_test.h"
+#include "core/helper/long_date.h"
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
 #include "fake_circulation.h"
@@ -15,6 +16,7 @@
 #include "ui/pages/admin/circulation/scan_field.h"
 #include "ui/print/print_items.h"
 #include "ui/print/print_memory.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/sidebar/sidebar.h"
 
@@ -105,6 +107,7 @@ private Q_SLOTS:
     void aVisitLendsRefusesUndoesReturnsAndRenews();
     void typedWordsFindPatrons();
     void aFailedScanIsALineAndTheNextOneStillGoes();
+    void aCheckInThatReadiesAHoldCannotBeMissedAndLendsOnlyToItsReader();
     void anEndedSessionSendsNothingMore();
     void theDeskIsShownOnlyWhenTheLibraryOffersIt_data();
     void theDeskIsShownOnlyWhenTheLibraryOffersIt();
@@ -354,6 +357,68 @@ void CirculationDeskTest::aFailedScanIsALineAndTheNextOneStillGoes()
     QVERIFY2(lines[0].startsWith(QStringLiteral("Checked in · Book number 1 · Ada Reader · returned")),
         qPrintable(lines[0]));
     QCOMPARE(library.counts().checkins.at(barcode(1)), 1);
+}
+
+// A return that another reader waits for: the banner and the line name the reader and
+// the last day; the reader at the desk after it is refused that copy, its reader sees
+// it among their ready holds and gets it lent with one scan.
+void CirculationDeskTest::aCheckInThatReadiesAHoldCannotBeMissedAndLendsOnlyToItsReader()
+{
+    FakeServer server;
+    FakeCirculation library;
+    library.addCopy(barcode(1), title(1));
+    library.addPatron(7, "Ada Reader", "ada@example.org", "P0000007");
+    library.addPatron(8, "Ben Holder", "ben@example.org", "P0000008");
+    library.lend(barcode(1), 7, QDate::currentDate().addDays(3));
+    library.placeHold(barcode(1), 8);
+    library.serveFrom(server);
+    OpenDesk open = openDesk(server);
+    QVERIFY(open.desk);
+    QTRY_COMPARE(QApplication::focusWidget(), open.desk->scanField());
+    QLabel* banner = open.desk->holdBanner();
+    QVERIFY(!banner->isVisible());
+
+    scannerTypes(barcode(1), Qt::Key_Return);
+    QVERIFY(settled(open.desk));
+    const QString until = longDate(QDate::currentDate().addDays(7));
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(banner->text(),
+        QStringLiteral("Hold ready for Ben Holder (card P0000008): put Book number 1 on the hold shelf, keep until %1.")
+            .arg(until));
+    QCOMPARE(banner->property("role").toString(), QStringLiteral("attention"));
+    const QListWidgetItem* line = open.desk->sessionList()->item(0);
+    QVERIFY2(line->text().contains(QStringLiteral("hold ready for Ben Holder, keep until ") + until),
+        qPrintable(line->text()));
+    QCOMPARE(line->background().color(), Theme::color::of(Theme::color::attention));
+
+    // The next reader cannot take the copy kept for Ben; the banner stays for their visit.
+    scannerTypes("P0000007", Qt::Key_Return);
+    scannerTypes(barcode(1), Qt::Key_Return);
+    QVERIFY(settled(open.desk));
+    QVERIFY2(sessionLines(open.desk)[0].startsWith(QStringLiteral("Refused · Book number 1 · Ada Reader")),
+        qPrintable(sessionLines(open.desk)[0]));
+    QVERIFY(sessionLines(open.desk)[0].contains(QStringLiteral("set aside for Ben Holder's hold")));
+    QVERIFY(banner->isVisible());
+    QCOMPARE(library.onLoanTo(7), 0);
+
+    auto* next = open.desk->findChild<QPushButton*>(QStringLiteral("deskNextPatron"));
+    next->click();
+    QVERIFY(!banner->isVisible());
+    scannerTypes("P0000008", Qt::Key_Return);
+    QVERIFY(settled(open.desk));
+    auto* held = open.desk->patronPanel()->findChild<QListWidget*>(QStringLiteral("deskPatronLends"));
+    QStringList heldLines;
+    for (int i = 0; i < held->count(); ++i)
+        heldLines.append(held->item(i)->text());
+    QVERIFY2(heldLines.contains(
+                 QStringLiteral("Hold ready: Book number 1 (C0000001) · keep until %1 · scan the copy to lend it")
+                     .arg(until)),
+        qPrintable(heldLines.join(QLatin1Char('|'))));
+    scannerTypes(barcode(1), Qt::Key_Return);
+    QVERIFY(settled(open.desk));
+    QVERIFY2(sessionLines(open.desk)[0].startsWith(QStringLiteral("Checked out · Book number 1 · Ben Holder · due")),
+        qPrintable(sessionLines(open.desk)[0]));
+    QCOMPARE(library.onLoanTo(8), 1);
 }
 
 void CirculationDeskTest::anEndedSessionSendsNothingMore()

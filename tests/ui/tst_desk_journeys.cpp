@@ -2,6 +2,7 @@
 // them (a burst of keys ending in Enter or Tab) for one patron and then as a pile of
 // returns, and a patron's visit with a refusal, an undo, a check-in and a renewal.
 // Each ends with what the library itself holds, asked through its own API.
+#include "core/helper/long_date.h"
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
 #include "journey.h"
@@ -11,11 +12,13 @@
 #include "ui/pages/admin/circulation/patron_panel.h"
 #include "ui/pages/admin/circulation/scan_field.h"
 #include "ui/pages/user/book/book_detail.h"
+#include "ui/widgets/snackbar/undo_snackbar.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <algorithm>
@@ -78,6 +81,43 @@ class DeskJourneysTest : public QObject {
             }
         }
         return barcodes;
+    }
+    struct Reader {
+        std::string token;
+        std::string card;
+    };
+    Reader newReader(const std::string& name) const
+    {
+        const auto [token, id] = m_trip->api().newReader(name);
+        const sbtest::Reply user = m_trip->api().get("/api/admin/users/" + std::to_string(id), m_admin);
+        return {token, user.body["data"]["card"].get<std::string>()};
+    }
+    // A book of the library and the barcodes of its copies, every one lent to `card`
+    // (a hold on it waits for a return).
+    std::pair<std::string, std::vector<std::string>> lendEveryCopy(const std::string& card) const
+    {
+        const sbtest::Reply books = m_trip->api().get("/api/books?page=1&limit=20");
+        for (const auto& book : books.body["data"]["data"]) {
+            const std::string slug = book["slug"].get<std::string>();
+            const sbtest::Reply copies
+                = m_trip->api().get("/api/admin/books/" + slug + "/copies?page=1&limit=100", m_admin);
+            std::vector<std::string> barcodes;
+            bool allFree = !copies.body["data"]["data"].empty();
+            for (const auto& copy : copies.body["data"]["data"]) {
+                allFree = allFree && copy["status"] == "available";
+                barcodes.push_back(copy["barcode"].get<std::string>());
+            }
+            if (!allFree || barcodes.size() > 5)
+                continue;
+            for (const std::string& barcode : barcodes)
+                if (m_trip->api()
+                        .post("/api/admin/desk/checkout", {{"patron", card}, {"item", barcode}}, m_admin)
+                        .status
+                    != 201)
+                    return {};
+            return {slug, barcodes};
+        }
+        return {};
     }
     int openLends(const std::string& card) const
     {
@@ -253,6 +293,103 @@ private Q_SLOTS:
         QCOMPARE(sessionLines(desk()).size(), 7);
         QCOMPARE(QApplication::focusWidget(), field);
         QVERIFY(field->text().isEmpty());
+    }
+
+    // A reader's hold on a title whose copies are all out: the return that readies it
+    // names the reader and the last day; the reader at the desk next is refused that
+    // copy with the library's reason, and its reader gets it with one scan.
+    void aReturnReadiesAHoldThatOnlyItsReaderBorrows()
+    {
+        const Reader lender = newReader("Lending Reader");
+        const Reader holder = newReader("Holding Reader");
+        const auto [slug, barcodes] = lendEveryCopy(lender.card);
+        QVERIFY(!barcodes.empty());
+        const sbtest::Reply placed = m_trip->api().post("/api/books/" + slug + "/holds", Json::object(), holder.token);
+        QCOMPARE(placed.status, 201);
+        openDesk();
+        if (QTest::currentTestFailed())
+            return;
+
+        scannerTypes(barcodes[0], Qt::Key_Return);  // no patron at the desk: a return
+        QVERIFY(settled());
+        QTRY_VERIFY(desk()->holdBanner()->isVisible());
+        const sbtest::Reply held = m_trip->api().get("/api/admin/holds?page=1&book=" + slug, m_admin);
+        const std::string until = held.body["data"]["data"][0]["pickup_until"].get<std::string>();
+        const QString untilText = longDate(QDate::fromString(QString::fromStdString(until), Qt::ISODate));
+        const QString banner = desk()->holdBanner()->text();
+        QVERIFY2(banner.startsWith(
+                     QStringLiteral("Hold ready for Holding Reader (card %1)").arg(QString::fromStdString(holder.card)))
+                && banner.contains(QStringLiteral("keep until ") + untilText),
+            qPrintable(banner));
+        QVERIFY2(sessionLines(desk())[0].contains(QStringLiteral("hold ready for Holding Reader")),
+            qPrintable(sessionLines(desk())[0]));
+
+        // The lender again at the desk: the library refuses them the copy kept for the holder.
+        const sbtest::Reply refusal
+            = m_trip->api().post("/api/admin/desk/checkout", {{"patron", lender.card}, {"item", barcodes[0]}}, m_admin);
+        QCOMPARE(refusal.status, 422);
+        scannerTypes(lender.card, Qt::Key_Return);
+        scannerTypes(barcodes[0], Qt::Key_Return);
+        QVERIFY(settled());
+        QVERIFY2(sessionLines(desk())[0].startsWith(QStringLiteral("Refused · "))
+                && sessionLines(desk())[0].contains(QString::fromStdString(refusal.firstError())),
+            qPrintable(sessionLines(desk())[0]));
+
+        QVERIFY(m_trip->click(QStringLiteral("Next patron")));
+        scannerTypes(holder.card, Qt::Key_Return);
+        QVERIFY(settled());
+        QVERIFY(openLends(holder.card) == 0);
+        scannerTypes(barcodes[0], Qt::Key_Return);
+        QVERIFY(settled());
+        QVERIFY2(
+            sessionLines(desk())[0].startsWith(QStringLiteral("Checked out · ")), qPrintable(sessionLines(desk())[0]));
+        QCOMPARE(openLends(holder.card), 1);
+        const sbtest::Reply after = m_trip->api().get("/api/admin/holds?page=1&book=" + slug, m_admin);
+        QCOMPARE(after.body["data"]["data"][0]["status"].get<std::string>(), std::string("fulfilled"));
+    }
+
+    // The administration's Return, taken back with the message's Undo: the lend is open
+    // again in the library. When the copy went to a waiting hold meanwhile, the library's
+    // refusal is shown and the lend stays returned.
+    void aReturnInTheLendsListIsUndone_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("nobody waits") << false;
+        QTest::newRow("a reader waits") << true;
+    }
+    void aReturnInTheLendsListIsUndone()
+    {
+        QFETCH(bool, held);
+        const Reader lender = newReader("Returning Reader");
+        const auto [slug, barcodes] = lendEveryCopy(lender.card);
+        QVERIFY(!barcodes.empty());
+        if (held) {
+            const Reader holder = newReader("Waiting Reader");
+            QCOMPARE(m_trip->api().post("/api/books/" + slug + "/holds", Json::object(), holder.token).status, 201);
+        }
+        const sbtest::Reply found = m_trip->api().get("/api/admin/desk/lookup/" + lender.card, m_admin);
+        const std::string lendId = std::to_string(found.body["data"]["lends"][0]["id"].get<int>());
+        QVERIFY(m_trip->signInAsAdmin());
+        QVERIFY(m_trip->clickSidebar(QStringLiteral("Lends")));
+        QVERIFY(m_trip->waitForPath(QStringLiteral("/admin/lends")));
+        QVERIFY(m_trip->pressRowButton(QString::fromStdString(lendId), QStringLiteral("Return")));
+        QVERIFY(m_trip->click(QStringLiteral("Yes")));
+        UndoSnackbar* undo = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (undo = m_trip->app().findChild<UndoSnackbar*>()) && undo->isVisible(); }, 15000));
+        const auto returned = [&] {
+            return m_trip->api().get("/api/admin/lends/" + lendId, m_admin).body["data"]["returned"].get<bool>();
+        };
+        QVERIFY(QTest::qWaitFor(returned, 10000));
+        QTest::mouseClick(undo->undoButton(), Qt::LeftButton);
+        if (!held) {
+            QVERIFY(QTest::qWaitFor([&] { return !returned(); }, 10000));
+            QCOMPARE(openLends(lender.card), int(barcodes.size()));
+        } else {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m_trip->cards().join(QLatin1Char('|')).contains(QStringLiteral("set aside")); }, 10000));
+            QVERIFY(returned());
+        }
     }
 };
 

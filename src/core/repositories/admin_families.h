@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/hold.h"
+#include "models/notice.h"
 #include "models/records.h"
 
 #include <QString>
@@ -53,4 +55,21 @@ struct AdminLendFamily {
     static constexpr const char* path = "/admin/lends";
     static constexpr bool withBooks = false;
     static constexpr bool searchable = true;
+};
+// Circulation: the holds of every reader (deleting one cancels it) and the notice log.
+struct AdminHoldFamily {
+    using Record = Hold;
+    using Key = int;
+    static constexpr auto keyField = &Hold::id;
+    static constexpr const char* path = "/admin/holds";
+    static constexpr bool withBooks = false;
+    static constexpr bool searchable = false;
+};
+struct AdminNoticeFamily {
+    using Record = Notice;
+    using Key = int;
+    static constexpr auto keyField = &Notice::id;
+    static constexpr const char* path = "/admin/notices";
+    static constexpr bool withBooks = false;
+    static constexpr bool searchable = false;
 };

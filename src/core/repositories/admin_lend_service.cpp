@@ -50,3 +50,12 @@ QCoro::Task<void> AdminLendService::returnBook(int id)
     return unpack(post(QString::fromLatin1(AdminLendFamily::path) + QStringLiteral("/return/") + pathSegment(id)),
         [](const Reply&) {});
 }
+
+QCoro::Task<Lend> AdminLendService::reopen(ServiceSettings settings, int id)
+{
+    auto showing = AdminLendService(settings).show(id);
+    Lend lend = co_await std::move(showing);
+    lend.returned = false;
+    auto updating = AdminLendService(settings).update(id, lend);
+    co_return co_await std::move(updating);
+}

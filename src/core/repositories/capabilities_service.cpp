@@ -10,6 +10,8 @@ LibraryCapabilities readCapabilities(const Reply& reply)
     const JsonReader r(replyData(reply), "capabilities");
     LibraryCapabilities offered;
     offered.circulation = r.optionalInt("circulation").value_or(0);
+    offered.holds = r.optionalInt("holds").value_or(0);
+    offered.notices = r.optionalInt("notices").value_or(0);
     return offered;
 }
 

@@ -6,8 +6,12 @@
 // number per capability, 0 when it is not offered.
 struct LibraryCapabilities {
     int circulation = 0;  // copies with barcodes, the desk, cards
+    int holds = 0;  // holds and renewals
+    int notices = 0;  // reminders and the notice log
 
     bool hasCirculation() const { return circulation > 0; }
+    bool hasHolds() const { return holds > 0; }
+    bool hasNotices() const { return notices > 0; }
     bool operator==(const LibraryCapabilities&) const = default;
 };
 

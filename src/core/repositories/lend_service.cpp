@@ -16,3 +16,9 @@ QCoro::Task<Lend> LendService::store(const Lend& lend, const QString& slug)
 {
     return unpack(post(QStringLiteral("/lends/") + pathSegment(slug), lend.toJson()), &recordReply<Lend>);
 }
+
+QCoro::Task<Lend> LendService::renew(int id)
+{
+    return unpack(post(QStringLiteral("/lends/") + QString::number(id) + QStringLiteral("/renew"), Json::object()),
+        &recordReply<Lend>);
+}

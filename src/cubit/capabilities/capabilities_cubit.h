@@ -39,10 +39,13 @@ public:
 
     // Asks the library unless it answered already or is being asked.
     void ensureKnown();
-    bool hasCirculation() const
+    bool hasCirculation() const { return offered().hasCirculation(); }
+    bool hasHolds() const { return offered().hasHolds(); }
+    // What is known to be offered; nothing while unknown.
+    LibraryCapabilities offered() const
     {
         const auto* known = std::get_if<CapabilitiesKnown>(&state());
-        return known && known->offered.hasCirculation();
+        return known ? known->offered : LibraryCapabilities{};
     }
 
 private:

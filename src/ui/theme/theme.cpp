@@ -76,6 +76,9 @@ QHash<QString, QString> sheetTokens()
         {QStringLiteral("buttonDisabled"), color::css(color::buttonDisabled)},
         {QStringLiteral("buttonTextDisabled"), color::css(color::buttonTextDisabled)},
         {QStringLiteral("textMuted"), color::css(color::textMuted)},
+        {QStringLiteral("attention"), color::css(color::attention)},
+        {QStringLiteral("undoSnackbar"), color::css(color::snackbarSuccess)},
+        {QStringLiteral("attentionText"), color::css(color::attentionText)},
 
         {QStringLiteral("radius.small"), px(radius::small)},
         {QStringLiteral("radius.accountButton"), px(radius::accountButton)},
@@ -224,12 +227,17 @@ const char* const rules =
     "AwesomeSnackbarContent QLabel#title, AwesomeSnackbarContent QLabel#message,"
     " AwesomeSnackbarContent QLabel#bottom { color: @white; background: transparent; }"
     "AwesomeSnackbarContent QToolButton#close { border: none; background: transparent; }"
+    "QFrame#undoSnackbar { background: @undoSnackbar; border-radius: @radius.card; }"
+    "QLabel#undoSnackbarText { color: @white; font-size: @font.body; background: transparent; }"
 
     // Headings, notes and lines on screens
     "QLabel#lendHeading { font-size: @font.pageHeading; font-weight: bold; color: @text; }"
     "QLabel#notFoundTitle { font-size: @font.title; font-weight: 600; }"
     "QLabel#borrowReason { color: @textMuted; font-size: @font.body; }"
     "QLabel#leaveBlankNote { color: @leaveBlank; font-size: @font.leaveBlank; }"
+    "QLabel[role=\"attention\"] { background: @attention; color: @attentionText; border-radius: @radius.card;"
+    " padding: @space.small @space.medium; font-size: @font.heading; font-weight: 600; }"
+    "QLabel[role=\"attention\"][compact=\"true\"] { padding: @space.tiny @space.small; font-size: @font.body; }"
     "QFrame#divider { background: @divider; }";
 
 QString buildSheet()
@@ -271,6 +279,8 @@ QString roleName(style::Role role)
         return QStringLiteral("barLink");
     case style::Role::fieldEditor:
         return QStringLiteral("fieldEditor");
+    case style::Role::attention:
+        return QStringLiteral("attention");
     }
     return {};
 }

@@ -91,6 +91,10 @@ inline constexpr QRgb tableSelection = 0x333B82F6;  // accent at 20 %
 inline constexpr QRgb lendLate = danger;  // the icon of a late lend's mark
 inline constexpr QRgb lendDueSoon = snackbarWarning;  // the icon of a lend due soon
 
+// Circulation desk
+inline constexpr QRgb attention = snackbarWarning;  // a notice staff must act on: a hold made ready
+inline constexpr QRgb attentionText = appBar;  // dark text on it, about 9:1
+
 // Catalogue
 inline constexpr QRgb card = surface;
 inline constexpr QRgb coverPlaceholder = 0xFF334155;
@@ -235,6 +239,7 @@ enum class Role {
     link,  // text-only button in the strong link colour (account screens)
     barLink,  // text button of a title bar, with a hover tint
     fieldEditor,  // the editor inside a field's outlined box
+    attention,  // a label staff must not miss: large dark text on the attention colour
 };
 // Gives the widget the component look of the role.
 void setRole(QWidget& widget, Role role);

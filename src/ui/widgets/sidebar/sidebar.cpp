@@ -155,6 +155,8 @@ Sidebar::Sidebar(SidebarController& controller, Router& router, QList<SidebarIte
         [this](const QVariant& value) { setExtension(value.toReal()); });
 
     connect(&controller, &SidebarController::selectedIndexChanged, this, &Sidebar::refreshSelection);
+    connect(&router, &Router::historyChanged, this, &Sidebar::selectRouteShown);
+    selectRouteShown();
     connect(&controller, &SidebarController::extendedChanged, this, &Sidebar::animateTo);
 
     refreshSelection();
@@ -189,8 +191,8 @@ void Sidebar::showOffered(bool circulation)
 
 void Sidebar::tapItem(int index)
 {
-    // The selection follows only a tap, and only a tap that moves: a changed form may
-    // keep the person where they are. The router may replace the screen holding this
+    // A tap selects once the move is allowed (a changed form may keep the person where
+    // they are), before the route shown follows. The router may replace the screen holding this
     // rail, so nothing of it is used after asking the router to move.
     QPointer<Sidebar> self(this);
     QPointer<SidebarController> controller(&m_controller);
@@ -206,6 +208,27 @@ void Sidebar::tapItem(int index)
         }
     });
     refreshSelection();  // a declined move leaves the item as it was
+}
+
+void Sidebar::selectRouteShown()
+{
+    // The item whose path the shown route is, or lies under ("/admin/users/3/edit" is
+    // Users); the longest such path wins. A path under no item keeps the selection.
+    QString path = m_router.currentPath();
+    if (path == QStringLiteral("/admin"))
+        path = m_router.routes().adminLandingPath();
+    int best = -1;
+    qsizetype bestLength = 0;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const QString& itemPath = m_entries[i].path;
+        const bool under = path == itemPath || path.startsWith(itemPath + QLatin1Char('/'));
+        if (under && itemPath.size() > bestLength) {
+            best = i;
+            bestLength = itemPath.size();
+        }
+    }
+    if (best >= 0)
+        m_controller.selectIndex(best);
 }
 
 void Sidebar::refreshSelection()

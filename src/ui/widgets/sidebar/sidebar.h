@@ -42,6 +42,7 @@ protected:
 private:
     void tapItem(int index);
     void refreshSelection();
+    void selectRouteShown();
     void animateTo(bool extended);
     void setExtension(qreal extension);
     QRectF railRect() const;

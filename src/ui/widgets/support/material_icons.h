@@ -25,6 +25,8 @@ inline constexpr char16_t helpOutline = 0xe8fd;
 // Field icons.
 inline constexpr char16_t mailOutline = 0xe0e1;
 inline constexpr char16_t mail = 0xe0be;
+inline constexpr char16_t bookmark = 0xe866;
+inline constexpr char16_t event = 0xe878;
 inline constexpr char16_t key = 0xe73c;
 inline constexpr char16_t lock = 0xe897;
 inline constexpr char16_t person = 0xe7fd;

@@ -86,6 +86,15 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
     big.setPixelSize(Theme::font::heading);
     m_field->setFont(big);
 
+    // A check-in that readies a hold is the one result that asks staff to do something
+    // else with the book, so it stays in sight until the next patron.
+    m_holdBanner = new QLabel(this);
+    m_holdBanner->setObjectName(QStringLiteral("deskHoldBanner"));
+    m_holdBanner->setWordWrap(true);
+    m_holdBanner->setTextFormat(Qt::PlainText);
+    Theme::style::setRole(*m_holdBanner, Theme::style::Role::attention);
+    m_holdBanner->hide();
+
     m_patron = new PatronPanel(this);
     m_session = new QListWidget(this);
     m_session->setObjectName(QStringLiteral("deskSessionList"));
@@ -103,6 +112,7 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
     body()->setSpacing(Theme::space::medium);
     body()->addLayout(modes);
     body()->addWidget(m_field);
+    body()->addWidget(m_holdBanner);
     body()->addLayout(m_panes, 1);
 
     connect(m_field, &ScanField::scanned, m_desk, &CirculationDesk::scan);
@@ -111,6 +121,7 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
     connect(undoKey, &QShortcut::activated, m_desk, &CirculationDesk::undo);
     connect(m_nextPatron, &QPushButton::clicked, this, [this] {
         m_desk->clearPatron();
+        m_holdBanner->hide();
         takeKeyboardBack();
     });
     auto* printKey = new QShortcut(QKeySequence::Print, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
@@ -185,11 +196,24 @@ bool CirculationDeskScreen::reload()
 void CirculationDeskScreen::showLine(const DeskLine& line)
 {
     auto* item = new QListWidgetItem(deskLineText(line));
+    const bool holdReady = line.readyHold && line.readyHold->isReady();
     if (!line.succeeded())
         item->setForeground(Theme::color::of(Theme::color::danger));
+    if (holdReady) {
+        item->setBackground(Theme::color::of(Theme::color::attention));
+        item->setForeground(Theme::color::of(Theme::color::attentionText));
+        QFont strong = item->font();
+        strong.setWeight(QFont::DemiBold);
+        item->setFont(strong);
+        m_holdBanner->setText(holdReadyText(*line.readyHold, line.title.isEmpty() ? line.code : line.title));
+        m_holdBanner->setAccessibleName(m_holdBanner->text());
+        m_holdBanner->show();
+    }
     m_session->insertItem(0, item);
     m_session->scrollToTop();
-    if (line.succeeded())
+    if (holdReady)
+        m_sounds->playHoldReady();
+    else if (line.succeeded())
         m_sounds->playResult();
     else
         m_sounds->playRefusal();
@@ -286,7 +310,14 @@ void CirculationDeskScreen::resizeEvent(QResizeEvent* event)
 
 void CirculationDeskScreen::placePanes()
 {
-    m_panes->setDirection(width() >= sideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const bool sideBySide = width() >= sideBySideWidth;
+    m_panes->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Where the panes are stacked the room is short: the banner keeps its colour at body size.
+    if (m_holdBanner->property("compact").toBool() == sideBySide) {
+        m_holdBanner->setProperty("compact", !sideBySide);
+        m_holdBanner->style()->unpolish(m_holdBanner);
+        m_holdBanner->style()->polish(m_holdBanner);
+    }
     // A narrow desk keeps its row for the modes; Ctrl+P prints the receipt there all the same.
     m_receipt->setVisible(width() >= sideBySideWidth);
 }

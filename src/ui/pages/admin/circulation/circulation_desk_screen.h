@@ -34,6 +34,8 @@ public:
     QListWidget* sessionList() const { return m_session; }
     PatronPanel* patronPanel() const { return m_patron; }
     DeskSounds& sounds() const { return *m_sounds; }
+    // The banner of the last hold a check-in made ready at this visit (hidden when none).
+    QLabel* holdBanner() const { return m_holdBanner; }
     QPushButton* receiptButton() const { return m_receipt; }
     // The receipt of the current patron's batch: what this visit did since they came to the desk.
     Receipt batchReceipt() const;
@@ -63,6 +65,7 @@ private:
     ScanField* m_field;
     QLabel* m_modeLabel;
     QLabel* m_pendingLabel;
+    QLabel* m_holdBanner;
     QCheckBox* m_soundsBox;
     QPushButton* m_nextPatron;
     QPushButton* m_receipt;

@@ -69,6 +69,17 @@ QString deskLineText(const DeskLine& line)
     return parts.join(QStringLiteral(" · "));
 }
 
+QString holdReadyText(const Hold& hold, const QString& title)
+{
+    QString whose = hold.user ? hold.user->name : tr("a reader");
+    if (hold.user && hold.user->card)
+        whose += tr(" (card %1)").arg(*hold.user->card);
+    QString text = tr("Hold ready for %1: put %2 on the hold shelf").arg(whose, title);
+    if (hold.pickupUntil)
+        text += tr(", keep until %1").arg(longDate(*hold.pickupUntil));
+    return text + QLatin1Char('.');
+}
+
 QString deskModeName(DeskMode mode)
 {
     switch (mode) {

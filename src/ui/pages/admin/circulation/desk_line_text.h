@@ -10,3 +10,6 @@
 QString deskLineText(const DeskLine& line);
 // The mode as the desk shows it: "Check out".
 QString deskModeName(DeskMode mode);
+// The desk's banner for a check-in that set the copy aside for a hold: whose hold,
+// what to put on the hold shelf and until when it is kept.
+QString holdReadyText(const Hold& hold, const QString& title);

@@ -31,6 +31,11 @@ void DeskSounds::playRefusal()
     play(m_refusal, "qrc:/lib/assets/sounds/desk-refusal.wav");
 }
 
+void DeskSounds::playHoldReady()
+{
+    play(m_holdReady, "qrc:/lib/assets/sounds/desk-success.wav", 2);
+}
+
 bool DeskSounds::haveDevice()
 {
     if (m_device < 0)
@@ -38,13 +43,14 @@ bool DeskSounds::haveDevice()
     return m_device == 1;
 }
 
-void DeskSounds::play(QSoundEffect*& effect, const char* resource)
+void DeskSounds::play(QSoundEffect*& effect, const char* resource, int times)
 {
     if (!m_on || !haveDevice())
         return;
     if (!effect) {
         effect = new QSoundEffect(this);
         effect->setSource(QUrl(QString::fromLatin1(resource)));
+        effect->setLoopCount(times);
     }
     effect->stop();  // a scan right after the last one starts its sound afresh
     effect->play();

@@ -19,13 +19,17 @@ public:
 
     void playResult();
     void playRefusal();
+    // A check-in that set the copy aside for a hold: the result's sound twice, so it is
+    // told from a plain return and from a refusal without looking up.
+    void playHoldReady();
 
 private:
-    void play(QSoundEffect*& effect, const char* resource);
+    void play(QSoundEffect*& effect, const char* resource, int times = 1);
     bool haveDevice();
 
     bool m_on;
     int m_device = -1;  // unknown, none, present
     QSoundEffect* m_result = nullptr;
     QSoundEffect* m_refusal = nullptr;
+    QSoundEffect* m_holdReady = nullptr;
 };

@@ -87,9 +87,14 @@ void PatronPanel::show(const std::optional<PatronAtDesk>& patron, const std::opt
             item->setForeground(Theme::color::of(held.late ? Theme::color::lendLate : Theme::color::lendDueSoon));
     }
     for (const Hold& hold : patron->holds)
-        if (hold.isReady() && hold.book)
-            m_lends->addItem(
-                tr("Hold ready: %1%2")
-                    .arg(hold.book->title,
-                        hold.pickupUntil ? tr(" · keep until %1").arg(longDate(*hold.pickupUntil)) : QString()));
+        if (hold.isReady() && hold.book) {
+            QString text = tr("Hold ready: %1").arg(hold.book->title);
+            if (hold.copy)
+                text += QStringLiteral(" (") + hold.copy->barcode + QLatin1Char(')');
+            if (hold.pickupUntil)
+                text += tr(" · keep until %1").arg(longDate(*hold.pickupUntil));
+            auto* item = new QListWidgetItem(text + tr(" · scan the copy to lend it"), m_lends);
+            item->setBackground(Theme::color::of(Theme::color::attention));
+            item->setForeground(Theme::color::of(Theme::color::attentionText));
+        }
 }

@@ -14,7 +14,7 @@ QList<SidebarItem> sidebarItemsOf(const std::vector<AdminKind>& kinds)
 {
     QList<SidebarItem> items;
     for (const AdminKind& kind : kinds)
-        items.append({kind.sidebarLabel, kind.sidebarIcon, kind.listPath()});
+        items.append({kind.sidebarLabel, kind.sidebarIcon, kind.listPath(), kind.needsCirculation});
     return items;
 }
 
@@ -27,5 +27,7 @@ QWidget* buildKindScreen(const AppContext& context, const AdminKind& kind, const
 {
     if (match.screen == Screen::AdminList)
         return new AdminListPage(context, kind, parent);
+    if (!kind.form)
+        return nullptr;
     return kind.form(context, match.screen == Screen::AdminEdit ? FormMode::Edit : FormMode::Create, match, parent);
 }

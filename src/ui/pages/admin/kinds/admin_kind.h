@@ -26,7 +26,9 @@ struct AdminKind {
     QString sidebarLabel;
     char16_t sidebarIcon;
     AdminListDefinition list;
-    AdminFormBuilder form;
+    AdminFormBuilder form;  // empty for a list without forms (its create and edit paths show NotFound)
+    // Shown only by a library that offers circulation (holds, notices).
+    bool needsCirculation = false;
 
     QString listPath() const { return QStringLiteral("/admin/") + routes.path; }
 };
@@ -39,5 +41,6 @@ QList<AdminKindRoutes> routesOf(const std::vector<AdminKind>& kinds);
 QList<SidebarItem> sidebarItemsOf(const std::vector<AdminKind>& kinds);
 // The kind a route matched (RouteMatch::kind), or null.
 const AdminKind* kindOf(const std::vector<AdminKind>& kinds, const RouteMatch& match);
-// The screen of a kind's route: its list page, or its form in the matching mode.
+// The screen of a kind's route: its list page, or its form in the matching mode; null
+// for a form the kind does not have.
 QWidget* buildKindScreen(const AppContext& context, const AdminKind& kind, const RouteMatch& match, QWidget* parent);

@@ -63,6 +63,51 @@ RecordColumns<Lend> lendColumns()
         RecordColumn<Lend>{lendDueColumn(120), [](const Lend& l) { return lendDueCell(l, QDate::currentDate()); }}};
 }
 
+QString holdStateCell(const Hold& hold)
+{
+    if (hold.status == QStringLiteral("waiting") && hold.position)
+        return QStringLiteral("Waiting (%1)").arg(*hold.position);
+    if (hold.status == QStringLiteral("ready") && hold.pickupUntil)
+        return QStringLiteral("Ready until %1").arg(hold.pickupUntil->toString(Qt::ISODate));
+    return toCapitalized(hold.status);
+}
+
+RecordColumns<Hold> holdColumns()
+{
+    return {idColumn<Hold>(),
+        recordColumn<Hold>("Name", field::name, Type::Text, 220,
+            [](const Hold& h) { return QVariant(h.user ? h.user->name : QString()); }),
+        recordColumn<Hold>("Card", field::card, Type::Text, 120,
+            [](const Hold& h) { return QVariant(h.user && h.user->card ? *h.user->card : QString()); }),
+        recordColumn<Hold>("Book", field::title, Type::Text, 380,
+            [](const Hold& h) { return QVariant(h.book ? h.book->title : QString()); }),
+        recordColumn<Hold>(
+            "State", field::state, Type::Text, 200, [](const Hold& h) { return QVariant(holdStateCell(h)); }),
+        recordColumn<Hold>("Placed", field::placedAt, Type::Date, 130,
+            [](const Hold& h) { return h.placedAt ? QVariant(h.placedAt->left(10)) : QVariant(); })};
+}
+
+RecordColumns<Notice> noticeColumns()
+{
+    return {idColumn<Notice>(),
+        recordColumn<Notice>(
+            "Kind", field::kind, Type::Text, 170, [](const Notice& n) { return QVariant(n.kindText()); }),
+        recordColumn<Notice>(
+            "Name", field::name, Type::Text, 200, [](const Notice& n) { return QVariant(n.userName); }),
+        recordColumn<Notice>(
+            "Email", field::email, Type::Text, 240, [](const Notice& n) { return QVariant(n.userEmail); }),
+        recordColumn<Notice>("Sent", field::sentAt, Type::Text, 170,
+            [](const Notice& n) {
+                return n.sentAt ? QVariant(n.sentAt->left(16).replace(QLatin1Char('T'), QLatin1Char(' '))) : QVariant();
+            }),
+        recordColumn<Notice>("Via", field::via, Type::Text, 90, [](const Notice& n) { return QVariant(n.via); }),
+        recordColumn<Notice>("Status", field::state, Type::Text, 250, [](const Notice& n) {
+            // A failed send says why, so the library can mend its mail settings.
+            return QVariant(n.error && !n.error->isEmpty() ? toCapitalized(n.status) + QStringLiteral(": ") + *n.error
+                                                           : toCapitalized(n.status));
+        })};
+}
+
 AdminFormBuilder nameForm(NameKind kind)
 {
     return [kind](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
@@ -192,6 +237,56 @@ const std::vector<AdminKind>& adminKinds()
             .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
                 return new LendFormScreen(context, mode, match.decimalKey, parent);
             },
+        },
+        {
+            .routes = {.path = QStringLiteral("holds"),
+                .listName = QStringLiteral("AdminHold"),
+                .createName = QStringLiteral("CreateHold"),
+                .editName = QStringLiteral("EditHold"),
+                .decimalKey = true},
+            .sidebarLabel = QStringLiteral("Holds"),
+            .sidebarIcon = MaterialIcon::bookmark,
+            .list = listOf<AdminHoldFamily>(
+                {
+                    .title = QStringLiteral("Hold Data"),
+                    .addLabel = QString(),
+                    .nameField = field::name,
+                    .deleteSuffix = QStringLiteral("'s hold?"),
+                    .deleteLabel = QStringLiteral("Cancel"),
+                    .deleteVerb = QStringLiteral("cancel"),
+                    .editable = false,
+                    .isRemovable =
+                        [](const DatatableRow& row) {
+                            const Hold* hold = row.record<Hold>();
+                            return hold
+                                && (hold->status == QStringLiteral("waiting")
+                                    || hold->status == QStringLiteral("ready"));
+                        },
+                },
+                holdColumns()),
+            .form = {},
+            .needsCirculation = true,
+        },
+        {
+            .routes = {.path = QStringLiteral("notices"),
+                .listName = QStringLiteral("AdminNotice"),
+                .createName = QStringLiteral("CreateNotice"),
+                .editName = QStringLiteral("EditNotice"),
+                .decimalKey = true},
+            .sidebarLabel = QStringLiteral("Notices"),
+            .sidebarIcon = MaterialIcon::mail,
+            .list = listOf<AdminNoticeFamily>(
+                {
+                    .title = QStringLiteral("Notice Data"),
+                    .addLabel = QString(),
+                    .nameField = field::name,
+                    .deleteSuffix = QString(),
+                    .deleteLabel = QString(),
+                    .editable = false,
+                },
+                noticeColumns()),
+            .form = {},
+            .needsCirculation = true,
         },
     };
     return all;

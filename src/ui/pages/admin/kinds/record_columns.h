@@ -111,8 +111,12 @@ QCoro::Task<RowsPage> everyRow(
     } else if constexpr (Family::searchable) {
         auto pending = AdminCollection<Family>(std::move(settings)).search(keyword, number);
         reply = co_await std::move(pending);
-    } else {
+    } else if constexpr (!std::is_void_v<CatalogueSearch>) {
         auto pending = CatalogueSearch(std::move(settings)).search(keyword, number, PageSize::whole);
+        reply = co_await std::move(pending);
+    } else {
+        // A list without a search has no keyword to narrow by.
+        auto pending = AdminCollection<Family>(std::move(settings)).fetch(PageSize::whole, number);
         reply = co_await std::move(pending);
     }
     co_return RowsPage{rowsOf<Family>(columns, reply.records), reply.totalPage, reply.totalRecords};
@@ -144,9 +148,11 @@ AdminListDefinition listOf(AdminListDefinition list, RecordColumns<typename Fami
     list.fetch = [columns](ServiceSettings settings, int number) {
         return ListRequests::page<Family>(columns, std::move(settings), number);
     };
-    list.search = [columns](ServiceSettings settings, QString keyword, int number) {
-        return ListRequests::search<Family, CatalogueSearch>(columns, std::move(settings), std::move(keyword), number);
-    };
+    if constexpr (Family::searchable || !std::is_void_v<CatalogueSearch>)
+        list.search = [columns](ServiceSettings settings, QString keyword, int number) {
+            return ListRequests::search<Family, CatalogueSearch>(
+                columns, std::move(settings), std::move(keyword), number);
+        };
     list.everyRow = [columns](ServiceSettings settings, QString keyword, int number) {
         return ListRequests::everyRow<Family, CatalogueSearch>(
             columns, std::move(settings), std::move(keyword), number);

@@ -23,6 +23,11 @@ inline const QString publishedAt = QStringLiteral("published_at");
 inline const QString isbn = QStringLiteral("isbn");
 inline const QString returned = QStringLiteral("returned");
 inline const QString finishDate = QStringLiteral("finish_date");
+inline const QString state = QStringLiteral("state");
+inline const QString placedAt = QStringLiteral("placed_at");
+inline const QString kind = QStringLiteral("kind");
+inline const QString sentAt = QStringLiteral("sent_at");
+inline const QString via = QStringLiteral("via");
 // The texts of the returned cell (what is shown; the Return button reads the record).
 inline const QString yes = QStringLiteral("Yes");
 inline const QString no = QStringLiteral("No");
@@ -36,6 +41,15 @@ struct AdminListDefinition {
     // Edit and delete name a record by its row's key (DatatableRow::key).
     QString nameField;  // the cell that names a record in the delete question (an AdminField)
     QString deleteSuffix;  // after the name in "Do you want to delete <name><suffix>"
+    // What the row button that removes a record says, and the verb of its question
+    // ("Cancel": "Do you want to cancel <name><suffix>"); no button when empty.
+    QString deleteLabel = QStringLiteral("Delete");
+    QString deleteVerb = QStringLiteral("delete");
+    // Lists of what the library records by itself (holds, notices) have no Add, no Edit.
+    bool editable = true;
+    // Whether the row's record can still be removed (a hold that ended cannot be
+    // cancelled); every row can when this is empty.
+    std::function<bool(const DatatableRow&)> isRemovable = {};
     // Lends: rows carry a "Return" button, enabled unless this says, from the row's
     // record, that the lend came back.
     std::function<bool(const DatatableRow&)> isReturned = {};
@@ -54,7 +68,8 @@ struct AdminListDefinition {
 
     // The requests, each made with a wrapper of its own; each fails with the user message.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, int page)> fetch;
-    // Page `page` of the matches (PageSize::whole to a page) and whether it is the last.
+    // Page `page` of the matches (PageSize::whole to a page) and whether it is the last;
+    // empty for a list without a search (no search box).
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, QString keyword, int page)> search;
     std::function<QCoro::Task<void>(ServiceSettings, QVariant key)> destroy;
     // Page `page` of every row the list matches (the whole list for an empty keyword),

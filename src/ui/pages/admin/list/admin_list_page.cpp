@@ -12,6 +12,7 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/undo_snackbar.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive.h"
 
@@ -82,9 +83,14 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(Theme::space::medium);
-    controls->addWidget(makeSearchFrame(m_search, this), 1);
+    QWidget* searchFrame = makeSearchFrame(m_search, this);
+    controls->addWidget(searchFrame, 1);
     controls->addWidget(m_output);
     controls->addWidget(m_add);
+    searchFrame->setVisible(bool(m_definition.search));
+    m_add->setVisible(m_definition.editable);
+    if (!m_definition.search)
+        controls->addStretch(1);
     body()->addLayout(controls);
     // The search box is seen before the add button (it joined the window after it).
     QWidget::setTabOrder(m_search, m_output->exportButton());
@@ -155,6 +161,8 @@ std::optional<ListOutputBar::Narrowed> AdminListPage::narrowedOutput()
 QList<DatatableColumn> AdminListPage::columns()
 {
     QList<DatatableColumn> all = m_definition.columns;
+    if (!m_definition.editable && m_definition.deleteLabel.isEmpty())
+        return all;  // nothing to do with a row
     // The library is asked what it offers when the administration opens; a page made
     // before it answered shows the columns of a library without circulation.
     if (!context().holders().get<CapabilitiesCubit>().hasCirculation())
@@ -162,7 +170,8 @@ QList<DatatableColumn> AdminListPage::columns()
     all.append({.title = QStringLiteral("Action"),
         .field = QStringLiteral("action"),
         .type = ColumnType::Select,
-        .options = {QStringLiteral("Edit"), QStringLiteral("Delete")},
+        .options = m_definition.editable ? QStringList{QStringLiteral("Edit"), m_definition.deleteLabel}
+                                         : QStringList{m_definition.deleteLabel},
         .renderer = [this](const DatatableCellContext& cell) { return rowButtons(cell); }});
     return all;
 }
@@ -181,13 +190,20 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
         buttons.append({returned ? std::function<void()>() : later(&AdminListPage::askReturn), QStringLiteral("Return"),
             ButtonType::DETAIL});
     }
-    buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
-    buttons.append({later(&AdminListPage::askDelete), QStringLiteral("Delete"), ButtonType::DELETE});
+    if (m_definition.editable)
+        buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
+    if (!m_definition.deleteLabel.isEmpty()) {
+        const bool removable = !m_definition.isRemovable || m_definition.isRemovable(cell.row);
+        buttons.append({removable ? later(&AdminListPage::askDelete) : std::function<void()>(),
+            m_definition.deleteLabel, ButtonType::DELETE});
+    }
     return buttons;
 }
 
 void AdminListPage::searchChanged(const QString& text)
 {
+    if (!m_definition.search)
+        return;
     if (text.isEmpty())
         runEmpty();
     else if (SearchText::startsSearch(text))
@@ -299,8 +315,8 @@ void AdminListPage::askDelete(int position)
     auto* dialog = new QuestionDialog(window(),
         {.width = qRound(Responsive(window()).scale(Theme::adminShell::dialogWidth)),
             .title = QStringLiteral("Are you sure?"),
-            .description = QStringLiteral("Do you want to delete ") + row->cell(m_definition.nameField).toString()
-                + m_definition.deleteSuffix,
+            .description = QStringLiteral("Do you want to %1 ").arg(m_definition.deleteVerb)
+                + row->cell(m_definition.nameField).toString() + m_definition.deleteSuffix,
             .confirm = true});
     connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
     connect(dialog, &QuestionDialog::accepted, this, [this, row = *row] { deleteRow(row); });
@@ -322,8 +338,8 @@ void AdminListPage::sendDelete(const QVariant& key)
 
 void AdminListPage::askReturn(int position)
 {
-    // A return ends the lend for good (nothing takes it back but an edit): asked first,
-    // naming the book and the reader, so a press on the wrong row changes nothing.
+    // Asked first, naming the book and the reader, so a press on the wrong row changes
+    // nothing; once done, the message offers Undo for a while.
     const std::optional<DatatableRow> row = m_handle.rowAt(position);
     if (!row)
         return;
@@ -343,17 +359,35 @@ void AdminListPage::returnLend(const DatatableRow& row)
     bool ok = false;
     const int id = row.key().toInt(&ok);
     if (ok)
-        sendReturn(id);
+        sendReturn(id,
+            QStringLiteral("Returned \u201C%1\u201D, lent to %2.")
+                .arg(row.cell(AdminField::title).toString(), row.cell(AdminField::name).toString()));
     else
         showFailureCard(QStringLiteral("The lend has no id."));
     reloadFirstPage();
 }
 
-void AdminListPage::sendReturn(int id)
+void AdminListPage::sendReturn(int id, const QString& done)
 {
     auto returning = AdminLendService(m_settings).returnBook(id);
     m_changes.runEach(
-        this, std::move(returning), [] {}, [this](const QString& failure) { showRefusal(orGeneric(failure)); });
+        this, std::move(returning),
+        [this, id, done] {
+            // A return pressed on the wrong row is taken back for a while, as the desk's Ctrl+Z does.
+            UndoSnackbar::show(&context().messages(), done, [page = QPointer(this), id] {
+                if (page)
+                    page->sendReopen(id);
+            });
+        },
+        [this](const QString& failure) { showRefusal(orGeneric(failure)); });
+}
+
+void AdminListPage::sendReopen(int id)
+{
+    auto reopening = AdminLendService::reopen(m_settings, id);
+    m_changes.runEach(
+        this, std::move(reopening), [this](const Lend&) { reloadFirstPage(); },
+        [this](const QString& failure) { showRefusal(orGeneric(failure)); });
 }
 
 void AdminListPage::showFailureCard(const QString& message)

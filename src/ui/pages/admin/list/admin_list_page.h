@@ -69,7 +69,8 @@ private:
     void reloadFirstPage();
     void deleteRow(const DatatableRow& row);
     void sendDelete(const QVariant& key);
-    void sendReturn(int id);
+    void sendReturn(int id, const QString& done);
+    void sendReopen(int id);
     void showFailureCard(const QString& message);
     // The service refused a delete or a return: say so and show what it really holds.
     void showRefusal(const QString& message);

@@ -7,6 +7,7 @@
 #include "routes/router.h"
 #include "ui/context/account_session.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/user/book/hold_panel.h"
 #include "ui/pages/user/centred_states.h"
 #include "ui/pictures/cover_painter.h"
 #include "ui/pictures/network_image.h"
@@ -217,6 +218,8 @@ void BookDetail::showBook(const Book& book)
     m_borrowReason->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_borrowReason->setVisible(!reason.isEmpty());
     coverColumn->addWidget(m_borrowReason);
+    m_holdPanel = new HoldPanel(appContext(), m_slug, book.quantity.value_or(0) > 0 && book.onShelf() == 0, coverCell);
+    coverColumn->addWidget(m_holdPanel);
     coverColumn->addStretch();
     row->addWidget(coverCell, GridSpan{.xs = 12, .sm = 12, .md = 3});
 

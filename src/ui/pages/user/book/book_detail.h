@@ -13,6 +13,7 @@
 class AppContext;
 class BookCubit;
 class FormGroup;
+class HoldPanel;
 class LendCubit;
 class NetworkImage;
 class Notfound;
@@ -67,6 +68,8 @@ public:
     static QString unavailableReason(const Book& book);
     // The reason under "Borrow Book", shown while it is disabled.
     QLabel* borrowReasonLabel() const { return m_borrowReason; }
+    // "Place hold" / "Cancel hold" under it, for a library that offers holds.
+    HoldPanel* holdPanel() const { return m_holdPanel; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -91,6 +94,7 @@ private:
     NetworkImage* m_cover = nullptr;
     QPushButton* m_borrow = nullptr;
     QLabel* m_borrowReason = nullptr;
+    HoldPanel* m_holdPanel = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;
     QWidget* m_factsBox = nullptr;

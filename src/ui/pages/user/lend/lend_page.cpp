@@ -1,17 +1,24 @@
 #include "ui/pages/user/lend/lend_page.h"
 
+#include "core/repositories/hold_service.h"
 #include "core/repositories/lend_service.h"
 #include "core/service/failures.h"
+#include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/list_output/list_output_bar.h"
+#include "ui/pages/user/book/hold_panel.h"
 #include "ui/pages/user/lend/lend_due_column.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/appbar/app_bar_widget.h"
+#include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_subject.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/responsive.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,6 +38,20 @@ QCoro::Task<DatatableResponse> lendRows(ServiceSettings settings, int page)
     co_return response;
 }
 
+QCoro::Task<DatatableResponse> holdRows(ServiceSettings settings, int page)
+{
+    auto fetching = HoldService(std::move(settings)).fetch(page);
+    const Pagination<Hold> reply = co_await std::move(fetching);
+    DatatableResponse response;
+    for (const Hold& hold : reply.records)
+        response.rows.append(LendPage::holdRowOf(hold));
+    response.isLastPage = reply.records.empty() || reply.currentPage >= reply.totalPage;
+    co_return response;
+}
+
+const QString renewField = QStringLiteral("renew");
+const QString holdStateField = QStringLiteral("state");
+
 // Every lend of the reader, a page of PageSize::whole at a time.
 QCoro::Task<RowsPage> everyLend(ServiceSettings settings, int page)
 {
@@ -48,6 +69,7 @@ QCoro::Task<RowsPage> everyLend(ServiceSettings settings, int page)
 LendPage::LendPage(const AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_settings(context.holders().settings())
+    , m_context(context)
 {
     setObjectName(QStringLiteral("LendPage"));
     auto* page = new QVBoxLayout(this);
@@ -80,14 +102,14 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     column->addLayout(headingRow);
     column->addSpacing(headingGap);
 
-    m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
-                                      .fetch = [this](DatatableRequest) { return lendRows(m_settings, m_pageCounter); },
-                                      .columns = columns(),
-                                      .name = m_heading->text()},
-        m_column);
-    // Only a page that came in counts: after a failure the same page is asked again.
-    connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] { ++m_pageCounter; });
-    column->addWidget(m_table, 1);
+    makeTables();
+    // The library is asked once what it offers; the lends are shown meanwhile.
+    auto& capabilities = context.holders().get<CapabilitiesCubit>();
+    connect(&capabilities, &CubitBase::stateChanged, this, [this, &capabilities] {
+        if (capabilities.hasHolds() != m_withHolds)
+            makeTables();
+    });
+    capabilities.ensureKnown();
     fitColumn();
 }
 
@@ -108,7 +130,7 @@ DatatableRow LendPage::rowOf(const Lend& lend, QDate today)
     if (!lend.book)
         throw ServiceError(QStringLiteral("The service sent a lend without its book."));
     const auto cell = [](const auto& value) { return value ? QVariant(*value) : QVariant(); };
-    return DatatableRow{
+    DatatableRow row{
         {QStringLiteral("id"), cell(lend.id)},
         {QStringLiteral("book"), cell(lend.book->title)},
         {QStringLiteral("start"), cell(lend.startDate)},
@@ -118,6 +140,155 @@ DatatableRow LendPage::rowOf(const Lend& lend, QDate today)
             lend.returned ? QVariant(*lend.returned ? QStringLiteral("Yes") : QStringLiteral("No")) : QVariant()},
         {lendDueField(), lendDueCell(lend, today)},
     };
+    row.setRecord(lend);
+    return row;
+}
+
+void LendPage::makeTables()
+{
+    m_withHolds = m_context.holders().get<CapabilitiesCubit>().hasHolds();
+    auto* column = static_cast<QVBoxLayout*>(m_column->layout());
+    delete m_table;
+    delete m_holdsHeading;
+    delete m_holdsTable;
+    m_holdsHeading = nullptr;
+    m_holdsTable = nullptr;
+    m_handle = {};
+    m_holdsHandle = {};
+    m_pageCounter = 1;
+    m_holdsPage = 1;
+
+    QList<DatatableColumn> lendColumns = columns();
+    if (m_withHolds)
+        lendColumns.append({.title = QStringLiteral("Renew"),
+            .field = renewField,
+            .type = ColumnType::Select,
+            .options = {QStringLiteral("Renew")},
+            .renderer = [this](const DatatableCellContext& cell) -> QList<DatatableButton> {
+                const Lend* lend = cell.row.record<Lend>();
+                if (!lend || lend->returned.value_or(true))
+                    return {DatatableButton({}, QStringLiteral("Renew"), ButtonType::EDIT)};
+                const int at = cell.rowPosition;
+                return {DatatableButton([this, at] { QTimer::singleShot(0, this, [this, at] { renewRow(at); }); },
+                    QStringLiteral("Renew"), ButtonType::EDIT)};
+            }});
+    m_table = new CustomDatatable({.onReady = [this](DatatableHandle handle) { m_handle = handle; },
+                                      .fetch = [this](DatatableRequest) { return lendRows(m_settings, m_pageCounter); },
+                                      .columns = lendColumns,
+                                      .name = m_heading->text()},
+        m_column);
+    // Only a page that came in counts: after a failure the same page is asked again.
+    connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] { ++m_pageCounter; });
+    column->addWidget(m_table, 3);
+    if (!m_withHolds)
+        return;
+
+    m_holdsHeading = new QLabel(QStringLiteral("Holds"), m_column);
+    m_holdsHeading->setObjectName(QStringLiteral("lendHeading"));
+    column->addSpacing(headingGap);
+    column->addWidget(m_holdsHeading);
+    m_holdsTable = new CustomDatatable(
+        {.onReady = [this](DatatableHandle handle) { m_holdsHandle = handle; },
+            .fetch = [this](DatatableRequest) { return holdRows(m_settings, m_holdsPage); },
+            .columns = {{.title = QStringLiteral("Book"),
+                            .field = QStringLiteral("book"),
+                            .type = ColumnType::Text,
+                            .width = 300},
+                {.title = QStringLiteral("State"), .field = holdStateField, .type = ColumnType::Text, .width = 400},
+                {.title = QStringLiteral("Action"),
+                    .field = QStringLiteral("action"),
+                    .type = ColumnType::Select,
+                    .options = {QStringLiteral("Cancel")},
+                    .renderer = [this](const DatatableCellContext& cell) -> QList<DatatableButton> {
+                        const Hold* hold = cell.row.record<Hold>();
+                        const bool active = hold
+                            && (hold->status == QStringLiteral("waiting") || hold->status == QStringLiteral("ready"));
+                        if (!active)
+                            return {DatatableButton({}, QStringLiteral("Cancel"), ButtonType::DELETE)};
+                        const int at = cell.rowPosition;
+                        return {DatatableButton(
+                            [this, at] { QTimer::singleShot(0, this, [this, at] { cancelHoldRow(at); }); },
+                            QStringLiteral("Cancel"), ButtonType::DELETE)};
+                    }}},
+            .name = QStringLiteral("Holds")},
+        m_column);
+    connect(m_holdsTable->pager(), &DatatablePager::pageArrived, this, [this] { ++m_holdsPage; });
+    column->addWidget(m_holdsTable, 2);
+}
+
+DatatableRow LendPage::holdRowOf(const Hold& hold)
+{
+    QString state;
+    if (hold.status == QStringLiteral("waiting") || hold.status == QStringLiteral("ready"))
+        state = HoldPanel::stateText(hold);
+    else if (hold.status == QStringLiteral("fulfilled"))
+        state = QStringLiteral("Lent to you");
+    else if (hold.status == QStringLiteral("cancelled"))
+        state = QStringLiteral("Cancelled");
+    else if (hold.status == QStringLiteral("expired"))
+        state = QStringLiteral("Expired: not picked up in time");
+    else
+        state = hold.status;
+    DatatableRow row{
+        {QStringLiteral("book"), hold.book ? QVariant(hold.book->title) : QVariant()},
+        {holdStateField, state},
+    };
+    if (hold.id)
+        row.setKey(*hold.id);
+    row.setRecord(hold);
+    return row;
+}
+
+void LendPage::renewRow(int position)
+{
+    const std::optional<DatatableRow> row = m_handle.rowAt(position);
+    const Lend* lend = row ? row->record<Lend>() : nullptr;
+    if (!lend || !lend->id)
+        return;
+    m_context.busyOverlay().show();
+    auto renewing = LendService(m_settings).renew(*lend->id);
+    m_changes.runEach(
+        this, std::move(renewing),
+        [this](const Lend& renewed) {
+            m_context.busyOverlay().hide();
+            const QString due = renewed.dueDate ? renewed.dueDate->toString(Qt::ISODate) : QString();
+            CustomSnackbar(&m_context.messages(), MessageSubject::borrowing())
+                .showSnackbar(QStringLiteral("Renewed"),
+                    due.isEmpty() ? QStringLiteral("The lend was renewed.")
+                                  : QStringLiteral("The book is now due on %1.").arg(due));
+            reload();
+        },
+        [this](const QString& message) {
+            m_context.busyOverlay().hide();
+            showFailure(message);
+        });
+}
+
+void LendPage::cancelHoldRow(int position)
+{
+    const std::optional<DatatableRow> row = m_holdsHandle.rowAt(position);
+    const Hold* hold = row ? row->record<Hold>() : nullptr;
+    if (!hold || !hold->id)
+        return;
+    m_context.busyOverlay().show();
+    auto cancelling = HoldService(m_settings).cancel(*hold->id);
+    m_changes.runEach(
+        this, std::move(cancelling),
+        [this](const Hold&) {
+            m_context.busyOverlay().hide();
+            reload();
+        },
+        [this](const QString& message) {
+            m_context.busyOverlay().hide();
+            showFailure(message);
+            reload();
+        });
+}
+
+void LendPage::showFailure(const QString& message)
+{
+    CustomSnackbar(&m_context.messages(), MessageSubject::borrowing())
+        .showMaterial(QStringLiteral("Oh No!"), ContentType::failure, message);
 }
 
 ListSource LendPage::listSource() const
@@ -131,6 +302,10 @@ bool LendPage::reload()
 {
     m_pageCounter = 1;
     m_table->reload();
+    if (m_holdsTable) {
+        m_holdsPage = 1;
+        m_holdsTable->reload();
+    }
     return true;
 }
 

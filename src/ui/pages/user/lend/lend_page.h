@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/helper/call_guard.h"
 #include "core/service/service_settings.h"
+#include "models/hold.h"
 #include "models/records.h"
 #include "ui/context/desk_screen.h"
 #include "ui/list_output/list_source.h"
@@ -27,11 +29,18 @@ public:
     static QList<DatatableColumn> columns();
     // One lend as a row; throws when the lend has no book to name.
     static DatatableRow rowOf(const Lend& lend, QDate today);
+    // One of the reader's holds as a row: Book, State (in words), Keep until.
+    static DatatableRow holdRowOf(const Hold& hold);
 
     // The lends again from the first page.
     bool reload() override;
 
     CustomDatatable* table() const { return m_table; }
+    // The reader's holds, below the lends, while the library offers holds (else null).
+    CustomDatatable* holdsTable() const { return m_holdsTable; }
+    // "Renew" of the lend row shown at `position`, and "Cancel" of a hold row.
+    void renewRow(int position);
+    void cancelHoldRow(int position);
     ListOutputBar* outputBar() const { return m_output; }
     // Every lend of the reader, with the columns shown, for exporting and printing.
     ListSource listSource() const;
@@ -42,12 +51,23 @@ protected:
 
 private:
     void fitColumn();
+    // The lends' table, with "Renew" on open lends when the library offers holds and
+    // renewals; made again (with the holds below it) once the library says it does.
+    void makeTables();
+    void showFailure(const QString& message);
 
     ServiceSettings m_settings;
     int m_pageCounter = 1;  // the next page to ask for
+    const AppContext& m_context;
     DatatableHandle m_handle;
+    DatatableHandle m_holdsHandle;
     QWidget* m_column;
     QLabel* m_heading;
-    CustomDatatable* m_table;
+    CustomDatatable* m_table = nullptr;
+    bool m_withHolds = false;
+    int m_holdsPage = 1;
+    QLabel* m_holdsHeading = nullptr;
+    CustomDatatable* m_holdsTable = nullptr;
+    CallGuard m_changes;
     ListOutputBar* m_output;
 };
