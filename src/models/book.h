@@ -22,6 +22,9 @@ struct Book {
     std::optional<std::vector<CategoryModel>> categories;
     std::optional<std::vector<Author>> authors;
     std::optional<Publisher> publisher;
+    // The ISBN-13 as 13 digits; absent on a book without one or from a service
+    // that keeps no numbers.
+    std::optional<QString> isbn;
     // The copies on the shelf now and when the next is due, when the service says
     // ("availability", sent with a single book); written back only when known, so the
     // record's JSON form stays the same without it.

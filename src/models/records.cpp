@@ -64,6 +64,7 @@ Book Book::fromJson(const Json& json)
     book.categories = r.optionalList<CategoryModel>("categories");
     book.authors = r.optionalList<Author>("authors");
     book.publisher = r.optionalRecord<Publisher>("publisher");
+    book.isbn = r.optionalText("isbn");
     book.availability = readAvailability(r, book.quantity);
     return book;
 }
@@ -81,6 +82,8 @@ Json Book::toJson() const
     j["published_at"] = dateTimeValue(publishedAt);
     j["quantity"] = jsonValue(quantity);
     j["publisher"] = jsonValue(publisher);
+    if (isbn)  // written only when known, so a book without it reads as before
+        j["isbn"] = jsonValue(isbn);
     if (availability)  // written only when known, so a book without it reads as before
         j["availability"] = Json{{"copies", availability->copies}, {"on_shelf", availability->onShelf},
             {"next_due", calendarDateValue(availability->nextDue)}};
@@ -100,6 +103,7 @@ std::size_t Book::hash() const
         .add(categories)
         .add(authors)
         .add(publisher)
+        .add(isbn)
         .add(availability ? availability->onShelf * 1009 + availability->copies : -1)
         .result();
 }

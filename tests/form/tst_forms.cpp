@@ -1,4 +1,5 @@
 #include "core/form/custom_form_control.h"
+#include "core/form/isbn_check.h"
 #include "core/form/validation_messages.h"
 
 #include <QtTest>
@@ -60,6 +61,57 @@ private Q_SLOTS:
             : validator == "email"            ? Validators::email()
                                               : Validators::minLength(8);
         QCOMPARE(!v(value).has_value(), passes);
+    }
+
+    // What the book form refuses before sending, as the service would; a good number
+    // becomes the ISBN-13 the service keeps.
+    void isbnCheck_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("isbn13");  // empty: refused
+        QTest::addColumn<QString>("problem");
+        const QString checkDigit = QStringLiteral("The ISBN's check digit is wrong: check the number.");
+        const QString length = QStringLiteral("An ISBN has 10 or 13 digits (hyphens and spaces may separate them).");
+        QTest::newRow("ISBN-10 with hyphens") << "0-306-40615-2"
+                                              << "9780306406157"
+                                              << "";
+        QTest::newRow("ISBN-10 ending in x") << "0 8044 2957 x"
+                                             << "9780804429573"
+                                             << "";
+        QTest::newRow("ISBN-13 with spaces") << "978 0 306 40615 7"
+                                             << "9780306406157"
+                                             << "";
+        QTest::newRow("ISBN-13 of prefix 979") << "979-10-90636-07-1"
+                                               << "9791090636071"
+                                               << "";
+        QTest::newRow("ISBN-10 wrong check digit") << "0-306-40615-3"
+                                                   << "" << checkDigit;
+        QTest::newRow("ISBN-13 wrong check digit") << "9780306406158"
+                                                   << "" << checkDigit;
+        QTest::newRow("X inside an ISBN-10") << "03064X6152"
+                                             << ""
+                                             << "An ISBN-10 has nine digits and a last digit or X.";
+        QTest::newRow("prefix 977") << "9770306406156"
+                                    << ""
+                                    << "An ISBN-13 begins with 978 or 979.";
+        QTest::newRow("eleven digits") << "03064061520"
+                                       << "" << length;
+        QTest::newRow("letters") << "ISBN978030640"
+                                 << "" << length;
+    }
+
+    void isbnCheck()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, isbn13);
+        QFETCH(QString, problem);
+        const IsbnCheck check = checkIsbn(typed);
+        QCOMPARE(check.isbn13.value_or(QString()), isbn13);
+        QCOMPARE(check.problem, problem);
+        // The field's message is the same text; a blank field is no number, and fine.
+        const auto error = Validators::isbn()(FormValue(typed));
+        QCOMPARE(error ? validationMessage(*error, QStringLiteral("ISBN")) : QString(), problem);
+        QVERIFY(!Validators::isbn()(FormValue(QStringLiteral("  "))));
     }
 
     void minLengthReportsLengths()

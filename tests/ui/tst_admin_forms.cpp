@@ -310,23 +310,25 @@ private Q_SLOTS:
             + QString::fromLatin1(tinyPng());
         QTest::newRow("create") << false << true << QStringList{"5. Poetry"} << QByteArray("/api/admin/books")
                                 << common
-                + QStringList{textPart("categories_id[]", "5"), textPart("publisher_id", "12"), cover};
-        QTest::newRow("create, no category left") << false << true << QStringList{} << QByteArray("/api/admin/books")
-                                                  << common + QStringList{textPart("publisher_id", "12"), cover};
+                + QStringList{textPart("categories_id[]", "5"), textPart("publisher_id", "12"),
+                    textPart("isbn", "0-306-40615-2"), cover};
+        QTest::newRow("create, no category left")
+            << false << true << QStringList{} << QByteArray("/api/admin/books")
+            << common + QStringList{textPart("publisher_id", "12"), textPart("isbn", "0-306-40615-2"), cover};
         QTest::newRow("edit without a cover")
             << true << false << QStringList{"5. Poetry"} << QByteArray("/api/admin/books/tide-tables")
             << common
-                + QStringList{
-                    textPart("categories_id[]", "5"), textPart("publisher_id", "12"), textPart("_method", "PUT")};
+                + QStringList{textPart("categories_id[]", "5"), textPart("publisher_id", "12"),
+                    textPart("isbn", "0-306-40615-2"), textPart("_method", "PUT")};
         QTest::newRow("edit with a cover")
             << true << true << QStringList{"5. Poetry"} << QByteArray("/api/admin/books/tide-tables")
             << common
                 + QStringList{textPart("categories_id[]", "5"), textPart("publisher_id", "12"),
-                    textPart("_method", "PUT"), cover};
+                    textPart("isbn", "0-306-40615-2"), textPart("_method", "PUT"), cover};
     }
 
     // The parts go out in the record's order, one per chosen item, "_method" only
-    // when editing, the cover last and only when one was picked.
+    // when editing, the ISBN as typed, the cover last and only when one was picked.
     void bookBodies()
     {
         QFETCH(bool, edit);
@@ -347,6 +349,7 @@ private Q_SLOTS:
         control("book_authors")->setValue(QStringList{"3. J.R.R. Writer", "12. Ann", "1. Bo"});
         control("book_categories")->setValue(categories);
         control("book_publishers")->setValue(QStringLiteral("12. Harbour Press"));
+        control("book_isbn")->setValue(QStringLiteral(" 0-306-40615-2 "));  // sent as typed; the service converts
         if (withCover)
             control("book_thumbnail")
                 ->setValue(PickedFiles{{QStringLiteral("my \"cover\".png"), writeFile("cover.png", tinyPng())}});

@@ -2,6 +2,7 @@
 // a reader and a lend through the real window against the real library service,
 // then edits the book and the lend.
 #include "app/my_app.h"
+#include "core/form/validation_messages.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
 #include "session_fixture.h"
@@ -143,9 +144,22 @@ private Q_SLOTS:
         cover.write(coverPng);
         cover.close();
         control("book_thumbnail")->setValue(PickedFiles{{QStringLiteral("lantern.png"), cover.fileName()}});
+        // A mistyped check digit is refused on the field, and nothing is sent.
+        control("book_isbn")->setValue(QStringLiteral("0-306-40615-3"));
+        QTest::mouseClick(form()->saveButton(), Qt::LeftButton);
+        QVERIFY(!control("book_isbn")->valid());
+        QCOMPARE(validationMessage(*control("book_isbn"), QStringLiteral("ISBN")),
+            QStringLiteral("The ISBN's check digit is wrong: check the number."));
+        QTest::qWait(300);
+        QCOMPARE(app->router().currentPath(), QStringLiteral("/admin/books/create"));
+        for (const auto& listed : api.get("/api/books/search/Lantern").body["data"]["data"])
+            QVERIFY(listed["title"].get<std::string>() != "Lantern Tides");
+        // An ISBN-10 as typed is kept as its ISBN-13.
+        control("book_isbn")->setValue(QStringLiteral("0-306-40615-2"));
         saveAndReturnTo(QStringLiteral("/admin/books"));
         const Book book = saved<AdminBookCubit>();
         QCOMPARE(book.title, std::optional<QString>(QStringLiteral("Lantern Tides")));
+        QCOMPARE(book.isbn, std::optional<QString>(QStringLiteral("9780306406157")));
         QVERIFY(book.slug && book.thumbnail);
 
         // The reader's catalogue has it, with the uploaded cover.
@@ -158,9 +172,16 @@ private Q_SLOTS:
 
         openForm(QStringLiteral("/admin/books/") + *book.slug);
         QTRY_COMPARE_WITH_TIMEOUT(control("book_title")->text(), QStringLiteral("Lantern Tides"), 10000);
+        QCOMPARE(control("book_isbn")->text(), QStringLiteral("9780306406157"));
         control("book_title")->setValue(QStringLiteral("Lantern Tides, Revised"));
         saveAndReturnTo(QStringLiteral("/admin/books"));
         QCOMPARE(saved<AdminBookCubit>().title, std::optional<QString>(QStringLiteral("Lantern Tides, Revised")));
+        QCOMPARE(saved<AdminBookCubit>().isbn, std::optional<QString>(QStringLiteral("9780306406157")));
+        // The catalogue finds it by the number in either form.
+        const sbtest::Reply found = api.get("/api/books/search/0-306-40615-2");
+        QCOMPARE(found.status, 200);
+        QCOMPARE(found.body["data"]["data"].size(), std::size_t(1));
+        QCOMPARE(found.body["data"]["data"][0]["isbn"].get<std::string>(), std::string("9780306406157"));
         QCOMPARE(saved<AdminBookCubit>().thumbnail, book.thumbnail);
 
         openForm(QStringLiteral("/admin/users/create"));

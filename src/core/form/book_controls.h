@@ -8,6 +8,7 @@ namespace BookControl {
 inline constexpr QLatin1StringView title{"book_title"};
 inline constexpr QLatin1StringView description{"book_description"};
 inline constexpr QLatin1StringView quantity{"book_quantity"};
+inline constexpr QLatin1StringView isbn{"book_isbn"};
 inline constexpr QLatin1StringView publishedAt{"book_published_at"};
 inline constexpr QLatin1StringView authors{"book_authors"};
 inline constexpr QLatin1StringView categories{"book_categories"};

@@ -71,6 +71,11 @@ FormEntry CustomFormControl::bookQuantity()
 {
     return entry(BookControl::quantity.data(), {required()});
 }
+FormEntry CustomFormControl::bookIsbn()
+{
+    // Optional: a book without a number keeps none.
+    return entry(BookControl::isbn.data(), {Validators::isbn()});
+}
 FormEntry CustomFormControl::bookPublishedAt()
 {
     return entry(BookControl::publishedAt.data(), {required()});

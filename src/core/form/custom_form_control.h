@@ -28,6 +28,7 @@ public:
     FormEntry bookTitle();
     FormEntry bookDescripiton();
     FormEntry bookQuantity();
+    FormEntry bookIsbn();
     FormEntry bookPublishedAt();
     FormEntry bookAuthors();
     FormEntry bookCategories();

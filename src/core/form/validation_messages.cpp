@@ -19,6 +19,8 @@ QString validationMessage(const FormError& error, const QString& title)
             + error.detail.value(QStringLiteral("requiredLength")).toString() + QStringLiteral(" characters long");
     if (error.key == QLatin1String("mustMatch"))
         return subject + QStringLiteral(" does not match");
+    if (error.key == QLatin1String("isbn"))
+        return error.detail.value(QStringLiteral("problem")).toString();
     // Refused when a form is saved, beyond the catalogue's rules.
     if (error.key == QLatin1String("wholeNumber"))
         return subject + QStringLiteral(" must be a whole number");

@@ -1,5 +1,7 @@
 #include "core/form/validators.h"
 
+#include "core/form/isbn_check.h"
+
 #include <QRegularExpression>
 
 namespace Validators {
@@ -43,6 +45,19 @@ Validator minLength(int length)
             return std::nullopt;
         return FormError{QStringLiteral("minLength"),
             {{QStringLiteral("requiredLength"), length}, {QStringLiteral("actualLength"), actual}}};
+    };
+}
+
+Validator isbn()
+{
+    return [](const FormValue& v) -> std::optional<FormError> {
+        const auto* text = std::get_if<QString>(&v);
+        if (!text || text->trimmed().isEmpty())
+            return std::nullopt;
+        const IsbnCheck check = checkIsbn(text->trimmed());
+        if (check.isbn13)
+            return std::nullopt;
+        return FormError{QStringLiteral("isbn"), {{QStringLiteral("problem"), check.problem}}};
     };
 }
 

@@ -25,6 +25,9 @@ Validator required();
 Validator email();
 // Fails for present text shorter than length code points (empty text included).
 Validator minLength(int length);
+// Fails for present, non-empty text that is not a good ISBN-10 or ISBN-13 (key
+// "isbn", the problem in the detail under "problem").
+Validator isbn();
 
 // The e-mail rule on its own, as a whole-string match.
 bool isEmailAddress(const QString& text);

@@ -34,6 +34,8 @@ MultipartForm bookBody(const Book& book, FormMode mode, const std::optional<File
         body.set(QStringLiteral("publisher_id"), *book.publisher->id);
     else
         body.set(QStringLiteral("publisher_id"), MultipartForm::Value(MultipartForm::Absent{}));
+    // Always sent: a blank field clears the book's number.
+    body.set(QStringLiteral("isbn"), book.isbn.value_or(QString()));
     if (mode == FormMode::Edit)
         body.set(QStringLiteral("_method"), QStringLiteral("PUT"));
     return body;

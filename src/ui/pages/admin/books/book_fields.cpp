@@ -51,6 +51,8 @@ RecordFields<Book> makeBookFields()
                 return std::nullopt;
             },
             [](const FormControl& control, Book& book) { book.quantity = wholeNumber(control.text()); }},
+        // Read back even when blank: an empty number clears the book's.
+        textField<Book>(BookControl::isbn, &Book::isbn),
         {BookControl::publishedAt,
             [](const Book& book) -> std::optional<FormValue> {
                 if (book.publishedAt)

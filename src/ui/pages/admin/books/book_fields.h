@@ -4,7 +4,7 @@
 #include "ui/pages/admin/form/record_fields.h"
 
 // The book form's controls and the book's fields they show: title, description,
-// quantity, publication date, authors, categories, publisher. The selects hold
+// quantity, ISBN, publication date, authors, categories, publisher. The selects hold
 // "12. Name" items; read back, a chosen author, category or publisher is its id. The
 // cover is a picked file, not a field of the record, and is not among them.
 const RecordFields<Book>& bookFields();

@@ -47,8 +47,8 @@ BookFormScreen::BookFormScreen(
     const bool create = mode == FormMode::Create;
     setForm(new FormGroup({catalogue.bookTitle(), catalogue.bookDescripiton(),
                               create ? catalogue.bookThumbnail() : catalogue.bookUpdateThumbnail(),
-                              catalogue.bookQuantity(), catalogue.bookPublishedAt(), catalogue.bookAuthors(),
-                              catalogue.bookCategories(), catalogue.bookPublishers()},
+                              catalogue.bookQuantity(), catalogue.bookIsbn(), catalogue.bookPublishedAt(),
+                              catalogue.bookAuthors(), catalogue.bookCategories(), catalogue.bookPublishers()},
         {}, this));
 
     const ServiceSettings& settings = context.holders().settings();
@@ -57,6 +57,8 @@ BookFormScreen::BookFormScreen(
         = new CustomTextField(*form(), {.label = QStringLiteral("Title"), .controlName = BookControl::title}, area);
     auto* quantity = new CustomTextField(
         *form(), {.label = QStringLiteral("Quantity"), .controlName = BookControl::quantity}, area);
+    auto* isbn
+        = new CustomTextField(*form(), {.label = QStringLiteral("ISBN"), .controlName = BookControl::isbn}, area);
     auto* description = new CustomTextField(*form(),
         {.label = QStringLiteral("Description"), .controlName = BookControl::description, .minLines = 3, .maxLines = 5},
         area);
@@ -91,7 +93,7 @@ BookFormScreen::BookFormScreen(
             .controlName = BookControl::thumbnail,
             .picker = std::move(picker)},
         area);
-    for (auto* line : {title, quantity})
+    for (auto* line : {title, quantity, isbn})
         connect(line, &CustomTextField::submitted, this, &AdminFormScreen::store);
 
     addCell(title, fromMedium(6));
@@ -101,6 +103,7 @@ BookFormScreen::BookFormScreen(
     addCell(categories, fromMedium(6));
     addCell(publishedAt, fromMedium(6));
     addCell(publisher, fromMedium(6));
+    addCell(isbn, fromMedium(6));
     addCell(thumbnail, fromMedium(9));
     addSaveButton(fromMedium(3));
     if (!create)

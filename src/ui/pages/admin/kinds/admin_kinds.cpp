@@ -21,7 +21,8 @@ namespace field = AdminField;
 RecordColumns<Book> bookColumns()
 {
     return {idColumn<Book>(),
-        recordColumn<Book>("Title", field::title, Type::Text, 600, [](const Book& b) { return textCell(b.title); }),
+        recordColumn<Book>("Title", field::title, Type::Text, 480, [](const Book& b) { return textCell(b.title); }),
+        recordColumn<Book>("ISBN", field::isbn, Type::Text, 180, [](const Book& b) { return textCell(b.isbn); }),
         recordColumn<Book>("Published At", field::publishedAt, Type::Date, 270,
             [](const Book& b) { return b.publishedAt ? QVariant(b.publishedAt->date()) : QVariant(); })};
 }

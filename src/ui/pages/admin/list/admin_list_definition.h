@@ -20,6 +20,7 @@ inline const QString email = QStringLiteral("email");
 inline const QString role = QStringLiteral("role");
 inline const QString card = QStringLiteral("card");
 inline const QString publishedAt = QStringLiteral("published_at");
+inline const QString isbn = QStringLiteral("isbn");
 inline const QString returned = QStringLiteral("returned");
 inline const QString finishDate = QStringLiteral("finish_date");
 inline const QString state = QStringLiteral("state");

@@ -258,6 +258,8 @@ void BookDetail::showBook(const Book& book)
         addFact(tr("Publisher "), book.publisher->name.value_or(QString()));
     if (book.publishedAt)
         addFact(tr("Published Date "), publishedText(book.publishedAt->date()));
+    if (book.isbn && !book.isbn->isEmpty())
+        addFact(tr("ISBN "), *book.isbn);
     addFact(tr("Available in library "), availableText(book));
     info->addWidget(m_factsBox);
     info->addWidget(divider(infoCell));
