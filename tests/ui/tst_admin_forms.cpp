@@ -297,6 +297,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("edit");
         QTest::addColumn<bool>("withCover");
         QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QString>("isbn");
         QTest::addColumn<QByteArray>("requestPath");
         QTest::addColumn<QStringList>("parts");
 
@@ -308,23 +309,32 @@ private Q_SLOTS:
             = QStringLiteral("Content-Disposition: form-data; name=\"thumbnail\"; filename=\"my %22cover%22.png\"\r\n"
                              "Content-Type: application/octet-stream => ")
             + QString::fromLatin1(tinyPng());
-        QTest::newRow("create") << false << true << QStringList{"5. Poetry"} << QByteArray("/api/admin/books")
+        QTest::newRow("create") << false << true << QStringList{"5. Poetry"} << QStringLiteral(" 0-306-40615-2 ")
+                                << QByteArray("/api/admin/books")
                                 << common
                 + QStringList{textPart("categories_id[]", "5"), textPart("publisher_id", "12"),
                     textPart("isbn", "0-306-40615-2"), cover};
         QTest::newRow("create, no category left")
-            << false << true << QStringList{} << QByteArray("/api/admin/books")
+            << false << true << QStringList{} << QStringLiteral(" 0-306-40615-2 ") << QByteArray("/api/admin/books")
             << common + QStringList{textPart("publisher_id", "12"), textPart("isbn", "0-306-40615-2"), cover};
         QTest::newRow("edit without a cover")
-            << true << false << QStringList{"5. Poetry"} << QByteArray("/api/admin/books/tide-tables")
+            << true << false << QStringList{"5. Poetry"} << QStringLiteral(" 0-306-40615-2 ")
+            << QByteArray("/api/admin/books/tide-tables")
             << common
                 + QStringList{textPart("categories_id[]", "5"), textPart("publisher_id", "12"),
                     textPart("isbn", "0-306-40615-2"), textPart("_method", "PUT")};
         QTest::newRow("edit with a cover")
-            << true << true << QStringList{"5. Poetry"} << QByteArray("/api/admin/books/tide-tables")
+            << true << true << QStringList{"5. Poetry"} << QStringLiteral(" 0-306-40615-2 ")
+            << QByteArray("/api/admin/books/tide-tables")
             << common
                 + QStringList{textPart("categories_id[]", "5"), textPart("publisher_id", "12"),
                     textPart("isbn", "0-306-40615-2"), textPart("_method", "PUT"), cover};
+        // A number emptied on editing is still sent, so the service clears the book's.
+        QTest::newRow("edit, ISBN emptied") << true << false << QStringList{"5. Poetry"} << QStringLiteral("  ")
+                                            << QByteArray("/api/admin/books/tide-tables")
+                                            << common
+                + QStringList{textPart("categories_id[]", "5"), textPart("publisher_id", "12"), textPart("isbn", ""),
+                    textPart("_method", "PUT")};
     }
 
     // The parts go out in the record's order, one per chosen item, "_method" only
@@ -334,6 +344,7 @@ private Q_SLOTS:
         QFETCH(bool, edit);
         QFETCH(bool, withCover);
         QFETCH(QStringList, categories);
+        QFETCH(QString, isbn);
         QFETCH(QByteArray, requestPath);
         QFETCH(QStringList, parts);
 
@@ -349,7 +360,7 @@ private Q_SLOTS:
         control("book_authors")->setValue(QStringList{"3. J.R.R. Writer", "12. Ann", "1. Bo"});
         control("book_categories")->setValue(categories);
         control("book_publishers")->setValue(QStringLiteral("12. Harbour Press"));
-        control("book_isbn")->setValue(QStringLiteral(" 0-306-40615-2 "));  // sent as typed; the service converts
+        control("book_isbn")->setValue(isbn);  // sent as typed; the service converts
         if (withCover)
             control("book_thumbnail")
                 ->setValue(PickedFiles{{QStringLiteral("my \"cover\".png"), writeFile("cover.png", tinyPng())}});
