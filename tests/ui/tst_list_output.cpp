@@ -15,7 +15,10 @@
 #include "ui/widgets/custom_datatable/datatable_header.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPageSize>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +49,16 @@ public:
         then(file, byteOrderMark);
     }
     void askPdfFile(QWidget*, const QString&, std::function<void(QString)> then) override { then(file); }
+    // The print dialog: notes the paper it opened with, then picks Letter and prints into `file`.
+    QPageSize::PageSizeId paperOffered = QPageSize::Custom;
+    void askPrinter(QWidget*, QPrinter& printer, std::function<void(bool)> then) override
+    {
+        paperOffered = printer.pageLayout().pageSize().id();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        then(true);
+    }
 };
 
 // A CSV file's records, its quoting undone (enough of RFC 4180 for the tests).
@@ -100,6 +113,7 @@ private Q_SLOTS:
     void theCsvHoldsEveryMatchingRowWithTheColumnsShown();
     void theCsvFollowsTheSearchAndTheFilterRow();
     void aPrintedListHoldsEveryRowOverItsPages();
+    void thePrintDialogOpensWithThePaperChosenLastTime();
     void theReadersLendsExport();
     void theOverdueListHoldsTheLateLendsOnly();
     void aCancelledExportWritesNothingAndLeavesTheBarReady();
@@ -269,6 +283,18 @@ void TestListOutput::aPrintedListHoldsEveryRowOverItsPages()
     }
     QVERIFY(pages > 1);
     QCOMPARE(last, pages);
+}
+
+void TestListOutput::thePrintDialogOpensWithThePaperChosenLastTime()
+{
+    AdminListPage* page = openList(QStringLiteral("/admin/categories"));
+    QVERIFY(page);
+    m_dialogs->file = m_files.filePath(QStringLiteral("printed-first.pdf"));
+    QVERIFY(runToEnd(page->outputBar(), [&] { page->outputBar()->print(ListOutputBar::Paper::Printer); }));
+    QVERIFY(QFileInfo(m_dialogs->file).size() > 0);
+    m_dialogs->file = m_files.filePath(QStringLiteral("printed-again.pdf"));
+    QVERIFY(runToEnd(page->outputBar(), [&] { page->outputBar()->print(ListOutputBar::Paper::Printer); }));
+    QCOMPARE(m_dialogs->paperOffered, QPageSize::Letter);
 }
 
 void TestListOutput::theReadersLendsExport()

@@ -4,6 +4,7 @@
 #include "ui/list_output/list_csv.h"
 #include "ui/list_output/list_output_dialogs.h"
 #include "ui/list_output/list_print_layout.h"
+#include "ui/print/print_memory.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
 
@@ -14,8 +15,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -62,6 +65,32 @@ QPushButton* barButton(const QString& text, const QString& name, QWidget* parent
     button->setFixedHeight(Theme::adminShell::listControlHeight);
     Theme::style::setRole(*button, Theme::style::Role::neutral);
     return button;
+}
+
+}  // namespace
+
+namespace {
+
+// Printed lists are a kind of print job of their own: the printer and the paper chosen for them
+// are remembered apart from the labels', cards' and receipts'.
+const QString listJob = QStringLiteral("lists");
+
+void restoreListPrinter(QPrinter& printer)
+{
+    const QString name = PrintMemory::printer(listJob);
+    if (!name.isEmpty() && !QPrinterInfo::printerInfo(name).isNull())
+        printer.setPrinterName(name);
+    bool known = false;
+    const int paper = PrintMemory::paper(listJob).toInt(&known);
+    if (known && paper >= 0 && paper < QPageSize::LastPageSize)
+        printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(paper)));
+}
+
+void rememberListPrinter(const QPrinter& printer)
+{
+    if (!printer.printerName().isEmpty())
+        PrintMemory::setPrinter(listJob, printer.printerName());
+    PrintMemory::setPaper(listJob, QString::number(int(printer.pageLayout().pageSize().id())));
 }
 
 }  // namespace
@@ -225,9 +254,11 @@ void ListOutputBar::print(Paper paper, Which which)
         });
         return;
     }
+    restoreListPrinter(*printer);
     m_dialogs->askPrinter(window(), *printer, [self, printer, which](bool accepted) {
         if (!self || !accepted)
             return;
+        rememberListPrinter(*printer);
         self->fetchThen(which, [self, printer](const ListSource& source, const QList<DatatableRow>& rows) {
             printer->setDocName(source.title);
             self->makePages(printer, {QStringLiteral("Printed"), QStringLiteral("sent to"), QString()}, source, rows);
