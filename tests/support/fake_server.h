@@ -79,7 +79,7 @@ public:
     // server's threads, so it must only read what it captured.
     using Responder = std::function<ScriptedReply(const RecordedRequest&)>;
     void setResponder(Responder responder);
-    // The question what the library offers beyond the specification (GET /api/capabilities),
+    // The question what the library offers beyond its catalogue, accounts and lends (GET /api/capabilities),
     // which the administration asks once per library whatever screen a test opens: it
     // takes no scripted reply and is not among requests(). It is answered with the reply
     // set here, else by the responder, else with the 404 of a library that offers nothing more.
