@@ -217,17 +217,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("says");
-        QTest::newRow("Latin-1") << QByteArray("Title;Author\r\nCaf\xE9 Stories;Ren\xE9\r\n")
-                                 << QStringLiteral("UTF-8");
-        QTest::newRow("binary") << QByteArray("PK\x03\x04\0\0\x14\0", 8) << QStringLiteral("not");
-        QTest::newRow("too many columns") << QByteArray("a,").repeated(300) + "a\r\n" << QStringLiteral("256");
-        QTest::newRow("header only") << QByteArray("Title,ISBN\r\n") << QStringLiteral("header");
+        QTest::addColumn<qint64>("size");  // grown to this with a hole after the bytes; 0: as written
+        QTest::newRow("Latin-1") << QByteArray("Title;Author\r\nCaf\xE9 Stories;Ren\xE9\r\n") << QStringLiteral("UTF-8")
+                                 << qint64(0);
+        QTest::newRow("100 MB") << QByteArray("Title\r\nA\r\n") << QStringLiteral("larger than")
+                                << qint64(100) * 1024 * 1024;
+        QTest::newRow("binary") << QByteArray("PK\x03\x04\0\0\x14\0", 8) << QStringLiteral("not") << qint64(0);
+        QTest::newRow("too many columns") << QByteArray("a,").repeated(300) + "a\r\n"
+                                          << QStringLiteral("256") << qint64(0);
+        QTest::newRow("header only") << QByteArray("Title,ISBN\r\n") << QStringLiteral("header") << qint64(0);
+        QTest::newRow("unclosed quote") << QByteArray("Title\r\n\"Open\r\n") << QStringLiteral("never closed")
+                                        << qint64(0);
     }
 
     void aFileTheReaderRefusesChangesNothing()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, says);
+        QFETCH(qint64, size);
         Journey trip(journey::laptop);
         ChosenFiles* files = nullptr;
         ImportWindow* window = openImport(trip, QStringLiteral("Books"), QStringLiteral("/admin/books"), &files);
@@ -239,6 +246,8 @@ private Q_SLOTS:
 
         const QString bad = m_dir.filePath(QStringLiteral("bad.csv"));
         writeFile(bad, bytes);
+        if (size > 0)
+            QVERIFY(QFile::resize(bad, size));
         files->toRead = bad;
         QTest::mouseClick(window->chooseButton(), Qt::LeftButton);
         QVERIFY(window->messageLabel()->isVisible());

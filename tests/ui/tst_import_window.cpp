@@ -8,14 +8,18 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "session_fixture.h"
+#include "ui/pages/admin/import/import_mapping_model.h"
 #include "ui/pages/admin/import/import_report_model.h"
 #include "ui/pages/admin/import/import_window.h"
 #include "ui/pages/admin/list/admin_list_page.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -172,6 +176,40 @@ private Q_SLOTS:
         QCOMPARE(body["rows"].size(), std::size_t(500));
         QCOMPARE(body["rows"][0].dump(), std::string(R"({"row":2,"title":"Book 1"})"));
         QCOMPARE(server.lastRequest().path, QByteArray("/api/admin/import/books"));
+    }
+
+    // Tab walks the field above each column, left to right; the arrow keys change it,
+    // and a field chosen for a second column leaves the first.
+    void theFieldsAreChosenWithTheKeyboard()
+    {
+        ImportWindow window({.kind = ImportRows::Kind::Books, .settings = ServiceSettings()});
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString path = m_dir.filePath(QStringLiteral("keys.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Title,Notes,ISBN\nA,b,978\n");
+        file.close();
+        QVERIFY(window.openFile(path));
+        window.chooseButton()->setFocus();
+        for (int presses = 0; presses < 6 && !qobject_cast<QComboBox*>(QApplication::focusWidget()); ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.fieldBox(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.fieldBox(1));
+        QCOMPARE(window.fieldBox(1)->currentText(), QStringLiteral("(ignore)"));
+        QTest::keyClick(window.fieldBox(1), Qt::Key_Down);  // (ignore) → Title
+        QCOMPARE(window.fieldBox(1)->currentText(), QStringLiteral("Title"));
+        QCOMPARE(window.mapping()->mapping(), (QList<int>{ImportRows::ignored, 0, 1}));
+        QCOMPARE(window.fieldBox(0)->currentText(), QStringLiteral("(ignore)"));
+        // Past the last field, Tab goes on to the run's buttons: no trap in the table.
+        window.fieldBox(2)->setFocus();
+        for (int presses = 0; presses < 6 && QApplication::focusWidget() != window.dryRunButton(); ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window.dryRunButton());
+        QVERIFY(!window.fieldBox(0)->accessibleName().isEmpty());
+        QVERIFY(window.fieldBox(0)->accessibleName().contains(QStringLiteral("Title")));
     }
 
     void theListsOfferImportWhereItCanBeUsed_data()
