@@ -149,7 +149,7 @@ private Q_SLOTS:
     void cancelStopsAfterTheBatchOnItsWay()
     {
         FakeServer server;
-        server.enqueue(created(2, 501, 600));
+        server.enqueue(created(2, 501, 1500));
         server.enqueue(created(502, 1001));
         int refreshes = 0;
         ImportWindow window(
@@ -157,6 +157,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(window.openFile(bookFile(m_dir, 1200)));
         pressAndWait(window, window.importButton(), [&] {
+            QTRY_COMPARE(server.requestCount(), 1);  // the first batch is on its way
             QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
             QVERIFY(!window.cancelButton()->isEnabled());
             QVERIFY(window.progressBar()->isVisible());
