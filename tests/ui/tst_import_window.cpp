@@ -86,6 +86,8 @@ private Q_SLOTS:
         QTest::newRow("time-out") << late << QString() << false;
         QTest::newRow("a reply that does not fit")
             << ScriptedReply::json(200, R"({"data":{"rows":[{"row":502,"outcome":"maybe"}]}})") << QString() << false;
+        QTest::newRow("a reply for fewer rows than sent")
+            << created(502, 510) << QStringLiteral("answered for 9 of the 100 rows") << false;
     }
 
     // The first batch of 500 goes in; the second fails.

@@ -112,6 +112,14 @@ QCoro::Task<void> ImportRun::run(ImportRows::Kind kind, QList<CsvReader::Record>
         }
         if (!self)
             co_return;
+        if (report.rows.size() != std::size_t(batch.size())) {
+            // Rows the library did not speak of would be neither done nor refused.
+            finish(Ending::Failed,
+                tr("The library answered for %1 of the %2 rows sent; the import stopped there.")
+                    .arg(report.rows.size())
+                    .arg(batch.size()));
+            co_return;
+        }
         for (ImportRowOutcome& row : report.rows)
             m_outcomes.push_back(std::move(row));
         m_rowsDone += int(batch.size());
