@@ -12,14 +12,6 @@ namespace sb {
 
 namespace {
 
-std::int64_t bookFromPath(RequestContext& ctx)
-{
-    const auto id = bookIdBySlug(ctx.db, ctx.capture(1));
-    if (!id)
-        throw notFound();
-    return *id;
-}
-
 CopyState copyFromPath(RequestContext& ctx)
 {
     auto copy = findCopy(ctx.db, ctx.capture(1));
@@ -50,7 +42,7 @@ std::optional<std::optional<std::string>> readShelf(Validator& check, const Json
 
 void listCopies(RequestContext& ctx)
 {
-    const auto bookId = bookFromPath(ctx);
+    const auto bookId = bookIdFromPath(ctx);
     const PageRequest page = readPage(ctx.req);
     const IdPage found = selectPage(
         ctx.db, "id", "copies WHERE book_id = ?1", "id", page, [bookId](Statement& st) { st.bind(1, bookId); });
@@ -61,7 +53,7 @@ void addCopy(RequestContext& ctx)
 {
     const Json body = ctx.jsonBody();
     WriteTransaction tx(ctx.db);
-    const auto bookId = bookFromPath(ctx);
+    const auto bookId = bookIdFromPath(ctx);
     Validator check(body);
     const std::string barcode = check.text("barcode", false, 32).value_or("");
     if (!barcode.empty() && !isLibraryCode(barcode))
