@@ -109,6 +109,13 @@ class AdminFormsTest : public uitest::ScreenTest {
         return QStringLiteral("<no field %1>").arg(controlName);
     }
     bool busy() const { return app->busyOverlay().isVisible(); }
+    CustomSearchField* selectNamed(const QString& controlName) const
+    {
+        for (auto* field : screen()->findChildren<CustomSearchField*>())
+            if (field->control()->name() == controlName)
+                return field;
+        return nullptr;
+    }
 
     // Saves and expects the service to be asked once, answering with `reply`.
     RecordedRequest saveAnswered(const QByteArray& reply, int status = 200)
@@ -543,10 +550,7 @@ private Q_SLOTS:
         if (!reply.isEmpty())
             server->enqueue(ScriptedReply::json(200, reply));
         openAt(path);
-        CustomSearchField* select = nullptr;
-        for (auto* field : screen()->findChildren<CustomSearchField*>())
-            if (field->control()->name() == controlName)
-                select = field;
+        CustomSearchField* select = selectNamed(controlName);
         QVERIFY(select);
         select->openMenu();
         QTRY_COMPARE(select->menu()->visibleItems(), items);
@@ -605,10 +609,7 @@ private Q_SLOTS:
         server->setDefaultReply(ScriptedReply::json(200, page(roles)));
         app = uitest::openApp(*server, QStringLiteral("/admin/users/create"), window);
         QVERIFY(app);
-        CustomSearchField* role = nullptr;
-        for (auto* field : screen()->findChildren<CustomSearchField*>())
-            if (field->control()->name() == QLatin1String("role"))
-                role = field;
+        CustomSearchField* role = selectNamed(QStringLiteral("role"));
         QVERIFY(role);
         // The field scrolled into view at the bottom of the window, as a person reaches it.
         role->ensurePolished();
@@ -665,10 +666,7 @@ private Q_SLOTS:
         server->enqueue(
             ScriptedReply::json(200, page(R"({"id":1,"name":"Other","title":"Other","slug":"o","email":"o@x.io"})")));
         openAt(path);
-        CustomSearchField* select = nullptr;
-        for (auto* field : screen()->findChildren<CustomSearchField*>())
-            if (field->control()->name() == controlName)
-                select = field;
+        CustomSearchField* select = selectNamed(controlName);
         QVERIFY(select);
         select->openMenu();
         QTRY_COMPARE(select->menu()->visibleItems(), QStringList{"1. Other"});
@@ -683,10 +681,7 @@ private Q_SLOTS:
     {
         server->enqueue(ScriptedReply::json(200, page(R"({"id":1,"name":"Anna","slug":"a"})")));
         openAt(QStringLiteral("/admin/books/create"));
-        CustomSearchField* select = nullptr;
-        for (auto* field : screen()->findChildren<CustomSearchField*>())
-            if (field->control()->name() == QLatin1String("book_authors"))
-                select = field;
+        CustomSearchField* select = selectNamed(QStringLiteral("book_authors"));
         QVERIFY(select);
         select->openMenu();
         QTRY_COMPARE(select->menu()->visibleItems(), QStringList{"1. Anna"});
