@@ -154,7 +154,7 @@ QWidget* ImportWindow::makeContent()
     header->resizeSection(ImportReportModel::RowColumn, metrics.horizontalAdvance(QStringLiteral("000000")) + padding);
     header->resizeSection(
         ImportReportModel::OutcomeColumn, metrics.horizontalAdvance(QStringLiteral("Would create")) + padding);
-    header->resizeSection(ImportReportModel::NameColumn, 260);
+    header->resizeSection(ImportReportModel::NameColumn, 180);
     header->setStretchLastSection(true);
     m_reportTable->setMinimumHeight(170);
     m_reportTable->hide();
