@@ -139,7 +139,7 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
         });
     // Whatever took the keyboard inside this screen (a click on a list, a button), or
     // left it nowhere (a message closed, a dialog gone), the next scan lands in the field.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == m_field)
             return;
         if (!now || (isAncestorOf(now) && !insideDialog(now)))
@@ -152,7 +152,10 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
     placePanes();
 }
 
-CirculationDeskScreen::~CirculationDeskScreen() = default;
+CirculationDeskScreen::~CirculationDeskScreen()
+{
+    disconnect(m_focusWatch);
+}
 
 QPushButton* CirculationDeskScreen::addModeButton(
     QBoxLayout* row, int mode, const QString& text, const QKeySequence& key)
