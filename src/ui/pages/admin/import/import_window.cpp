@@ -39,6 +39,7 @@ QTableView* makeTable(const QString& name, const QString& accessibleName, QWidge
     auto* table = new QTableView(parent);
     table->setObjectName(name);
     table->setAccessibleName(accessibleName);
+    Theme::style::setRole(*table, Theme::style::Role::dataTable);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
