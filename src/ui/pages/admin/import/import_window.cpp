@@ -45,6 +45,8 @@ QTableView* makeTable(const QString& name, const QString& accessibleName, QWidge
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(false);
     table->horizontalHeader()->setHighlightSections(false);
+    // Titles at the left of their columns, as over the lists' tables.
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return table;
 }
 
