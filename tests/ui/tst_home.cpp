@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <functional>
@@ -187,6 +188,28 @@ private Q_SLOTS:
         QTRY_COMPARE(home()->area(), Home::Area::Message);
         QCOMPARE(home()->message()->text(), QStringLiteral("Service down"));
         QVERIFY(!home()->carousel()->isVisible());
+        QVERIFY(cardTexts(app.get()).isEmpty());
+    }
+
+    // A library that was down a moment is asked again from the message itself.
+    void tryAgainAfterAFailedFirstPageLoadsTheList()
+    {
+        server->enqueue(ScriptedReply::json(500, failure));
+        app = openApp(*server);
+        QTRY_COMPARE(home()->area(), Home::Area::Message);
+        auto* again = home()->findChild<QPushButton*>(QStringLiteral("tryAgain"));
+        QVERIFY(again);
+        QTRY_VERIFY(again->isVisible());
+
+        ScriptedReply later = ScriptedReply::json(200, bookPage(1, 45));
+        later.delayMs = 200;
+        server->enqueue(later);
+        QTest::mouseClick(again, Qt::LeftButton);
+        // As on opening: carousel and search bar with the progress below them.
+        QCOMPARE(home()->area(), Home::Area::Page);
+        QVERIFY(home()->loadIndicator()->isVisible());
+        QTRY_COMPARE(home()->grid()->books().size(), size_t(20));
+        QCOMPARE(pathsOf(*server), (QList<QByteArray>{"/api/books?page=1&limit=20", "/api/books?page=1&limit=20"}));
         QVERIFY(cardTexts(app.get()).isEmpty());
     }
 
