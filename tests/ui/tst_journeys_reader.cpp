@@ -2,14 +2,17 @@
 // again, the service failing in between, and borrowing before signing in.
 #include "core/form/form_control.h"
 #include "core/form/form_group.h"
+#include "database/shared_key_value.h"
 #include "journey.h"
 #include "routes/router.h"
+#include "task_helpers.h"
 #include "ui/catalogue/book_grid_view.h"
 #include "ui/catalogue/search_bar.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/dialog/question_dialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +217,30 @@ private Q_SLOTS:
         QVERIFY(trip.waitForPath(QStringLiteral("/")));
         QVERIFY(trip.signInAsReader());
         QCOMPARE(trip.path(), QStringLiteral("/"));
+    }
+
+    // The service ends the session under a reader's screen: the sign-in screen that
+    // comes up unasked says why, and signing in again takes that word away.
+    void anEndedSessionSaysWhySignInCameUp()
+    {
+        Journey trip;
+        QVERIFY(trip.signInAsReader());
+        trip.closeCards();
+        QVERIFY(trip.chooseFromAccountMenu(QStringLiteral("Lend List")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/lend")));
+        QVERIFY(trip.waitUntilIdle());
+        const std::optional<QString> token = awaitTask(SharedKeyValue().getToken());
+        QVERIFY(token);
+        QCOMPARE(trip.api().post("/api/auth/logout", Json::object(), token->toStdString()).status, 200);
+
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &trip.app(), Qt::Key_F5);
+        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(trip.waitForCard(QStringLiteral("Your session ended; sign in again to go on")));
+
+        QVERIFY(trip.signInAsReader());
+        QVERIFY(trip.waitForPath(QStringLiteral("/lend")));
+        QVERIFY(!anyCardSays(trip, QStringLiteral("Your session ended")));
     }
 };
 
