@@ -4,8 +4,10 @@
 // reader waits; the loan rules' due line and a refusal shown under its field.
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
+#include "database/shared_key_value.h"
 #include "journey.h"
 #include "routes/router.h"
+#include "task_helpers.h"
 #include "ui/pages/admin/circulation/circulation_desk_screen.h"
 #include "ui/pages/admin/circulation/loan_rules_screen.h"
 #include "ui/pages/admin/circulation/scan_field.h"
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 using journey::Journey;
@@ -248,6 +251,34 @@ private Q_SLOTS:
         QVERIFY(!rules->messageOf(QStringLiteral("loan_days")).isEmpty());
         QVERIFY(rules->messageOf(QStringLiteral("max_loans")).isEmpty());
         QVERIFY(m_trip->api().get("/api/admin/policy", m_admin).body["data"]["loan_days"] == 15);
+    }
+
+    // In the smallest window both of the reader's lists keep room for their rows: the
+    // page scrolls instead of squeezing the holds below their header.
+    void theSmallestWindowShowsTheHoldsRows()
+    {
+        const auto [otherToken, otherId] = m_trip->api().newReader("First Borrower");
+        const auto [slug, barcode] = bookAllOut(cardOf(otherId));
+        QVERIFY(!slug.empty());
+        QVERIFY(m_trip->signInAsReader());
+        const std::optional<QString> token = awaitTask(SharedKeyValue().getToken());
+        QVERIFY(token);
+        QCOMPARE(m_trip->api().post("/api/books/" + slug + "/holds", Json::object(), token->toStdString()).status, 201);
+
+        m_trip->resize(journey::smallest());
+        QVERIFY(m_trip->chooseFromAccountMenu(QStringLiteral("Lend List")));
+        QVERIFY(m_trip->waitForPath(QStringLiteral("/lend")));
+        QTRY_VERIFY(lendPage() && lendPage()->holdsTable() && lendPage()->holdsTable()->rowCount() == 1);
+        QTableView* holds = lendPage()->holdsTable()->view();
+        QTRY_VERIFY(holds->viewport()->height() > 0);
+        const QRect row = holds->visualRect(holds->model()->index(0, 0));
+        QVERIFY2(holds->viewport()->rect().contains(row),
+            qPrintable(QStringLiteral("row %1,%2 %3x%4 in a view %5 high")
+                           .arg(row.x())
+                           .arg(row.y())
+                           .arg(row.width())
+                           .arg(row.height())
+                           .arg(holds->viewport()->height())));
     }
 };
 

@@ -18,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,10 +78,20 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(new AppBarWidget(context, this));
 
-    auto* centring = new QHBoxLayout;
+    // A window too short for both tables scrolls the page, each table keeping room for
+    // its first rows, instead of squeezing the holds below their header.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("lendScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* canvas = new QWidget;
+    auto* centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(Theme::space::screen, Theme::space::card, Theme::space::screen, 0);
-    page->addLayout(centring, 1);
-    m_column = new QWidget(this);
+    scroll->setWidget(canvas);
+    page->addWidget(scroll, 1);
+    m_column = new QWidget(canvas);
     centring->addStretch(1);
     centring->addWidget(m_column, 100);
     centring->addStretch(1);
@@ -179,6 +190,7 @@ void LendPage::makeTables()
         m_column);
     // Only a page that came in counts: after a failure the same page is asked again.
     connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] { ++m_pageCounter; });
+    m_table->setMinimumHeight(tableLeast);
     column->addWidget(m_table, 3);
     if (!m_withHolds)
         return;
@@ -213,6 +225,7 @@ void LendPage::makeTables()
             .name = QStringLiteral("Holds")},
         m_column);
     connect(m_holdsTable->pager(), &DatatablePager::pageArrived, this, [this] { ++m_holdsPage; });
+    m_holdsTable->setMinimumHeight(tableLeast);
     column->addWidget(m_holdsTable, 2);
 }
 

@@ -21,6 +21,8 @@ class LendPage : public QWidget, public DeskScreen {
 public:
     static constexpr int contentWidth = 900;  // before scaling to the window's size class
     static constexpr int headingGap = 20;
+    // The least height of each table: its header, filter row and about three rows.
+    static constexpr int tableLeast = 240;
 
     explicit LendPage(const AppContext& context, QWidget* parent = nullptr);
 
