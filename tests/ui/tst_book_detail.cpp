@@ -528,7 +528,9 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(!app->busyOverlay().isVisible());
         QVERIFY(app->findChildren<QuestionDialog*>().isEmpty());
-        QVERIFY(cardTexts(app.get()).isEmpty());
+        // Only why the sign-in screen came: no failure of the borrowing.
+        QCOMPARE(cardTexts(app.get()),
+            QStringList{QStringLiteral("Signed out | Your session ended; sign in again to go on")});
     }
 
     void onlyALendThatSucceedsWhileTheScreenIsOpenIsAnnounced()
