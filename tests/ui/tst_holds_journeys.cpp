@@ -15,6 +15,7 @@
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/book/hold_panel.h"
 #include "ui/pages/user/lend/lend_page.h"
+#include "ui/widgets/dialog/question_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -279,6 +280,35 @@ private Q_SLOTS:
                            .arg(row.width())
                            .arg(row.height())
                            .arg(holds->viewport()->height())));
+    }
+
+    // Cancelling a hold from the Lend List asks first, as the book page does, and its
+    // way out says what it keeps: a place in the queue given up is not had back.
+    void cancellingAHoldFromTheLendListAsksFirst()
+    {
+        const auto [otherToken, otherId] = m_trip->api().newReader("First Borrower");
+        const auto [slug, barcode] = bookAllOut(cardOf(otherId));
+        QVERIFY(!slug.empty());
+        const std::string reader = m_trip->api().login(sbtest::readerEmail, sbtest::readerPassword);
+        QCOMPARE(m_trip->api().post("/api/books/" + slug + "/holds", Json::object(), reader).status, 201);
+        const auto holdStatus
+            = [&] { return m_trip->api().get("/api/holds?page=1&limit=20", reader).body["data"]["data"][0]["status"]; };
+
+        QVERIFY(m_trip->signInAsReader());
+        QVERIFY(m_trip->chooseFromAccountMenu(QStringLiteral("Lend List")));
+        QVERIFY(m_trip->waitForPath(QStringLiteral("/lend")));
+        QTRY_VERIFY(lendPage() && lendPage()->holdsTable() && lendPage()->holdsTable()->rowCount() == 1);
+        lendPage()->cancelHoldRow(0);
+        QuestionDialog* asked = nullptr;
+        QTRY_VERIFY((asked = m_trip->app().findChild<QuestionDialog*>()));
+        QCOMPARE(asked->titleLabel()->text(), QStringLiteral("Cancel this hold?"));
+        QVERIFY(m_trip->click(QStringLiteral("Keep hold")));
+        QTest::qWait(300);
+        QVERIFY(holdStatus() == "waiting");
+
+        lendPage()->cancelHoldRow(0);
+        QVERIFY(m_trip->click(QStringLiteral("Yes")));
+        QTRY_VERIFY(holdStatus() == "cancelled");
     }
 };
 

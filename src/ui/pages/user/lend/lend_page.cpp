@@ -283,8 +283,14 @@ void LendPage::cancelHoldRow(int position)
     const Hold* hold = row ? row->record<Hold>() : nullptr;
     if (!hold || !hold->id)
         return;
+    // The hold asked about, whatever row it is in by the time the answer comes.
+    HoldPanel::askToCancel(this, [this, id = *hold->id] { cancelHold(id); });
+}
+
+void LendPage::cancelHold(int id)
+{
     m_context.busyOverlay().show();
-    auto cancelling = HoldService(m_settings).cancel(*hold->id);
+    auto cancelling = HoldService(m_settings).cancel(id);
     m_changes.runEach(
         this, std::move(cancelling),
         [this](const Hold&) {

@@ -40,7 +40,8 @@ public:
     CustomDatatable* table() const { return m_table; }
     // The reader's holds, below the lends, while the library offers holds (else null).
     CustomDatatable* holdsTable() const { return m_holdsTable; }
-    // "Renew" of the lend row shown at `position`, and "Cancel" of a hold row.
+    // "Renew" of the lend row shown at `position`, and "Cancel" of a hold row (which
+    // asks first: a place in the queue given up is not had back).
     void renewRow(int position);
     void cancelHoldRow(int position);
     ListOutputBar* outputBar() const { return m_output; }
@@ -56,6 +57,7 @@ private:
     // The lends' table, with "Renew" on open lends when the library offers holds and
     // renewals; made again (with the holds below it) once the library says it does.
     void makeTables();
+    void cancelHold(int id);
     void showFailure(const QString& message);
 
     ServiceSettings m_settings;
