@@ -295,6 +295,32 @@ private Q_SLOTS:
         QVERIFY(grid->cardRect(perRow - 1).right() <= grid->viewport()->width());
     }
 
+    // The cells are centred across the row: a search with two matches shows them in the
+    // middle, not at the left edge, and a tap on one opens that one.
+    void aRowThatIsNotFullIsCentred()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 45)));
+        app = openApp(*server, QStringLiteral("/"), QSize(1280, 800));
+        BookGridView* grid = home()->grid();
+        QTRY_COMPARE(grid->books().size(), size_t(20));
+        QCOMPARE(grid->cardsPerRow(), 6);
+        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 2, booksJson(101, 2)) + "}"));
+        QTest::keyClicks(home()->searchBar()->field(), QStringLiteral("abc"));
+        QTRY_COMPARE(idsOf(grid->books()), (QList<int>{101, 102}));
+
+        const QRect first = grid->cardRect(0);
+        const QRect second = grid->cardRect(1);
+        QCOMPARE(second.top(), first.top());
+        const int width = grid->viewport()->width();
+        QVERIFY2(std::abs(first.left() - (width - 1 - second.right())) <= 1,
+            qPrintable(QStringLiteral("cards from %1 to %2 in %3").arg(first.left()).arg(second.right()).arg(width)));
+        QCOMPARE(grid->cardAt(first.center()), 0);
+        QCOMPARE(grid->cardAt(second.center()), 1);
+        QCOMPARE(grid->cardAt(QPoint(first.left() - 20, first.center().y())), -1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/book/book-102"));
+    }
+
     void aCardTapReplacesHomeWithTheBook()
     {
         server->enqueue(ScriptedReply::json(200, bookPage(1, 20)));
