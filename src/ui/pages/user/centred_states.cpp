@@ -33,8 +33,7 @@ QLabel* message(QWidget* parent)
     return label;
 }
 
-QWidget* failureWithAddress(
-    QWidget* parent, QLabel* message, std::function<void()> retry, std::function<void()> openAddress)
+QWidget* failure(QWidget* parent, QLabel* message, std::function<void()> retry, std::function<void()> openAddress)
 {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("centredFailure"));
@@ -55,11 +54,13 @@ QWidget* failureWithAddress(
     again->setToolTip(DeskKeys::tip(QObject::tr("Ask the library again"), DeskKeys::reload()));
     QObject::connect(again, &QPushButton::clicked, page, std::move(retry));
     column->addWidget(again, 0, Qt::AlignHCenter);
-    column->addSpacing(Theme::space::small);
-    auto* address = button(QObject::tr("Library address…"), "openLibraryAddress", Theme::style::Role::neutral);
-    address->setToolTip(QObject::tr("Check or change where this desk finds the library (Ctrl+,)"));
-    QObject::connect(address, &QPushButton::clicked, page, std::move(openAddress));
-    column->addWidget(address, 0, Qt::AlignHCenter);
+    if (openAddress) {
+        column->addSpacing(Theme::space::small);
+        auto* address = button(QObject::tr("Library address…"), "openLibraryAddress", Theme::style::Role::neutral);
+        address->setToolTip(QObject::tr("Check or change where this desk finds the library (Ctrl+,)"));
+        QObject::connect(address, &QPushButton::clicked, page, std::move(openAddress));
+        column->addWidget(address, 0, Qt::AlignHCenter);
+    }
     column->addStretch(1);
     return page;
 }
