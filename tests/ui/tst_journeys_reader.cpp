@@ -207,14 +207,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !anyCardSays(trip, QStringLiteral("Whoops!")); }, 2000));
     }
 
-    // A reader who leaves the sign-in screen another way is not sent back later.
+    // A reader who leaves the sign-in screen another way is not sent back later, and
+    // the card that asked for signing in goes with the way back.
     void leavingTheSignInScreenForgetsTheWayBack()
     {
         Journey trip;
         const QString bookPath = QStringLiteral("/book/") + QString::fromStdString(firstBookSlug(trip));
         QVERIFY(borrowAsVisitor(trip, bookPath));
+        QVERIFY(trip.waitForCard(QStringLiteral("Sign in to borrow")));
         QVERIFY(trip.click(QStringLiteral("Home")));
         QVERIFY(trip.waitForPath(QStringLiteral("/")));
+        QTRY_VERIFY(!anyCardSays(trip, QStringLiteral("Sign in to borrow")));
         QVERIFY(trip.signInAsReader());
         QCOMPARE(trip.path(), QStringLiteral("/"));
     }
