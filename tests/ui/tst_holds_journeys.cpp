@@ -5,6 +5,7 @@
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
 #include "database/shared_key_value.h"
+#include "desk_under_test.h"
 #include "journey.h"
 #include "routes/router.h"
 #include "task_helpers.h"
@@ -27,15 +28,9 @@
 #include <QTest>
 
 using journey::Journey;
+using uitest::scannerTypes;
 
 namespace {
-
-void scannerTypes(const std::string& code)
-{
-    for (char c : code)
-        QTest::keyClick(QApplication::focusWidget(), c);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-}
 
 // The text of a table's cell `field` in every row it holds.
 QStringList cellsOf(CustomDatatable* table, const QString& field)
