@@ -12,6 +12,7 @@
 #include "ui/pages/admin/dashboard/lends_chart_panel.h"
 #include "ui/pages/admin/dashboard/week_bars_chart.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -44,6 +45,24 @@ class TestDashboard : public uitest::ScreenTest {
     Q_OBJECT
 
 private Q_SLOTS:
+    // First, while nothing has opened a dashboard in this process yet.
+    void qtChartsIsLoadedWhenTheDashboardOpensOnly()
+    {
+        const auto chartsMapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Charts");
+        };
+        server->setDefaultReply(ScriptedReply::json(200, statsReply()));
+        app = uitest::openApp(*server, QStringLiteral("/admin/books"));
+        QVERIFY(app);
+        QVERIFY(!chartsMapped());
+        app->router().navigateTo(QStringLiteral("/admin/dashboard"));
+        QTRY_VERIFY(uitest::currentInner<Dashboard>(*app));
+#ifdef SILVERBROOK_HAS_CHART_MODULE
+        QVERIFY(chartsMapped());
+#endif
+    }
+
     void showsTheCountsTheWeeksAndTheLists_data()
     {
         QTest::addColumn<bool>("withHolds");

@@ -7,6 +7,7 @@
 #include "ui/pages/admin/dashboard/dashboard_lists.h"
 #include "ui/pages/admin/dashboard/lends_chart_panel.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
+#include "ui/pages/admin/list/admin_list_definition.h"
 #include "ui/theme/theme.h"
 
 #include <QGridLayout>
@@ -16,8 +17,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +53,40 @@ ListSource everyLendOf(const std::vector<AdminKind>& kinds)
                 }};
     return {};
 }
+
+// The title column takes the room the other columns leave, but never less than its
+// titles need (up to a limit): a narrow window scrolls the table sideways instead.
+const char* const titleColumnProperty = "titleColumn";
+const char* const titleWidthProperty = "titleWidth";
+
+void fitTitle(QTableWidget* table)
+{
+    const int title = table->property(titleColumnProperty).toInt();
+    if (title < 0 || title >= table->columnCount())
+        return;
+    QHeaderView* header = table->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (c != title)
+            others += header->sectionSize(c);
+    const int room = table->viewport()->width() - others;
+    const int needed = table->property(titleWidthProperty).toInt();
+    header->setSectionResizeMode(title, room >= needed ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (room < needed)
+        header->resizeSection(title, needed);
+}
+
+class FitTitleOnResize : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            if (auto* table = qobject_cast<QTableWidget*>(watched->parent()))
+                fitTitle(table);
+        return false;
+    }
+};
 
 // Enter on a row opens it as a double click does.
 class OpenOnEnter : public QObject {
@@ -157,8 +194,8 @@ void DashboardView::addList(ShownList& list, const QString& fileStem, std::funct
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setMinimumHeight(180);
     table->installEventFilter(new OpenOnEnter(table));
+    table->viewport()->installEventFilter(new FitTitleOnResize(table));
     connect(table, &QTableWidget::itemDoubleClicked, this, [this, &list](QTableWidgetItem* item) {
         const QString key = item ? item->data(keyRole).toString() : QString();
         if (!key.isEmpty())
@@ -202,8 +239,23 @@ void DashboardView::fill(ShownList& list, const DashboardLists::StatsList& shown
             table->setItem(r, c, item);
         }
     }
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
     table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
+    int titleAt = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        header->resizeSection(c, header->sectionSize(c) + Theme::space::medium * 2);  // room beside the text
+        if (columns.at(c).field == AdminField::title)
+            titleAt = c;
+    }
+    table->setProperty(titleColumnProperty, titleAt);
+    // A long title is cut rather than push every other column out of sight.
+    table->setProperty(titleWidthProperty, titleAt >= 0 ? std::min(header->sectionSize(titleAt), 240) : 0);
+    fitTitle(table);
+    // As tall as its rows, up to ten: the page scrolls, a long list scrolls within.
+    const int rowsShown = std::clamp(table->rowCount(), 3, 10);
+    table->setFixedHeight(header->sizeHint().height() + rowsShown * table->verticalHeader()->defaultSectionSize()
+        + 2 * table->frameWidth() + table->horizontalScrollBar()->sizeHint().height());
 }
 
 QLabel* DashboardView::count(const QString& name) const

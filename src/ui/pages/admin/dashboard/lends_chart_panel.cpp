@@ -3,6 +3,7 @@
 #include "ui/pages/admin/dashboard/lends_chart_loader.h"
 #include "ui/pages/admin/dashboard/week_bars_chart.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -19,6 +20,10 @@ LendsChartPanel::LendsChartPanel(QWidget* parent)
     auto* title = new QLabel(accessibleName(), this);
     column->addWidget(title);
     m_drawing = m_module ? m_module->makeChart(this) : new WeekBarsChart(this);
+    // The drawing is read as the panel is: its weeks are in the panel's description.
+    m_drawing->setAccessibleName(accessibleName());
+    if (auto* view = qobject_cast<QAbstractScrollArea*>(m_drawing))
+        view->viewport()->setAccessibleName(accessibleName());
     column->addWidget(m_drawing, 1);
 }
 
