@@ -62,18 +62,23 @@ const char* const titleWidthProperty = "titleWidth";
 void fitTitle(QTableWidget* table)
 {
     const int title = table->property(titleColumnProperty).toInt();
-    if (title < 0 || title >= table->columnCount())
-        return;
     QHeaderView* header = table->horizontalHeader();
     int others = 0;
     for (int c = 0; c < table->columnCount(); ++c)
         if (c != title)
             others += header->sectionSize(c);
-    const int room = table->viewport()->width() - others;
     const int needed = table->property(titleWidthProperty).toInt();
-    header->setSectionResizeMode(title, room >= needed ? QHeaderView::Stretch : QHeaderView::Interactive);
-    if (room < needed)
-        header->resizeSection(title, needed);
+    const bool fits = table->viewport()->width() - others >= needed;
+    if (title >= 0 && title < table->columnCount()) {
+        header->setSectionResizeMode(title, fits ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (!fits)
+            header->resizeSection(title, needed);
+    }
+    // As tall as its rows, up to ten (the page scrolls, a long list scrolls within), and
+    // the sideways scroll bar when the columns do not fit.
+    const int rowsShown = std::clamp(table->rowCount(), 3, 10);
+    table->setFixedHeight(header->sizeHint().height() + rowsShown * table->verticalHeader()->defaultSectionSize()
+        + 2 * table->frameWidth() + (fits ? 0 : table->horizontalScrollBar()->sizeHint().height()));
 }
 
 class FitTitleOnResize : public QObject {
@@ -252,10 +257,6 @@ void DashboardView::fill(ShownList& list, const DashboardLists::StatsList& shown
     // A long title is cut rather than push every other column out of sight.
     table->setProperty(titleWidthProperty, titleAt >= 0 ? std::min(header->sectionSize(titleAt), 240) : 0);
     fitTitle(table);
-    // As tall as its rows, up to ten: the page scrolls, a long list scrolls within.
-    const int rowsShown = std::clamp(table->rowCount(), 3, 10);
-    table->setFixedHeight(header->sizeHint().height() + rowsShown * table->verticalHeader()->defaultSectionSize()
-        + 2 * table->frameWidth() + table->horizontalScrollBar()->sizeHint().height());
 }
 
 QLabel* DashboardView::count(const QString& name) const
