@@ -44,7 +44,8 @@ void WeekBarsChart::paintEvent(QPaintEvent*)
 
     const double slot = double(plot.width()) / double(m_weeks.size());
     const QColor bar = palette().color(QPalette::Highlight);
-    // A date under every few weeks, as many as fit side by side.
+    // A date under every few weeks, as many as fit side by side, counted back from this
+    // week so that it always has its date (as the chart module does).
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("30 May")) + 12;
     const int labelEvery = std::max(1, int(std::ceil(double(labelWidth) / slot)));
     for (qsizetype i = 0; i < m_weeks.size(); ++i) {
@@ -52,7 +53,7 @@ void WeekBarsChart::paintEvent(QPaintEvent*)
         const double x = plot.left() + slot * double(i);
         const double h = double(plot.height()) * double(week.lends) / double(most);
         p.fillRect(QRectF(x + slot * 0.15, plot.bottom() - h, slot * 0.7, h), bar);
-        if (i % labelEvery == 0) {
+        if ((m_weeks.size() - 1 - i) % labelEvery == 0) {
             const QString label = QLocale().toString(week.start, QStringLiteral("d MMM"));
             const double middle = std::clamp(x + slot / 2, double(labelWidth) / 2, double(width() - labelWidth / 2));
             p.drawText(
