@@ -4,6 +4,7 @@
 // reader waits; the loan rules' due line and a refusal shown under its field.
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
+#include "desk_under_test.h"
 #include "journey.h"
 #include "routes/router.h"
 #include "ui/pages/admin/circulation/circulation_desk_screen.h"
@@ -23,15 +24,9 @@
 #include <QTest>
 
 using journey::Journey;
+using uitest::scannerTypes;
 
 namespace {
-
-void scannerTypes(const std::string& code)
-{
-    for (char c : code)
-        QTest::keyClick(QApplication::focusWidget(), c);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-}
 
 // The text of a table's cell `field` in every row it holds.
 QStringList cellsOf(CustomDatatable* table, const QString& field)

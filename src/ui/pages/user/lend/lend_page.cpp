@@ -15,6 +15,7 @@
 #include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/responsive.h"
+#include "ui/widgets/support/screen_heading.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,6 +91,7 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     column->setSpacing(0);
     m_heading = new QLabel(QStringLiteral("Lend List"), m_column);
     m_heading->setObjectName(QStringLiteral("lendHeading"));
+    ScreenHeading::mark(*m_heading);
     m_output = new ListOutputBar({.source = [this] { return listSource(); },
                                      .settings = m_settings,
                                      .messages = &context.messages(),
@@ -185,6 +187,7 @@ void LendPage::makeTables()
 
     m_holdsHeading = new QLabel(QStringLiteral("Holds"), m_column);
     m_holdsHeading->setObjectName(QStringLiteral("lendHeading"));
+    ScreenHeading::mark(*m_holdsHeading);
     column->addSpacing(headingGap);
     column->addWidget(m_holdsHeading);
     m_holdsTable = new CustomDatatable(
