@@ -258,10 +258,7 @@ TEST_CASE("slugs_keep_the_letters_of_latin_names_with_marks")
     CHECK_EQ(sb::slugify("Ελληνικά Ólafur", "book"), std::string("olafur"));
     // A stray continuation or a lead byte cut off at the end is no letter.
     CHECK_EQ(sb::slugify(std::string("a\xC3"), "book"), std::string("a"));
-    CHECK_EQ(sb::slugify(std::string("\x85"
-                                     "b"),
-                 "book"),
-        std::string("b"));
+    CHECK_EQ(sb::slugify(std::string{'\x85', 'b'}, "book"), std::string("b"));
 }
 
 TEST_CASE("names_fold_to_lower_case_in_every_script")
