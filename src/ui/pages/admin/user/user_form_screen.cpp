@@ -34,10 +34,10 @@ std::optional<QString> typed(const FormControl& control)
 
 }  // namespace
 
-UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString id, QWidget* parent)
+UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString listPath, QString id, QWidget* parent)
     : AdminFormScreen(context,
         {.title = mode == FormMode::Create ? QStringLiteral("Add User to Library") : QStringLiteral("Edit User"),
-            .listPath = QStringLiteral("/admin/users"),
+            .listPath = std::move(listPath),
             .successText = mode == FormMode::Create ? QStringLiteral("User Added Successfully")
                                                     : QStringLiteral("User Updated Successfully")},
         parent)
