@@ -17,26 +17,8 @@ readers=${READER_CONNECTIONS:-8}
 [ $# -gt 3 ] && shift 3 || set --
 command -v wrk >/dev/null || { echo "wrk is missing: apt-get install wrk" >&2; exit 2; }
 
-work=$(mktemp -d)
-pid=""
-signers=""
-cleanup() {
-  for s in $signers; do kill "$s" 2>/dev/null || true; wait "$s" 2>/dev/null || true; done
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-: >"$work/out"
-env SILVERBROOK_ADMIN_PASSWORD=bench-admin-pass SILVERBROOK_READER_PASSWORD=bench-reader-pass \
-  "$binary" --listen 127.0.0.1:0 --data "$work/data" --demo "$@" >"$work/out" 2>&1 &
-pid=$!
-i=0
-until grep -q 'listening on' "$work/out"; do
-  i=$((i + 1)); [ $i -lt 300 ] || { cat "$work/out" >&2; exit 1; }
-  sleep 0.1
-done
-port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/out")
+. "$(dirname "$0")/demo_service.sh"
+start_demo_service "$@"
 
 cat >"$work/signin.lua" <<LUA
 wrk.method = "POST"
@@ -66,16 +48,19 @@ n=0
 while [ $n -lt "$signins" ]; do
   wrk -t1 -c1 -d"$((seconds + 4))s" --latency -s "$work/signin.lua" \
     "http://127.0.0.1:$port/api/auth/login" >"$work/signin.$n" 2>&1 &
-  signers="$signers $!"
+  helpers="$helpers $!"
   n=$((n + 1))
 done
 sleep 2
 reads "$work/beside"
-for s in $signers; do wait "$s" || true; done
-signers=""
+for s in $helpers; do wait "$s" || true; done
+helpers=""
 echo "== the sign-ins themselves (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 awk '$1 == "Requests/sec:" { s += $2 } $1 == "Non-2xx" { bad += $NF }
-  END { printf "sign-ins/s in all: %.1f, answers other than 2xx: %d\n", s, bad }' "$work"/signin.*
+  END { printf "sign-ins/s in all: %.1f, answers other than 2xx: %d, ", s, bad }' "$work"/signin.*
+slowest=0
+for f in "$work"/signin.*; do slowest=$(awk -v a="$slowest" -v b="$(p99 "$f")" 'BEGIN { print (b > a ? b : a) }'); done
+echo "sign-in p99 $slowest ms (the slowest process's)"
 alone_p99=$(p99 "$work/alone"); beside_p99=$(p99 "$work/beside")
 alone_rate=$(rate "$work/alone"); beside_rate=$(rate "$work/beside")
 echo "== reader: p99 $alone_p99 ms alone, $beside_p99 ms beside the sign-ins," \
