@@ -3,18 +3,12 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <future>
-#include <memory>
+#include <latch>
 
 #include "crypto.h"
+#include "work_pool.h"
 
 namespace sb {
-
-namespace {
-// Only handlers of the server's workers hash, and each waits for its own hash:
-// the queue never holds more than there are such threads.
-constexpr std::size_t queueLimit = 1024;
-}  // namespace
 
 unsigned usableProcessors()
 {
@@ -31,35 +25,93 @@ unsigned defaultHashThreads(unsigned processors)
 }
 
 PasswordHashing::PasswordHashing(unsigned threads)
-    : m_pool(threads, queueLimit, ThreadPriority::Idle, "sb-hashing")
 {
+    const unsigned count = std::max(threads, 1u);
+    std::latch ready(count);
+    for (unsigned i = 0; i < count; ++i) {
+        m_threads.emplace_back([this, &ready] {
+            setUpThisThread("sb-hashing", ThreadPriority::Idle);
+            ready.count_down();
+            serve();
+        });
+    }
+    ready.wait();
 }
 
-template <class Result> Result PasswordHashing::onHashingThread(std::function<Result()> work)
+PasswordHashing::~PasswordHashing()
 {
-    if (!m_pool.reserve())
-        return work();
-    // Shared with the job: the hashing thread may still be leaving the task
-    // when this thread, woken by its result, goes on.
-    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
-    auto result = task->get_future();
-    m_pool.post([task] { (*task)(); });
-    return result.get();
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_asked.notify_all();
+    for (auto& thread : m_threads)
+        thread.join();
+}
+
+void PasswordHashing::run(const std::function<void()>& work)
+{
+    Request request{work};
+    std::unique_lock lock(m_mutex);
+    if (m_ending) {
+        lock.unlock();
+        work();
+        return;
+    }
+    (m_last ? m_last->next : m_first) = &request;
+    m_last = &request;
+    m_asked.notify_one();
+    m_answered.wait(lock, [&request] { return request.done; });
+    if (request.failure)
+        std::rethrow_exception(request.failure);
+}
+
+void PasswordHashing::serve()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_asked.wait(lock, [this] { return m_first || m_ending; });
+        if (!m_first)
+            return;
+        Request* request = m_first;
+        m_first = request->next;
+        if (!m_first)
+            m_last = nullptr;
+        lock.unlock();
+        try {
+            request->work();
+        } catch (...) {
+            request->failure = std::current_exception();
+        }
+        lock.lock();
+        request->done = true;
+        m_answered.notify_all();
+    }
 }
 
 std::string PasswordHashing::hash(std::string_view secret)
 {
-    return onHashingThread<std::string>([secret] { return hashSecret(secret); });
+    // Copied into room made here: the string the hashing thread made stays
+    // its own to free (see Request).
+    std::string made;
+    made.reserve(128);
+    run([&] {
+        const std::string text = hashSecret(secret);
+        made.assign(text.data(), text.size());
+    });
+    return made;
 }
 
 bool PasswordHashing::verify(std::string_view hash, std::string_view secret)
 {
-    return onHashingThread<bool>([hash, secret] { return verifySecret(hash, secret); });
+    bool matches = false;
+    run([&] { matches = verifySecret(hash, secret); });
+    return matches;
 }
 
 void PasswordHashing::spendVerificationEffort(std::string_view secret)
 {
-    onHashingThread<void>([secret] { sb::spendVerificationEffort(secret); });
+    run([&] { sb::spendVerificationEffort(secret); });
 }
 
 }  // namespace sb

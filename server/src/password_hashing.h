@@ -2,14 +2,18 @@
 // tens of milliseconds of one processor: they run on threads of their own, fewer
 // than the processors, at the system's idle priority, so that a catalogue read
 // never waits for one. The handler that asks waits without a processor, and
-// does its database work at its own priority: no lock is held by a thread this low.
+// does its database work at its own priority: no lock the server's other
+// threads take is held by a thread this low (see Request below).
 #pragma once
 
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
-
-#include "work_pool.h"
+#include <thread>
+#include <vector>
 
 namespace sb {
 
@@ -23,6 +27,10 @@ unsigned defaultHashThreads(unsigned processors);
 class PasswordHashing {
 public:
     explicit PasswordHashing(unsigned threads);
+    // Hashes still asked for are made, then the threads end.
+    ~PasswordHashing();
+    PasswordHashing(const PasswordHashing&) = delete;
+    PasswordHashing& operator=(const PasswordHashing&) = delete;
 
     // As hashSecret, verifySecret and spendVerificationEffort (crypto.h).
     std::string hash(std::string_view secret);
@@ -30,11 +38,29 @@ public:
     void spendVerificationEffort(std::string_view secret);
 
 private:
-    // Runs `work` on a hashing thread and waits for it; here, when the pool is
-    // closing (the server stops), so that every request in hand is still answered.
-    template <class Result> Result onHashingThread(std::function<Result()> work);
+    // One hash asked for. It lives on the asking thread's stack, so that a
+    // hashing thread allocates nothing another thread frees and frees nothing
+    // another allocated: either takes the lock of the other thread's heap,
+    // which a hashing thread stopped mid-way (as every other thread may stop
+    // it) would hold for as long as they keep it off the processor.
+    struct Request {
+        const std::function<void()>& work;
+        std::exception_ptr failure;
+        bool done = false;
+        Request* next = nullptr;
+    };
+    // Runs `work` on a hashing thread and waits for it; here once the threads
+    // are ending, so that every request in hand is still answered.
+    void run(const std::function<void()>& work);
+    void serve();
 
-    WorkPool m_pool;
+    std::mutex m_mutex;
+    std::condition_variable m_asked;  // a request queued, or the threads are to end
+    std::condition_variable m_answered;
+    Request* m_first = nullptr;
+    Request* m_last = nullptr;
+    bool m_ending = false;
+    std::vector<std::thread> m_threads;
 };
 
 }  // namespace sb

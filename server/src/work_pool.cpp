@@ -12,10 +12,9 @@
 
 namespace sb {
 
-namespace {
-
-void lowerThisThread(ThreadPriority priority)
+void setUpThisThread(const char* name, ThreadPriority priority)
 {
+    ::pthread_setname_np(::pthread_self(), name);
     if (priority == ThreadPriority::Normal)
         return;
     // Linux gives each thread its own nice value and policy. At nice 19 a
@@ -29,8 +28,6 @@ void lowerThisThread(ThreadPriority priority)
     }
 }
 
-}  // namespace
-
 WorkPool::WorkPool(unsigned workers, std::size_t queueLimit, ThreadPriority priority, const char* name)
     : m_limit(queueLimit)
 {
@@ -41,8 +38,7 @@ WorkPool::WorkPool(unsigned workers, std::size_t queueLimit, ThreadPriority prio
     for (unsigned i = 0; i < count; ++i) {
         try {
             m_threads.emplace_back([this, priority, name, &ready] {
-                ::pthread_setname_np(::pthread_self(), name);
-                lowerThisThread(priority);
+                setUpThisThread(name, priority);
                 ready.count_down();
                 work();
             });

@@ -23,6 +23,9 @@ enum class ThreadPriority {
     Idle,
 };
 
+// Names the calling thread (at most 15 characters) and lowers it to `priority`.
+void setUpThisThread(const char* name, ThreadPriority priority);
+
 class WorkPool {
 public:
     // `queueLimit` jobs may wait besides the `workers` that run. `name` (at
