@@ -25,10 +25,7 @@ namespace {
 using Shelf = Author;
 
 // Its service family.
-struct AdminShelfFamily {
-    using Record = Shelf;
-    using Key = QString;
-    static constexpr auto keyField = &Shelf::slug;
+struct AdminShelfFamily : KeyedBy<&Shelf::slug> {
     static constexpr const char* path = "/admin/shelves";
     static constexpr bool withBooks = false;
     static constexpr bool searchable = true;

@@ -4,6 +4,7 @@
 
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive.h"
+#include "ui/widgets/support/screen_heading.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -37,6 +38,7 @@ AdminAppbar::AdminAppbar(const QString& title, QWidget* parent)
 
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("title"));
+    ScreenHeading::mark(*label);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(20);

@@ -257,6 +257,7 @@ const std::vector<AdminKind>& adminKinds()
                     .deleteSuffix = QStringLiteral("'s hold?"),
                     .deleteLabel = QStringLiteral("Cancel"),
                     .deleteVerb = QStringLiteral("cancel"),
+                    .deleteIcon = MaterialIcon::cancel,
                     .editable = false,
                     .isRemovable =
                         [](const DatatableRow& row) {
