@@ -37,6 +37,7 @@ inline constexpr char16_t editNote = 0xe745;
 inline constexpr char16_t peopleOutline = 0xe7fc;
 inline constexpr char16_t newspaper = 0xeb81;
 inline constexpr char16_t localLibrary = 0xe54b;
+inline constexpr char16_t dashboard = 0xe871;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t help = 0xe887;
 // The list pages' row buttons, drawn compact on a narrow window.
