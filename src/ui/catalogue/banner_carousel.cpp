@@ -185,13 +185,19 @@ std::vector<BannerCarousel::Columns> BannerCarousel::columnsNeeded() const
     const QSize pixels = slidePixels();
     if (m_sources.empty() || pixels.isEmpty())
         return needed;
-    const bool inMotion = moving();
+    // Sliding to a place: the slides there and beside it, and those still near the
+    // middle; dragged, where it ends is not known yet.
+    const std::optional<double> target = m_slideAfterDecoding ? m_slideAfterDecoding
+        : m_slide->state() == QAbstractAnimation::Running     ? std::optional(m_slide->endValue().toDouble())
+                                                              : std::nullopt;
     for (int k = int(std::floor(m_position)) - 2; k <= int(std::ceil(m_position)) + 2; ++k) {
         const double distance = k - m_position;
         if (std::abs(distance) >= 2)
             continue;
         Columns& need = needed[size_t(slideAt(k))];
-        if (inMotion || std::abs(distance) < 0.5) {
+        const bool whole = std::abs(distance) < 0.5 || m_dragging
+            || (target && (std::abs(k - *target) <= 1 || std::abs(distance) < 1));
+        if (whole) {
             need = Columns::whole(pixels);
             continue;
         }
