@@ -18,14 +18,6 @@ namespace sb {
 
 namespace {
 
-std::int64_t bookIdFromPath(RequestContext& ctx)
-{
-    const auto id = bookIdBySlug(ctx.db, ctx.capture(1));
-    if (!id)
-        throw notFound();
-    return *id;
-}
-
 // The text fields of the body as one JSON object. Multipart parts named
 // "x[]" become the list "x"; the file part "thumbnail" is read separately.
 // A field sent twice, or both as "x" and "x[]", is refused: which one was

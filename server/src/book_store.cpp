@@ -93,6 +93,14 @@ std::optional<std::int64_t> bookIdBySlug(Connection& db, const std::string& slug
     return st.integer(0);
 }
 
+std::int64_t bookIdFromPath(RequestContext& ctx)
+{
+    const auto id = bookIdBySlug(ctx.db, ctx.capture(1));
+    if (!id)
+        throw notFound();
+    return *id;
+}
+
 Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUrl)
 {
     std::int64_t total = 0;

@@ -16,6 +16,8 @@ namespace sb {
 Json loadBooks(Connection& db, const std::vector<std::int64_t>& ids, const std::string& baseUrl);
 std::optional<Json> loadBook(Connection& db, std::int64_t id, const std::string& baseUrl);
 std::optional<std::int64_t> bookIdBySlug(Connection& db, const std::string& slug);
+// The id of the book whose slug is the path's first capture; 404 when no book has it.
+std::int64_t bookIdFromPath(RequestContext& ctx);
 
 // A page envelope of books, newest first.
 Json bookPage(Connection& db, const PageRequest& page, const std::string& baseUrl);

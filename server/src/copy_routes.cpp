@@ -12,14 +12,6 @@ namespace sb {
 
 namespace {
 
-std::int64_t bookFromPath(RequestContext& ctx)
-{
-    const auto id = bookIdBySlug(ctx.db, ctx.capture(1));
-    if (!id)
-        throw notFound();
-    return *id;
-}
-
 CopyState copyFromPath(RequestContext& ctx)
 {
     auto copy = findCopy(ctx.db, ctx.capture(1));
@@ -36,6 +28,16 @@ Json copyJson(Connection& db, std::int64_t id)
     return std::move(copies[0]);
 }
 
+// A copy on loan or set aside for a hold keeps its state until that ends (409);
+// `checkInAdvice` ends the on-loan message.
+void refuseWhileInUse(const CopyState& copy, const std::string& checkInAdvice)
+{
+    if (copy.onLoan())
+        throw ApiError(409, "This copy is on loan to " + copy.lendUserName + ": " + checkInAdvice);
+    if (copy.readyHold)
+        throw ApiError(409, "This copy is set aside for a reader's hold: cancel the hold or lend it first.");
+}
+
 // "shelf": a text, or null or blank to clear it. Absent: unchanged.
 std::optional<std::optional<std::string>> readShelf(Validator& check, const Json& body)
 {
@@ -50,7 +52,7 @@ std::optional<std::optional<std::string>> readShelf(Validator& check, const Json
 
 void listCopies(RequestContext& ctx)
 {
-    const auto bookId = bookFromPath(ctx);
+    const auto bookId = bookIdFromPath(ctx);
     const PageRequest page = readPage(ctx.req);
     const IdPage found = selectPage(
         ctx.db, "id", "copies WHERE book_id = ?1", "id", page, [bookId](Statement& st) { st.bind(1, bookId); });
@@ -61,7 +63,7 @@ void addCopy(RequestContext& ctx)
 {
     const Json body = ctx.jsonBody();
     WriteTransaction tx(ctx.db);
-    const auto bookId = bookFromPath(ctx);
+    const auto bookId = bookIdFromPath(ctx);
     Validator check(body);
     const std::string barcode = check.text("barcode", false, 32).value_or("");
     if (!barcode.empty() && !isLibraryCode(barcode))
@@ -103,10 +105,7 @@ void changeCopy(RequestContext& ctx)
     const auto shelf = readShelf(check, body);
     check.throwIfAny();
     if (status && *status != copy.status) {
-        if (copy.onLoan())
-            throw ApiError(409, "This copy is on loan to " + copy.lendUserName + ": check it in first.");
-        if (copy.readyHold)
-            throw ApiError(409, "This copy is set aside for a reader's hold: cancel the hold or lend it first.");
+        refuseWhileInUse(copy, "check it in first.");
         ctx.db.prepare("UPDATE copies SET status = ?, updated_at = ? WHERE id = ?")
             .bindAll(*status, nowText(), copy.id)
             .run();
@@ -127,10 +126,7 @@ void removeCopy(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
     const CopyState copy = copyFromPath(ctx);
-    if (copy.onLoan())
-        throw ApiError(409, "This copy is on loan to " + copy.lendUserName + ": check it in before removing it.");
-    if (copy.readyHold)
-        throw ApiError(409, "This copy is set aside for a reader's hold: cancel the hold or lend it first.");
+    refuseWhileInUse(copy, "check it in before removing it.");
     ctx.db.prepare("DELETE FROM copies WHERE id = ?").bindAll(copy.id).run();
     syncQuantity(ctx.db, copy.bookId);
     tx.commit();

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <regex>
-#include <unordered_map>
 
 #include "date_text.h"
 #include "records.h"
@@ -78,17 +77,14 @@ std::optional<CopyState> findCopyById(Connection& db, std::int64_t id)
 
 Json loadCopies(Connection& db, const std::vector<std::int64_t>& ids)
 {
-    auto st = db.prepare(
-        std::string("SELECT c.id, c.barcode, c.status, c.shelf, b.id, b.title, b.slug, l.id, l.start_date, "
-                    "l.finish_date, lu.id, lu.name, h.id, h.pickup_until, hu.id, hu.name "
-                    "FROM copies c JOIN books b ON b.id = c.book_id "
-                    "LEFT JOIN lends l ON l.copy_id = c.id AND l.returned = 0 LEFT JOIN users lu ON lu.id = l.user_id "
-                    "LEFT JOIN holds h ON h.copy_id = c.id AND h.status = 'ready' "
-                    "LEFT JOIN users hu ON hu.id = h.user_id WHERE c.id IN (")
-        + db.idsOf() + ")");
-    st.bindAll(idArrayText(ids));
-    std::unordered_map<std::int64_t, Json> byId;
-    while (st.step()) {
+    const std::string select
+        = "SELECT c.id, c.barcode, c.status, c.shelf, b.id, b.title, b.slug, l.id, l.start_date, "
+          "l.finish_date, lu.id, lu.name, h.id, h.pickup_until, hu.id, hu.name "
+          "FROM copies c JOIN books b ON b.id = c.book_id "
+          "LEFT JOIN lends l ON l.copy_id = c.id AND l.returned = 0 LEFT JOIN users lu ON lu.id = l.user_id "
+          "LEFT JOIN holds h ON h.copy_id = c.id AND h.status = 'ready' "
+          "LEFT JOIN users hu ON hu.id = h.user_id WHERE c.id IN (";
+    return loadInOrder(db, select, ids, [](Statement& st) {
         Json copy;
         copy["id"] = st.integer(0);
         copy["barcode"] = st.text(1);
@@ -105,9 +101,8 @@ Json loadCopies(Connection& db, const std::vector<std::int64_t>& ids)
             ? Json(nullptr)
             : Json{{"id", st.integer(12)}, {"user", {{"id", st.integer(14)}, {"name", st.text(15)}}},
                 {"pickup_until", nullable(st.optionalText(13))}};
-        byId.emplace(st.integer(0), std::move(copy));
-    }
-    return inOrder(ids, std::move(byId));
+        return copy;
+    });
 }
 
 bool barcodeTaken(Connection& db, std::string_view barcode)

@@ -40,6 +40,18 @@ std::optional<CopyState> itemCopy(Validator& check, Connection& db, const Json& 
     return copy;
 }
 
+// The copy named by "item" when it is on loan, or the reason it cannot be brought back
+// or renewed (recorded on "item").
+std::optional<CopyState> itemOnLoan(Validator& check, Connection& db, const Json& body)
+{
+    auto copy = itemCopy(check, db, body);
+    if (copy && !copy->onLoan()) {
+        check.fail("item", "This copy is not on loan.");
+        return std::nullopt;
+    }
+    return copy;
+}
+
 Json lendJson(RequestContext& ctx, std::int64_t id)
 {
     return orNotFound(loadLend(ctx.db, id, ctx.baseUrl()));
@@ -117,9 +129,7 @@ void checkin(RequestContext& ctx)
     const Json body = ctx.jsonBody();
     WriteTransaction tx(ctx.db);
     Validator check(body);
-    const auto copy = itemCopy(check, ctx.db, body);
-    if (copy && !copy->onLoan())
-        check.fail("item", "This copy is not on loan.");
+    const auto copy = itemOnLoan(check, ctx.db, body);
     check.throwIfAny();
     const Returned returned = returnLend(ctx.db, *copy->openLend, loadPolicy(ctx.db));
     Json reply{{"lend", lendJson(ctx, *copy->openLend)}, {"late_days", returned.lateDays},
@@ -134,10 +144,8 @@ void renew(RequestContext& ctx)
     WriteTransaction tx(ctx.db);
     const Policy policy = loadPolicy(ctx.db);
     Validator check(body);
-    const auto copy = itemCopy(check, ctx.db, body);
-    if (copy && !copy->onLoan())
-        check.fail("item", "This copy is not on loan.");
-    else if (copy)
+    const auto copy = itemOnLoan(check, ctx.db, body);
+    if (copy)
         if (const auto refusal = renewRefusal(ctx.db, *copy->openLend, policy))
             check.fail("item", *refusal);
     check.throwIfAny();

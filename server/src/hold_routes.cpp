@@ -34,30 +34,28 @@ Json holdJson(Connection& db, std::int64_t id)
 void placeHold(RequestContext& ctx)
 {
     WriteTransaction tx(ctx.db);
-    const auto bookId = bookIdBySlug(ctx.db, ctx.capture(1));
-    if (!bookId)
-        throw notFound();
+    const std::int64_t bookId = bookIdFromPath(ctx);
     const std::int64_t userId = ctx.caller().id;
     if (!recordExists(ctx.db, "users", userId))
         throw ApiError(401, "Unauthenticated.");
     auto borrowing = ctx.db.prepare("SELECT 1 FROM lends WHERE user_id = ? AND book_id = ? AND returned = 0");
-    borrowing.bindAll(userId, *bookId);
+    borrowing.bindAll(userId, bookId);
     const auto refuse = [](const std::string& message) {
         throw ValidationFailed(Json{{"book", Json::array({message})}});
     };
-    if (activeHold(ctx.db, userId, *bookId))
+    if (activeHold(ctx.db, userId, bookId))
         refuse("You already hold this title.");
     if (borrowing.step())
         refuse("You already have this title on loan.");
-    if (copyCounts(ctx.db, *bookId).onShelf > 0)
+    if (copyCounts(ctx.db, bookId).onShelf > 0)
         refuse("A copy is on the shelf: borrow it instead.");
-    if (copyCounts(ctx.db, *bookId).copies == 0)
+    if (copyCounts(ctx.db, bookId).copies == 0)
         refuse("The library has no copy of this title to hold.");
     const std::string now = nowText();
     const auto id = ctx.db
                         .prepare("INSERT INTO holds (book_id, user_id, status, placed_at, updated_at) "
                                  "VALUES (?, ?, 'waiting', ?, ?) RETURNING id")
-                        .bindAll(*bookId, userId, now, now)
+                        .bindAll(bookId, userId, now, now)
                         .insertedId();
     Json reply = holdJson(ctx.db, id);
     tx.commit();
@@ -87,14 +85,11 @@ void listNotices(RequestContext& ctx)
 {
     const PageRequest page = readPage(ctx.req);
     const IdPage found = selectPage(ctx.db, "id", "notices", "id DESC", page);
-    auto st = ctx.db.prepare(
-        std::string("SELECT n.id, n.kind, u.id, u.name, u.email, n.lend_id, n.hold_id, n.created_at, n.sent_at, "
-                    "n.via, n.status, n.attempts, n.error FROM notices n JOIN users u ON u.id = n.user_id "
-                    "WHERE n.id IN (")
-        + ctx.db.idsOf() + ")");
-    st.bindAll(idArrayText(found.ids));
-    std::unordered_map<std::int64_t, Json> byId;
-    while (st.step()) {
+    const std::string select
+        = "SELECT n.id, n.kind, u.id, u.name, u.email, n.lend_id, n.hold_id, n.created_at, n.sent_at, "
+          "n.via, n.status, n.attempts, n.error FROM notices n JOIN users u ON u.id = n.user_id "
+          "WHERE n.id IN (";
+    Json notices = loadInOrder(ctx.db, select, found.ids, [](Statement& st) {
         Json notice;
         notice["id"] = st.integer(0);
         notice["kind"] = st.text(1);
@@ -107,9 +102,9 @@ void listNotices(RequestContext& ctx)
         notice["status"] = st.text(10);
         notice["attempts"] = st.integer(11);
         notice["error"] = nullable(st.optionalText(12));
-        byId.emplace(st.integer(0), std::move(notice));
-    }
-    sendData(ctx.res, 200, pageEnvelope(page, found.total, inOrder(found.ids, std::move(byId))));
+        return notice;
+    });
+    sendData(ctx.res, 200, pageEnvelope(page, found.total, std::move(notices)));
 }
 
 }  // namespace

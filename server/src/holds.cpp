@@ -1,7 +1,5 @@
 #include "holds.h"
 
-#include <unordered_map>
-
 #include "date_text.h"
 #include "records.h"
 
@@ -9,17 +7,14 @@ namespace sb {
 
 Json loadHolds(Connection& db, const std::vector<std::int64_t>& ids)
 {
-    auto st = db.prepare(
-        std::string("SELECT h.id, h.status, h.placed_at, h.pickup_until, b.id, b.title, b.slug, u.id, u.name, u.card, "
-                    "c.id, c.barcode, "
-                    "CASE WHEN h.status = 'waiting' THEN (SELECT COUNT(*) FROM holds w WHERE w.book_id = h.book_id "
-                    "AND w.status = 'waiting' AND w.id <= h.id) END "
-                    "FROM holds h JOIN books b ON b.id = h.book_id JOIN users u ON u.id = h.user_id "
-                    "LEFT JOIN copies c ON c.id = h.copy_id WHERE h.id IN (")
-        + db.idsOf() + ")");
-    st.bindAll(idArrayText(ids));
-    std::unordered_map<std::int64_t, Json> byId;
-    while (st.step()) {
+    const std::string select
+        = "SELECT h.id, h.status, h.placed_at, h.pickup_until, b.id, b.title, b.slug, u.id, u.name, u.card, "
+          "c.id, c.barcode, "
+          "CASE WHEN h.status = 'waiting' THEN (SELECT COUNT(*) FROM holds w WHERE w.book_id = h.book_id "
+          "AND w.status = 'waiting' AND w.id <= h.id) END "
+          "FROM holds h JOIN books b ON b.id = h.book_id JOIN users u ON u.id = h.user_id "
+          "LEFT JOIN copies c ON c.id = h.copy_id WHERE h.id IN (";
+    return loadInOrder(db, select, ids, [](Statement& st) {
         Json hold;
         hold["id"] = st.integer(0);
         hold["book"] = Json{{"id", st.integer(4)}, {"title", st.text(5)}, {"slug", st.text(6)}};
@@ -29,9 +24,8 @@ Json loadHolds(Connection& db, const std::vector<std::int64_t>& ids)
         hold["placed_at"] = st.text(2);
         hold["pickup_until"] = nullable(st.optionalText(3));
         hold["copy"] = st.isNull(10) ? Json(nullptr) : Json{{"id", st.integer(10)}, {"barcode", st.text(11)}};
-        byId.emplace(st.integer(0), std::move(hold));
-    }
-    return inOrder(ids, std::move(byId));
+        return hold;
+    });
 }
 
 std::optional<std::int64_t> passCopyOn(Connection& db, std::int64_t copyId, const Policy& policy)

@@ -122,15 +122,13 @@ void borrow(RequestContext& ctx)
     // The account may have been deleted since its token was checked.
     if (!recordExists(ctx.db, "users", ctx.caller().id))
         throw ApiError(401, "Unauthenticated.");
-    const auto bookId = bookIdBySlug(ctx.db, ctx.capture(1));
-    if (!bookId)
-        throw notFound();
+    const std::int64_t bookId = bookIdFromPath(ctx);
     Validator check(body);
     const auto dates = readDates(check, SameDay::refused);
     // An administrator may record a lend that began earlier.
     if (!ctx.caller().isAdmin())
         refusePastStart(check, dates);
-    const auto copy = takeCopy(check, ctx.db, ctx.caller().id, *bookId);
+    const auto copy = takeCopy(check, ctx.db, ctx.caller().id, bookId);
     check.throwIfAny();
     const auto id = lendCopy(ctx.db, ctx.caller().id, *copy, dates->start, dates->finish);
     commitAndSendLend(ctx, tx, 201, id);

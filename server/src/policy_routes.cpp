@@ -9,7 +9,7 @@ void addPolicyRoutes(Router& router)
 {
     // One key per capability, with its version: a client shows what is here.
     router.get("/api/capabilities", Access::Public, [](RequestContext& ctx) {
-        sendData(ctx.res, 200, Json{{"circulation", 1}, {"holds", 1}, {"notices", 1}});
+        sendData(ctx.res, 200, Json{{"circulation", 1}, {"holds", 1}, {"notices", 1}, {"import", 1}});
     });
     router.get("/api/admin/policy", Access::Admin,
         [](RequestContext& ctx) { sendData(ctx.res, 200, loadPolicy(ctx.db).toJson()); });

@@ -77,6 +77,17 @@ Json inOrder(const std::vector<std::int64_t>& ids, std::unordered_map<std::int64
     return out;
 }
 
+Json loadInOrder(Connection& db, const std::string& selectUpToIn, const std::vector<std::int64_t>& ids,
+    const std::function<Json(Statement&)>& record)
+{
+    auto st = db.prepare(selectUpToIn + db.idsOf() + ")");
+    st.bindAll(idArrayText(ids));
+    std::unordered_map<std::int64_t, Json> byId;
+    while (st.step())
+        byId.emplace(st.integer(0), record(st));
+    return inOrder(ids, std::move(byId));
+}
+
 void deleteFromPath(
     RequestContext& ctx, const std::string& table, const std::function<std::int64_t(RequestContext&)>& resolve)
 {
@@ -124,13 +135,10 @@ Json roleJson(Connection& db, std::int64_t id)
 
 Json loadUsers(Connection& db, const std::vector<std::int64_t>& ids)
 {
-    auto st = db.prepare(std::string("SELECT u.id, u.name, u.email, u.address, u.created_at, u.updated_at, "
-                                     "r.id, r.name, r.created_at, r.updated_at, u.card "
-                                     "FROM users u JOIN roles r ON r.id = u.role_id WHERE u.id IN (")
-        + db.idsOf() + ")");
-    st.bindAll(idArrayText(ids));
-    std::unordered_map<std::int64_t, Json> byId;
-    while (st.step()) {
+    const std::string select = "SELECT u.id, u.name, u.email, u.address, u.created_at, u.updated_at, "
+                               "r.id, r.name, r.created_at, r.updated_at, u.card "
+                               "FROM users u JOIN roles r ON r.id = u.role_id WHERE u.id IN (";
+    return loadInOrder(db, select, ids, [](Statement& st) {
         Json user;
         user["id"] = st.integer(0);
         user["name"] = st.text(1);
@@ -141,9 +149,8 @@ Json loadUsers(Connection& db, const std::vector<std::int64_t>& ids)
         user["created_at"] = st.text(4);
         user["updated_at"] = st.text(5);
         user["card"] = nullable(st.optionalText(10));
-        byId.emplace(st.integer(0), std::move(user));
-    }
-    return inOrder(ids, std::move(byId));
+        return user;
+    });
 }
 
 std::optional<Json> loadUser(Connection& db, std::int64_t id)

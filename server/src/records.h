@@ -62,4 +62,10 @@ Json nullable(const std::optional<std::string>& text);
 // The records of `byId` in the order of `ids`, leaving out ids it lacks.
 Json inOrder(const std::vector<std::int64_t>& ids, std::unordered_map<std::int64_t, Json>&& byId);
 
+// Runs `selectUpToIn` (a query ending "WHERE x.id IN (" whose first column is the
+// record's id) over `ids`, makes each row a record with `record` and returns them in
+// the order of `ids`, leaving out ids no row has.
+Json loadInOrder(Connection& db, const std::string& selectUpToIn, const std::vector<std::int64_t>& ids,
+    const std::function<Json(Statement&)>& record);
+
 }  // namespace sb

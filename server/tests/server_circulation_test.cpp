@@ -130,8 +130,12 @@ TEST_CASE("copies_keep_the_quantity_and_barcodes_are_unique_without_regard_to_ca
     const auto [reader, readerId] = api().newReader("Copy Keeper");
     const std::string first = copies[0]["barcode"];
     REQUIRE(checkout(cardOf(readerId), first).status == 201);
-    CHECK_EQ(api().put("/api/admin/copies/" + first, {{"status", "repair"}}, adminToken()).status, 409);
-    CHECK_EQ(api().del("/api/admin/copies/" + first, adminToken()).status, 409);
+    const Reply marked = api().put("/api/admin/copies/" + first, {{"status", "repair"}}, adminToken());
+    CHECK_EQ(marked.status, 409);
+    CHECK_EQ(marked.body["meta"]["message"], "This copy is on loan to Copy Keeper: check it in first.");
+    const Reply removed = api().del("/api/admin/copies/" + first, adminToken());
+    CHECK_EQ(removed.status, 409);
+    CHECK_EQ(removed.body["meta"]["message"], "This copy is on loan to Copy Keeper: check it in before removing it.");
     const auto editBook = [&](int quantity) {
         return api().postForm("/api/admin/books/" + slug,
             {{"_method", "PUT", "", ""}, {"title", "Counted Copies", "", ""}, {"description", "Edited.", "", ""},

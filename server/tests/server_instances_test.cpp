@@ -13,6 +13,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,6 +46,23 @@ std::string newBook(const Api& through, const std::string& token, const std::str
     if (reply.status != 201)
         FAIL("book create answered " << reply.status << " " << reply.raw);
     return reply.body["data"]["slug"];
+}
+
+// Sends both at the same moment, one thread each, and returns the statuses they got.
+std::pair<int, int> atTheSameMoment(const std::function<int()>& a, const std::function<int()>& b)
+{
+    std::atomic<int> ready{0};
+    int statusA = 0, statusB = 0;
+    const auto send = [&ready](const std::function<int()>& request, int& status) {
+        ++ready;
+        while (ready < 2) { }
+        status = request();
+    };
+    std::thread first(send, std::cref(a), std::ref(statusA));
+    std::thread second(send, std::cref(b), std::ref(statusB));
+    first.join();
+    second.join();
+    return {statusA, statusB};
 }
 
 }  // namespace
@@ -121,17 +139,11 @@ TEST_CASE("the_last_copy_goes_to_one_desk_whichever_instances_the_desks_reach")
     for (int round = 0; round < 8; ++round) {
         CAPTURE(round);
         const std::string slug = newBook(one, admin, "Last Copy " + std::to_string(round), 1);
-        std::atomic<int> ready{0};
-        int statusA = 0, statusB = 0;
-        const auto desk = [&](const Api& through, const std::string& token, int& status) {
-            ++ready;
-            while (ready < 2) { }
-            status = through.post("/api/lends/" + slug, borrowBody(), token).status;
+        const auto borrow = [&slug](const Api& through, const std::string& token) {
+            return through.post("/api/lends/" + slug, borrowBody(), token).status;
         };
-        std::thread a(desk, std::cref(one), std::cref(deskA), std::ref(statusA));
-        std::thread b(desk, std::cref(other), std::cref(deskB), std::ref(statusB));
-        a.join();
-        b.join();
+        const auto [statusA, statusB]
+            = atTheSameMoment([&] { return borrow(one, deskA); }, [&] { return borrow(other, deskB); });
         CHECK_EQ((statusA == 201) + (statusB == 201), 1);
         CHECK_EQ((statusA == 422) + (statusB == 422), 1);
     }
@@ -151,18 +163,12 @@ TEST_CASE("one_copy_scanned_at_two_desks_on_two_instances_is_lent_once")
     const Json copies = one.get("/api/admin/books/" + slug + "/copies", admin).body["data"]["data"];
     REQUIRE(copies.size() == 6);
     for (const auto& copy : copies) {
-        std::atomic<int> ready{0};
-        int statusA = 0, statusB = 0;
-        const auto desk = [&](const Api& through, const std::string& card, int& status) {
-            ++ready;
-            while (ready < 2) { }
-            status
-                = through.post("/api/admin/desk/checkout", {{"patron", card}, {"item", copy["barcode"]}}, admin).status;
+        const auto scan = [&](const Api& through, const std::string& card) {
+            return through.post("/api/admin/desk/checkout", {{"patron", card}, {"item", copy["barcode"]}}, admin)
+                .status;
         };
-        std::thread a(desk, std::cref(one), std::cref(cardA), std::ref(statusA));
-        std::thread b(desk, std::cref(other), std::cref(cardB), std::ref(statusB));
-        a.join();
-        b.join();
+        const auto [statusA, statusB]
+            = atTheSameMoment([&] { return scan(one, cardA); }, [&] { return scan(other, cardB); });
         CHECK_EQ((statusA == 201) + (statusB == 201), 1);
         CHECK_EQ((statusA == 422) + (statusB == 422), 1);
     }

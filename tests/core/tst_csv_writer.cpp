@@ -8,10 +8,8 @@
 class TestCsvWriter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void fieldsAreQuotedWhereTheyMustBe_data();
-    void fieldsAreQuotedWhereTheyMustBe();
-    void formulaCellsAreWrittenAsText_data();
-    void formulaCellsAreWrittenAsText();
+    void fieldsAreWrittenAsASpreadsheetReadsThem_data();
+    void fieldsAreWrittenAsASpreadsheetReadsThem();
     void theGuardIsUndoneExactly_data();
     void theGuardIsUndoneExactly();
     void aFileStartsWithOneByteOrderMarkAndEndsRecordsWithCrLf();
@@ -19,7 +17,9 @@ private Q_SLOTS:
     void aRefusedWriteIsReported();
 };
 
-void TestCsvWriter::fieldsAreQuotedWhereTheyMustBe_data()
+// Quoted where a separator, quote, line break or blank at an end would break the record;
+// a cell a spreadsheet would run as a formula is written as text.
+void TestCsvWriter::fieldsAreWrittenAsASpreadsheetReadsThem_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("written");
@@ -32,31 +32,19 @@ void TestCsvWriter::fieldsAreQuotedWhereTheyMustBe_data()
     QTest::newRow("blank at the ends") << u" padded "_qs << u"\" padded \""_qs;
     QTest::newRow("accents stay as they are") << u"Émile Zola — Ça"_qs << u"Émile Zola — Ça"_qs;
     QTest::newRow("semicolon with comma separator") << u"a;b"_qs << u"a;b"_qs;
-}
-
-void TestCsvWriter::fieldsAreQuotedWhereTheyMustBe()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, written);
-    QCOMPARE(CsvWriter::field(text), written);
-}
-
-void TestCsvWriter::formulaCellsAreWrittenAsText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("written");
-    QTest::newRow("=") << u"=HYPERLINK(\"http://x\",\"y\")"_qs << u"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""_qs;
-    QTest::newRow("+") << u"+1+1"_qs << u"'+1+1"_qs;
-    QTest::newRow("-") << u"-2+3"_qs << u"'-2+3"_qs;
-    QTest::newRow("@") << u"@SUM(A1)"_qs << u"'@SUM(A1)"_qs;
-    QTest::newRow("tab") << u"\t=1"_qs << u"'\t=1"_qs;
-    QTest::newRow("carriage return") << u"\r=1"_qs << u"\"'\r=1\""_qs;
+    QTest::newRow("formula =") << u"=HYPERLINK(\"http://x\",\"y\")"_qs
+                               << u"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""_qs;
+    QTest::newRow("formula +") << u"+1+1"_qs << u"'+1+1"_qs;
+    QTest::newRow("formula -") << u"-2+3"_qs << u"'-2+3"_qs;
+    QTest::newRow("formula @") << u"@SUM(A1)"_qs << u"'@SUM(A1)"_qs;
+    QTest::newRow("formula after a tab") << u"\t=1"_qs << u"'\t=1"_qs;
+    QTest::newRow("formula after a carriage return") << u"\r=1"_qs << u"\"'\r=1\""_qs;
     QTest::newRow("apostrophe before a formula") << u"'=1"_qs << u"''=1"_qs;
     QTest::newRow("apostrophe alone") << u"'tis"_qs << u"'tis"_qs;
     QTest::newRow("formula sign later") << u"a=b"_qs << u"a=b"_qs;
 }
 
-void TestCsvWriter::formulaCellsAreWrittenAsText()
+void TestCsvWriter::fieldsAreWrittenAsASpreadsheetReadsThem()
 {
     QFETCH(QString, text);
     QFETCH(QString, written);

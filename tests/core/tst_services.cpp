@@ -26,20 +26,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A socket listening on a free loopback port, with room for `backlog` connections
+// waiting to be accepted; `address` is where it listens.
+int listenOnLoopback(int backlog, sockaddr_in& address)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, backlog);
+    socklen_t len = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &len);
+    return listener;
+}
+
 // A loopback port whose accept queue is full: new connections are never
 // established, so a client waits in its connect phase.
 class UnconnectablePort {
 public:
     UnconnectablePort()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_listener, 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        sockaddr_in addr;
+        m_listener = listenOnLoopback(0, addr);
         m_port = ntohs(addr.sin_port);
         for (int i = 0; i < 4; ++i) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -69,14 +78,8 @@ class EndlessReply {
 public:
     explicit EndlessReply(qint64 most)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_listener, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        sockaddr_in addr;
+        m_listener = listenOnLoopback(4, addr);
         m_port = ntohs(addr.sin_port);
         m_thread = std::thread([this, most] { serve(most); });
     }

@@ -10,7 +10,10 @@
 #include "session_fixture.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/books/book_fields.h"
+#include "ui/pages/admin/category/name_form_kinds.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
+#include "ui/pages/admin/lend/lend_fields.h"
+#include "ui/pages/admin/user/user_fields.h"
 #include "ui/widgets/appbar/admin_appbar.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 #include "ui/widgets/custom_field/field_shell.h"
@@ -25,6 +28,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -109,6 +113,13 @@ class AdminFormsTest : public uitest::ScreenTest {
         return QStringLiteral("<no field %1>").arg(controlName);
     }
     bool busy() const { return app->busyOverlay().isVisible(); }
+    CustomSearchField* selectNamed(const QString& controlName) const
+    {
+        for (auto* field : screen()->findChildren<CustomSearchField*>())
+            if (field->control()->name() == controlName)
+                return field;
+        return nullptr;
+    }
 
     // Saves and expects the service to be asked once, answering with `reply`.
     RecordedRequest saveAnswered(const QByteArray& reply, int status = 200)
@@ -416,18 +427,36 @@ private Q_SLOTS:
         QVERIFY(isAbsent(control("book_authors")->value()));
     }
 
-    // Every control of the book form but the cover shows a field of the book, so none is
-    // filled and then left out of the body, or sent and never filled.
-    void bookFieldsCoverEveryControlButTheCover()
+    // Every control of a form shows a field of its record, except those that are no field
+    // of it (the book's cover, the user's password twice), so none is filled and then left
+    // out of the body, or sent and never filled.
+    void fieldTablesCoverEveryControl_data()
     {
-        openAt(QStringLiteral("/admin/books/create"));
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("fields");  // the controls of the form's field table
+        QTest::addColumn<QStringList>("besides");  // the controls that are no field of the record
+        QTest::newRow("book") << "/admin/books/create" << controlNamesOf(bookFields()) << QStringList{"book_thumbnail"};
+        QTest::newRow("user") << "/admin/users/create" << controlNamesOf(userFields())
+                              << QStringList{"password", "password_confirmation"};
+        QTest::newRow("lend") << "/admin/lends/create" << controlNamesOf(lendFields()) << QStringList{};
+        QTest::newRow("category") << "/admin/categories/create" << nameFormKind(NameKind::Category).fieldControls
+                                  << QStringList{};
+        QTest::newRow("author") << "/admin/authors/create" << nameFormKind(NameKind::Author).fieldControls
+                                << QStringList{};
+        QTest::newRow("publisher") << "/admin/publishers/create" << nameFormKind(NameKind::Publisher).fieldControls
+                                   << QStringList{};
+    }
+
+    void fieldTablesCoverEveryControl()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, besides);
+        openAt(path);
         QStringList controls;
         for (const FormEntry& entry : screen()->form()->entries())
-            controls.append(entry.first);
-        controls.removeAll(QStringLiteral("book_thumbnail"));
-        QStringList fields;
-        for (const RecordField<Book>& field : bookFields())
-            fields.append(field.controlName);
+            if (!besides.contains(entry.first))
+                controls.append(entry.first);
         controls.sort();
         fields.sort();
         QCOMPARE(fields, controls);
@@ -543,10 +572,7 @@ private Q_SLOTS:
         if (!reply.isEmpty())
             server->enqueue(ScriptedReply::json(200, reply));
         openAt(path);
-        CustomSearchField* select = nullptr;
-        for (auto* field : screen()->findChildren<CustomSearchField*>())
-            if (field->control()->name() == controlName)
-                select = field;
+        CustomSearchField* select = selectNamed(controlName);
         QVERIFY(select);
         select->openMenu();
         QTRY_COMPARE(select->menu()->visibleItems(), items);
@@ -605,10 +631,7 @@ private Q_SLOTS:
         server->setDefaultReply(ScriptedReply::json(200, page(roles)));
         app = uitest::openApp(*server, QStringLiteral("/admin/users/create"), window);
         QVERIFY(app);
-        CustomSearchField* role = nullptr;
-        for (auto* field : screen()->findChildren<CustomSearchField*>())
-            if (field->control()->name() == QLatin1String("role"))
-                role = field;
+        CustomSearchField* role = selectNamed(QStringLiteral("role"));
         QVERIFY(role);
         // The field scrolled into view at the bottom of the window, as a person reaches it.
         role->ensurePolished();
@@ -665,10 +688,7 @@ private Q_SLOTS:
         server->enqueue(
             ScriptedReply::json(200, page(R"({"id":1,"name":"Other","title":"Other","slug":"o","email":"o@x.io"})")));
         openAt(path);
-        CustomSearchField* select = nullptr;
-        for (auto* field : screen()->findChildren<CustomSearchField*>())
-            if (field->control()->name() == controlName)
-                select = field;
+        CustomSearchField* select = selectNamed(controlName);
         QVERIFY(select);
         select->openMenu();
         QTRY_COMPARE(select->menu()->visibleItems(), QStringList{"1. Other"});
@@ -683,10 +703,7 @@ private Q_SLOTS:
     {
         server->enqueue(ScriptedReply::json(200, page(R"({"id":1,"name":"Anna","slug":"a"})")));
         openAt(QStringLiteral("/admin/books/create"));
-        CustomSearchField* select = nullptr;
-        for (auto* field : screen()->findChildren<CustomSearchField*>())
-            if (field->control()->name() == QLatin1String("book_authors"))
-                select = field;
+        CustomSearchField* select = selectNamed(QStringLiteral("book_authors"));
         QVERIFY(select);
         select->openMenu();
         QTRY_COMPARE(select->menu()->visibleItems(), QStringList{"1. Anna"});
@@ -719,6 +736,48 @@ private Q_SLOTS:
                 R"("password":" secret12 ","password_confirmation":" secret12 ","role_id":1})"));
         QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/admin/users"));
         QTRY_VERIFY(messagesOn(app.get()).contains(QStringLiteral("User Added Successfully")));
+    }
+
+    void editMissingFieldsStayEmpty_data()
+    {
+        QTest::addColumn<QString>("createPath");
+        QTest::addColumn<QStringList>("typed");  // control=value, typed in the create form first
+        QTest::addColumn<QString>("editPath");
+        QTest::addColumn<QByteArray>("loaded");
+        QTest::addColumn<QStringList>("filled");  // control=value the loaded record shows
+        QTest::addColumn<QStringList>("empty");  // the controls of the fields it lacks
+        QTest::newRow("user without address, role, card")
+            << "/admin/users/create" << QStringList{"address=Elm 1", "role=1. Admin", "card=C-0001"} << "/admin/users/9"
+            << QByteArray(R"({"data":{"id":9,"name":"Ann","email":"ann@x.io"}})")
+            << QStringList{"name=Ann", "email=ann@x.io"} << QStringList{"address", "role", "card"};
+        QTest::newRow("author without a name")
+            << "/admin/authors/create" << QStringList{"author_name=Ann"} << "/admin/authors/stored"
+            << QByteArray(R"({"data":{"id":4,"slug":"stored",)" + noBooks + "}}") << QStringList{}
+            << QStringList{"author_name"};
+    }
+
+    // A loaded record that lacks fields leaves those fields empty, whatever another
+    // form held.
+    void editMissingFieldsStayEmpty()
+    {
+        QFETCH(QString, createPath);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, editPath);
+        QFETCH(QByteArray, loaded);
+        QFETCH(QStringList, filled);
+        QFETCH(QStringList, empty);
+        openAt(createPath);
+        for (const QString& value : typed)
+            control(value.section('=', 0, 0))->setValue(value.section('=', 1));
+        QPointer<AdminFormScreen> creating = screen();
+        server->enqueue(ScriptedReply::json(200, loaded));
+        app->router().navigateToUnasked(editPath);
+        QTRY_VERIFY2(
+            screen() && screen() != creating.data() && screen()->isLoaded(), qPrintable(messagesOn(app.get())));
+        for (const QString& value : filled)
+            QCOMPARE(control(value.section('=', 0, 0))->text(), value.section('=', 1));
+        for (const QString& name : empty)
+            QVERIFY2(isAbsent(control(name)->value()), qPrintable(name));
     }
 
     void userCreateRefusesShortOrDifferingPasswords_data()

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void aVisitLendsRefusesUndoesReturnsAndRenews();
     void typedWordsFindPatrons();
     void aFailedScanIsALineAndTheNextOneStillGoes();
+    void aRefusedReturnOrRenewalIsALine_data();
+    void aRefusedReturnOrRenewalIsALine();
     void aCheckInThatReadiesAHoldCannotBeMissedAndLendsOnlyToItsReader();
     void anEndedSessionSendsNothingMore();
     void theDeskIsShownOnlyWhenTheLibraryOffersIt_data();
@@ -362,6 +364,42 @@ void CirculationDeskTest::aFailedScanIsALineAndTheNextOneStillGoes()
 // A return that another reader waits for: the banner and the line name the reader and
 // the last day; the reader at the desk after it is refused that copy, its reader sees
 // it among their ready holds and gets it lent with one scan.
+void CirculationDeskTest::aRefusedReturnOrRenewalIsALine_data()
+{
+    QTest::addColumn<Qt::Key>("modeKey");
+    QTest::addColumn<DeskMode>("mode");
+    QTest::newRow("check in") << Qt::Key_F3 << DeskMode::CheckIn;
+    QTest::newRow("renew") << Qt::Key_F4 << DeskMode::Renew;
+}
+
+// The library's reason stands in the line, and the desk goes on with the next scan.
+void CirculationDeskTest::aRefusedReturnOrRenewalIsALine()
+{
+    QFETCH(Qt::Key, modeKey);
+    QFETCH(DeskMode, mode);
+    FakeServer server;
+    FakeCirculation library;
+    library.addPatron(7, "Ada Reader", "ada@example.org", "P0000007");
+    library.addCopy(barcode(1), title(1));
+    library.addCopy(barcode(2), title(2));
+    library.lend(barcode(2), 7, QDate::currentDate().addDays(3));
+    library.serveFrom(server);
+    OpenDesk open = openDesk(server);
+    QVERIFY(open.desk);
+    QTRY_COMPARE(QApplication::focusWidget(), open.desk->scanField());
+    press(modeKey);
+    QCOMPARE(open.desk->desk().mode(), mode);
+    scannerTypes(barcode(1), Qt::Key_Return);  // on the shelf, not on loan
+    scannerTypes(barcode(2), Qt::Key_Return);
+    QVERIFY(settled(open.desk));
+    const QStringList lines = sessionLines(open.desk);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1], QStringLiteral("Refused · C0000001 · This copy is not on loan."));
+    QVERIFY2(lines[0].startsWith(mode == DeskMode::CheckIn ? QStringLiteral("Checked in · Book number 2")
+                                                           : QStringLiteral("Renewed · Book number 2")),
+        qPrintable(lines[0]));
+}
+
 void CirculationDeskTest::aCheckInThatReadiesAHoldCannotBeMissedAndLendsOnlyToItsReader()
 {
     FakeServer server;

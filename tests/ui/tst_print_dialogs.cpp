@@ -160,27 +160,22 @@ private Q_SLOTS:
         QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Printing was cancelled."));
     }
 
-    void aPdfThatCannotBeWrittenIsSaid()
+    // A PDF that cannot be written says why, in a box; nothing fails silently.
+    void aPdfThatCannotBeMadeIsSaid_data()
     {
-        QString said;
-        QTimer::singleShot(0, this, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(top)) {
-                    said = box->text();
-                    box->accept();
-                }
-        });
-        const PrintJob job{QStringLiteral("labels"), QStringLiteral("Labels"), [] {
-                               return std::make_shared<LabelDocument>(*LabelSheets::preset(QStringLiteral("a4-3x7")),
-                                   copies(3), QStringLiteral("Silverbrook"));
-                           }};
-        PrintActions::writePdf(&m_window, job, QStringLiteral("/nonexistent-folder/labels.pdf"));
-        QTRY_VERIFY(!said.isEmpty());
-        QVERIFY(said.contains(QStringLiteral("could not be opened")));
+        QTest::addColumn<int>("labels");
+        QTest::addColumn<QString>("file");  // a relative one lies in a fresh folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folder that does not exist")
+            << 3 << QStringLiteral("/nonexistent-folder/labels.pdf")
+            << QStringLiteral("The printer or the file could not be opened for writing.");
+        QTest::newRow("no labels") << 0 << QStringLiteral("labels.pdf") << QStringLiteral("There is nothing to print.");
     }
-
-    void nothingToPrintIsSaid()
+    void aPdfThatCannotBeMadeIsSaid()
     {
+        QFETCH(int, labels);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
         QString said;
         QTimer::singleShot(0, this, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -189,13 +184,13 @@ private Q_SLOTS:
                     box->accept();
                 }
         });
-        const PrintJob job{QStringLiteral("labels"), QStringLiteral("Labels"), [] {
+        const PrintJob job{QStringLiteral("labels"), QStringLiteral("Labels"), [labels] {
                                return std::make_shared<LabelDocument>(*LabelSheets::preset(QStringLiteral("a4-3x7")),
-                                   QList<LabelItem>{}, QStringLiteral("Silverbrook"));
+                                   copies(labels), QStringLiteral("Silverbrook"));
                            }};
         QTemporaryDir dir;
-        PrintActions::writePdf(&m_window, job, dir.filePath(QStringLiteral("labels.pdf")));
-        QTRY_COMPARE(said, QStringLiteral("There is nothing to print."));
+        PrintActions::writePdf(&m_window, job, QDir::isAbsolutePath(file) ? file : dir.filePath(file));
+        QTRY_COMPARE(said, message);
     }
 };
 

@@ -50,30 +50,18 @@ private Q_SLOTS:
         QVERIFY(!window->isMaximized());
     }
 
-    void sizeAndPlaceComeBack()
-    {
-        const QRect left(20, 30, 760, 500);
-        auto first = startRun();
-        first->setGeometry(left);
-        QTRY_COMPARE(first->geometry(), left);
-        endRun(std::move(first));
-
-        auto second = startRun();
-        QCOMPARE(second->geometry(), left);
-        QVERIFY(!second->isMaximized());
-    }
-
-    // A frameless window left against the top of the screen, or as tall as the screen,
-    // comes back where it was, its bottom on the screen.
-    void aWindowAtTheTopComesBackWhereItWas_data()
+    // A window left anywhere comes back there; a frameless one left against the top of the
+    // screen, or as tall as the screen, too, its bottom on the screen.
+    void sizeAndPlaceComeBack_data()
     {
         QTest::addColumn<QRect>("left");
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("anywhere") << QRect(20, 30, 760, 500);
         QTest::newRow("at the top") << QRect(available.left() + 40, available.top(), 760, 500);
         QTest::newRow("as tall as the screen")
             << QRect(available.left(), available.top(), std::min(900, available.width()), available.height());
     }
-    void aWindowAtTheTopComesBackWhereItWas()
+    void sizeAndPlaceComeBack()
     {
         QFETCH(QRect, left);
         auto first = startRun();
@@ -83,6 +71,7 @@ private Q_SLOTS:
 
         auto second = startRun();
         QCOMPARE(second->geometry(), left);
+        QVERIFY(!second->isMaximized());
         QVERIFY(second->screen()->availableGeometry().contains(second->geometry()));
     }
 

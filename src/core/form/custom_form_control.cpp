@@ -1,126 +1,129 @@
 #include "core/form/custom_form_control.h"
 
+#include "core/form/account_controls.h"
 #include "core/form/book_controls.h"
+#include "core/form/lend_controls.h"
+#include "core/form/name_controls.h"
 
 using namespace Validators;
 
-FormEntry CustomFormControl::entry(const char* controlName, std::vector<Validator> validators)
+FormEntry CustomFormControl::entry(QLatin1StringView controlName, std::vector<Validator> validators)
 {
-    auto* control = new FormControl(QString::fromLatin1(controlName), std::move(validators), this);
+    auto* control = new FormControl(QString(controlName), std::move(validators), this);
     return {control->name(), control};
 }
 
 FormEntry CustomFormControl::email()
 {
-    return entry("email", {required(), Validators::email()});
+    return entry(AccountControl::email, {required(), Validators::email()});
 }
 FormEntry CustomFormControl::password()
 {
-    return entry("password", {required(), minLength(8)});
+    return entry(AccountControl::password, {required(), minLength(8)});
 }
 FormEntry CustomFormControl::passwordConfirmation()
 {
-    return entry("password_confirmation", {required()});
+    return entry(AccountControl::passwordConfirmation, {required()});
 }
 FormEntry CustomFormControl::updatePassword()
 {
-    return entry("password", {minLength(8)});
+    return entry(AccountControl::password, {minLength(8)});
 }
 FormEntry CustomFormControl::updatePasswordConfirmation()
 {
-    return entry("password_confirmation", {});
+    return entry(AccountControl::passwordConfirmation, {});
 }
 FormEntry CustomFormControl::name()
 {
-    return entry("name", {required()});
+    return entry(AccountControl::name, {required()});
 }
 FormEntry CustomFormControl::address()
 {
-    return entry("address", {required()});
+    return entry(AccountControl::address, {required()});
 }
 FormEntry CustomFormControl::otp()
 {
-    return entry("otp", {required()});
+    return entry(AccountControl::otp, {required()});
 }
 FormEntry CustomFormControl::role()
 {
-    return entry("role", {required()});
+    return entry(AccountControl::role, {required()});
 }
 FormEntry CustomFormControl::card()
 {
     // Optional: the library makes a number when none is given, and checks its form.
-    return entry("card", {});
+    return entry(AccountControl::card, {});
 }
 FormEntry CustomFormControl::startBorrowDate()
 {
-    return entry("start_date", {required()});
+    return entry(LendControl::startDate, {required()});
 }
 FormEntry CustomFormControl::returnBorrowDate()
 {
-    return entry("finish_date", {required()});
+    return entry(LendControl::finishDate, {required()});
 }
 FormEntry CustomFormControl::bookTitle()
 {
-    return entry(BookControl::title.data(), {required()});
+    return entry(BookControl::title, {required()});
 }
 FormEntry CustomFormControl::bookDescripiton()
 {
-    return entry(BookControl::description.data(), {required()});
+    return entry(BookControl::description, {required()});
 }
 FormEntry CustomFormControl::bookQuantity()
 {
-    return entry(BookControl::quantity.data(), {required()});
+    return entry(BookControl::quantity, {required()});
 }
 FormEntry CustomFormControl::bookIsbn()
 {
     // Optional: a book without a number keeps none.
-    return entry(BookControl::isbn.data(), {Validators::isbn()});
+    return entry(BookControl::isbn, {Validators::isbn()});
 }
 FormEntry CustomFormControl::bookPublishedAt()
 {
-    return entry(BookControl::publishedAt.data(), {required()});
+    return entry(BookControl::publishedAt, {required()});
 }
 FormEntry CustomFormControl::bookAuthors()
 {
-    return entry(BookControl::authors.data(), {required()});
+    return entry(BookControl::authors, {required()});
 }
 FormEntry CustomFormControl::bookCategories()
 {
-    return entry(BookControl::categories.data(), {required()});
+    return entry(BookControl::categories, {required()});
 }
 FormEntry CustomFormControl::bookPublishers()
 {
-    return entry(BookControl::publishers.data(), {required()});
+    return entry(BookControl::publishers, {required()});
 }
 FormEntry CustomFormControl::bookThumbnail()
 {
-    return entry(BookControl::thumbnail.data(), {required()});
+    return entry(BookControl::thumbnail, {required()});
 }
 FormEntry CustomFormControl::bookUpdateThumbnail()
 {
-    return entry(BookControl::thumbnail.data(), {});
+    return entry(BookControl::thumbnail, {});
 }
 FormEntry CustomFormControl::categoryName()
 {
-    return entry("category_name", {required()});
+    return entry(NameControl::category, {required()});
 }
 FormEntry CustomFormControl::authorName()
 {
-    return entry("author_name", {required()});
+    return entry(NameControl::author, {required()});
 }
 FormEntry CustomFormControl::publisherName()
 {
-    return entry("publisher_name", {required()});
+    return entry(NameControl::publisher, {required()});
 }
 FormEntry CustomFormControl::bookId()
 {
-    return entry("book_id", {required()});
+    return entry(LendControl::book, {required()});
 }
 FormEntry CustomFormControl::userId()
 {
-    return entry("user_id", {required()});
+    return entry(LendControl::user, {required()});
 }
 FormEntry CustomFormControl::returned()
 {
-    return entry("returned", {required()});
+    return entry(LendControl::returned, {required()});
 }

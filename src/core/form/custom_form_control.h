@@ -43,5 +43,5 @@ public:
     FormEntry returned();
 
 private:
-    FormEntry entry(const char* controlName, std::vector<Validator> validators);
+    FormEntry entry(QLatin1StringView controlName, std::vector<Validator> validators);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/form/account_controls.h"
 #include "core/form/form_control.h"
 
 #include <QObject>
@@ -28,9 +29,9 @@ public:
     // Clears every value and touched flag.
     void reset();
 
-    // "password" and "password_confirmation" must be equal.
-    static GroupCheck mustMatch(QString controlName = QStringLiteral("password"),
-        QString matchingName = QStringLiteral("password_confirmation"));
+    // The password and its confirmation must be equal.
+    static GroupCheck mustMatch(
+        QString controlName = AccountControl::password, QString matchingName = AccountControl::passwordConfirmation);
 
 Q_SIGNALS:
     void valueChanged();

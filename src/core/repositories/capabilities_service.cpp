@@ -12,6 +12,7 @@ LibraryCapabilities readCapabilities(const Reply& reply)
     offered.circulation = r.optionalInt("circulation").value_or(0);
     offered.holds = r.optionalInt("holds").value_or(0);
     offered.notices = r.optionalInt("notices").value_or(0);
+    offered.imports = r.optionalInt("import").value_or(0);
     return offered;
 }
 

@@ -8,10 +8,12 @@ struct LibraryCapabilities {
     int circulation = 0;  // copies with barcodes, the desk, cards
     int holds = 0;  // holds and renewals
     int notices = 0;  // reminders and the notice log
+    int imports = 0;  // books and readers imported from CSV in batches
 
     bool hasCirculation() const { return circulation > 0; }
     bool hasHolds() const { return holds > 0; }
     bool hasNotices() const { return notices > 0; }
+    bool hasImports() const { return imports > 0; }
     bool operator==(const LibraryCapabilities&) const = default;
 };
 

@@ -259,24 +259,27 @@ QCoro::Task<void> CirculationDesk::checkOut(const QString& barcode, const QStrin
 
 QCoro::Task<void> CirculationDesk::checkIn(const QString& barcode, const QString& title)
 {
+    return sendForItem(&DeskService::checkin, barcode, title, &CirculationDesk::checkedIn);
+}
+
+QCoro::Task<void> CirculationDesk::renew(const QString& barcode, const QString& title)
+{
+    return sendForItem(&DeskService::renew, barcode, title, &CirculationDesk::renewed);
+}
+
+// The strings are taken by value: a caller may pass a temporary, and the answer comes
+// after the statement that made it has ended.
+template <typename Reply>
+QCoro::Task<void> CirculationDesk::sendForItem(QCoro::Task<Reply> (DeskService::*request)(const QString&),
+    QString barcode, QString title, void (CirculationDesk::*answered)(const Reply&, const QString&, const QString&))
+{
     QPointer<CirculationDesk> alive(this);
     try {
-        auto returning = DeskService(m_settings).checkin(barcode);
-        CheckinResult result = co_await std::move(returning);
+        auto sending = (DeskService(m_settings).*request)(barcode);
+        const Reply reply = co_await std::move(sending);
         if (!alive)
             co_return;
-        DeskLine line;
-        line.kind = DeskLine::Kind::CheckedIn;
-        line.code = barcode;
-        line.title = titleOf(result.lend, title.isEmpty() ? barcode : title);
-        line.patron = nameOf(result.lend);
-        line.lateDays = result.lateDays;
-        line.readyHold = result.hold;
-        if (result.lend.user)
-            m_undoable.push_back(
-                {DeskLine::Kind::CheckedIn, barcode, patronKey(*result.lend.user), line.patron, line.title});
-        forgetLend(barcode);
-        add(std::move(line));
+        (this->*answered)(reply, barcode, title);
     } catch (const SessionEndedError&) {
         throw;
     } catch (const std::exception& e) {
@@ -286,38 +289,41 @@ QCoro::Task<void> CirculationDesk::checkIn(const QString& barcode, const QString
     }
 }
 
-QCoro::Task<void> CirculationDesk::renew(const QString& barcode, const QString& title)
+void CirculationDesk::checkedIn(const CheckinResult& result, const QString& barcode, const QString& title)
 {
-    QPointer<CirculationDesk> alive(this);
-    try {
-        auto renewing = DeskService(m_settings).renew(barcode);
-        Lend lend = co_await std::move(renewing);
-        if (!alive)
-            co_return;
-        DeskLine line;
-        line.kind = DeskLine::Kind::Renewed;
-        line.code = barcode;
-        line.title = titleOf(lend, title.isEmpty() ? barcode : title);
-        line.patron = nameOf(lend);
-        line.due = dueOf(lend);
-        if (m_patron) {
-            for (PatronLend& held : m_patron->lends)
-                if ((lend.id && held.lend.id == lend.id) || isLendOf(held, barcode)) {
-                    held.lend = lend;
-                    held.late = false;
-                    held.dueSoon = false;
-                }
-            m_patronChanged = true;
-            Q_EMIT patronChanged();
-        }
-        add(std::move(line));
-    } catch (const SessionEndedError&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (!alive)
-            co_return;
-        refuse(barcode, messageOf(e), title);
+    DeskLine line;
+    line.kind = DeskLine::Kind::CheckedIn;
+    line.code = barcode;
+    line.title = titleOf(result.lend, title.isEmpty() ? barcode : title);
+    line.patron = nameOf(result.lend);
+    line.lateDays = result.lateDays;
+    line.readyHold = result.hold;
+    if (result.lend.user)
+        m_undoable.push_back(
+            {DeskLine::Kind::CheckedIn, barcode, patronKey(*result.lend.user), line.patron, line.title});
+    forgetLend(barcode);
+    add(std::move(line));
+}
+
+void CirculationDesk::renewed(const Lend& lend, const QString& barcode, const QString& title)
+{
+    DeskLine line;
+    line.kind = DeskLine::Kind::Renewed;
+    line.code = barcode;
+    line.title = titleOf(lend, title.isEmpty() ? barcode : title);
+    line.patron = nameOf(lend);
+    line.due = dueOf(lend);
+    if (m_patron) {
+        for (PatronLend& held : m_patron->lends)
+            if ((lend.id && held.lend.id == lend.id) || isLendOf(held, barcode)) {
+                held.lend = lend;
+                held.late = false;
+                held.dueSoon = false;
+            }
+        m_patronChanged = true;
+        Q_EMIT patronChanged();
     }
+    add(std::move(line));
 }
 
 QCoro::Task<void> CirculationDesk::handleUndo()

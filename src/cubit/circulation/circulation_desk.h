@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+class DeskService;
+
 // One visit of the circulation desk: the patron in front of it, the mode, the results
 // of this visit (newest first) and what Ctrl+Z can take back.
 //
@@ -90,6 +92,13 @@ private:
     QCoro::Task<void> checkOut(const QString& barcode, const QString& title);
     QCoro::Task<void> checkIn(const QString& barcode, const QString& title);
     QCoro::Task<void> renew(const QString& barcode, const QString& title);
+    // Sends one request about an item: its answer goes to `answered`, its refusal becomes a
+    // refused line, an ended session goes on up to the queue.
+    template <typename Reply>
+    QCoro::Task<void> sendForItem(QCoro::Task<Reply> (DeskService::*request)(const QString&), QString barcode,
+        QString title, void (CirculationDesk::*answered)(const Reply&, const QString&, const QString&));
+    void checkedIn(const CheckinResult& result, const QString& barcode, const QString& title);
+    void renewed(const Lend& lend, const QString& barcode, const QString& title);
     QCoro::Task<void> loadPolicy();
     void makeCurrent(PatronAtDesk patron);
     void add(DeskLine line);

@@ -116,6 +116,7 @@ const char* const rules =
     "QLabel#fieldMessage { color: @danger; font-size: @font.small; }"
     "QLabel#addressOutcome { color: @text; }"
     "QLabel#addressOutcome[problem=\"true\"] { color: @danger; }"
+    "QLabel#importMessage[problem=\"true\"] { color: @danger; }"
     "QToolButton#calendarButton { color: @fieldIcon; border: none; background: transparent; }"
     "QFrame#searchMenu { background: @menuBackground; border: 1px solid @menuBorder; border-radius: @radius.card; }"
     "SearchBar QLineEdit#searchField { background: @searchField; color: @text; border: none;"
@@ -171,6 +172,7 @@ const char* const rules =
     // Headings, notes and lines on screens
     "QLabel#lendHeading { font-size: @font.pageHeading; font-weight: bold; color: @text; }"
     "QLabel#notFoundTitle { font-size: @font.title; font-weight: 600; }"
+    "QLabel#importHeading { font-size: @font.heading; font-weight: 600; }"
     "QLabel#borrowReason { color: @textMuted; font-size: @font.body; }"
     "QLabel#leaveBlankNote { color: @leaveBlank; font-size: @font.leaveBlank; }"
     "QLabel[role=\"attention\"] { background: @attention; color: @attentionText; border-radius: @radius.card;"

@@ -1,5 +1,6 @@
 #include "ui/pages/auth/forgot_page.h"
 
+#include "core/form/account_controls.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
@@ -32,23 +33,23 @@ ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
     auto* grid = new ResponsiveGridRow(fields);
     grid->setCellAlignment(Qt::AlignTop);
     auto* email = new CustomTextField(*m_form,
-        {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline},
+        {.label = QStringLiteral("Email"), .controlName = AccountControl::email, .icon = MaterialIcon::mailOutline},
         fields);
     gapRightFromTablet(email, 8);
     m_sendOtp = wideButton(QStringLiteral("Send OTP"), fields);
     m_sendOtp->setFixedHeight(59);
     auto* otp = new CustomTextField(*m_form,
-        {.label = QStringLiteral("OTP"), .controlName = QStringLiteral("otp"), .icon = MaterialIcon::lock}, fields);
+        {.label = QStringLiteral("OTP"), .controlName = AccountControl::otp, .icon = MaterialIcon::lock}, fields);
     auto* password = new CustomTextField(*m_form,
         {.label = QStringLiteral("Password"),
-            .controlName = QStringLiteral("password"),
+            .controlName = AccountControl::password,
             .icon = MaterialIcon::key,
             .obscure = true},
         fields);
     gapRightFromTablet(password, 8);
     auto* confirmation = new CustomTextField(*m_form,
         {.label = QStringLiteral("Confirm Password"),
-            .controlName = QStringLiteral("password_confirmation"),
+            .controlName = AccountControl::passwordConfirmation,
             .icon = MaterialIcon::key,
             .obscure = true},
         fields);
@@ -74,7 +75,7 @@ ForgotPage::ForgotPage(const AppContext& context, QWidget* parent)
 
 void ForgotPage::sendOtp()
 {
-    FormControl* email = m_form->control(QStringLiteral("email"));
+    FormControl* email = m_form->control(AccountControl::email);
     email->markAsTouched();
     if (!email->valid())
         return;
@@ -86,9 +87,9 @@ void ForgotPage::resetPassword()
     m_form->markAllAsTouched();
     if (!m_form->valid())
         return;
-    const QString password = m_form->control(QStringLiteral("password"))->text().trimmed();
-    m_auth.resetPassword(m_form->control(QStringLiteral("email"))->text().trimmed(),
-        m_form->control(QStringLiteral("otp"))->text().trimmed(), password, password);
+    const QString password = m_form->control(AccountControl::password)->text().trimmed();
+    m_auth.resetPassword(m_form->control(AccountControl::email)->text().trimmed(),
+        m_form->control(AccountControl::otp)->text().trimmed(), password, password);
 }
 
 void ForgotPage::react(const AuthenticationState& state)

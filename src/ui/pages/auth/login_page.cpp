@@ -1,5 +1,6 @@
 #include "ui/pages/auth/login_page.h"
 
+#include "core/form/account_controls.h"
 #include "core/form/custom_form_control.h"
 #include "core/repositories/auth_service.h"
 #include "cubit/holder_scope.h"
@@ -29,11 +30,11 @@ LoginPage::LoginPage(const AppContext& context, QWidget* parent)
     m_form = new FormGroup({catalogue.email(), catalogue.password()}, {}, this);
 
     auto* email = new CustomTextField(*m_form,
-        {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mailOutline},
+        {.label = QStringLiteral("Email"), .controlName = AccountControl::email, .icon = MaterialIcon::mailOutline},
         card());
     auto* password = new CustomTextField(*m_form,
         {.label = QStringLiteral("Password"),
-            .controlName = QStringLiteral("password"),
+            .controlName = AccountControl::password,
             .icon = MaterialIcon::key,
             .obscure = true},
         card());
@@ -66,8 +67,8 @@ void LoginPage::signIn()
     m_form->markAllAsTouched();
     if (!m_form->valid())
         return;
-    m_auth.login(m_form->control(QStringLiteral("email"))->text().trimmed(),
-        m_form->control(QStringLiteral("password"))->text().trimmed());
+    m_auth.login(m_form->control(AccountControl::email)->text().trimmed(),
+        m_form->control(AccountControl::password)->text().trimmed());
 }
 
 void LoginPage::react(const AuthenticationState& state)

@@ -1,5 +1,6 @@
 #include "ui/pages/auth/register_page.h"
 
+#include "core/form/account_controls.h"
 #include "core/form/custom_form_control.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
@@ -46,24 +47,24 @@ RegisterPage::RegisterPage(const AppContext& context, QWidget* parent)
     auto* fields = new QWidget(card());
     auto* grid = new ResponsiveGridRow(fields);
     auto* name = new CustomTextField(*m_form,
-        {.label = QStringLiteral("Name"), .controlName = QStringLiteral("name"), .icon = MaterialIcon::person}, fields);
+        {.label = QStringLiteral("Name"), .controlName = AccountControl::name, .icon = MaterialIcon::person}, fields);
     auto* email = new CustomTextField(*m_form,
-        {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email"), .icon = MaterialIcon::mail}, fields);
+        {.label = QStringLiteral("Email"), .controlName = AccountControl::email, .icon = MaterialIcon::mail}, fields);
     auto* password = new CustomTextField(*m_form,
         {.label = QStringLiteral("Password"),
-            .controlName = QStringLiteral("password"),
+            .controlName = AccountControl::password,
             .icon = MaterialIcon::lock,
             .obscure = true},
         fields);
     auto* confirmation = new CustomTextField(*m_form,
         {.label = QStringLiteral("Confirm Password"),
-            .controlName = QStringLiteral("password_confirmation"),
+            .controlName = AccountControl::passwordConfirmation,
             .icon = MaterialIcon::lock,
             .obscure = true},
         fields);
     auto* address = new CustomTextField(*m_form,
         {.label = QStringLiteral("Address"),
-            .controlName = QStringLiteral("address"),
+            .controlName = AccountControl::address,
             .icon = MaterialIcon::locationPin,
             .maxLines = 3},
         fields);
@@ -102,10 +103,10 @@ void RegisterPage::submit()
     if (!m_form->valid())
         return;
     User user;
-    user.name = m_form->control(QStringLiteral("name"))->text().trimmed();
-    user.email = m_form->control(QStringLiteral("email"))->text().trimmed();
-    user.address = m_form->control(QStringLiteral("address"))->text().trimmed();
-    const QString password = m_form->control(QStringLiteral("password"))->text().trimmed();
+    user.name = m_form->control(AccountControl::name)->text().trimmed();
+    user.email = m_form->control(AccountControl::email)->text().trimmed();
+    user.address = m_form->control(AccountControl::address)->text().trimmed();
+    const QString password = m_form->control(AccountControl::password)->text().trimmed();
     // The form is valid only when both passwords are equal.
     m_auth.registerUser(password, password, user);
 }

@@ -1,8 +1,10 @@
 #include "ui/pages/admin/category/name_form_kinds.h"
 
 #include "core/form/custom_form_control.h"
+#include "core/form/name_controls.h"
 #include "cubit/holder_scope.h"
 #include "ui/pages/admin/form/holder_link.h"
+#include "ui/pages/admin/form/record_fields.h"
 
 namespace {
 
@@ -10,21 +12,19 @@ namespace {
 template <class Cubit> void bindHolder(NameFormKind& kind)
 {
     using Record = typename Cubit::Record;
-    auto record = [](const QString& name) {
-        Record r;
-        r.name = name;
-        return r;
-    };
-    kind.load = [](AdminFormScreen* screen, HolderScope& holders, const QString& slug,
-                    std::function<void(const std::optional<QString>&)> onName) {
+    const RecordFields<Record> fields{textField<Record>(kind.controlName, &Record::name)};
+    kind.fieldControls = controlNamesOf(fields);
+    kind.load = [fields](AdminFormScreen* screen, HolderScope& holders, const QString& slug) {
         loadRecord(
-            screen, holders.get<Cubit>(), slug, [onName](const Record& loaded) { onName(loaded.name); }, true);
+            screen, holders.get<Cubit>(), slug,
+            // A record without a name leaves the field empty.
+            [screen, fields](const Record& loaded) { writeRecord(*screen->form(), fields, loaded); }, true);
     };
-    kind.store = [record](AdminFormScreen* screen, HolderScope& holders, const QString& name) {
-        saveRecord<Cubit>(screen, holders.get<Cubit>().store(record(name)));
+    kind.store = [fields](AdminFormScreen* screen, HolderScope& holders) {
+        saveRecord<Cubit>(screen, holders.get<Cubit>().store(readRecord(*screen->form(), fields)));
     };
-    kind.update = [record](AdminFormScreen* screen, HolderScope& holders, const QString& name, const QString& slug) {
-        saveRecord<Cubit>(screen, holders.get<Cubit>().update(record(name), slug));
+    kind.update = [fields](AdminFormScreen* screen, HolderScope& holders, const QString& slug) {
+        saveRecord<Cubit>(screen, holders.get<Cubit>().update(readRecord(*screen->form(), fields), slug));
     };
 }
 
@@ -42,7 +42,7 @@ const NameFormKind& nameFormKind(NameKind kind)
         .createTitle = QStringLiteral("Add Category to Library"),
         .editTitle = QStringLiteral("Edit Category"),
         .entry = &CustomFormControl::categoryName,
-        .controlName = QStringLiteral("category_name"),
+        .controlName = NameControl::category,
         .createdText = QStringLiteral("Category Added Successfully"),
         .updatedText = QStringLiteral("Category Updated Successfully"),
         .listPath = QStringLiteral("/admin/categories"),
@@ -51,7 +51,7 @@ const NameFormKind& nameFormKind(NameKind kind)
         .createTitle = QStringLiteral("Add Author to Library"),
         .editTitle = QStringLiteral("Edit Author"),
         .entry = &CustomFormControl::authorName,
-        .controlName = QStringLiteral("author_name"),
+        .controlName = NameControl::author,
         .createdText = QStringLiteral("Author Added Successfully"),
         .updatedText = QStringLiteral("Author Updated Successfully"),
         .listPath = QStringLiteral("/admin/authors"),
@@ -60,7 +60,7 @@ const NameFormKind& nameFormKind(NameKind kind)
         .createTitle = QStringLiteral("Add Publisher to Library"),
         .editTitle = QStringLiteral("Edit Publisher"),
         .entry = &CustomFormControl::publisherName,
-        .controlName = QStringLiteral("publisher_name"),
+        .controlName = NameControl::publisher,
         .createdText = QStringLiteral("Publisher Added Successfully"),
         .updatedText = QStringLiteral("Publisher Updated Successfully"),
         .listPath = QStringLiteral("/admin/publishers"),

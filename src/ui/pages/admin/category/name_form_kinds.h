@@ -2,9 +2,10 @@
 
 #include "core/form/form_group.h"
 
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 #include <functional>
-#include <optional>
 
 class AdminFormScreen;
 class CustomFormControl;
@@ -13,23 +14,26 @@ class HolderScope;
 // The three kinds of record that the administrator knows by their name alone.
 enum class NameKind { Category, Author, Publisher };
 
-// What one kind's pair of name forms needs: texts, paths, the catalogue entry and
-// the calls into the kind's holder.
+// What one kind's pair of name forms needs: texts, paths, the catalogue entry, its
+// control's name (NameControl) and the calls into the kind's holder. The calls fill
+// the screen's form from the record and read the record back through the kind's
+// field table: the record's name in that control.
 struct NameFormKind {
     QString createTitle;
     QString editTitle;
     FormEntry (CustomFormControl::*entry)();
-    QString controlName;
+    QLatin1StringView controlName;
     QString createdText;
     QString updatedText;
     QString listPath;
 
-    // The record named by `slug` loads for `screen`, which gets its name (when it has one).
-    std::function<void(AdminFormScreen* screen, HolderScope&, const QString& slug,
-        std::function<void(const std::optional<QString>&)> onName)>
-        load;
-    std::function<void(AdminFormScreen* screen, HolderScope&, const QString& name)> store;
-    std::function<void(AdminFormScreen* screen, HolderScope&, const QString& name, const QString& slug)> update;
+    // The controls its field table shows the record in (controlNamesOf).
+    QStringList fieldControls;
+    // The record named by `slug` loads into `screen`'s form.
+    std::function<void(AdminFormScreen* screen, HolderScope&, const QString& slug)> load;
+    // The record as `screen`'s form holds it is stored, or updated under `slug`.
+    std::function<void(AdminFormScreen* screen, HolderScope&)> store;
+    std::function<void(AdminFormScreen* screen, HolderScope&, const QString& slug)> update;
 };
 
 const NameFormKind& nameFormKind(NameKind kind);

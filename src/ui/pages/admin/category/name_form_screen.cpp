@@ -36,18 +36,13 @@ NameFormScreen::NameFormScreen(const AppContext& context, NameKind kind, FormMod
 
 void NameFormScreen::load()
 {
-    m_kind.load(this, context().holders(), m_slug, [this](const std::optional<QString>& loaded) {
-        // A record without a name leaves the field empty.
-        if (loaded)
-            form()->control(m_kind.controlName)->setValue(*loaded);
-    });
+    m_kind.load(this, context().holders(), m_slug);
 }
 
 void NameFormScreen::submit()
 {
-    const QString name = form()->control(m_kind.controlName)->text().trimmed();
     if (m_mode == FormMode::Create)
-        m_kind.store(this, context().holders(), name);
+        m_kind.store(this, context().holders());
     else
-        m_kind.update(this, context().holders(), name, m_slug);
+        m_kind.update(this, context().holders(), m_slug);
 }

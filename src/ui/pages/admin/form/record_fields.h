@@ -3,6 +3,7 @@
 #include "core/form/form_group.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,13 +15,22 @@
 template <class Record> struct RecordField {
     QString controlName;
     // The control's value for the record; nothing when the record does not carry the
-    // field (the control is then left as it is).
+    // field (the control is then left as the form made it: empty).
     std::function<std::optional<FormValue>(const Record&)> write;
     // Sets the record's field from the control.
     std::function<void(const FormControl&, Record&)> read;
 };
 
 template <class Record> using RecordFields = std::vector<RecordField<Record>>;
+
+// The names of the controls the fields are shown in, in the table's order.
+template <class Record> QStringList controlNamesOf(const RecordFields<Record>& fields)
+{
+    QStringList names;
+    for (const RecordField<Record>& field : fields)
+        names.append(field.controlName);
+    return names;
+}
 
 // Writes each field the record carries into its control.
 template <class Record> void writeRecord(FormGroup& form, const RecordFields<Record>& fields, const Record& record)

@@ -134,6 +134,7 @@ const std::vector<AdminKind>& adminKinds()
                     .nameField = field::title,
                     .deleteSuffix = QStringLiteral("?"),
                     .printsLabels = true,
+                    .imports = ImportRows::Kind::Books,
                 },
                 bookColumns()),
             .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
@@ -205,6 +206,7 @@ const std::vector<AdminKind>& adminKinds()
                     .nameField = field::name,
                     .deleteSuffix = QStringLiteral("?"),
                     .circulationFields = {field::card},
+                    .imports = ImportRows::Kind::Users,
                 },
                 userColumns()),
             .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {

@@ -1,11 +1,12 @@
 #include "ui/pages/admin/lend/lend_form_screen.h"
 
 #include "core/form/custom_form_control.h"
+#include "core/form/lend_controls.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/form/holder_link.h"
 #include "ui/pages/admin/form/item_loaders.h"
-#include "ui/pages/admin/form/item_text.h"
+#include "ui/pages/admin/lend/lend_fields.h"
 #include "ui/widgets/custom_field/custom_date_field.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 
@@ -14,11 +15,6 @@ namespace {
 GridSpan fromMedium(int span)
 {
     return GridSpan{12, std::nullopt, span};
-}
-
-std::optional<DateTime> parsedDate(const std::optional<QString>& text)
-{
-    return text ? DateTime::parse(*text) : std::nullopt;
 }
 
 }  // namespace
@@ -40,11 +36,11 @@ LendFormScreen::LendFormScreen(const AppContext& context, FormMode mode, std::op
 
     const ServiceSettings& settings = context.holders().settings();
     QWidget* area = fieldArea();
-    auto select = [this, area](const char* label, const char* controlName, const char* hint, ItemLoader loader,
+    auto select = [this, area](const char* label, QLatin1StringView controlName, const char* hint, ItemLoader loader,
                       bool searchesService) {
         return new CustomSearchField(*form(),
             {.label = QString::fromUtf8(label),
-                .controlName = QString::fromLatin1(controlName),
+                .controlName = controlName,
                 .hint = QString::fromUtf8(hint),
                 .loader = std::move(loader),
                 .single = true,
@@ -52,14 +48,14 @@ LendFormScreen::LendFormScreen(const AppContext& context, FormMode mode, std::op
             area);
     };
     addCell(new CustomDateField(
-                *form(), {.label = QStringLiteral("Start From"), .controlName = QStringLiteral("start_date")}, area),
+                *form(), {.label = QStringLiteral("Start From"), .controlName = LendControl::startDate}, area),
         fromMedium(6));
     addCell(new CustomDateField(
-                *form(), {.label = QStringLiteral("Return At"), .controlName = QStringLiteral("finish_date")}, area),
+                *form(), {.label = QStringLiteral("Return At"), .controlName = LendControl::finishDate}, area),
         fromMedium(6));
-    addCell(select("User", "user_id", "Select User", ItemLoaders::users(settings), true), fromMedium(6));
-    addCell(select("Book", "book_id", "Select Book", ItemLoaders::books(settings), true), fromMedium(6));
-    addCell(select("Returned?", "returned", "Select Returned", ItemLoaders::yesNo(), false), fromMedium(3));
+    addCell(select("User", LendControl::user, "Select User", ItemLoaders::users(settings), true), fromMedium(6));
+    addCell(select("Book", LendControl::book, "Select Book", ItemLoaders::books(settings), true), fromMedium(6));
+    addCell(select("Returned?", LendControl::returned, "Select Returned", ItemLoaders::yesNo(), false), fromMedium(3));
     addSpacer(GridSpan{0, std::nullopt, 6});
     addSaveButton(fromMedium(3));
 
@@ -77,41 +73,12 @@ void LendFormScreen::load()
 void LendFormScreen::fill(const Lend& lend)
 {
     // A field the lend does not carry, or a date that does not read, stays empty.
-    auto set = [this](const char* name, const auto& value) {
-        if (value)
-            form()->control(QString::fromLatin1(name))->setValue(*value);
-    };
-    set("start_date", parsedDate(lend.startDate));
-    set("finish_date", parsedDate(lend.finishDate));
-    if (lend.user)
-        set("user_id", std::optional(ItemText::of(lend.user->id, lend.user->name)));
-    if (lend.book)
-        set("book_id", std::optional(ItemText::of(lend.book->id, lend.book->title)));
-    if (lend.returned)
-        set("returned", std::optional(*lend.returned ? QStringLiteral("Yes") : QStringLiteral("No")));
+    writeRecord(*form(), lendFields(), lend);
 }
 
 void LendFormScreen::submit()
 {
-    auto text = [this](const char* name) { return form()->control(QString::fromLatin1(name))->text(); };
-    auto dateText = [this](const char* name) -> std::optional<QString> {
-        if (const auto* day = std::get_if<DateTime>(&form()->control(QString::fromLatin1(name))->value()))
-            return day->toText();
-        return std::nullopt;
-    };
-    User user;
-    user.id = ItemText::id(text("user_id"));
-    user.name = ItemText::name(text("user_id"));
-    Book book;
-    book.id = ItemText::id(text("book_id"));
-    book.title = ItemText::name(text("book_id"));
-    Lend lend;
-    lend.startDate = dateText("start_date");
-    lend.finishDate = dateText("finish_date");
-    lend.returned = text("returned") == QStringLiteral("Yes");
-    lend.book = book;
-    lend.user = user;
-
+    const Lend lend = readRecord(*form(), lendFields());
     AdminLendCubit& holder = context().holders().get<AdminLendCubit>();
     if (m_mode == FormMode::Create)
         saveRecord<AdminLendCubit>(this, holder.store(lend));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/csv/import_rows.h"
 #include "core/service/service_settings.h"
 #include "ui/list_output/list_source.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
@@ -9,6 +10,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 // The field keys of the administration rows, for the pages that read cells back.
 namespace AdminField {
@@ -68,6 +70,9 @@ struct AdminListDefinition {
     // Books: a "Print labels…" button beside the add button (where the library has copies)
     // opens the window that picks the copies of many books at once.
     bool printsLabels = false;
+    // Books and users: an "Import CSV…" button beside the export (for an administrator,
+    // where the library takes imports) opens the import window for this kind of rows.
+    std::optional<ImportRows::Kind> imports = std::nullopt;
 
     // The requests, each made with a wrapper of its own; each fails with the user message.
     std::function<QCoro::Task<DatatableResponse>(ServiceSettings, int page)> fetch;

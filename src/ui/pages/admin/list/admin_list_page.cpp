@@ -6,9 +6,11 @@
 #include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
+#include "ui/context/account_session.h"
 #include "ui/context/app_context.h"
 #include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/books/label_copies_window.h"
+#include "ui/pages/admin/import/import_window.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
@@ -87,6 +89,17 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     QWidget* searchFrame = makeSearchFrame(m_search, this);
     controls->addWidget(searchFrame, 1);
     controls->addWidget(m_output);
+    if (m_definition.imports) {
+        m_import = new QPushButton(QStringLiteral("Import CSV…"), this);
+        m_import->setObjectName(QStringLiteral("importButton"));
+        m_import->setToolTip(QStringLiteral("Adds the rows of a CSV file to the library, after a dry run if you like"));
+        m_import->setCursor(Qt::PointingHandCursor);
+        m_import->setFixedHeight(shell::listControlHeight);
+        m_import->hide();
+        Theme::style::setRole(*m_import, Theme::style::Role::neutral);
+        connect(m_import, &QPushButton::clicked, this, &AdminListPage::openImport);
+        controls->addWidget(m_import);
+    }
     if (m_definition.printsLabels && context.holders().get<CapabilitiesCubit>().hasCirculation()) {
         m_printLabels = new QPushButton(QStringLiteral("Print labels…"), this);
         m_printLabels->setObjectName(QStringLiteral("printLabelsButton"));
@@ -109,15 +122,55 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
     // The search box is seen before the add button (it joined the window after it).
     QWidget::setTabOrder(m_search, m_output->exportButton());
     QWidget::setTabOrder(m_output->exportButton(), m_output->printButton());
-    QWidget::setTabOrder(m_output->printButton(), m_add);
-    if (m_printLabels) {
-        QWidget::setTabOrder(m_output->printButton(), m_printLabels);
-        QWidget::setTabOrder(m_printLabels, m_add);
+    QWidget* beforeAdd = m_output->printButton();
+    for (QWidget* next : {static_cast<QWidget*>(m_import), static_cast<QWidget*>(m_printLabels)}) {
+        if (next) {
+            QWidget::setTabOrder(beforeAdd, next);
+            beforeAdd = next;
+        }
     }
+    QWidget::setTabOrder(beforeAdd, m_add);
 
     m_table = makeTable();
     body()->addWidget(m_table, 1);
     followCapabilities();
+    followImports();
+}
+
+void AdminListPage::followImports()
+{
+    if (!m_import)
+        return;
+    CapabilitiesCubit& offered = context().holders().get<CapabilitiesCubit>();
+    const auto refresh = [this, &offered] { m_import->setVisible(m_signedInAdmin && offered.offered().hasImports()); };
+    connect(&offered, &CubitBase::stateChanged, this, refresh);
+    m_account.run(
+        this, context().account().storedUser(),
+        [this, refresh](const std::optional<User>& user) {
+            m_signedInAdmin = user && user->isAdmin();
+            refresh();
+        },
+        [](const QString&) {});
+    offered.ensureKnown();
+}
+
+void AdminListPage::openImport()
+{
+    if (!m_definition.imports)
+        return;
+    if (!m_importWindow) {
+        m_importWindow = new ImportWindow({.kind = *m_definition.imports,
+                                              .settings = m_settings,
+                                              .afterImport =
+                                                  [page = QPointer(this)] {
+                                                      if (page)
+                                                          page->reload();
+                                                  }},
+            window());
+    }
+    m_importWindow->show();
+    m_importWindow->raise();
+    m_importWindow->activateWindow();
 }
 
 CustomDatatable* AdminListPage::makeTable()

@@ -5,11 +5,13 @@
 #include "ui/context/desk_screen.h"
 #include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/admin_inner_screen.h"
+#include "ui/pages/admin/import/import_window.h"
 #include "ui/pages/admin/list/admin_list_definition.h"
 
 struct AdminKind;
 
 #include <QCoroTask>
+#include <QPointer>
 #include <memory>
 
 class CustomDatatable;
@@ -41,6 +43,12 @@ public:
     // Books, where the library has copies; else null.
     QPushButton* printLabelsButton() const { return m_printLabels; }
     ListOutputBar* outputBar() const { return m_output; }
+    // Books and users, for an administrator where the library takes imports; else null
+    // or hidden.
+    QPushButton* importButton() const { return m_import; }
+    // The import window this page opened, while it is open.
+    ImportWindow* importWindow() const { return m_importWindow; }
+    void openImport();
     // The list as shown, for exporting and printing it whole: the search shown (not
     // the box's 1 or 2 letters), the columns shown and the filter row.
     ListSource listSource() const;
@@ -62,6 +70,9 @@ private:
     CustomDatatable* makeTable();
     // The circulation columns appear when the library's answer brings them.
     void followCapabilities();
+    // "Import CSV…" shows once the library says it takes imports and the signed-in
+    // person is an administrator.
+    void followImports();
     std::optional<ListOutputBar::Narrowed> narrowedOutput();
     // The table's next page: of the whole list, or of the search shown.
     QCoro::Task<DatatableResponse> nextPage();
@@ -88,6 +99,10 @@ private:
     QLineEdit* m_search;
     QPushButton* m_add;
     QPushButton* m_printLabels = nullptr;
+    QPushButton* m_import = nullptr;
+    QPointer<ImportWindow> m_importWindow;
+    bool m_signedInAdmin = false;
+    CallGuard m_account;
     ListOutputBar* m_output;
     int m_pageCounter = 1;
     // Searches and reloads are not coordinated with each other: only the newest one

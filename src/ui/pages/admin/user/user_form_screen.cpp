@@ -1,13 +1,13 @@
 #include "ui/pages/admin/user/user_form_screen.h"
 
+#include "core/form/account_controls.h"
 #include "core/form/custom_form_control.h"
-#include "core/helper/string_extension.h"
 #include "cubit/capabilities/capabilities_cubit.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/pages/admin/form/holder_link.h"
 #include "ui/pages/admin/form/item_loaders.h"
-#include "ui/pages/admin/form/item_text.h"
+#include "ui/pages/admin/user/user_fields.h"
 #include "ui/print/print_dialogs.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
@@ -55,24 +55,24 @@ UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString
     const QString star = create ? QString() : QStringLiteral("*");
     QWidget* area = fieldArea();
     auto* name
-        = new CustomTextField(*form(), {.label = QStringLiteral("Name"), .controlName = QStringLiteral("name")}, area);
-    auto* email = new CustomTextField(
-        *form(), {.label = QStringLiteral("Email"), .controlName = QStringLiteral("email")}, area);
+        = new CustomTextField(*form(), {.label = QStringLiteral("Name"), .controlName = AccountControl::name}, area);
+    auto* email
+        = new CustomTextField(*form(), {.label = QStringLiteral("Email"), .controlName = AccountControl::email}, area);
     auto* role = new CustomSearchField(*form(),
         {.label = QStringLiteral("Role"),
-            .controlName = QStringLiteral("role"),
+            .controlName = AccountControl::role,
             .hint = QStringLiteral("Select Role"),
             .loader = ItemLoaders::roles(context.holders().settings()),
             .single = true},
         area);
     auto* address = new CustomTextField(*form(),
-        {.label = QStringLiteral("Address"), .controlName = QStringLiteral("address"), .minLines = 3, .maxLines = 5},
+        {.label = QStringLiteral("Address"), .controlName = AccountControl::address, .minLines = 3, .maxLines = 5},
         area);
     auto* password = new CustomTextField(*form(),
-        {.label = QStringLiteral("Password") + star, .controlName = QStringLiteral("password"), .obscure = true}, area);
+        {.label = QStringLiteral("Password") + star, .controlName = AccountControl::password, .obscure = true}, area);
     auto* confirmation = new CustomTextField(*form(),
         {.label = QStringLiteral("Password Confirmation") + star,
-            .controlName = QStringLiteral("password_confirmation"),
+            .controlName = AccountControl::passwordConfirmation,
             .obscure = true},
         area);
     for (auto* line : {name, email, password, confirmation})
@@ -110,7 +110,7 @@ void UserFormScreen::addCardField(QWidget* after, QWidget* before)
     if (m_card)
         return;
     auto* card = new CustomTextField(
-        *form(), {.label = QStringLiteral("Card number"), .controlName = QStringLiteral("card")}, fieldArea());
+        *form(), {.label = QStringLiteral("Card number"), .controlName = AccountControl::card}, fieldArea());
     connect(card, &CustomTextField::submitted, this, &AdminFormScreen::store);
     m_card = card;
     QWidget::setTabOrder(after, card);
@@ -136,13 +136,13 @@ void UserFormScreen::addCardField(QWidget* after, QWidget* before)
 
 void UserFormScreen::printCard()
 {
-    const QString card = form()->control(QStringLiteral("card"))->text().trimmed();
-    if (card.isEmpty()) {
+    const User user = readRecord(*form(), userFields());
+    if (!user.card) {
         QMessageBox::information(window(), QStringLiteral("Print card"),
             QStringLiteral("This user has no card number yet: save the form and the library gives one."));
         return;
     }
-    PrintDialogs::cards(window(), {{card, form()->control(QStringLiteral("name"))->text().trimmed()}});
+    PrintDialogs::cards(window(), {{*user.card, user.name.value_or(QString())}});
 }
 
 void UserFormScreen::load()
@@ -155,44 +155,24 @@ void UserFormScreen::load()
 void UserFormScreen::fill(const User& user)
 {
     // A field the user record does not carry stays empty.
-    auto set = [this](const char* name, const std::optional<QString>& value) {
-        if (value)
-            form()->control(QString::fromLatin1(name))->setValue(*value);
-    };
-    set("name", user.name);
-    set("email", user.email);
-    set("address", user.address);
-    set("card", user.card);
-    if (user.role)
-        set("role",
-            ItemText::of(
-                user.role->id, user.role->name ? std::optional(toCapitalized(*user.role->name)) : std::nullopt));
+    writeRecord(*form(), userFields(), user);
 }
 
 void UserFormScreen::submit()
 {
-    auto text = [this](const char* name) { return form()->control(QString::fromLatin1(name))->text(); };
-    const QString roleItem = text("role");
-    Role role;
-    role.id = ItemText::id(roleItem);
-    role.name = ItemText::name(roleItem);
-    User user;
-    user.name = text("name").trimmed();
-    user.email = text("email").trimmed();
-    user.address = text("address").trimmed();
-    user.role = role;
-    // Left blank, a new user gets a number the library makes and an edited one keeps theirs.
-    if (const QString card = text("card").trimmed(); m_card && !card.isEmpty())
-        user.card = card;
+    User user = readRecord(*form(), userFields());
+    // A library without cards shows no card field: nothing of it is sent.
+    if (!m_card)
+        user.card.reset();
 
     AdminUserCubit& holder = context().holders().get<AdminUserCubit>();
+    const FormControl& password = *form()->control(AccountControl::password);
     if (m_mode == FormMode::Create) {
         // The form is valid only when the confirmation equals the password.
-        const QString password = text("password");
-        saveRecord<AdminUserCubit>(this, holder.store(password, password, user));
+        saveRecord<AdminUserCubit>(this, holder.store(password.text(), password.text(), user));
     } else {
         saveRecord<AdminUserCubit>(this,
-            holder.update(m_id.toInt(), typed(*form()->control(QStringLiteral("password"))),
-                typed(*form()->control(QStringLiteral("password_confirmation"))), user));
+            holder.update(
+                m_id.toInt(), typed(password), typed(*form()->control(AccountControl::passwordConfirmation)), user));
     }
 }

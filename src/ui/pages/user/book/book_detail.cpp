@@ -2,6 +2,7 @@
 
 #include "core/form/custom_form_control.h"
 #include "core/form/form_control.h"
+#include "core/form/lend_controls.h"
 #include "core/helper/shelf_text.h"
 #include "cubit/holder_scope.h"
 #include "routes/router.h"
@@ -338,7 +339,7 @@ void BookDetail::openBorrowDialog()
         return;
     // "Ok" with a date missing stays open and lets the fields say what is missing.
     m_dialog = new QuestionDialog(window(), {.acceptIf = [this] {
-        FormControl* finish = m_form->control(QStringLiteral("finish_date"));
+        FormControl* finish = m_form->control(LendControl::finishDate);
         finish->removeError(returnAfterStartError);
         if (m_form->valid() && returnsAfterStart())
             return true;
@@ -362,11 +363,9 @@ void BookDetail::openBorrowDialog()
     const QDateTime now = QDateTime::currentDateTime();
     const DateTime earliest(now.date(), now.time().hour(), now.time().minute(), now.time().second(), 0, false);
     body->addWidget(new CustomDateField(*m_form,
-        {.label = tr("Start From"), .controlName = QStringLiteral("start_date"), .earliest = earliest},
-        m_dialog->panel()));
+        {.label = tr("Start From"), .controlName = LendControl::startDate, .earliest = earliest}, m_dialog->panel()));
     body->addWidget(new CustomDateField(*m_form,
-        {.label = tr("Return At"), .controlName = QStringLiteral("finish_date"), .earliest = earliest},
-        m_dialog->panel()));
+        {.label = tr("Return At"), .controlName = LendControl::finishDate, .earliest = earliest}, m_dialog->panel()));
     connect(m_dialog, &QuestionDialog::rejected, this, [this] { m_form->reset(); });
     connect(m_dialog, &QuestionDialog::accepted, this, &BookDetail::borrow);
     m_dialog->open();
@@ -374,15 +373,15 @@ void BookDetail::openBorrowDialog()
 
 bool BookDetail::returnsAfterStart() const
 {
-    const auto* start = std::get_if<DateTime>(&m_form->control(QStringLiteral("start_date"))->value());
-    const auto* finish = std::get_if<DateTime>(&m_form->control(QStringLiteral("finish_date"))->value());
+    const auto* start = std::get_if<DateTime>(&m_form->control(LendControl::startDate)->value());
+    const auto* finish = std::get_if<DateTime>(&m_form->control(LendControl::finishDate)->value());
     return start && finish && finish->date() > start->date();
 }
 
 void BookDetail::borrow()
 {
-    const auto* start = std::get_if<DateTime>(&m_form->control(QStringLiteral("start_date"))->value());
-    const auto* finish = std::get_if<DateTime>(&m_form->control(QStringLiteral("finish_date"))->value());
+    const auto* start = std::get_if<DateTime>(&m_form->control(LendControl::startDate)->value());
+    const auto* finish = std::get_if<DateTime>(&m_form->control(LendControl::finishDate)->value());
     if (!start || !finish)
         return;
     Lend lend;
