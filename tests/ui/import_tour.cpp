@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,6 +33,8 @@ int main(int argc, char** argv)
     journey::Journey trip(journey::laptop);
     trip.signInAsAdmin();
     for (const QString& list : {QStringLiteral("Books"), QStringLiteral("Users")}) {
+        trip.resize(journey::laptop);  // the sidebar shows its items
+        QTest::qWait(300);
         trip.clickSidebar(list);
         QTest::qWait(1500);
         AdminListPage* page = trip.listPage();
@@ -56,6 +60,12 @@ int main(int argc, char** argv)
             ended.wait(20000);
             QTest::qWait(300);
             window->grab().save(out.filePath(folder + QStringLiteral("/import-dry-run.png")));
+            // The report below, scrolled to as a person would.
+            if (auto* scroll = window->findChild<QScrollArea*>()) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                QTest::qWait(200);
+                window->grab().save(out.filePath(folder + QStringLiteral("/import-dry-run-scrolled.png")));
+            }
             window->close();
             QTest::qWait(300);
         }

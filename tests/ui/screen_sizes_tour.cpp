@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 
@@ -137,8 +139,27 @@ int main(int argc, char** argv)
         out);
     trip.signOut();
 
+    // Lends for the dashboard's lists and chart: some back, some out, some late.
+    const std::string adminToken = trip.adminToken();
+    const auto [patronToken, patronId] = api.newReader("Larry Late");
+    (void)patronToken;
+    int n = 0;
+    for (const auto& book : books.body["data"]["data"]) {
+        const std::string id = std::to_string(book["id"].get<int>());
+        const int from = -7 * (n % 40) - 10;
+        api.post("/api/admin/lends/" + id,
+            {{"start_date", sbtest::dateFromToday(from)}, {"finish_date", sbtest::dateFromToday(from + 14)},
+                {"user_id", patronId}, {"returned", n % 3 != 0}},
+            adminToken);
+        ++n;
+    }
+
     trip.signInAsAdmin();
-    QList<Stop> admin{{"admin-landing", "/admin"}, {"admin-dashboard", "/admin/dashboard"}};
+    QList<Stop> admin{{"admin-landing", "/admin"}, {"admin-dashboard", "/admin/dashboard"},
+        {"admin-dashboard-lists", "/admin/dashboard", [](journey::Journey& at) {
+             for (auto* scroll : at.screen()->findChildren<QScrollArea*>())
+                 scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+         }}};
     for (const char* kind : {"books", "categories", "authors", "publishers", "users", "lends"}) {
         const QString list = QStringLiteral("/admin/") + QString::fromLatin1(kind);
         admin.append(Stop{QStringLiteral("admin-%1").arg(kind), list});

@@ -229,6 +229,9 @@ void dashboardTour(MyApp& app, const QDir& out)
     const QString readerPassword = qEnvironmentVariable("SILVERBROOK_READER_PASSWORD");
     app.holders().get<AuthenticationCubit>().login(QStringLiteral("reader@silverbrook.test"), readerPassword);
     settle(2500);
+    // The administration screens have no title bar; the rest of the tour photographs it.
+    app.router().replaceWith(QStringLiteral("/"));
+    settle();
 }
 }  // namespace
 
@@ -252,7 +255,12 @@ int main(int argc, char* argv[])
         catalogueTour(app, out);
         dashboardTour(app, out);
     }
-    save(app.findChild<AppBarWidget*>(), out, QStringLiteral("titlebar"));
+    auto* titleBar = app.findChild<AppBarWidget*>();
+    if (!titleBar) {
+        qWarning("screenshot tour: the screen shown has no title bar");
+        return 1;
+    }
+    save(titleBar, out, QStringLiteral("titlebar"));
     auto* right = app.findChild<RightSide*>();
     QTest::mouseClick(right->accountButton(), Qt::LeftButton);
     save(right->accountMenu(), out, QStringLiteral("account-menu"));

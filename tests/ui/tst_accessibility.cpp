@@ -381,7 +381,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("order");  // one turn of Tab, from the top left
         const QStringList adminBar{"Homepage", "Account", "Books", "Categories", "Authors", "Publishers", "Users",
-            "Lends", "Collapse sidebar"};
+            "Lends", "Dashboard", "Collapse sidebar"};
         QTest::newRow("sign-in") << QStringLiteral("/auth/login")
                                  << QStringList{"Account", "Home", "Email", "Password", "Forgot Password?", "Sign In",
                                         "Register"};

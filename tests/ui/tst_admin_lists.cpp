@@ -16,16 +16,20 @@
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QToolTip>
+#include <algorithm>
 
 // The six list pages, named as their screens.
-enum class ListPage { AdminBook, AdminCategory, AdminAuthor, AdminPublisher, AdminUser, AdminLend };
+enum class ListPage { AdminBook, AdminCategory, AdminAuthor, AdminPublisher, AdminUser, AdminLend, AdminHold };
 Q_DECLARE_METATYPE(ListPage)
 
 namespace {
@@ -49,6 +53,8 @@ Kind kindOf(ListPage screen)
         return {"/admin/publishers", "/api/admin/publishers", "/api/admin/publishers/search/"};
     case ListPage::AdminUser:
         return {"/admin/users", "/api/admin/users", "/api/admin/users/search/"};
+    case ListPage::AdminHold:
+        return {"/admin/holds", "/api/admin/holds", ""};
     default:
         return {"/admin/lends", "/api/admin/lends", "/api/admin/lends/search/"};
     }
@@ -68,6 +74,10 @@ QByteArray recordJson(ListPage screen, int n)
     case ListPage::AdminLend:
         return R"({"id":)" + id + R"(,"returned":false,"user":{"id":7,"name":"Record )" + id
             + R"(","email":"u@example.org"},"book":{"id":3,"title":"Book )" + id + R"("}})";
+    case ListPage::AdminHold:
+        return R"({"id":)" + id
+            + R"(,"status":"waiting","position":1,"placed_at":"2027-01-02T10:00:00Z","user":{"id":7,"name":"Record )"
+            + id + R"(","card":"P0000)" + id + R"("},"book":{"id":3,"title":"Book )" + id + R"(","slug":"book"}})";
     default:
         return R"({"id":)" + id + R"(,"name":"Record )" + id + R"(","slug":"record-)" + id + R"("})";
     }
@@ -193,6 +203,8 @@ private Q_SLOTS:
     void rowsCarryTheirRecordsKey();
     void columnsFillTheWidthAndButtonsFitTheirCells_data();
     void columnsFillTheWidthAndButtonsFitTheirCells();
+    void everyRowsDeleteIsInViewAtTheSmallestWindow_data();
+    void everyRowsDeleteIsInViewAtTheSmallestWindow();
 
 private:
     static void kinds();
@@ -524,7 +536,7 @@ void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone_data()
 }
 
 // A 401 on a row action ends the session: the sign-in screen shows, with no failure
-// card over it and no further request.
+// card over it (only the word why it came) and no further request.
 void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
 {
     QFETCH(QString, action);
@@ -545,7 +557,8 @@ void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QTRY_COMPARE(list.app->router().currentPath(), QStringLiteral("/auth/login"));
     QTest::qWait(600);
-    QCOMPARE(uitest::cardTexts(list.app.get()), QStringList());
+    QCOMPARE(uitest::cardTexts(list.app.get()),
+        QStringList{QStringLiteral("Signed out | Your session ended; sign in again to go on")});
     QCOMPARE(server.requestCount(), requests);
 }
 
@@ -736,22 +749,129 @@ void TestAdminLists::columnsFillTheWidthAndButtonsFitTheirCells()
                            .arg(cell.right())));
     }
 
-    // The shown columns end at the view's right edge: no empty stretch, no cut.
+    // The shown columns end at the view's right edge: no empty stretch, no cut, and no
+    // sideways scrolling even on the smallest window.
     int total = 0;
     for (int c = 0; c < header->count(); ++c)
         if (!header->isSectionHidden(c))
             total += header->sectionSize(c);
-    const int viewWidth = view->viewport()->width();
-    if (view->horizontalScrollBar()->maximum() == 0) {
-        QCOMPARE(total, viewWidth);
-    } else {
-        // Too narrow for the columns' least widths: the view scrolls to the last one.
-        QVERIFY(total > viewWidth);
-        QCOMPARE(view->horizontalScrollBar()->maximum(), total - viewWidth);
-    }
-    // Only the least window may be too narrow.
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(total, view->viewport()->width());
+    // Where there is room the buttons keep their labels.
     if (window.width() >= 1280)
-        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(list.table()->buttonForm(), ButtonForm::Labelled);
+}
+
+void TestAdminLists::everyRowsDeleteIsInViewAtTheSmallestWindow_data()
+{
+    QTest::addColumn<ListPage>("screen");
+    QTest::addColumn<bool>("circulation");  // the library lends copies: users show a card, holds are listed
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("deletePath");
+    QTest::addColumn<bool>("byKeyboard");
+    for (const bool keys : {false, true}) {
+        const auto row = [keys](const char* name, ListPage screen, bool circulation, const char* label,
+                             const char* question, const char* path) {
+            QTest::addRow("%s %s", name, keys ? "keys" : "mouse")
+                << screen << circulation << QString::fromLatin1(label) << QString::fromLatin1(question)
+                << QString::fromLatin1(path) << keys;
+        };
+        const char* deleting = "Do you want to delete Record 2?";
+        row("books", ListPage::AdminBook, false, "Delete", deleting, "/api/admin/books/record-2");
+        row("categories", ListPage::AdminCategory, false, "Delete", deleting, "/api/admin/categories/record-2");
+        row("authors", ListPage::AdminAuthor, false, "Delete", deleting, "/api/admin/authors/record-2");
+        row("publishers", ListPage::AdminPublisher, false, "Delete", deleting, "/api/admin/publishers/record-2");
+        row("users", ListPage::AdminUser, false, "Delete", deleting, "/api/admin/users/2");
+        row("users with cards", ListPage::AdminUser, true, "Delete", deleting, "/api/admin/users/2");
+        row("lends", ListPage::AdminLend, false, "Delete", "Do you want to delete Record 2's lend?",
+            "/api/admin/lends/2");
+        row("holds", ListPage::AdminHold, true, "Cancel", "Do you want to cancel Record 2's hold?",
+            "/api/admin/holds/2");
+    }
+}
+
+// At the smallest window every row's removing button (the last of its row) lies inside
+// the view without scrolling sideways, says what it does to the pointer and to a screen
+// reader, and removes the row through the same question, by the mouse or by the keys.
+void TestAdminLists::everyRowsDeleteIsInViewAtTheSmallestWindow()
+{
+    QFETCH(ListPage, screen);
+    QFETCH(bool, circulation);
+    QFETCH(QString, label);
+    QFETCH(QString, question);
+    QFETCH(QString, deletePath);
+    QFETCH(bool, byKeyboard);
+    const Kind kind = kindOf(screen);
+    FakeServer server;
+    if (circulation)
+        server.setCapabilities(ok(R"({"data":{"circulation":1}})"));
+    // The page is asked for again when the library's answer brings more columns.
+    server.setResponder([screen](const RecordedRequest& request) {
+        return request.method == "GET" ? ok(recordsPage(screen, 1, 3)) : ok(R"({"data":null})");
+    });
+    const QSize smallest(Theme::size::windowMinimumWidth, Theme::size::windowMinimumHeight);
+    ListScreen list{uitest::openApp(server, QString::fromLatin1(kind.path), smallest)};
+    QVERIFY(list.app);
+    QCOMPARE(list.app->size(), smallest);
+    if (circulation && screen == ListPage::AdminUser)
+        QTRY_VERIFY(list.page() && list.table()->handle().rowAt(0)
+            && std::ranges::any_of(
+                list.table()->columns(), [](const DatatableColumn& c) { return c.field == AdminField::card; }));
+    QTRY_VERIFY(list.page() && list.table()->rowCount() == 3 && waitIdle(list.table()));
+    QApplication::processEvents();
+    CustomDatatable* table = list.table();
+    QTableView* view = table->view();
+    const AdminListDefinition& definition = list.page()->definition();
+    const int removing = (definition.returnsLends() ? 1 : 0) + (definition.editable ? 1 : 0);
+    const int action = view->model()->columnCount() - 1;
+
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    const QRect viewport = view->viewport()->rect();
+    for (int row = 0; row < 3; ++row) {
+        const QRect button = table->buttonRect(row, QStringLiteral("action"), removing);
+        QVERIFY2(!button.isEmpty() && button.left() >= 0 && button.right() <= viewport.right(),
+            qPrintable(QStringLiteral("row %1: %2 at x %3..%4, view %5 wide")
+                           .arg(row)
+                           .arg(label)
+                           .arg(button.left())
+                           .arg(button.right())
+                           .arg(viewport.width())));
+    }
+    const QRect button = table->buttonRect(1, QStringLiteral("action"), removing);
+    QVERIFY(viewport.contains(button));
+    const QModelIndex cell = view->model()->index(1, action);
+    QVERIFY(cell.data(Qt::AccessibleTextRole).toString().split(QStringLiteral(", ")).contains(label));
+    if (table->buttonForm() == ButtonForm::Compact) {
+        // An icon alone: its label comes up over it.
+        QHelpEvent hover(QEvent::ToolTip, button.center(), view->viewport()->mapToGlobal(button.center()));
+        QApplication::sendEvent(view->viewport(), &hover);
+        QTRY_COMPARE(QToolTip::text(), label);
+        QToolTip::hideText();
+    }
+
+    if (byKeyboard) {
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_Space);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = view->findChild<QMenu*>(QStringLiteral("datatableButtonMenu"))) && menu->isVisible());
+        QAction* chosen = nullptr;
+        for (QAction* entry : menu->actions())
+            if (entry->text() == label)
+                chosen = entry;
+        QVERIFY(chosen && chosen->isEnabled());
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+    }
+    QuestionDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialog(list.app.get())));
+    QCOMPARE(dialog->descriptionLabel()->text(), question);
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QCOMPARE(cells(table, QStringLiteral("id")), (QStringList{"1", "3"}));
+    QTRY_VERIFY(requestLines(server).contains(QStringLiteral("DELETE ") + deletePath));
 }
 
 QTEST_MAIN(TestAdminLists)

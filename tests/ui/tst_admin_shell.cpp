@@ -102,7 +102,8 @@ void TestAdminShell::sidebarOrDrawerByWidth()
         QTest::mouseClick(inner->appbar()->drawerButton(), Qt::LeftButton);
         QVERIFY(inner->isDrawerOpen());
         QTRY_COMPARE(inner->drawerSidebar()->mapTo(inner, QPoint(0, 0)).x(), 0);  // slid in from the left
-        QCOMPARE(inner->drawerSidebar()->controller().selectedIndex(), 0);
+        Sidebar* drawer = inner->drawerSidebar();
+        QCOMPARE(drawer->itemButton(drawer->controller().selectedIndex())->text(), QStringLiteral("Dashboard"));
     } else {
         inner->openDrawer();  // nothing to open from 768 up
         QVERIFY(!inner->isDrawerOpen());
@@ -179,6 +180,7 @@ void TestAdminShell::aDirectPathHighlightsItsItem_data()
     QTest::newRow("under users") << QStringLiteral("/admin/users/create") << QStringLiteral("Users");
     QTest::newRow("lends") << QStringLiteral("/admin/lends") << QStringLiteral("Lends");
     QTest::newRow("authors") << QStringLiteral("/admin/authors") << QStringLiteral("Authors");
+    QTest::newRow("dashboard") << QStringLiteral("/admin/dashboard") << QStringLiteral("Dashboard");
 }
 
 // Opened at start, or by the router without a tap: the item of the route shown is the

@@ -7,6 +7,7 @@
 #include "core/helper/long_date.h"
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
+#include "desk_under_test.h"
 #include "fake_circulation.h"
 #include "fake_server.h"
 #include "routes/router.h"
@@ -32,6 +33,9 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+
+using uitest::scannerTypes;
+using uitest::sessionLines;
 
 namespace {
 
@@ -64,27 +68,10 @@ OpenDesk openDesk(FakeServer& server, QSize size = QSize(1280, 800))
     return open;
 }
 
-// Types as a scanner does: every key of the code into whatever has the keyboard,
-// then the end key, with no event loop turn between them.
-void scannerTypes(const std::string& code, Qt::Key end)
-{
-    for (char c : code)
-        QTest::keyClick(QApplication::focusWidget(), c);
-    QTest::keyClick(QApplication::focusWidget(), end);
-}
-
 // The keys a person presses (F2, Ctrl+Z) into whatever has the keyboard.
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-}
-
-QStringList sessionLines(const CirculationDeskScreen* desk)
-{
-    QStringList lines;
-    for (int i = 0; i < desk->sessionList()->count(); ++i)
-        lines.append(desk->sessionList()->item(i)->text());
-    return lines;
 }
 
 bool settled(const CirculationDeskScreen* desk)

@@ -1,17 +1,23 @@
 // The administration's dashboard against the scriptable fake service: what one
-// stats reply shows, that its rows open their records, and that a failure says
-// so and can be tried again.
+// stats reply shows, that its rows open their records, that a failure says so and
+// can be tried again, and that the chart is drawn by its module or, when the module
+// cannot be loaded, by the program itself with the same weeks.
 #include "app_under_test.h"
 #include "fake_server.h"
 #include "routes/router.h"
 #include "screen_test.h"
 #include "ui/pages/admin/dashboard/dashboard.h"
 #include "ui/pages/admin/dashboard/dashboard_view.h"
+#include "ui/pages/admin/dashboard/lends_chart_loader.h"
+#include "ui/pages/admin/dashboard/lends_chart_panel.h"
 #include "ui/pages/admin/dashboard/week_bars_chart.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -39,6 +45,24 @@ class TestDashboard : public uitest::ScreenTest {
     Q_OBJECT
 
 private Q_SLOTS:
+    // First, while nothing has opened a dashboard in this process yet.
+    void qtChartsIsLoadedWhenTheDashboardOpensOnly()
+    {
+        const auto chartsMapped = [] {
+            QFile maps(QStringLiteral("/proc/self/maps"));
+            return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Charts");
+        };
+        server->setDefaultReply(ScriptedReply::json(200, statsReply()));
+        app = uitest::openApp(*server, QStringLiteral("/admin/books"));
+        QVERIFY(app);
+        QVERIFY(!chartsMapped());
+        app->router().navigateTo(QStringLiteral("/admin/dashboard"));
+        QTRY_VERIFY(uitest::currentInner<Dashboard>(*app));
+#ifdef SILVERBROOK_HAS_CHART_MODULE
+        QVERIFY(chartsMapped());
+#endif
+    }
+
     void showsTheCountsTheWeeksAndTheLists_data()
     {
         QTest::addColumn<bool>("withHolds");
@@ -71,8 +95,8 @@ private Q_SLOTS:
         QStringList cells;
         for (int c = 0; c < late->columnCount(); ++c)
             cells << late->item(0, c)->text();
-        QCOMPARE(
-            cells, QStringList({"Dune", "Rita Reader", "rita@example.org", "P000005", "1 Road", "2026-12-20", "14"}));
+        QCOMPARE(cells,
+            QStringList({"77", "Rita Reader", "rita@example.org", "P000005", "1 Road", "Dune", "2026-12-20", "14"}));
     }
 
     void rowsOpenTheirRecords_data()
@@ -102,6 +126,38 @@ private Q_SLOTS:
         table->setCurrentCell(0, 0);
         QTest::keyClick(table, Qt::Key_Return);
         QTRY_COMPARE(app->router().currentPath(), path);
+    }
+
+    void theChartIsDrawnByItsModuleOrByTheProgram_data()
+    {
+        QTest::addColumn<bool>("moduleThere");
+#ifdef SILVERBROOK_HAS_CHART_MODULE
+        QTest::newRow("module built") << true;
+#endif
+        QTest::newRow("no module in its folder") << false;
+    }
+    void theChartIsDrawnByItsModuleOrByTheProgram()
+    {
+        QFETCH(bool, moduleThere);
+        QTemporaryDir empty;
+        LendsChartLoader::useFolder(moduleThere ? QString() : empty.path());
+        if (!moduleThere)
+            QTest::ignoreMessage(QtWarningMsg,
+                QRegularExpression(QStringLiteral("drawn without Qt Charts: there is no chart module at .*")));
+        server->setDefaultReply(ScriptedReply::json(200, statsReply()));
+        app = uitest::openApp(*server, QStringLiteral("/admin/dashboard"));
+        auto* dashboard = uitest::currentInner<Dashboard>(*app);
+        QVERIFY(dashboard);
+        LendsChartPanel* chart = dashboard->view()->chart();
+        QTRY_COMPARE(chart->weeks().size(), 52);
+        QCOMPARE(chart->drawnByModule(), moduleThere);
+        QCOMPARE(chart->drawing()->inherits("QChartView"), moduleThere);
+        if (!moduleThere)
+            QCOMPARE(qobject_cast<WeekBarsChart*>(chart->drawing())->weeks().size(), 52);
+        // 0+1+2+3+4 in every five weeks: 52 weeks hold 10 rounds and 0, 1.
+        QCOMPARE(chart->accessibleDescription(), QStringLiteral("101 lends in 52 weeks"));
+        chart->grab();  // paints without a fault either way
+        LendsChartLoader::useFolder(QString());
     }
 
     void aFailureSaysSoAndRefreshTriesAgain()

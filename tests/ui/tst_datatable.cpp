@@ -400,6 +400,43 @@ private Q_SLOTS:
         QTEST(presses, "expectedPresses");
     }
 
+    // Narrowed until the labels no longer fit, the buttons go compact (a square each; a
+    // button without an icon keeps its label) and the view still needs no sideways
+    // scrolling; widened again, they take their labels back.
+    void buttonsGoCompactOnlyWhileTheirLabelsDoNotFit()
+    {
+        QList<DatatableColumn> columns = bookColumns();
+        columns.append(
+            {.title = QStringLiteral("Action"), .field = actionKey, .renderer = [](const DatatableCellContext&) {
+                 return QList<DatatableButton>{{[] {}, QStringLiteral("Return"), ButtonType::DETAIL, 0xe860},
+                     {[] {}, QStringLiteral("Edit"), ButtonType::EDIT, 0xe3c9},
+                     {[] {}, QStringLiteral("Go"), ButtonType::EDIT}};
+             }});
+        fetch->answerWith({{3, true}});
+        makeTable(columns, QSize(900, 500));
+        showTable();
+        QTRY_COMPARE(table->rowCount(), 3);
+        QCOMPARE(table->buttonForm(), ButtonForm::Labelled);
+        const int labelledEdit = table->buttonRect(0, actionKey, 1).width();
+        const int go = table->buttonRect(0, actionKey, 2).width();
+
+        table->resize(330, 500);
+        QApplication::processEvents();
+        QCOMPARE(table->buttonForm(), ButtonForm::Compact);
+        QCOMPARE(table->buttonRect(0, actionKey, 0).width(), DatatableButton::height);
+        QCOMPARE(table->buttonRect(0, actionKey, 1).width(), DatatableButton::height);
+        QVERIFY(DatatableButton::height < labelledEdit);
+        QCOMPARE(table->buttonRect(0, actionKey, 2).width(), go);
+        QCOMPARE(table->view()->horizontalScrollBar()->maximum(), 0);
+        const QRect last = table->buttonRect(0, actionKey, 2);
+        QVERIFY(table->view()->viewport()->rect().contains(last));
+
+        table->resize(900, 500);
+        QApplication::processEvents();
+        QCOMPARE(table->buttonForm(), ButtonForm::Labelled);
+        QCOMPARE(table->buttonRect(0, actionKey, 1).width(), labelledEdit);
+    }
+
     void buttonKinds_data()
     {
         QTest::addColumn<ButtonType>("type");

@@ -5,6 +5,7 @@
 #include "core/helper/long_date.h"
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
+#include "desk_under_test.h"
 #include "journey.h"
 #include "routes/router.h"
 #include "ui/pages/admin/books/copies_panel.h"
@@ -24,25 +25,12 @@
 #include <algorithm>
 
 using journey::Journey;
+using uitest::scannerTypes;
+using uitest::sessionLines;
 
 namespace {
 
 constexpr int manyScans = 30;
-
-void scannerTypes(const std::string& code, Qt::Key end)
-{
-    for (char c : code)
-        QTest::keyClick(QApplication::focusWidget(), c);
-    QTest::keyClick(QApplication::focusWidget(), end);
-}
-
-QStringList sessionLines(const CirculationDeskScreen* desk)
-{
-    QStringList lines;
-    for (int i = 0; i < desk->sessionList()->count(); ++i)
-        lines.append(desk->sessionList()->item(i)->text());
-    return lines;
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -86,6 +87,8 @@ private Q_SLOTS:
         QTest::newRow("time-out") << late << QString() << false;
         QTest::newRow("a reply that does not fit")
             << ScriptedReply::json(200, R"({"data":{"rows":[{"row":502,"outcome":"maybe"}]}})") << QString() << false;
+        QTest::newRow("a reply for fewer rows than sent")
+            << created(502, 510) << QStringLiteral("answered for 9 of the 100 rows") << false;
     }
 
     // The first batch of 500 goes in; the second fails.
@@ -149,7 +152,7 @@ private Q_SLOTS:
     void cancelStopsAfterTheBatchOnItsWay()
     {
         FakeServer server;
-        server.enqueue(created(2, 501, 600));
+        server.enqueue(created(2, 501, 1500));
         server.enqueue(created(502, 1001));
         int refreshes = 0;
         ImportWindow window(
@@ -157,6 +160,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(window.openFile(bookFile(m_dir, 1200)));
         pressAndWait(window, window.importButton(), [&] {
+            QTRY_COMPARE(server.requestCount(), 1);  // the first batch is on its way
             QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
             QVERIFY(!window.cancelButton()->isEnabled());
             QVERIFY(window.progressBar()->isVisible());
@@ -176,6 +180,26 @@ private Q_SLOTS:
         QCOMPARE(body["rows"].size(), std::size_t(500));
         QCOMPARE(body["rows"][0].dump(), std::string(R"({"row":2,"title":"Book 1"})"));
         QCOMPARE(server.lastRequest().path, QByteArray("/api/admin/import/books"));
+    }
+
+    // Closed while rows are on their way: the window stays, saying it stops, until the
+    // library has answered for them, then goes; nothing more is sent.
+    void closingWaitsForTheBatchOnItsWay()
+    {
+        FakeServer server;
+        server.enqueue(created(2, 501, 800));
+        QPointer<ImportWindow> window
+            = new ImportWindow({.kind = ImportRows::Kind::Books, .settings = server.settings()});
+        window->show();
+        QVERIFY(window->openFile(bookFile(m_dir, 700)));
+        QTest::mouseClick(window->importButton(), Qt::LeftButton);
+        QTRY_COMPARE(server.requestCount(), 1);
+        window->close();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(!window->cancelButton()->isEnabled());
+        QVERIFY(window->messageLabel()->text().startsWith(QStringLiteral("Stopping")));
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+        QCOMPARE(server.requestCount(), 1);
     }
 
     // Tab walks the field above each column, left to right; the arrow keys change it,

@@ -2,18 +2,23 @@
 // again, the service failing in between, and borrowing before signing in.
 #include "core/form/form_control.h"
 #include "core/form/form_group.h"
+#include "database/shared_key_value.h"
 #include "journey.h"
 #include "routes/router.h"
+#include "task_helpers.h"
 #include "ui/catalogue/book_grid_view.h"
 #include "ui/catalogue/search_bar.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
 #include "ui/widgets/dialog/question_dialog.h"
+#include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 
 using journey::Journey;
@@ -204,16 +209,101 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !anyCardSays(trip, QStringLiteral("Whoops!")); }, 2000));
     }
 
-    // A reader who leaves the sign-in screen another way is not sent back later.
+    // The card that says one is signed in leaves the heading of the screen one lands on
+    // readable, on the smallest window too (where the card spans the window).
+    void theSignedInCardLeavesTheHeadingReadable_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("title");
+        for (const QSize size : {journey::smallest(), journey::laptop}) {
+            const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::newRow("reader " + at) << size << false << QStringLiteral("/lend") << QStringLiteral("Lend List");
+            QTest::newRow("administrator " + at)
+                << size << true << QStringLiteral("/admin/lends") << QStringLiteral("Lend Data");
+        }
+    }
+    void theSignedInCardLeavesTheHeadingReadable()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, admin);
+        QFETCH(QString, landing);
+        QFETCH(QString, title);
+        Journey trip(size);
+        trip.app().router().setAfterSignIn(landing);
+        QVERIFY(admin ? trip.signInAsAdmin() : trip.signInAsReader());
+        QCOMPARE(trip.path(), landing);
+        QVERIFY(trip.waitForCard(QStringLiteral("You have successfully logged in")));
+        QTest::qWait(500);  // the administration slides in
+        QLabel* heading = nullptr;
+        for (auto* label : trip.screen()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == title)
+                heading = label;
+        QVERIFY(heading);
+        const QRect text = heading->style()->itemTextRect(
+            heading->fontMetrics(), heading->contentsRect(), int(heading->alignment()), true, heading->text());
+        const QRect headingRect(heading->mapTo(&trip.app(), text.topLeft()), text.size());
+        int cards = 0;
+        for (auto* card : trip.app().findChildren<AwesomeSnackbarContent*>()) {
+            if (!card->isVisible())
+                continue;
+            ++cards;
+            // The card as drawn: its rectangle, with the badge that rises above it.
+            const QRect drawn = card->cardRect().toAlignedRect().adjusted(0, -card->badgeRise(), 0, 0);
+            const QRect onWindow(card->mapTo(&trip.app(), drawn.topLeft()), drawn.size());
+            QVERIFY2(!onWindow.intersects(headingRect),
+                qPrintable(QStringLiteral("card at y %1..%2, x %3..%4 over the heading at y %5..%6, x %7..%8")
+                               .arg(onWindow.top())
+                               .arg(onWindow.bottom())
+                               .arg(onWindow.left())
+                               .arg(onWindow.right())
+                               .arg(headingRect.top())
+                               .arg(headingRect.bottom())
+                               .arg(headingRect.left())
+                               .arg(headingRect.right())));
+            QVERIFY(trip.app().rect().contains(onWindow));
+        }
+        QCOMPARE(cards, 1);
+    }
+
+    // A reader who leaves the sign-in screen another way is not sent back later, and
+    // the card that asked for signing in goes with the way back.
     void leavingTheSignInScreenForgetsTheWayBack()
     {
         Journey trip;
         const QString bookPath = QStringLiteral("/book/") + QString::fromStdString(firstBookSlug(trip));
         QVERIFY(borrowAsVisitor(trip, bookPath));
+        QVERIFY(trip.waitForCard(QStringLiteral("Sign in to borrow")));
         QVERIFY(trip.click(QStringLiteral("Home")));
         QVERIFY(trip.waitForPath(QStringLiteral("/")));
+        QTRY_VERIFY(!anyCardSays(trip, QStringLiteral("Sign in to borrow")));
         QVERIFY(trip.signInAsReader());
         QCOMPARE(trip.path(), QStringLiteral("/"));
+    }
+
+    // The service ends the session under a reader's screen: the sign-in screen that
+    // comes up unasked says why, and signing in again takes that word away.
+    void anEndedSessionSaysWhySignInCameUp()
+    {
+        Journey trip;
+        QVERIFY(trip.signInAsReader());
+        trip.closeCards();
+        QVERIFY(trip.chooseFromAccountMenu(QStringLiteral("Lend List")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/lend")));
+        QVERIFY(trip.waitUntilIdle());
+        const std::optional<QString> token = awaitTask(SharedKeyValue().getToken());
+        QVERIFY(token);
+        QCOMPARE(trip.api().post("/api/auth/logout", Json::object(), token->toStdString()).status, 200);
+
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &trip.app(), Qt::Key_F5);
+        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(trip.waitForCard(QStringLiteral("Your session ended; sign in again to go on")));
+
+        QVERIFY(trip.signInAsReader());
+        QVERIFY(trip.waitForPath(QStringLiteral("/lend")));
+        QVERIFY(!anyCardSays(trip, QStringLiteral("Your session ended")));
     }
 };
 

@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace uitest;
 
@@ -222,6 +224,47 @@ private Q_SLOTS:
         QVERIFY(dialog->rect().contains(QRect(placeOf(dialog->outcomeLabel()), dialog->outcomeLabel()->size())));
         if (size.height() >= 700)
             QCOMPARE(placeOf(dialog->addressEdit()), fieldBefore);
+    }
+
+    // An outcome of many lines on the smallest window: the panel stays inside the
+    // window with Save and Cancel in view, and the part above them scrolls to the outcome.
+    void aLongOutcomeScrollsOnTheSmallestWindow()
+    {
+        QWidget window;
+        window.resize(740, 480);
+        window.show();
+        QString cause;
+        for (int i = 0; i < 12; ++i)
+            cause += QStringLiteral("The certificate names another host than the address. ");
+        auto* dialog = new LibraryAddressDialog(&window, {QUrl(QStringLiteral("http://127.0.0.1:8000/api/")), {}},
+            nullptr, [&](ServiceSettings) -> QCoro::Task<AddressCheck> {
+                co_return AddressCheck{AddressCheck::Outcome::Certificate, cause};
+            });
+        dialog->open();
+        QTest::qWait(QuestionDialog::slideMs + 100);
+        typeInto(dialog->addressEdit(), QStringLiteral("https://library.example.org/api/"));
+        QTest::mouseClick(dialog->checkButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->outcomeLabel()->text(), cause);
+        QTest::qWait(100);
+        const auto rectOf
+            = [dialog](QWidget* widget) { return QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size()); };
+        QVERIFY(dialog->outcomeLabel()->height() > 3 * dialog->outcomeLabel()->fontMetrics().height());
+        QVERIFY(dialog->rect().contains(rectOf(dialog->panel())));
+        QVERIFY(dialog->rect().contains(rectOf(dialog->okButton())));
+        QVERIFY(dialog->rect().contains(rectOf(dialog->cancelButton())));
+        QScrollArea* scroll = dialog->scrollArea();
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // The outcome's last line is in view.
+        const QRect outcome = rectOf(dialog->outcomeLabel());
+        const QRect shown = rectOf(scroll->viewport());
+        QVERIFY2(shown.contains(QPoint(outcome.left(), outcome.bottom())),
+            qPrintable(QStringLiteral("outcome ends at %1, the scrolled part shows %2..%3")
+                           .arg(outcome.bottom())
+                           .arg(shown.top())
+                           .arg(shown.bottom())));
+        // The fields above are reached by scrolling back.
+        scroll->verticalScrollBar()->setValue(0);
+        QVERIFY(shown.contains(rectOf(dialog->addressEdit())));
     }
 
     void aRefusedAddressIsSaidBeforeAnythingIsSent()

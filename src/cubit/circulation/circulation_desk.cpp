@@ -237,11 +237,8 @@ QCoro::Task<void> CirculationDesk::checkOut(const QString& barcode, const QStrin
         line.patron = nameOf(lend, patronName);
         line.due = dueOf(lend);
         m_undoable.push_back({DeskLine::Kind::CheckedOut, barcode, patronKey(patron), line.patron, line.title});
-        if (m_patron && m_patron->patron.id == patron.id) {
-            m_patron->lends.push_back(PatronLend{lend, false, false});
-            m_patronChanged = true;
-            Q_EMIT patronChanged();
-        }
+        if (m_patron && m_patron->patron.id == patron.id)
+            rememberLend(lend);
         add(std::move(line));
     } catch (const SessionEndedError&) {
         throw;
@@ -355,11 +352,8 @@ QCoro::Task<void> CirculationDesk::handleUndo()
                 co_return;
             line.message = tr("Check-in taken back: lent again");
             line.due = dueOf(lend);
-            if (m_patron && patronKey(m_patron->patron) == last.patronKey) {
-                m_patron->lends.push_back(PatronLend{lend, false, false});
-                m_patronChanged = true;
-                Q_EMIT patronChanged();
-            }
+            if (m_patron && patronKey(m_patron->patron) == last.patronKey)
+                rememberLend(lend);
         }
         add(std::move(line));
     } catch (const SessionEndedError&) {
@@ -455,6 +449,13 @@ void CirculationDesk::refuse(const QString& code, const QString& message, const 
     line.patron = m_patron ? m_patron->patron.name.value_or(QString()) : QString();
     line.message = message;
     add(std::move(line));
+}
+
+void CirculationDesk::rememberLend(const Lend& lend)
+{
+    m_patron->lends.push_back(PatronLend{lend, false, false});
+    m_patronChanged = true;
+    Q_EMIT patronChanged();
 }
 
 void CirculationDesk::forgetLend(const QString& barcode)

@@ -103,6 +103,8 @@ private:
     void makeCurrent(PatronAtDesk patron);
     void add(DeskLine line);
     void refuse(const QString& code, const QString& message, const QString& title = {});
+    // The current patron's lends as the desk changed them.
+    void rememberLend(const Lend& lend);
     void forgetLend(const QString& barcode);
 
     ServiceSettings m_settings;

@@ -3,8 +3,10 @@
 #include "core/repositories/admin_import_service.h"
 #include "core/service/failures.h"
 
+#include <QCoroFuture>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 ImportRun::ImportRun(ServiceSettings settings, QObject* parent)
     : QObject(parent)
@@ -12,7 +14,7 @@ ImportRun::ImportRun(ServiceSettings settings, QObject* parent)
 {
 }
 
-bool ImportRun::start(ImportRows::Kind kind, QList<QJsonArray> batches, bool dryRun)
+bool ImportRun::start(ImportRows::Kind kind, QList<CsvReader::Record> records, QList<int> mapping, bool dryRun)
 {
     if (m_running)
         return false;
@@ -23,10 +25,8 @@ bool ImportRun::start(ImportRows::Kind kind, QList<QJsonArray> batches, bool dry
     m_failure.clear();
     m_outcomes.clear();
     m_rowsDone = 0;
-    m_rowsTotal = 0;
-    for (const QJsonArray& batch : batches)
-        m_rowsTotal += int(batch.size());
-    run(kind, fitted(batches));
+    m_rowsTotal = std::max(0, int(records.size()) - 1);
+    run(kind, std::move(records), std::move(mapping));
     return true;
 }
 
@@ -76,12 +76,16 @@ QList<QJsonArray> ImportRun::fitted(const QList<QJsonArray>& batches, qsizetype 
     return out;
 }
 
-QCoro::Task<void> ImportRun::run(ImportRows::Kind kind, QList<QJsonArray> batches)
+QCoro::Task<void> ImportRun::run(ImportRows::Kind kind, QList<CsvReader::Record> records, QList<int> mapping)
 {
     QPointer<ImportRun> self(this);
     // What the requests need lives in this frame: the object may go while they run.
     const ServiceSettings settings = m_settings;
     const bool dryRun = m_dryRun;
+    auto making = QtConcurrent::run([kind, records = std::move(records), mapping = std::move(mapping)] {
+        return fitted(ImportRows::batches(kind, records, mapping));
+    });
+    const QList<QJsonArray> batches = co_await std::move(making);
     for (const QJsonArray& batch : batches) {
         if (!self)
             co_return;
@@ -108,6 +112,14 @@ QCoro::Task<void> ImportRun::run(ImportRows::Kind kind, QList<QJsonArray> batche
         }
         if (!self)
             co_return;
+        if (report.rows.size() != std::size_t(batch.size())) {
+            // Rows the library did not speak of would be neither done nor refused.
+            finish(Ending::Failed,
+                tr("The library answered for %1 of the %2 rows sent; the import stopped there.")
+                    .arg(report.rows.size())
+                    .arg(batch.size()));
+            co_return;
+        }
         for (ImportRowOutcome& row : report.rows)
             m_outcomes.push_back(std::move(row));
         m_rowsDone += int(batch.size());

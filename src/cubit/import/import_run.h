@@ -31,8 +31,10 @@ public:
 
     explicit ImportRun(ServiceSettings settings, QObject* parent = nullptr);
 
-    // Starts sending; false (and nothing sent) while a run is still going.
-    bool start(ImportRows::Kind kind, QList<QJsonArray> batches, bool dryRun);
+    // Starts sending the records after the header (`records` as the reader gave them),
+    // each column as `mapping` says; false (and nothing sent) while a run is still going.
+    // The batches are made on a worker: 10 000 rows take tens of milliseconds.
+    bool start(ImportRows::Kind kind, QList<CsvReader::Record> records, QList<int> mapping, bool dryRun);
     // No further batch is sent once the one on its way is answered.
     void cancel();
 
@@ -58,7 +60,7 @@ Q_SIGNALS:
     void ended();
 
 private:
-    QCoro::Task<void> run(ImportRows::Kind kind, QList<QJsonArray> batches);
+    QCoro::Task<void> run(ImportRows::Kind kind, QList<CsvReader::Record> records, QList<int> mapping);
     void finish(Ending ending, const QString& failure = {});
 
     ServiceSettings m_settings;

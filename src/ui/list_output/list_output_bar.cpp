@@ -106,7 +106,11 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     row->setSpacing(Theme::space::medium);
 
     m_export = barButton(QStringLiteral("Export CSV\u2026"), QStringLiteral("exportCsvButton"), this);
-    m_export->setToolTip(QStringLiteral("Every matching row, with the columns shown, as a CSV file (Ctrl+Shift+E)"));
+    const auto withKey = [this](const QString& tip, const QString& key) {
+        return m_options.shortcuts ? tip + QStringLiteral(" (") + key + QLatin1Char(')') : tip;
+    };
+    m_export->setToolTip(withKey(
+        QStringLiteral("Every matching row, with the columns shown, as a CSV file"), QStringLiteral("Ctrl+Shift+E")));
     if (m_options.narrowed) {
         m_exportMenu = new QMenu(m_export);
         m_exportMenu->addAction(QStringLiteral("This list\u2026"), this, [this] { exportCsv(Which::Shown); });
@@ -119,7 +123,8 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     row->addWidget(m_export);
 
     m_print = barButton(QStringLiteral("Print\u2026"), QStringLiteral("printButton"), this);
-    m_print->setToolTip(QStringLiteral("Every matching row on paper or as a PDF file (Ctrl+P)"));
+    m_print->setToolTip(
+        withKey(QStringLiteral("Every matching row on paper or as a PDF file"), QStringLiteral("Ctrl+P")));
     m_menu = new QMenu(m_print);
     m_menu->addAction(QStringLiteral("Print\u2026"), this, [this] { print(Paper::Printer); });
     m_menu->addAction(QStringLiteral("Print Preview\u2026"), this, [this] { print(Paper::Preview); });
@@ -154,6 +159,8 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     m_progress->hide();
     row->addWidget(m_progress);
 
+    if (!m_options.shortcuts)
+        return;
     // Only while this bar's screen is the one shown (a hidden widget's shortcuts do not fire).
     auto* exportKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), this);
     connect(exportKey, &QShortcut::activated, this, [this] { exportCsv(Which::Shown); });

@@ -25,7 +25,7 @@ class QPushButton;
 // makes the pages (Qt's print dialog, a preview, or a PDF file without a printer).
 // While rows come and pages are made the buttons give way to a progress bar with
 // "Cancel"; the window stays usable. Ctrl+Shift+E exports and Ctrl+P prints while the
-// bar's screen is shown. The outcome is a snackbar, a failure a card.
+// bar's screen is shown (unless `shortcuts` is off). The outcome is a snackbar, a failure a card.
 class ListOutputBar : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +46,9 @@ public:
         QString fileStem;  // the file name offered: "books" → books-2027-01-03.csv
         // When set, both buttons open a menu that offers it too.
         std::optional<Narrowed> narrowed = std::nullopt;
+        // Ctrl+Shift+E and Ctrl+P; off for a screen that shows several lists, where
+        // one key could not say which list it means.
+        bool shortcuts = true;
     };
 
     ListOutputBar(Options options, QWidget* parent = nullptr);

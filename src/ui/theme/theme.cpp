@@ -76,7 +76,8 @@ const char* const rules =
     "QPushButton[role=\"primaryCompact\"] { font-size: @font.body; font-weight: 600; }"
     "QPushButton[role=\"primary\"]:hover, QPushButton[role=\"primaryCompact\"]:hover { background: @primaryHover; }"
     // A disabled action stays readable (its reason is said beside it).
-    "QPushButton[role=\"primary\"]:disabled, QPushButton[role=\"primaryCompact\"]:disabled {"
+    "QPushButton[role=\"primary\"]:disabled, QPushButton[role=\"primaryCompact\"]:disabled,"
+    " QPushButton[role=\"neutral\"]:disabled {"
     " background: @buttonDisabled; color: @buttonTextDisabled; border: 1px solid @tableBorder; }"
     "QPushButton[role=\"neutral\"], QPushButton[role=\"danger\"], QPushButton[role=\"confirm\"] { color: @white;"
     " border: none; border-radius: @radius.button; padding: 0 @space.large; font-size: @font.body; }"

@@ -7,5 +7,6 @@
 #include <vector>
 
 // The administration sidebar's entries: one per kind, in the kinds' order, then the
-// circulation desk, which shows only when the library offers circulation.
+// circulation desk and its loan rules, which show only when the library offers
+// circulation, and last the dashboard.
 QList<SidebarItem> adminSidebarItems(const std::vector<AdminKind>& kinds);

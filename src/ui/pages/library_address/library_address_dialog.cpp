@@ -175,6 +175,8 @@ void LibraryAddressDialog::showOutcome(const QString& text, bool good)
     m_outcome->style()->unpolish(m_outcome);
     m_outcome->style()->polish(m_outcome);
     m_outcome->setAccessibleName(text);
+    // On a low window the dialog scrolls: what was said of the address is what to see.
+    keepInView(m_outcome);
 }
 
 void LibraryAddressDialog::chooseCaFile()

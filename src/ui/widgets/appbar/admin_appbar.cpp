@@ -4,6 +4,7 @@
 
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/responsive.h"
+#include "ui/widgets/support/screen_heading.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -37,14 +38,15 @@ AdminAppbar::AdminAppbar(const QString& title, QWidget* parent)
 
     auto* label = new QLabel(title, this);
     label->setObjectName(QStringLiteral("title"));
+    ScreenHeading::mark(*label);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
-    font.setPixelSize(20);
+    font.setPixelSize(Theme::font::heading);
     label->setFont(font);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 16, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(Theme::space::medium, 0, Theme::space::large, 0);
+    row->setSpacing(Theme::space::medium);
     row->addWidget(m_drawerButton);
     row->addWidget(label, 1);
 }

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -295,7 +296,7 @@ bool CustomDatatable::openButtonMenu(const QModelIndex& shownIndex)
     return true;
 }
 
-int CustomDatatable::columnMinimum(int column) const
+int CustomDatatable::columnMinimum(int column, ButtonForm form) const
 {
     if (column < 0 || column >= m_columns.size())
         return 0;
@@ -307,7 +308,7 @@ int CustomDatatable::columnMinimum(int column) const
     if (!described.renderer)
         return std::max({DatatableColumn::minimumWidth, title});
     const QList<DatatableButton> buttons = described.renderer(DatatableCellContext{});
-    const QList<QRect> rects = DatatableButton::layout(buttons, QRect(0, 0, 0, rowHeight), m_view->fontMetrics());
+    const QList<QRect> rects = DatatableButton::layout(buttons, QRect(0, 0, 0, rowHeight), m_view->fontMetrics(), form);
     const int needed = rects.isEmpty() ? 0 : rects.constLast().right() + 1 + DatatableButton::margin;
     return std::max({DatatableColumn::minimumWidth, title, needed + Theme::space::small});
 }
@@ -344,12 +345,19 @@ void CustomDatatable::measureRows(int first, int last)
     fitColumns();
 }
 
+ButtonForm CustomDatatable::buttonForm() const
+{
+    return m_delegate->buttonForm();
+}
+
 // Number and date columns are as wide as what they show; row-button columns as their
 // buttons; the text columns share the rest in proportion to their given widths, each
 // at least as wide as its longest text (up to textColumnCap) while that fits, never
-// narrower than its title. Only when even those least widths do not fit does the view
-// scroll sideways. (Sharing everything by the given widths gave a lend list's ID as
-// much room as its book, and cut a borrower's name and the due mark at 1280 px.)
+// narrower than its title. When even those least widths do not fit, the row buttons go
+// compact, which gives the texts their room again where it can; only when nothing fits
+// does the view scroll sideways. (Sharing everything by the given widths gave a lend
+// list's ID as much room as its book, and cut a borrower's name and the due mark at
+// 1280 px; at the smallest window three labelled buttons pushed Delete out of view.)
 void CustomDatatable::fitColumns()
 {
     if (m_userSizedColumns)
@@ -358,13 +366,13 @@ void CustomDatatable::fitColumns()
         return !m_columns[i].renderer && m_columns[i].type != ColumnType::Number
             && m_columns[i].type != ColumnType::Date;
     };
-    const auto attempt = [&](bool fitContents) {
+    const auto attempt = [&](ButtonForm form, bool fitContents) {
         std::vector<std::pair<int, int>> sized;  // column, width
         std::vector<int> sharing;
         std::vector<ColumnShare> shares;
         int free = m_view->viewport()->width();
         for (int i = 0; i < m_columns.size(); ++i) {
-            const int least = columnMinimum(i);
+            const int least = columnMinimum(i, form);
             const int content = fitContents ? contentWidth(i) : 0;
             if (!sharesText(i)) {
                 sized.emplace_back(i, std::max(least, content));
@@ -384,9 +392,22 @@ void CustomDatatable::fitColumns()
             sized.emplace_back(sharing[i], widths[i]);
         return std::pair(fits, sized);
     };
-    auto [fits, sized] = attempt(true);
+    // Labelled buttons whenever they fit, then compact ones; each with the texts' widths
+    // first, then with the least widths.
+    ButtonForm form = ButtonForm::Labelled;
+    auto [fits, sized] = attempt(form, true);
     if (!fits)
-        sized = attempt(false).second;
+        std::tie(fits, sized) = attempt(form, false);
+    if (!fits) {
+        form = ButtonForm::Compact;
+        std::tie(fits, sized) = attempt(form, true);
+        if (!fits)
+            sized = attempt(form, false).second;
+    }
+    if (form != m_delegate->buttonForm()) {
+        m_delegate->setButtonForm(form);
+        m_view->viewport()->update();
+    }
     m_fittingColumns = true;
     for (const auto& [column, width] : sized)
         m_header->resizeSection(column, width);

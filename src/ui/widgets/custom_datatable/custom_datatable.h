@@ -33,8 +33,10 @@
 // must give every button a row may carry), a number or date column as its texts; the
 // text columns share the rest in proportion to their widths, each as wide as its
 // longest text (up to textColumnCap) while that fits, none narrower than its title or
-// the minimum. Only when the view is too narrow for those least widths does it scroll
-// sideways. Once the user drags a column edge, the widths are left as the user set them.
+// the minimum. When even those least widths leave no room for the buttons' labels, the
+// row buttons are drawn compact (their icons, the label as tooltip); only when the view
+// is too narrow for that too does it scroll sideways. Once the user drags a column
+// edge, the widths are left as the user set them.
 // The ready action gets the handle at once, inside the constructor; the handle is the
 // one way to change the rows.
 // A fetch operation that is a lambda coroutine may use its captures throughout: the
@@ -114,8 +116,11 @@ public:
     // Where a row button is, in the view's viewport; empty when there is none.
     QRect buttonRect(int shownRow, const QString& field, int buttonIndex) const;
     // The least width of a shown column: a column of row buttons needs its buttons side
-    // by side; any other column its title, and never less than the column minimum.
-    int columnMinimum(int column) const;
+    // by side, in the given form; any other column its title, and never less than the
+    // column minimum.
+    int columnMinimum(int column, ButtonForm form = ButtonForm::Labelled) const;
+    // How the row buttons are drawn now: labelled while the columns fit, else compact.
+    ButtonForm buttonForm() const;
     // The width the longest text of a column's held rows needs (0 for none).
     int contentWidth(int column) const;
     // Sets the column widths for the view's width and the texts held (see fitColumns()).

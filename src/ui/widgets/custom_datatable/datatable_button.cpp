@@ -1,15 +1,24 @@
 #include "ui/widgets/custom_datatable/datatable_button.h"
 
 #include "ui/theme/theme.h"
+#include "ui/widgets/support/material_icons.h"
+
+#include <QCoreApplication>
 
 #include <QPainter>
 #include <QPainterPath>
 
-DatatableButton::DatatableButton(std::function<void()> onPressed, QString label, ButtonType type)
+DatatableButton::DatatableButton(std::function<void()> onPressed, QString label, ButtonType type, char16_t icon)
     : m_onPressed(std::move(onPressed))
     , m_label(std::move(label))
     , m_type(type)
+    , m_icon(icon)
 {
+}
+
+QString DatatableButton::spokenName() const
+{
+    return isEnabled() ? m_label : QCoreApplication::translate("DatatableButton", "%1 (unavailable)").arg(m_label);
 }
 
 QColor DatatableButton::fillColor() const
@@ -31,13 +40,13 @@ void DatatableButton::press() const
         m_onPressed();
 }
 
-int DatatableButton::width(const QFontMetrics& metrics) const
+int DatatableButton::width(const QFontMetrics& metrics, ButtonForm form) const
 {
-    return metrics.horizontalAdvance(m_label) + 2 * padding;
+    return drawnCompact(form) ? height : metrics.horizontalAdvance(m_label) + 2 * padding;
 }
 
 QList<QRect> DatatableButton::layout(
-    const QList<DatatableButton>& buttons, const QRect& cell, const QFontMetrics& metrics)
+    const QList<DatatableButton>& buttons, const QRect& cell, const QFontMetrics& metrics, ButtonForm form)
 {
     QList<QRect> rects;
     int x = cell.left();
@@ -45,14 +54,14 @@ QList<QRect> DatatableButton::layout(
     const int y = cell.top() + (cell.height() - h) / 2;
     for (const DatatableButton& button : buttons) {
         x += margin;
-        const int w = button.width(metrics);
+        const int w = button.width(metrics, form);
         rects.append(QRect(x, y, w, h));
         x += w + margin;
     }
     return rects;
 }
 
-void DatatableButton::paint(QPainter& painter, const QRect& rect, bool hovered, bool pressed) const
+void DatatableButton::paint(QPainter& painter, const QRect& rect, bool hovered, bool pressed, ButtonForm form) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -77,6 +86,11 @@ void DatatableButton::paint(QPainter& painter, const QRect& rect, bool hovered, 
     path.addRoundedRect(body, Theme::radius::small, Theme::radius::small);
     painter.fillPath(path, fill);
     painter.setPen(text);
-    painter.drawText(rect, Qt::AlignCenter, m_label);
+    if (drawnCompact(form)) {
+        painter.setFont(materialIconFont(iconSize));
+        painter.drawText(rect, Qt::AlignCenter, QString(QChar(m_icon)));
+    } else {
+        painter.drawText(rect, Qt::AlignCenter, m_label);
+    }
     painter.restore();
 }

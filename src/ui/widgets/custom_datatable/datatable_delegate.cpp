@@ -5,9 +5,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSortFilterProxyModel>
+#include <QToolTip>
 
 DatatableDelegate::DatatableDelegate(const DatatableModel& rows, const QSortFilterProxyModel& shown, QObject* parent)
     : QStyledItemDelegate(parent)
@@ -38,7 +40,7 @@ QList<DatatableButton> DatatableDelegate::buttonsAt(const QModelIndex& shownInde
 QList<QRect> DatatableDelegate::buttonRects(
     const QModelIndex& shownIndex, const QRect& cell, const QFontMetrics& metrics) const
 {
-    return DatatableButton::layout(buttonsAt(shownIndex), cell, metrics);
+    return DatatableButton::layout(buttonsAt(shownIndex), cell, metrics, m_form);
 }
 
 void DatatableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -55,7 +57,7 @@ void DatatableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 
     const QList<DatatableButton> buttons = buttonsAt(index);
-    const QList<QRect> rects = DatatableButton::layout(buttons, option.rect, option.fontMetrics);
+    const QList<QRect> rects = DatatableButton::layout(buttons, option.rect, option.fontMetrics, m_form);
     // Hover is read from the pointer at paint time: the view repaints a cell as the
     // pointer enters and leaves it.
     const auto* view = qobject_cast<const QAbstractItemView*>(widget);
@@ -66,7 +68,7 @@ void DatatableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     for (int i = 0; i < buttons.size(); ++i) {
         const bool hovered = (option.state & QStyle::State_MouseOver) && rects[i].contains(pointer);
         const bool pressed = m_pressIndex == index && m_pressButton == i;
-        buttons[i].paint(*painter, rects[i], hovered, pressed);
+        buttons[i].paint(*painter, rects[i], hovered, pressed, m_form);
     }
     painter->restore();
 }
@@ -79,6 +81,23 @@ int DatatableDelegate::buttonUnder(
         if (rects[i].contains(pos))
             return i;
     return -1;
+}
+
+bool DatatableDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (!rendered(index) || event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A labelled button says what it does itself; a compact one says it on hover.
+    const int under = buttonUnder(index, option, event->pos());
+    const QList<DatatableButton> buttons = buttonsAt(index);
+    if (m_form != ButtonForm::Compact || under < 0 || under >= buttons.size()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const QRect rect = buttonRects(index, option.rect, option.fontMetrics).value(under);
+    QToolTip::showText(event->globalPos(), buttons[under].spokenName(), view->viewport(), rect);
+    return true;
 }
 
 bool DatatableDelegate::editorEvent(

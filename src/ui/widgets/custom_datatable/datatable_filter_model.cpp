@@ -25,7 +25,7 @@ QVariant DatatableFilterModel::data(const QModelIndex& index, int role) const
         return QSortFilterProxyModel::data(index, role);
     QStringList labels;
     for (const DatatableButton& button : column.renderer(DatatableCellContext{index.row(), model->rowAt(source.row())}))
-        labels.append(button.isEnabled() ? button.label() : tr("%1 (unavailable)").arg(button.label()));
+        labels.append(button.spokenName());
     return labels.join(QStringLiteral(", "));
 }
 

@@ -13,9 +13,28 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
+// A scroll area that asks for the whole height of its content at its width, so the
+// panel is sized from the content and only a window too low for it makes it scroll.
+// (Qt's own asks for at most 24 lines of text.)
+class WholeContentScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const int w = width();
+        const int h = content->hasHeightForWidth() ? content->heightForWidth(w) : content->sizeHint().height();
+        return {w, h};
+    }
+};
+
 QLabel* centredLabel(const QString& text, const QString& objectName, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -47,29 +66,48 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
         Theme::space::dialogPadding);
     column->setSpacing(Theme::space::medium);
 
-    auto* badge = new QLabel(QString(QChar(MaterialIcon::helpOutline)), m_panel);
+    // Everything above the answers, in a scroll area that takes no look of its own.
+    m_scroll = new WholeContentScrollArea(m_panel);
+    m_scroll->setObjectName(QStringLiteral("questionScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes to the fields, and the area follows
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_scroll->setFixedWidth(m_options.width - 2 * Theme::space::dialogPadding);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("questionContent"));
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(Theme::space::medium);
+
+    auto* badge = new QLabel(QString(QChar(MaterialIcon::helpOutline)), content);
     badge->setObjectName(QStringLiteral("questionBadge"));
     badge->setFont(materialIconFont(Theme::size::questionBadge * 2 / 3));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(Theme::size::questionBadge, Theme::size::questionBadge);
-    column->addWidget(badge, 0, Qt::AlignHCenter);
+    rows->addWidget(badge, 0, Qt::AlignHCenter);
 
     if (!m_options.title.isEmpty()) {
-        m_title = centredLabel(m_options.title, QStringLiteral("questionTitle"), m_panel);
-        column->addWidget(m_title);
+        m_title = centredLabel(m_options.title, QStringLiteral("questionTitle"), content);
+        rows->addWidget(m_title);
         setAccessibleName(m_options.title);
     }
     if (!m_options.description.isEmpty()) {
-        m_description = centredLabel(m_options.description, QStringLiteral("questionDescription"), m_panel);
-        column->addWidget(m_description);
+        m_description = centredLabel(m_options.description, QStringLiteral("questionDescription"), content);
+        rows->addWidget(m_description);
         setAccessibleDescription(m_options.description);
     }
 
     m_body = new QVBoxLayout;
     m_body->setSpacing(Theme::space::medium);
-    column->addLayout(m_body);
+    rows->addLayout(m_body);
     if (m_options.confirm)
-        column->addSpacing(Theme::space::small);
+        rows->addSpacing(Theme::space::small);
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turned it on: the panel's fill shows
+    column->addWidget(m_scroll);
     // Height the panel gets beyond what its rows ask for (wrapped text measured for
     // another width) goes here, above the buttons: the rows above stay in place.
     column->addStretch(1);
@@ -99,6 +137,24 @@ QuestionDialog::QuestionDialog(QWidget* window, Options options)
     // Content that grows or shrinks while open (a field's message) resizes the panel,
     // rather than squeezing its rows over one another.
     m_panel->installEventFilter(this);
+    content->installEventFilter(this);
+}
+
+void QuestionDialog::keepInView(QWidget* child)
+{
+    m_keptInView = child;
+    if (child)
+        m_scroll->ensureWidgetVisible(child, 0, 0);
+}
+
+void QuestionDialog::fitPanel()
+{
+    m_panel->adjustSize();
+    const int room = height() - 2 * Theme::space::medium;
+    if (room > 0 && m_panel->height() > room)
+        m_panel->resize(m_panel->width(), room);
+    if (m_keptInView)
+        m_scroll->ensureWidgetVisible(m_keptInView, 0, 0);
 }
 
 void QuestionDialog::open()
@@ -106,7 +162,7 @@ void QuestionDialog::open()
     setGeometry(parentWidget()->rect());
     show();
     raise();
-    m_panel->adjustSize();
+    fitPanel();
     place();
     const QPoint end = m_panel->pos();
     m_slide->setStartValue(QPoint(end.x(), -m_panel->height()));
@@ -167,12 +223,16 @@ bool QuestionDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) {
         setGeometry(parentWidget()->rect());
+        fitPanel();
         if (m_slide->state() != QAbstractAnimation::Running)
             place();
     }
+    // The content's rows changed: the scroll area asks for their new height.
+    if (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest)
+        m_scroll->updateGeometry();
     // The panel's layout has taken the new size hints by the time the request gets here.
     if (watched == m_panel && event->type() == QEvent::LayoutRequest && isVisible()) {
-        m_panel->adjustSize();
+        fitPanel();
         if (m_slide->state() != QAbstractAnimation::Running)
             m_panel->move(keptPos());
         else

@@ -2,12 +2,14 @@
 
 #include "ui/widgets/dialog/modal_overlay.h"
 
+#include <QPointer>
 #include <functional>
 
 class QFrame;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // A modal question inside the window: a dimming barrier over everything, and a panel
@@ -15,7 +17,8 @@ class QVBoxLayout;
 // badge, an optional title and description, the caller's body and two answers. Either
 // button first closes the dialog, then reports itself; Escape answers as "Cancel" does.
 // An "Ok" that the caller's `acceptIf` turns down leaves it open (a form whose fields
-// say what is missing). The panel follows its content's height while open.
+// say what is missing). The panel follows its content's height while open, never
+// taller than the window: what does not fit scrolls above the answers, which stay in view.
 // It lives in the window (not a separate native window), so tests drive it directly.
 // The dialog deletes itself once closed; it keeps the keyboard while open.
 class QuestionDialog : public ModalOverlay {
@@ -39,6 +42,10 @@ public:
 
     QVBoxLayout* body() const { return m_body; }
     QFrame* panel() const { return m_panel; }
+    // The part above the answers, which scrolls when the window is too low for it.
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // Scrolls so that `child` (a widget of the body) is seen, now and as the panel settles.
+    void keepInView(QWidget* child);
     QLabel* titleLabel() const { return m_title; }  // null without a title
     QLabel* descriptionLabel() const { return m_description; }  // null without a description
     QPushButton* okButton() const { return m_ok; }
@@ -62,13 +69,17 @@ private:
     QPoint centredPos() const;
     QPoint keptPos() const;
     void place();
+    // The panel as tall as its content asks, within the window's height.
+    void fitPanel();
 
     Options m_options;
     QFrame* m_panel;
+    QScrollArea* m_scroll;
     QVBoxLayout* m_body;
     QLabel* m_title = nullptr;
     QLabel* m_description = nullptr;
     QPushButton* m_ok;
     QPushButton* m_cancel;
     QPropertyAnimation* m_slide;
+    QPointer<QWidget> m_keptInView;
 };

@@ -1,12 +1,43 @@
 #include "ui/widgets/snackbar/message_host.h"
 
+#include "ui/theme/theme.h"
+#include "ui/widgets/snackbar/awesome_snackbar_content.h"
+#include "ui/widgets/support/screen_heading.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
 constexpr int floatingMargin = 10;
+// The longest entrance of a screen (the administration slides in): a card shown as a
+// screen enters is placed again once the screen's headings are where they stay.
+constexpr int screenSettleMs = 350;
+
+// What of a message is drawn, in the window: a card's rectangle with its badge above it
+// (the rest of its widget is transparent), else the whole widget.
+QRect drawnArea(const QWidget* message, const QWidget* window)
+{
+    QRect area = message->rect();
+    if (const auto* card = qobject_cast<const AwesomeSnackbarContent*>(message)) {
+        const QRect body = card->cardRect().toAlignedRect();
+        area = QRect(body.left(), 0, body.width(), message->height());
+    }
+    return QRect(message->mapTo(window, area.topLeft()), area.size());
 }
+
+// Where a heading's text lies in the window (a label may be wider than its words).
+QRect headingArea(const QWidget* heading, const QWidget* window)
+{
+    QRect area = heading->rect();
+    if (const auto* label = qobject_cast<const QLabel*>(heading))
+        area = label->style()->itemTextRect(
+            label->fontMetrics(), label->contentsRect(), int(label->alignment()), true, label->text());
+    return QRect(heading->mapTo(window, area.topLeft()), area.size());
+}
+}  // namespace
 
 MessageHost::MessageHost(QWidget* window)
     : QObject(window)
@@ -83,6 +114,10 @@ void MessageHost::insertPinned(QWidget* card, Pin pin)
     card->setProperty(subjectProperty, pin.subject);
     m_pinned.append(card);
     placePinned(card);
+    QTimer::singleShot(screenSettleMs, card, [this, card] {
+        if (m_window)
+            placePinned(card);
+    });
     card->show();
     card->raise();
     raiseTopLayer();
@@ -180,6 +215,23 @@ void MessageHost::placePinned(QWidget* card) const
     const int width = m_window->width();
     const int overhang = card->property(overhangProperty).toInt();
     card->setGeometry(0, pinnedTop - overhang, width, card->heightForWidth(width));
+    // A card drawn over a screen's heading goes below it. (On a narrow window the card
+    // spans the window, and 40 px from the top it lay over the heading of every screen.)
+    QList<QRect> headings;
+    for (QWidget* widget : m_window->findChildren<QWidget*>())
+        if (ScreenHeading::isMarked(*widget) && widget->isVisible())
+            headings.append(headingArea(widget, m_window));
+    for (bool moved = true; moved;) {
+        moved = false;
+        const QRect drawn = drawnArea(card, m_window);
+        for (const QRect& heading : headings) {
+            if (drawn.intersects(heading)) {
+                card->move(0, heading.bottom() + 1 + Theme::space::small);
+                moved = true;
+                break;
+            }
+        }
+    }
 }
 
 void MessageHost::placeFloating() const

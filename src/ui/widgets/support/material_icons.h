@@ -37,8 +37,14 @@ inline constexpr char16_t editNote = 0xe745;
 inline constexpr char16_t peopleOutline = 0xe7fc;
 inline constexpr char16_t newspaper = 0xeb81;
 inline constexpr char16_t localLibrary = 0xe54b;
+inline constexpr char16_t dashboard = 0xe871;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t help = 0xe887;
+// The list pages' row buttons, drawn compact on a narrow window.
+inline constexpr char16_t edit = 0xe3c9;
+inline constexpr char16_t deleteBin = 0xe872;  // "delete"
+inline constexpr char16_t cancel = 0xe5c9;
+inline constexpr char16_t assignmentReturn = 0xe860;
 // The lend tables' marks: late, due soon.
 inline constexpr char16_t error = 0xe000;
 inline constexpr char16_t schedule = 0xe8b5;

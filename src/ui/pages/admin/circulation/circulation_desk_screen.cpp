@@ -3,6 +3,7 @@
 #include "cubit/circulation/circulation_desk.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
+#include "ui/pages/admin/circulation/desk_line_list.h"
 #include "ui/pages/admin/circulation/desk_line_text.h"
 #include "ui/pages/admin/circulation/desk_sounds.h"
 #include "ui/pages/admin/circulation/patron_panel.h"
@@ -12,6 +13,7 @@
 #include "ui/print/print_dialogs.h"
 #include "ui/print/print_memory.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/dialog/message_box.h"
 #include "ui/widgets/dialog/modal_overlay.h"
 
 #include <QApplication>
@@ -19,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -96,13 +97,7 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
     m_holdBanner->hide();
 
     m_patron = new PatronPanel(this);
-    m_session = new QListWidget(this);
-    m_session->setObjectName(QStringLiteral("deskSessionList"));
-    m_session->setAccessibleName(tr("Results of this visit, newest first"));
-    m_session->setFocusPolicy(Qt::NoFocus);
-    m_session->setWordWrap(true);
-    m_session->setSpacing(Theme::space::tiny);
-    m_session->setSelectionMode(QAbstractItemView::NoSelection);
+    m_session = deskLineList(QStringLiteral("deskSessionList"), tr("Results of this visit, newest first"), this);
 
     m_panes = new QBoxLayout(QBoxLayout::LeftToRight);
     m_panes->setSpacing(Theme::space::large);
@@ -144,7 +139,7 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
         });
     // Whatever took the keyboard inside this screen (a click on a list, a button), or
     // left it nowhere (a message closed, a dialog gone), the next scan lands in the field.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now == m_field)
             return;
         if (!now || (isAncestorOf(now) && !insideDialog(now)))
@@ -157,7 +152,10 @@ CirculationDeskScreen::CirculationDeskScreen(const AppContext& context, QWidget*
     placePanes();
 }
 
-CirculationDeskScreen::~CirculationDeskScreen() = default;
+CirculationDeskScreen::~CirculationDeskScreen()
+{
+    disconnect(m_focusWatch);
+}
 
 QPushButton* CirculationDeskScreen::addModeButton(
     QBoxLayout* row, int mode, const QString& text, const QKeySequence& key)
@@ -254,7 +252,7 @@ void CirculationDeskScreen::printReceipt()
 {
     const Receipt receipt = batchReceipt();
     if (!m_batchPatron || receipt.lines.isEmpty()) {
-        QMessageBox::information(window(), tr("Receipt"),
+        showMessageBox(window(), QMessageBox::Information, tr("Receipt"),
             m_batchPatron ? tr("Nothing was checked out or in for this patron yet.")
                           : tr("No patron is at the desk: scan a card first."));
         return;

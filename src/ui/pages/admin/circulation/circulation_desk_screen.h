@@ -78,4 +78,7 @@ private:
     PatronPanel* m_patron;
     QListWidget* m_session;
     QBoxLayout* m_panes;
+    // Ended before the children go: a child losing the keyboard as it is deleted must
+    // not reach a screen that is half gone.
+    QMetaObject::Connection m_focusWatch;
 };

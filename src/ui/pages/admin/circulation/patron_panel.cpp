@@ -1,6 +1,7 @@
 #include "ui/pages/admin/circulation/patron_panel.h"
 
 #include "core/helper/long_date.h"
+#include "ui/pages/admin/circulation/desk_line_list.h"
 #include "ui/theme/theme.h"
 
 #include <QLabel>
@@ -48,13 +49,7 @@ PatronPanel::PatronPanel(QWidget* parent)
     QPalette warning = m_block->palette();
     warning.setColor(QPalette::WindowText, Theme::color::of(Theme::color::danger));
     m_block->setPalette(warning);
-    m_lends = new QListWidget(this);
-    m_lends->setObjectName(QStringLiteral("deskPatronLends"));
-    m_lends->setAccessibleName(tr("Open lends"));
-    m_lends->setFocusPolicy(Qt::NoFocus);
-    m_lends->setWordWrap(true);
-    m_lends->setSpacing(Theme::space::tiny);
-    m_lends->setSelectionMode(QAbstractItemView::NoSelection);
+    m_lends = deskLineList(QStringLiteral("deskPatronLends"), tr("Open lends"), this);
     column->addWidget(m_name);
     column->addWidget(m_card);
     column->addWidget(m_block);

@@ -25,7 +25,7 @@ Dashboard::Dashboard(const AppContext& context, QWidget* parent)
     m_refresh->setObjectName(QStringLiteral("dashboardRefresh"));
     bar->addWidget(m_refresh);
     body()->addLayout(bar);
-    m_view = new DashboardView(context.router(), this);
+    m_view = new DashboardView(context, m_settings, this);
     body()->addWidget(m_view, 1);
     connect(m_refresh, &QPushButton::clicked, this, &Dashboard::reload);
     reload();

@@ -2,21 +2,30 @@
 
 #include "models/library_stats.h"
 #include "routes/router.h"
-#include "ui/pages/admin/dashboard/week_bars_chart.h"
+#include "ui/context/app_context.h"
+#include "ui/list_output/list_output_bar.h"
+#include "ui/pages/admin/dashboard/dashboard_lists.h"
+#include "ui/pages/admin/dashboard/lends_chart_panel.h"
+#include "ui/pages/admin/kinds/admin_kind.h"
+#include "ui/pages/admin/list/admin_list_definition.h"
 #include "ui/theme/theme.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
-// The route a row opens, kept on its first cell.
-constexpr int pathRole = Qt::UserRole + 1;
+// The key of the record a row opens, kept on its cells.
+constexpr int keyRole = Qt::UserRole + 1;
 
 const QList<std::pair<QString, QString>>& countNames()
 {
@@ -31,33 +40,58 @@ const QList<std::pair<QString, QString>>& countNames()
     return names;
 }
 
-QString bookPath(const LibraryStats::Title& title)
+// The lends list whole, as the Lends page puts it out before its search: what the late
+// lends are narrowed from. Empty when the kinds have no lends.
+ListSource everyLendOf(const std::vector<AdminKind>& kinds)
 {
-    return QStringLiteral("/admin/books/") + title.slug;
+    for (const AdminKind& kind : kinds)
+        if (kind.routes.path == QStringLiteral("lends") && kind.list.everyRow)
+            return {.title = kind.list.title,
+                .columns = kind.list.columns,
+                .page = [everyRow = kind.list.everyRow](ServiceSettings settings, int page) {
+                    return everyRow(std::move(settings), QString(), page);
+                }};
+    return {};
 }
 
-void fill(QTableWidget* table, const QList<std::pair<QString, QStringList>>& rows, const QString& emptyText)
+// The title column takes the room the other columns leave, but never less than its
+// titles need (up to a limit): a narrow window scrolls the table sideways instead.
+const char* const titleColumnProperty = "titleColumn";
+const char* const titleWidthProperty = "titleWidth";
+
+void fitTitle(QTableWidget* table)
 {
-    table->clearContents();
-    table->setRowCount(rows.isEmpty() ? 1 : static_cast<int>(rows.size()));
-    if (rows.isEmpty()) {
-        auto* item = new QTableWidgetItem(emptyText);
-        item->setFlags(Qt::ItemIsEnabled);
-        table->setItem(0, 0, item);
-        return;
+    const int title = table->property(titleColumnProperty).toInt();
+    QHeaderView* header = table->horizontalHeader();
+    int others = 0;
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (c != title)
+            others += header->sectionSize(c);
+    const int needed = table->property(titleWidthProperty).toInt();
+    const bool fits = table->viewport()->width() - others >= needed;
+    if (title >= 0 && title < table->columnCount()) {
+        header->setSectionResizeMode(title, fits ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (!fits)
+            header->resizeSection(title, needed);
     }
-    for (int r = 0; r < rows.size(); ++r) {
-        const auto& [path, cells] = rows[r];
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setData(pathRole, path);
-            table->setItem(r, c, item);
-        }
-    }
-    table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
+    // As tall as its rows, up to ten (the page scrolls, a long list scrolls within), and
+    // the sideways scroll bar when the columns do not fit.
+    const int rowsShown = std::clamp(table->rowCount(), 3, 10);
+    table->setFixedHeight(header->sizeHint().height() + rowsShown * table->verticalHeader()->defaultSectionSize()
+        + 2 * table->frameWidth() + (fits ? 0 : table->horizontalScrollBar()->sizeHint().height()));
 }
+
+class FitTitleOnResize : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            if (auto* table = qobject_cast<QTableWidget*>(watched->parent()))
+                fitTitle(table);
+        return false;
+    }
+};
 
 // Enter on a row opens it as a double click does.
 class OpenOnEnter : public QObject {
@@ -79,9 +113,11 @@ public:
 
 }  // namespace
 
-DashboardView::DashboardView(Router& router, QWidget* parent)
+DashboardView::DashboardView(const AppContext& context, ServiceSettings settings, QWidget* parent)
     : QWidget(parent)
-    , m_router(router)
+    , m_context(context)
+    , m_settings(std::move(settings))
+    , m_everyLend(everyLendOf(context.adminKinds()))
 {
     setObjectName(QStringLiteral("dashboardView"));
     auto* outer = new QVBoxLayout(this);
@@ -104,6 +140,7 @@ DashboardView::DashboardView(Router& router, QWidget* parent)
         auto* caption = new QLabel(label, m_counts);
         auto* value = new QLabel(QStringLiteral("\u2013"), m_counts);
         value->setObjectName(QStringLiteral("count_") + name);
+        value->setAccessibleName(label);
         QFont font = value->font();
         font.setPixelSize(Theme::adminShell::dashboardTextSize * 3 / 2);
         font.setBold(true);
@@ -114,49 +151,112 @@ DashboardView::DashboardView(Router& router, QWidget* parent)
     }
     column->addWidget(m_counts);
 
-    m_chart = new WeekBarsChart(content);
+    m_chart = new LendsChartPanel(content);
     column->addWidget(m_chart);
 
-    m_most
-        = addList(QStringLiteral("Most borrowed titles"), {QStringLiteral("Title"), QStringLiteral("Lends")}, content);
-    m_never
-        = addList(QStringLiteral("Titles never borrowed"), {QStringLiteral("Title"), QStringLiteral("Added")}, content);
-    m_late = addList(QStringLiteral("Late lends"),
-        {QStringLiteral("Title"), QStringLiteral("Patron"), QStringLiteral("E-mail"), QStringLiteral("Card"),
-            QStringLiteral("Address"), QStringLiteral("Due"), QStringLiteral("Days late")},
+    const LibraryStats none;
+    addList(
+        m_most, QStringLiteral("most-borrowed"), [this] { return DashboardLists::mostBorrowed(m_stats).source; },
         content);
-    for (QTableWidget* table : {m_most, m_never, m_late})
-        column->addWidget(table->parentWidget());
+    addList(
+        m_never, QStringLiteral("never-borrowed"), [this] { return DashboardLists::neverBorrowed(m_stats).source; },
+        content);
+    addList(
+        m_late, QStringLiteral("late-lends"),
+        [this] { return DashboardLists::lateLends(m_stats, m_everyLend, QDate::currentDate()).source; }, content);
+    // The columns until the figures come.
+    fill(m_most, DashboardLists::mostBorrowed(none), QString());
+    fill(m_never, DashboardLists::neverBorrowed(none), QString());
+    fill(m_late, DashboardLists::lateLends(none, m_everyLend, QDate::currentDate()), QString());
+    m_most.pathPrefix = m_never.pathPrefix = QStringLiteral("/admin/books/");
+    m_late.pathPrefix = QStringLiteral("/admin/lends/");
     column->addStretch(1);
 }
 
-QTableWidget* DashboardView::addList(const QString& title, const QStringList& headers, QWidget* into)
+void DashboardView::addList(ShownList& list, const QString& fileStem, std::function<ListSource()> whole, QWidget* into)
 {
     auto* box = new QWidget(into);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* heading = new QLabel(title, box);
+    auto* top = new QHBoxLayout;
+    auto* heading = new QLabel(box);
     QFont font = heading->font();
     font.setBold(true);
     heading->setFont(font);
-    layout->addWidget(heading);
-    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), box);
-    table->setObjectName(title);
-    table->setAccessibleName(title);
-    table->setHorizontalHeaderLabels(headers);
+    top->addWidget(heading, 1);
+    list.output = new ListOutputBar({.source = std::move(whole),
+                                        .settings = m_settings,
+                                        .messages = &m_context.messages(),
+                                        .fileStem = fileStem,
+                                        .shortcuts = false},
+        box);
+    list.output->setEnabled(false);  // until the figures came
+    top->addWidget(list.output);
+    layout->addLayout(top);
+
+    auto* table = new QTableWidget(box);
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setMinimumHeight(180);
     table->installEventFilter(new OpenOnEnter(table));
-    connect(table, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem* item) {
-        const QString path = item ? item->data(pathRole).toString() : QString();
-        if (!path.isEmpty())
-            m_router.navigateTo(path);
+    table->viewport()->installEventFilter(new FitTitleOnResize(table));
+    connect(table, &QTableWidget::itemDoubleClicked, this, [this, &list](QTableWidgetItem* item) {
+        const QString key = item ? item->data(keyRole).toString() : QString();
+        if (!key.isEmpty())
+            m_context.router().navigateTo(list.pathPrefix + key);
     });
     layout->addWidget(table);
-    return table;
+    list.table = table;
+    list.heading = heading;
+    into->layout()->addWidget(box);
+}
+
+void DashboardView::fill(ShownList& list, const DashboardLists::StatsList& shown, const QString& emptyText)
+{
+    const QString& title = shown.source.title;
+    list.heading->setText(title);
+    list.table->setObjectName(title);
+    list.table->setAccessibleName(title);
+    list.output->exportButton()->setAccessibleName(QStringLiteral("Export %1 as CSV").arg(title));
+    list.output->printButton()->setAccessibleName(QStringLiteral("Print %1").arg(title));
+
+    QTableWidget* table = list.table;
+    const QList<DatatableColumn>& columns = shown.source.columns;
+    table->clear();
+    table->setColumnCount(int(columns.size()));
+    QStringList headers;
+    for (const DatatableColumn& column : columns)
+        headers << column.title;
+    table->setHorizontalHeaderLabels(headers);
+    table->setRowCount(shown.rows.isEmpty() && !emptyText.isEmpty() ? 1 : int(shown.rows.size()));
+    if (shown.rows.isEmpty() && !emptyText.isEmpty()) {
+        auto* item = new QTableWidgetItem(emptyText);
+        item->setFlags(Qt::ItemIsEnabled);
+        table->setItem(0, 0, item);
+    }
+    for (int r = 0; r < shown.rows.size(); ++r) {
+        const DatatableRow& row = shown.rows.at(r);
+        for (int c = 0; c < columns.size(); ++c) {
+            auto* item = new QTableWidgetItem(ListSource::shownText(columns.at(c), row));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setData(keyRole, row.key());
+            table->setItem(r, c, item);
+        }
+    }
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    table->resizeColumnsToContents();
+    int titleAt = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        header->resizeSection(c, header->sectionSize(c) + Theme::space::medium * 2);  // room beside the text
+        if (columns.at(c).field == AdminField::title)
+            titleAt = c;
+    }
+    table->setProperty(titleColumnProperty, titleAt);
+    // A long title is cut rather than push every other column out of sight.
+    table->setProperty(titleWidthProperty, titleAt >= 0 ? std::min(header->sectionSize(titleAt), 240) : 0);
+    fitTitle(table);
 }
 
 QLabel* DashboardView::count(const QString& name) const
@@ -166,6 +266,7 @@ QLabel* DashboardView::count(const QString& name) const
 
 void DashboardView::show(const LibraryStats& stats)
 {
+    m_stats = stats;
     const auto set = [this](const char* name, std::optional<int> value) {
         count(QString::fromLatin1(name))->setText(value ? QLocale().toString(*value) : QStringLiteral("\u2013"));
     };
@@ -176,25 +277,17 @@ void DashboardView::show(const LibraryStats& stats)
     set("late", stats.counts.late);
     set("holdsWaiting", stats.counts.holdsWaiting);
 
-    QList<WeekBarsChart::Week> weeks;
+    QList<WeekLends> weeks;
     for (const auto& week : stats.weeks)
         weeks.append({week.start, week.lends});
     m_chart->setWeeks(std::move(weeks));
 
-    QList<std::pair<QString, QStringList>> rows;
-    for (const auto& title : stats.mostBorrowed)
-        rows.append({bookPath(title), {title.title, QString::number(title.lends)}});
-    fill(m_most, rows, QStringLiteral("Nothing has been borrowed yet."));
-    rows.clear();
-    for (const auto& title : stats.neverBorrowed)
-        rows.append({bookPath(title), {title.title, title.addedAt.left(10)}});
-    fill(m_never, rows,
+    fill(m_most, DashboardLists::mostBorrowed(stats), QStringLiteral("Nothing has been borrowed yet."));
+    fill(m_never, DashboardLists::neverBorrowed(stats),
         stats.counts.titles ? QStringLiteral("Every title has been borrowed.")
                             : QStringLiteral("The library has no titles yet."));
-    rows.clear();
-    for (const auto& lend : stats.lateLends)
-        rows.append({QStringLiteral("/admin/lends/") + QString::number(lend.id),
-            {lend.book.title, lend.name, lend.email, lend.card, lend.address, lend.due.toString(Qt::ISODate),
-                QString::number(lend.lateDays)}});
-    fill(m_late, rows, QStringLiteral("No lend is late."));
+    fill(m_late, DashboardLists::lateLends(stats, m_everyLend, QDate::currentDate()),
+        QStringLiteral("No lend is late."));
+    for (ListOutputBar* output : {m_most.output, m_never.output, m_late.output})
+        output->setEnabled(true);
 }

@@ -8,18 +8,13 @@
 WeekBarsChart::WeekBarsChart(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("lendsChart"));
-    setAccessibleName(QStringLiteral("Lends per week, last 52 weeks"));
-    setMinimumHeight(220);
+    setObjectName(QStringLiteral("weekBarsChart"));
+    setMinimumHeight(180);
 }
 
-void WeekBarsChart::setWeeks(QList<Week> weeks)
+void WeekBarsChart::setWeeks(QList<WeekLends> weeks)
 {
     m_weeks = std::move(weeks);
-    int total = 0;
-    for (const Week& week : m_weeks)
-        total += week.lends;
-    setAccessibleDescription(QStringLiteral("%1 lends in %2 weeks").arg(total).arg(m_weeks.size()));
     update();
 }
 
@@ -29,15 +24,13 @@ void WeekBarsChart::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
-    p.setPen(palette().color(QPalette::WindowText));
-    p.drawText(QRect(0, 0, width(), lineHeight), Qt::AlignLeft, accessibleName());
 
     int most = 1;
-    for (const Week& week : m_weeks)
+    for (const WeekLends& week : m_weeks)
         most = std::max(most, week.lends);
     const QString mostText = QLocale().toString(most);
     const int left = metrics.horizontalAdvance(mostText) + 8;
-    const QRect plot(left, lineHeight + 6, width() - left - 4, height() - 3 * lineHeight - 10);
+    const QRect plot(left, lineHeight / 2, width() - left - 4, height() - 2 * lineHeight - 6);
     if (plot.width() <= 0 || plot.height() <= 0 || m_weeks.isEmpty())
         return;
 
@@ -51,15 +44,16 @@ void WeekBarsChart::paintEvent(QPaintEvent*)
 
     const double slot = double(plot.width()) / double(m_weeks.size());
     const QColor bar = palette().color(QPalette::Highlight);
-    // A date under every few weeks, as many as fit side by side.
+    // A date under every few weeks, as many as fit side by side, counted back from this
+    // week so that it always has its date (as the chart module does).
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("30 May")) + 12;
     const int labelEvery = std::max(1, int(std::ceil(double(labelWidth) / slot)));
     for (qsizetype i = 0; i < m_weeks.size(); ++i) {
-        const Week& week = m_weeks[i];
+        const WeekLends& week = m_weeks[i];
         const double x = plot.left() + slot * double(i);
         const double h = double(plot.height()) * double(week.lends) / double(most);
         p.fillRect(QRectF(x + slot * 0.15, plot.bottom() - h, slot * 0.7, h), bar);
-        if (i % labelEvery == 0) {
+        if ((m_weeks.size() - 1 - i) % labelEvery == 0) {
             const QString label = QLocale().toString(week.start, QStringLiteral("d MMM"));
             const double middle = std::clamp(x + slot / 2, double(labelWidth) / 2, double(width() - labelWidth / 2));
             p.drawText(

@@ -44,11 +44,6 @@ bool ImportMappingModel::mapsAnything() const
     return std::any_of(m_mapping.begin(), m_mapping.end(), [](int f) { return f != ImportRows::ignored; });
 }
 
-QList<QJsonArray> ImportMappingModel::batches() const
-{
-    return ImportRows::batches(m_kind, m_records, m_mapping);
-}
-
 QString ImportMappingModel::fieldLabel(int field) const
 {
     return field >= 0 && field < m_fields.size() ? m_fields.at(field).label : tr("(ignore)");
@@ -59,10 +54,13 @@ QString ImportMappingModel::rowName(int line) const
     // The field that names a row: the title of a book, the name (else e-mail) of a reader.
     const QStringList naming = m_kind == ImportRows::Kind::Users ? QStringList{u"name"_qs, u"email"_qs}
                                                                  : QStringList{u"title"_qs, u"isbn"_qs};
-    const auto it = std::find_if(m_records.begin() + std::min<qsizetype>(1, m_records.size()), m_records.end(),
-        [line](const CsvReader::Record& r) { return r.line == line; });
-    if (it == m_records.end())
+    if (m_recordOfLine.isEmpty())
+        for (qsizetype r = 1; r < m_records.size(); ++r)
+            m_recordOfLine.insert(m_records.at(r).line, r);
+    const qsizetype at = m_recordOfLine.value(line, -1);
+    if (at < 0)
         return {};
+    const CsvReader::Record* it = &m_records.at(at);
     for (const QString& key : naming) {
         for (int c = 0; c < m_mapping.size() && c < it->fields.size(); ++c) {
             const int f = m_mapping.at(c);

@@ -4,6 +4,7 @@
 #include "core/csv/import_rows.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 
 // The file as the import window previews it: one column per column of the file, headed
@@ -30,7 +31,6 @@ public:
     int rowsInFile() const { return std::max(0, int(m_records.size()) - 1); }
     // Whether the rows would carry anything: some column goes to a field.
     bool mapsAnything() const;
-    QList<QJsonArray> batches() const;
     // The text of the field a column goes to ("(ignore)" for none).
     QString fieldLabel(int field) const;
     // What names row `line` to a person: its title or name, as the file has it.
@@ -51,4 +51,6 @@ private:
     QList<ImportRows::Field> m_fields;
     QList<int> m_mapping;
     int m_columns = 0;
+    // Where each line's record is, made on the first rowName: a report names every row.
+    mutable QHash<int, qsizetype> m_recordOfLine;
 };

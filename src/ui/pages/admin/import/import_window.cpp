@@ -146,10 +146,15 @@ QWidget* ImportWindow::makeContent()
     m_reportTable->setModel(m_report);
     m_reportTable->verticalHeader()->hide();
     QHeaderView* header = m_reportTable->horizontalHeader();
-    header->setSectionResizeMode(ImportReportModel::RowColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ImportReportModel::OutcomeColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ImportReportModel::NameColumn, QHeaderView::Interactive);
-    header->resizeSection(ImportReportModel::NameColumn, 260);
+    // Widths from the words the columns hold, not measured row by row: a report of
+    // 10 000 rows would be measured whole on every change.
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    const QFontMetrics metrics(m_reportTable->font());
+    const int padding = 2 * Theme::space::medium;
+    header->resizeSection(ImportReportModel::RowColumn, metrics.horizontalAdvance(QStringLiteral("000000")) + padding);
+    header->resizeSection(
+        ImportReportModel::OutcomeColumn, metrics.horizontalAdvance(QStringLiteral("Would create")) + padding);
+    header->resizeSection(ImportReportModel::NameColumn, 180);
     header->setStretchLastSection(true);
     m_reportTable->setMinimumHeight(170);
     m_reportTable->hide();
@@ -329,12 +334,11 @@ void ImportWindow::start(bool dryRun)
 {
     if (!m_mapping || m_run->isRunning() || !m_mapping->mapsAnything())
         return;
-    const QList<QJsonArray> batches = m_mapping->batches();
     m_report->clear();
     m_summary->hide();
     m_progress->setRange(0, std::max(1, m_mapping->rowsInFile()));
     m_progress->setValue(0);
-    if (!m_run->start(m_options.kind, batches, dryRun))
+    if (!m_run->start(m_options.kind, m_mapping->records(), m_mapping->mapping(), dryRun))
         return;
     showMessage(dryRun ? QStringLiteral("Checking %1 with the library…").arg(rowsText(m_run->rowsTotal()))
                        : QStringLiteral("Importing %1…").arg(rowsText(m_run->rowsTotal())),

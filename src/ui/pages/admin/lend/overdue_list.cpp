@@ -6,8 +6,8 @@
 
 namespace {
 
-const QString emailField = QStringLiteral("user_email");
-const QString daysLateField = QStringLiteral("days_late");
+const QString& emailField = OverdueField::email;
+const QString& daysLateField = OverdueField::daysLate;
 
 // The page's rows with the reader's e-mail and the days late added from their records.
 QCoro::Task<RowsPage> withContact(RowsPageFetch lends, ServiceSettings settings, int number, QDate today)

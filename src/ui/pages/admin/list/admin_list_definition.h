@@ -4,6 +4,7 @@
 #include "core/service/service_settings.h"
 #include "ui/list_output/list_source.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
+#include "ui/widgets/support/material_icons.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -47,6 +48,7 @@ struct AdminListDefinition {
     // ("Cancel": "Do you want to cancel <name><suffix>"); no button when empty.
     QString deleteLabel = QStringLiteral("Delete");
     QString deleteVerb = QStringLiteral("delete");
+    char16_t deleteIcon = MaterialIcon::deleteBin;  // the button's icon where it is drawn compact
     // Lists of what the library records by itself (holds, notices) have no Add, no Edit.
     bool editable = true;
     // Whether the row's record can still be removed (a hold that ended cannot be

@@ -291,14 +291,14 @@ QList<DatatableButton> AdminListPage::rowButtons(const DatatableCellContext& cel
     if (m_definition.returnsLends()) {
         const bool returned = m_definition.isReturned(cell.row);
         buttons.append({returned ? std::function<void()>() : later(&AdminListPage::askReturn), QStringLiteral("Return"),
-            ButtonType::DETAIL});
+            ButtonType::DETAIL, MaterialIcon::assignmentReturn});
     }
     if (m_definition.editable)
-        buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT});
+        buttons.append({later(&AdminListPage::editRow), QStringLiteral("Edit"), ButtonType::EDIT, MaterialIcon::edit});
     if (!m_definition.deleteLabel.isEmpty()) {
         const bool removable = !m_definition.isRemovable || m_definition.isRemovable(cell.row);
         buttons.append({removable ? later(&AdminListPage::askDelete) : std::function<void()>(),
-            m_definition.deleteLabel, ButtonType::DELETE});
+            m_definition.deleteLabel, ButtonType::DELETE, m_definition.deleteIcon});
     }
     return buttons;
 }

@@ -15,9 +15,11 @@
 #include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/responsive.h"
+#include "ui/widgets/support/screen_heading.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,10 +79,20 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(new AppBarWidget(context, this));
 
-    auto* centring = new QHBoxLayout;
+    // A window too short for both tables scrolls the page, each table keeping room for
+    // its first rows, instead of squeezing the holds below their header.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("lendScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* canvas = new QWidget;
+    auto* centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(Theme::space::screen, Theme::space::card, Theme::space::screen, 0);
-    page->addLayout(centring, 1);
-    m_column = new QWidget(this);
+    scroll->setWidget(canvas);
+    page->addWidget(scroll, 1);
+    m_column = new QWidget(canvas);
     centring->addStretch(1);
     centring->addWidget(m_column, 100);
     centring->addStretch(1);
@@ -90,6 +102,7 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     column->setSpacing(0);
     m_heading = new QLabel(QStringLiteral("Lend List"), m_column);
     m_heading->setObjectName(QStringLiteral("lendHeading"));
+    ScreenHeading::mark(*m_heading);
     m_output = new ListOutputBar({.source = [this] { return listSource(); },
                                      .settings = m_settings,
                                      .messages = &context.messages(),
@@ -179,12 +192,14 @@ void LendPage::makeTables()
         m_column);
     // Only a page that came in counts: after a failure the same page is asked again.
     connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] { ++m_pageCounter; });
+    m_table->setMinimumHeight(tableLeast);
     column->addWidget(m_table, 3);
     if (!m_withHolds)
         return;
 
     m_holdsHeading = new QLabel(QStringLiteral("Holds"), m_column);
     m_holdsHeading->setObjectName(QStringLiteral("lendHeading"));
+    ScreenHeading::mark(*m_holdsHeading);
     column->addSpacing(headingGap);
     column->addWidget(m_holdsHeading);
     m_holdsTable = new CustomDatatable(
@@ -213,6 +228,7 @@ void LendPage::makeTables()
             .name = QStringLiteral("Holds")},
         m_column);
     connect(m_holdsTable->pager(), &DatatablePager::pageArrived, this, [this] { ++m_holdsPage; });
+    m_holdsTable->setMinimumHeight(tableLeast);
     column->addWidget(m_holdsTable, 2);
 }
 
@@ -270,8 +286,14 @@ void LendPage::cancelHoldRow(int position)
     const Hold* hold = row ? row->record<Hold>() : nullptr;
     if (!hold || !hold->id)
         return;
+    // The hold asked about, whatever row it is in by the time the answer comes.
+    HoldPanel::askToCancel(this, [this, id = *hold->id] { cancelHold(id); });
+}
+
+void LendPage::cancelHold(int id)
+{
     m_context.busyOverlay().show();
-    auto cancelling = HoldService(m_settings).cancel(*hold->id);
+    auto cancelling = HoldService(m_settings).cancel(id);
     m_changes.runEach(
         this, std::move(cancelling),
         [this](const Hold&) {
