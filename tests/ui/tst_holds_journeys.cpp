@@ -210,6 +210,30 @@ private Q_SLOTS:
         QVERIFY(m_trip->waitUntilIdle());
     }
 
+    // Each number of the rules stands in its own field and goes back to its own: told
+    // apart by values no two of them share.
+    void eachLoanRuleShowsAndSavesItsOwnNumber()
+    {
+        const Json stored{
+            {"loan_days", 21}, {"max_renewals", 3}, {"max_loans", 9}, {"hold_pickup_days", 5}, {"due_soon_days", 4}};
+        QCOMPARE(m_trip->api().put("/api/admin/policy", stored, m_admin).status, 200);
+        QVERIFY(m_trip->signInAsAdmin());
+        QVERIFY(QTest::qWaitFor([this] { return m_trip->clickSidebar(QStringLiteral("Loan rules")); }));
+        LoanRulesScreen* rules = nullptr;
+        QTRY_VERIFY((rules = qobject_cast<LoanRulesScreen*>(m_trip->screen())) && rules->isLoaded());
+        for (const auto& [key, value] : stored.items()) {
+            QSpinBox* field = rules->numberField(QString::fromStdString(key));
+            QVERIFY2(field, key.c_str());
+            QCOMPARE(field->value(), value.get<int>());
+            field->setValue(value.get<int>() + 10);
+        }
+        QVERIFY(m_trip->click(QStringLiteral("Save")));
+        QVERIFY(m_trip->waitForCard(QStringLiteral("The loan rules were saved.")));
+        const Json saved = m_trip->api().get("/api/admin/policy", m_admin).body["data"];
+        for (const auto& [key, value] : stored.items())
+            QVERIFY2(saved[key] == value.get<int>() + 10, key.c_str());
+    }
+
     void theLoanRulesSayWhenALendIsDueAndShowARefusalUnderItsField()
     {
         QVERIFY(m_trip->signInAsAdmin());
