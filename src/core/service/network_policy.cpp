@@ -57,7 +57,9 @@ GuardedReply::GuardedReply(QNetworkReply* reply, const NetworkPolicy::Limits& li
     });
     connect(reply, &QNetworkReply::readyRead, this, &GuardedReply::readArrived);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (!m_streaming && total > m_limits.maxBytes) {
+        if (m_streaming)
+            return;  // told as it is written (Qt holds this signal back within 100 ms of the last)
+        if (total > m_limits.maxBytes) {
             stop(End::TooLarge);  // announced too large: not one byte more
             return;
         }
@@ -126,11 +128,17 @@ void GuardedReply::readArrived()
     const QByteArray chunk = m_reply->readAll();
     m_received += chunk.size();
     if (m_streaming) {
-        if (!chunk.isEmpty() && m_sink->write(chunk) != chunk.size()) {
+        if (chunk.isEmpty())
+            return;
+        if (m_sink->write(chunk) != chunk.size()) {
             m_problem = m_sink->errorString();
             stop(End::SinkFailed);
             return;
         }
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        dataArrived();
+        Q_EMIT progressed(m_received, length.isValid() ? length.toLongLong() : -1);
+        return;
     } else if (m_received > m_limits.maxBytes) {
         stop(End::TooLarge);
         return;
