@@ -60,7 +60,7 @@ BackupBar::BackupBar(ServiceSettings settings, MessageHost* messages, QWidget* p
     m_bar->setObjectName(QStringLiteral("backupProgress"));
     m_bar->setAccessibleName(QStringLiteral("Backup download"));
     m_bar->setTextVisible(false);
-    m_bar->setFixedWidth(120);
+    m_bar->setFixedWidth(96);
     progressRow->addWidget(m_bar);
     m_cancel = barButton(QStringLiteral("Cancel"), QStringLiteral("cancelBackupButton"), m_progress);
     connect(m_cancel, &QPushButton::clicked, this, &BackupBar::cancel);
@@ -160,16 +160,15 @@ QCoro::Task<void> BackupBar::run(QString path)
 
 void BackupBar::showProgress(qint64 received, qint64 total)
 {
-    const QString got = QLocale().formattedDataSize(received);
+    const QString got = QLocale().formattedDataSize(received, 1);
     if (total > 0) {
         const int percent = int(received * 100 / total);
-        m_label->setText(QStringLiteral("Downloading the backup: %1 of %2 (%3 %)")
-                             .arg(got, QLocale().formattedDataSize(total))
-                             .arg(percent));
+        m_label->setText(
+            QStringLiteral("Backup: %1 of %2 (%3 %)").arg(got, QLocale().formattedDataSize(total, 1)).arg(percent));
         m_bar->setRange(0, 100);
         m_bar->setValue(percent);
     } else {
-        m_label->setText(QStringLiteral("Downloading the backup: %1").arg(got));
+        m_label->setText(QStringLiteral("Backup: %1").arg(got));
         m_bar->setRange(0, 0);
     }
 }

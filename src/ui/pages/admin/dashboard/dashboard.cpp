@@ -29,6 +29,10 @@ Dashboard::Dashboard(const AppContext& context, QWidget* parent)
     bar->addWidget(m_backup);
     m_refresh = new QPushButton(QStringLiteral("Refresh"), this);
     m_refresh->setObjectName(QStringLiteral("dashboardRefresh"));
+    // As the lists' Export and Print below, and the backup beside it.
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setFixedHeight(Theme::adminShell::listControlHeight);
+    Theme::style::setRole(*m_refresh, Theme::style::Role::neutral);
     bar->addWidget(m_refresh);
     body()->addLayout(bar);
     m_view = new DashboardView(context, m_settings, this);
