@@ -2,8 +2,12 @@
 #   app/ (composition root) → ui/ → routes/ → core (models, core, database, cubit)
 # Fails when a file includes a header of a layer above its own, when the core includes
 # Qt Widgets/Gui, or when a library links a library above it (or the core a GUI module).
+# Inside ui/ the rooms are ordered too (ui_rooms, top to bottom, as the map of
+# docs/architecture.md lists them): a room includes only the rooms below its own, and a
+# folder of ui/ that is not in the list fails until it is given its place.
 # Run as a test: cmake -DSOURCE_DIR=<src> -DCORE_LINKS=<libs> -DROUTES_LINKS=<libs>
 #   -DUI_LINKS=<libs> -P CheckLayers.cmake (link lists joined with "|").
+cmake_policy(SET CMP0057 NEW)  # IN_LIST, in script mode
 set(gui_headers "QtWidgets|QtGui|QWidget|QApplication|QGuiApplication|QPainter|QPixmap|QImage|QColor|QFont")
 set(layers core routes ui)
 set(core_dirs models core database cubit)
@@ -38,6 +42,29 @@ foreach(layer IN LISTS layers)
     endif()
   endforeach()
 endforeach()
+set(ui_rooms pages catalogue list_output print pictures widgets theme context)
+file(GLOB ui_entries LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/ui" "${SOURCE_DIR}/ui/*")
+foreach(entry IN LISTS ui_entries)
+  if(IS_DIRECTORY "${SOURCE_DIR}/ui/${entry}" AND NOT entry IN_LIST ui_rooms)
+    list(APPEND failures "ui/${entry} has no place among the rooms of ui/ (ui_rooms in cmake/CheckLayers.cmake)")
+  endif()
+endforeach()
+set(rooms_above)
+foreach(room IN LISTS ui_rooms)
+  if(rooms_above)
+    list(JOIN rooms_above "|" above)
+    file(GLOB_RECURSE files "${SOURCE_DIR}/ui/${room}/*.h" "${SOURCE_DIR}/ui/${room}/*.cpp")
+    foreach(file IN LISTS files)
+      file(STRINGS "${file}" hits REGEX "#include \"ui/(${above})/")
+      foreach(hit IN LISTS hits)
+        file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
+        list(APPEND failures "${rel} (ui/${room}): ${hit}")
+      endforeach()
+    endforeach()
+  endif()
+  list(APPEND rooms_above ${room})
+endforeach()
+
 if(failures)
   list(JOIN failures "\n  " text)
   message(FATAL_ERROR "A layer reaches up:\n  ${text}")

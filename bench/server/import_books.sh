@@ -10,24 +10,8 @@ set -eu
 books=${2:-10000}
 [ $# -gt 2 ] && shift 2 || set --
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-: >"$work/out"
-env SILVERBROOK_ADMIN_PASSWORD=bench-admin-pass SILVERBROOK_READER_PASSWORD=bench-reader-pass \
-  "$binary" --listen 127.0.0.1:0 --data "$work/data" --demo "$@" >"$work/out" 2>&1 &
-pid=$!
-i=0
-until grep -q 'listening on' "$work/out"; do
-  i=$((i + 1)); [ $i -lt 300 ] || { cat "$work/out" >&2; exit 1; }
-  sleep 0.1
-done
-port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/out")
+. "$(dirname "$0")/demo_service.sh"
+start_demo_service "$@"
 
 python3 - "$port" "$books" <<'PY'
 import json, sys, time, urllib.request

@@ -11,28 +11,7 @@ duration=${2:-10s}
 connections=${3:-8}
 command -v wrk >/dev/null || { echo "wrk is missing: apt-get install wrk" >&2; exit 2; }
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-# Starts the server (extra environment in $1), sets $pid and $port.
-start() {
-  env SILVERBROOK_ADMIN_PASSWORD=bench-admin-pass SILVERBROOK_READER_PASSWORD=bench-reader-pass $1 \
-    "$binary" --listen 127.0.0.1:0 --data "$work/data" --demo >"$work/out" 2>&1 &
-  pid=$!
-  i=0
-  until grep -q 'listening on' "$work/out"; do
-    i=$((i + 1)); [ $i -lt 100 ] || { cat "$work/out" >&2; exit 1; }
-    sleep 0.1
-  done
-  port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/out")
-}
-
-stop() { kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""; }
+. "$(dirname "$0")/demo_service.sh"
 
 measure() {
   label=$1
@@ -49,6 +28,6 @@ measure() {
 }
 
 echo "wrk $(wrk -v 2>&1 | head -1 | cut -d' ' -f2), $(nproc) cores, $connections connections, $duration per run"
-start ""
+start_demo_service
 measure "as shipped"
-stop
+stop_demo_service

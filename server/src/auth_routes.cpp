@@ -130,9 +130,9 @@ void login(RequestContext& ctx)
     const auto account = accountByEmail(ctx.db, *email);
     bool ok = false;
     if (account) {
-        ok = verifySecret(account->passwordHash, *password);
+        ok = ctx.state.hashing.verify(account->passwordHash, *password);
     } else {
-        spendVerificationEffort(*password);
+        ctx.state.hashing.spendVerificationEffort(*password);
     }
     if (!ok) {
         ctx.state.signIns.failed(ctx.db, key, client, verdict);
@@ -173,7 +173,7 @@ void registerReader(RequestContext& ctx)
     check.throwIfAny();
 
     // Whatever the body says about role, id or time stamps, a registration makes a reader.
-    const std::string hash = hashSecret(*password);
+    const std::string hash = ctx.state.hashing.hash(*password);
     WriteTransaction tx(ctx.db);
     if (accountByEmail(ctx.db, *email)) {
         Validator late(body);
@@ -219,7 +219,7 @@ void sendResetCode(RequestContext& ctx)
         throw ApiError(429, "Too many reset code requests. Try again in " + secondsText(wait) + ".");
 
     const std::string code = randomDigits(6);
-    const std::string codeHash = hashSecret(code);  // spent for unknown addresses too: equal timing
+    const std::string codeHash = ctx.state.hashing.hash(code);  // spent for unknown addresses too: equal timing
     if (const auto account = accountByEmail(ctx.db, *email)) {
         WriteTransaction tx(ctx.db);
         ctx.db
@@ -250,7 +250,7 @@ void resetPassword(RequestContext& ctx)
     auto refuse = [] { throw ValidationFailed(Json{{"otp", Json::array({"The code is invalid or has expired."})}}); };
     const auto account = accountByEmail(ctx.db, *email);
     if (!account) {
-        spendVerificationEffort(*code);
+        ctx.state.hashing.spendVerificationEffort(*code);
         refuse();
     }
     // Claim one attempt before checking, so that parallel guesses cannot
@@ -273,13 +273,13 @@ void resetPassword(RequestContext& ctx)
         tx.commit();
     }
     if (codeHash.empty()) {
-        spendVerificationEffort(*code);
+        ctx.state.hashing.spendVerificationEffort(*code);
         refuse();
     }
-    if (!verifySecret(codeHash, *code))
+    if (!ctx.state.hashing.verify(codeHash, *code))
         refuse();
 
-    const std::string newHash = hashSecret(*password);
+    const std::string newHash = ctx.state.hashing.hash(*password);
     WriteTransaction tx(ctx.db);
     // Single use: only the request that removes the code may use it.
     ctx.db.prepare("DELETE FROM reset_codes WHERE user_id = ? AND code_hash = ?").bindAll(account->id, codeHash).run();

@@ -318,8 +318,12 @@ void HttpServer::start()
 {
     if (m_socket < 0)
         throw std::logic_error("HttpServer::start() before bind()");
-    m_workers = std::make_unique<WorkPool>(m_limits.workers, m_limits.workQueue);
-    m_writers = std::make_unique<WorkPool>(m_limits.writeWorkers, m_limits.writeQueue);
+    // The workers' handlers take write locks and wait for their password hashes,
+    // which run lower still (PasswordHashing): at normal priority a lock is
+    // never held by a thread the event loops keep off the processor.
+    m_workers = std::make_unique<WorkPool>(m_limits.workers, m_limits.workQueue, ThreadPriority::Normal, "sb-workers");
+    m_writers
+        = std::make_unique<WorkPool>(m_limits.writeWorkers, m_limits.writeQueue, ThreadPriority::Low, "sb-writes");
     m_addressCap.setLimit(std::max(1u, std::min(m_limits.connectionsPerAddress, m_limits.connections / 4)));
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
     MHD_OptionItem tlsOptions[] = {{MHD_OPTION_END, 0, nullptr}, {MHD_OPTION_END, 0, nullptr},

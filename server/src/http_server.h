@@ -23,9 +23,9 @@ using HttpHandler = std::function<void(HttpRequest&, HttpResponse&)>;
 
 // Where a route's handler runs: on the event loop that read the request, or,
 // for slow work, on a bounded worker pool while the connection waits aside.
-// Password hashing (Workers) and other slow writes such as book saves with a
-// cover to decode (Writes) have pools of their own, so that a flood of sign-ins
-// cannot turn the administrator's saves away.
+// Requests that hash a password (Workers) and other slow writes such as book
+// saves with a cover to decode (Writes) have pools of their own, so that a
+// flood of sign-ins cannot turn the administrator's saves away.
 enum class RunsOn { EventLoop, Workers, Writes };
 
 struct HttpLimits {
@@ -38,7 +38,7 @@ struct HttpLimits {
     std::size_t memoryPerConnection = 64 * 1024;  // caps the request line and headers
     std::size_t maxBodyBytes = 6 * 1024 * 1024;  // a cover of 5 MiB plus the form's other fields
     int listenBacklog = 1024;
-    unsigned workers = 2;  // threads for the slow routes
+    unsigned workers = 2;  // threads for RunsOn::Workers
     std::size_t workQueue = 64;  // slow requests that may wait for a worker; past that, 503
     unsigned writeWorkers = 2;  // threads for RunsOn::Writes
     std::size_t writeQueue = 256;

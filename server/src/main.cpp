@@ -74,7 +74,12 @@ int main(int argc, char** argv)
         if (options.maxConnections)
             limits.connections = std::min(limits.connections, options.maxConnections);
         limits.connectionsPerAddress = options.connectionsPerAddress;
-        limits.workers = options.hashThreads;
+        // Each request of the workers waits for its hash without a processor:
+        // twice as many of them keep the hashing threads busy while the others
+        // read and write the database.
+        const unsigned hashThreads
+            = options.hashThreads ? options.hashThreads : sb::defaultHashThreads(sb::usableProcessors());
+        limits.workers = 2 * hashThreads;
         limits.workQueue = options.hashQueue;
         limits.writeWorkers = options.writeThreads;
         limits.writeQueue = options.writeQueue;
@@ -94,7 +99,7 @@ int main(int argc, char** argv)
             tls.reset();
         }
         sb::ServerState state(folder, (server.tls() ? "https://" : "http://") + hostInUrl + ":" + std::to_string(port),
-            options.database, options.databaseTimeout);
+            options.database, options.databaseTimeout, hashThreads);
         state.sessionIdle = options.sessionIdle;
         state.notices.outbox = folder.outbox();
         state.notices.smtp.url = options.smtp;

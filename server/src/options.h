@@ -48,9 +48,10 @@ struct Options {
     // and from one address (IPv6: one /64). Trusted proxies have no cap of their own.
     unsigned maxConnections = 0;
     unsigned connectionsPerAddress = 256;
-    // Sign-in, registration and password changes hash on their own threads;
-    // this many may wait for one before the server answers 503.
-    unsigned hashThreads = 2;
+    // Sign-in, registration and password changes hash on their own threads
+    // (0: defaultHashThreads for the processors the server may use); this
+    // many such requests may wait before the server answers 503.
+    unsigned hashThreads = 0;
     std::size_t hashQueue = 64;
     // A session ends after this long without a request.
     std::chrono::seconds sessionIdle = std::chrono::hours(24 * 30);

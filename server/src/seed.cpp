@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "book_store.h"
@@ -16,6 +17,17 @@
 namespace sb {
 
 namespace {
+
+// "Atlas" → "Atlases", "Library" → "Libraries", "River" → "Rivers".
+std::string plural(const std::string& noun)
+{
+    if (noun.ends_with('s'))
+        return noun + "es";
+    if (noun.ends_with('y') && noun.size() > 1
+        && std::string_view("aeiou").find(noun[noun.size() - 2]) == std::string_view::npos)
+        return noun.substr(0, noun.size() - 1) + "ies";
+    return noun + "s";
+}
 
 std::int64_t insertNamed(Connection& db, const std::string& table, const std::string& name, const std::string& now)
 {
@@ -96,7 +108,7 @@ bool seedDemo(ServerState& state, std::ostream& out)
                               "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
                       .bindAll(title, uniqueSlug(*db, "books", slugify(title, "book"), 0),
                           "A demo book of the Silverbrook Library: " + title + ", a story of "
-                              + std::string(nouns[(i + 3) % 12]) + "s and " + adjectives[(i + 5) % 12] + " days.",
+                              + plural(nouns[(i + 3) % 12]) + " and " + adjectives[(i + 5) % 12] + " days.",
                           coverNames.back(), parseDateTime(published)->text(), static_cast<std::int64_t>(1 + i % 5),
                           publisherIds[i % publisherIds.size()], now, now)
                       .insertedId();

@@ -1,6 +1,6 @@
 // What every request handler shares: the database, the data folder, the
-// throttles (whose records are in the database) and the reply cache. One
-// instance lives as long as the server.
+// throttles (whose records are in the database), the reply cache and the
+// password hashing threads. One instance lives as long as the server.
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include "cover_store.h"
 #include "database.h"
 #include "notice_pass.h"
+#include "password_hashing.h"
 #include "reply_cache.h"
 #include "throttle.h"
 
@@ -30,11 +31,12 @@ Database::Opener storeOpener(const DataFolder& folder, const std::string& postgr
 
 struct ServerState {
     ServerState(DataFolder folder, std::string listenUrl, const std::string& postgres = {},
-        std::chrono::milliseconds databaseTimeout = std::chrono::seconds(10))
+        std::chrono::milliseconds databaseTimeout = std::chrono::seconds(10), unsigned hashThreads = 1)
         : data(std::move(folder))
         , database(storeOpener(data, postgres, databaseTimeout))
         , listenUrl(std::move(listenUrl))
         , covers(data.covers(), !postgres.empty())
+        , hashing(hashThreads)
     {
     }
     DataFolder data;
@@ -46,6 +48,7 @@ struct ServerState {
     ReplyCache bookPages;  // pages of the whole catalogue
     NoticeSettings notices;  // where notices go
     const CoverStore covers;
+    PasswordHashing hashing;  // every hash a request needs goes through it
 };
 
 }  // namespace sb

@@ -90,7 +90,7 @@ void listUsers(RequestContext& ctx, const std::optional<std::string>& keyword)
 void createUser(RequestContext& ctx)
 {
     const UserInput in = readUserInput(ctx, 0, true);
-    const std::string hash = hashSecret(*in.password);
+    const std::string hash = ctx.state.hashing.hash(*in.password);
     WriteTransaction tx(ctx.db);
     if (emailTaken(ctx.db, in.email, 0))
         throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});
@@ -111,7 +111,8 @@ void updateUser(RequestContext& ctx)
 {
     const auto id = userIdFromPath(ctx);
     const UserInput in = readUserInput(ctx, id, false);
-    const std::optional<std::string> hash = in.password ? std::optional(hashSecret(*in.password)) : std::nullopt;
+    const std::optional<std::string> hash
+        = in.password ? std::optional(ctx.state.hashing.hash(*in.password)) : std::nullopt;
     WriteTransaction tx(ctx.db);
     if (emailTaken(ctx.db, in.email, id))
         throw ValidationFailed(Json{{"email", Json::array({"The email has already been taken."})}});

@@ -1,19 +1,55 @@
 #include "work_pool.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <latch>
 
 namespace sb {
 
-WorkPool::WorkPool(unsigned workers, std::size_t queueLimit)
+void setUpThisThread(const char* name, ThreadPriority priority)
+{
+    ::pthread_setname_np(::pthread_self(), name);
+    if (priority == ThreadPriority::Normal)
+        return;
+    // Linux gives each thread its own nice value and policy. At nice 19 a
+    // thread still has a share of a busy processor, and the processor counts as
+    // busy when a woken thread is placed; under SCHED_IDLE it counts as free,
+    // and any other thread that wakes there takes it at once.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+    if (priority == ThreadPriority::Idle) {
+        sched_param none{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &none);
+    }
+}
+
+WorkPool::WorkPool(unsigned workers, std::size_t queueLimit, ThreadPriority priority, const char* name)
     : m_limit(queueLimit)
 {
-    for (unsigned i = 0; i < (workers ? workers : 1); ++i)
-        m_threads.emplace_back([this] { work(); });
+    // Each thread names and lowers itself before the pool is taken as made:
+    // what ps and /proc show of a running server is what it is.
+    const unsigned count = workers ? workers : 1;
+    std::latch ready(count);
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            m_threads.emplace_back([this, priority, name, &ready] {
+                setUpThisThread(name, priority);
+                ready.count_down();
+                work();
+            });
+        } catch (...) {
+            ready.count_down(count - i);  // for the threads that never started
+            ready.wait();
+            close();
+            throw;
+        }
+    }
+    ready.wait();
 }
 
 WorkPool::~WorkPool()
@@ -57,10 +93,6 @@ void WorkPool::close()
 
 void WorkPool::work()
 {
-    // Linux gives each thread its own nice value. At 19 a worker yields the
-    // processor to an event loop that wakes up at once, and still has every
-    // cycle the event loops leave.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_ready.wait(lock, [this] { return !m_queue.empty() || (m_closing && m_reserved == 0); });

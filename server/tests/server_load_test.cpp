@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,7 +13,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <latch>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "test_support.h"
@@ -59,6 +66,61 @@ int freshStatus(int port)
     const auto reply = client.Get("/api/books?page=1&limit=20", {{"Accept", "application/json"}});
     return reply ? reply->status : 0;
 }
+
+// One thread of a process as /proc tells it: its name, scheduling policy, nice
+// value and processor time (user and system, in clock ticks).
+struct ThreadSeen {
+    std::string name;
+    int policy = -1;
+    int nice = 0;
+    long ticks = 0;
+};
+
+std::vector<ThreadSeen> threadsOf(pid_t pid)
+{
+    std::vector<ThreadSeen> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // "TID (NAME) STATE ...": the name may hold spaces; the fields after it do not.
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        ThreadSeen thread{line.substr(open + 1, close - open - 1)};
+        std::istringstream fields(line.substr(close + 2));
+        std::vector<std::string> field(std::istream_iterator<std::string>(fields), {});
+        // Numbered from 3 (the state) on, as in proc(5).
+        auto at = [&field](std::size_t n) { return std::stol(field.at(n - 3)); };
+        thread.ticks = at(14) + at(15);
+        thread.nice = static_cast<int>(at(19));
+        thread.policy = static_cast<int>(at(41));
+        threads.push_back(thread);
+    }
+    return threads;
+}
+
+// The first `count` processors this thread may run on, for a child to inherit.
+class ProcessorsForChildren {
+public:
+    explicit ProcessorsForChildren(int count)
+    {
+        ::sched_getaffinity(0, sizeof m_saved, &m_saved);
+        CPU_ZERO(&m_chosen);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &m_chosen);
+                ++taken;
+            }
+        }
+        ::sched_setaffinity(0, sizeof m_chosen, &m_chosen);
+    }
+    ~ProcessorsForChildren() { ::sched_setaffinity(0, sizeof m_saved, &m_saved); }
+
+private:
+    cpu_set_t m_saved;
+    cpu_set_t m_chosen;
+};
 
 void allowManyFiles()
 {
@@ -179,6 +241,64 @@ TEST_CASE("sign_ins_past_the_hashing_queue_are_turned_away_with_retry_after")
     CHECK_EQ(Api(local.port()).get("/api/books?page=1&limit=20").status, 200);
     CHECK_EQ(
         Api(local.port()).post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
+}
+
+TEST_CASE("password_hashes_run_on_fewer_threads_than_processors_at_idle_priority")
+{
+    // The catalogue's readers must never wait for a hash: the hashes run on
+    // threads of their own that give way to every other thread, fewer than the
+    // processors; the sign-in's database work (which takes the write lock) stays
+    // at normal priority on the workers, which wait for the hash.
+    cpu_set_t mine;
+    ::sched_getaffinity(0, sizeof mine, &mine);
+    const int available = CPU_COUNT(&mine);
+    for (const auto& [processors, hashers] : std::map<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 2}, {15, 2}}) {
+        if (processors > available)
+            continue;
+        CAPTURE(processors);
+        std::optional<ServerProcess> local;
+        {
+            const ProcessorsForChildren only(processors);
+            local.emplace();
+        }
+        auto byName = [&](const std::string& name) {
+            std::vector<ThreadSeen> found;
+            for (const ThreadSeen& thread : threadsOf(local->pid()))
+                if (thread.name == name)
+                    found.push_back(thread);
+            return found;
+        };
+        auto ticks = [](const std::vector<ThreadSeen>& threads) {
+            long sum = 0;
+            for (const ThreadSeen& thread : threads)
+                sum += thread.ticks;
+            return sum;
+        };
+        const auto hashing = byName("sb-hashing");
+        CHECK_EQ(hashing.size(), static_cast<std::size_t>(hashers));
+        for (const ThreadSeen& thread : hashing)
+            CHECK_EQ(thread.policy, SCHED_IDLE);
+        const auto workers = byName("sb-workers");
+        CHECK_EQ(workers.size(), static_cast<std::size_t>(2 * hashers));
+        for (const ThreadSeen& thread : workers) {
+            CHECK_EQ(thread.policy, SCHED_OTHER);
+            CHECK_EQ(thread.nice, 0);
+        }
+        // Sign-ins, right and wrong, are answered, and their hashes (tens of
+        // milliseconds each) are spent on the hashing threads.
+        const Api client(local->port());
+        for (int i = 0; i < 6; ++i) {
+            CHECK_EQ(
+                client.post("/api/auth/login", {{"email", readerEmail}, {"password", readerPassword}}).status, 200);
+            const std::string stranger = "nobody" + std::to_string(i) + "@silverbrook.test";
+            CHECK_EQ(client.post("/api/auth/login", {{"email", stranger}, {"password", "x"}}).status, 401);
+        }
+        const long hashed = ticks(byName("sb-hashing")) - ticks(hashing);
+        const long waited = ticks(byName("sb-workers")) - ticks(workers);
+        MESSAGE("processor time of 12 sign-ins: " << hashed << " ticks hashing, " << waited << " on the workers");
+        CHECK_GT(hashed, 2);
+        CHECK_LT(waited, hashed);
+    }
 }
 
 TEST_CASE("one_address_holding_half_open_tls_handshakes_does_not_keep_out_another")

@@ -250,6 +250,17 @@ TEST_CASE("slugs_keep_only_plain_words")
     CHECK_EQ(sb::slugify("日本語", "book"), std::string("book"));
 }
 
+TEST_CASE("slugs_keep_the_letters_of_latin_names_with_marks")
+{
+    CHECK_EQ(sb::slugify("Ångström's Œuvre", "book"), std::string("angstrom-s-oeuvre"));
+    CHECK_EQ(sb::slugify("Żółć Straße", "book"), std::string("zolc-strasse"));
+    CHECK_EQ(sb::slugify("2×3 Éire", "book"), std::string("2-3-eire"));
+    CHECK_EQ(sb::slugify("Ελληνικά Ólafur", "book"), std::string("olafur"));
+    // A stray continuation or a lead byte cut off at the end is no letter.
+    CHECK_EQ(sb::slugify(std::string("a\xC3"), "book"), std::string("a"));
+    CHECK_EQ(sb::slugify(std::string{'\x85', 'b'}, "book"), std::string("b"));
+}
+
 TEST_CASE("names_fold_to_lower_case_in_every_script")
 {
     // Stray bytes (not UTF-8) stay as they are.

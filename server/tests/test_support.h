@@ -63,6 +63,7 @@ public:
     // stop(), or stopping it first).
     void restart();
     bool running() const { return m_pid >= 0; }
+    pid_t pid() const { return m_pid; }
     // Freezes the process (SIGSTOP) and lets it go on (SIGCONT): connections are
     // still accepted by the system, answers wait until it goes on.
     void pause();

@@ -114,13 +114,19 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
         Router& router = self->router();
         // After signing in again the person is back where the session ended, with what
         // they had typed there.
-        if (router.routes().match(router.currentPath()).module != RouteModule::Auth)
+        const bool signingIn = router.routes().match(router.currentPath()).module == RouteModule::Auth;
+        if (!signingIn)
             router.setAfterSignIn(router.currentPath());
         if (LeaveGuard* guard = router.currentGuard(); guard && guard->hasUnsavedChanges()) {
             guard->keepUntilSignedIn();
             CustomSnackbar(&self->messages())
                 .showMaterial(QStringLiteral("Signed out"), ContentType::help,
                     QStringLiteral("Your session ended; sign in to save your changes"));
+        } else if (!signingIn) {
+            // The sign-in screen coming up unasked says why; signing in takes the card away.
+            CustomSnackbar(&self->messages(), MessageSubject::account())
+                .showMaterial(QStringLiteral("Signed out"), ContentType::help,
+                    QStringLiteral("Your session ended; sign in again to go on"));
         }
         router.navigateToUnasked(QStringLiteral("/auth/login"));
     };

@@ -4,6 +4,7 @@
 #include "app_under_test.h"
 
 #include "core/repositories/admin_families.h"
+#include "ui/context/desk_screen.h"
 #include "ui/pages/admin/admin_inner_screen.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
 #include "ui/pages/admin/kinds/record_columns.h"
@@ -65,9 +66,8 @@ const std::vector<AdminKind>& kindsWithShelves()
                 {idColumn<Shelf>(),
                     recordColumn<Shelf>("Name", AdminField::name, ColumnType::Text, 400,
                         [](const Shelf& s) { return textCell(s.name); })}),
-            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
-                return new ShelfForm(context, mode, match.parameter, parent);
-            },
+            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, const QString&,
+                        QWidget* parent) -> QWidget* { return new ShelfForm(context, mode, match.parameter, parent); },
         });
         return kinds;
     }();
@@ -147,6 +147,37 @@ private Q_SLOTS:
         QVERIFY(form);
         QCOMPARE(form->objectName(), QStringLiteral("EditShelf"));
         QCOMPARE(form->m_key, QStringLiteral("poetry-wall"));
+    }
+
+    // A row's form leads back to the row's own list: the authors' form, listed under
+    // another path, goes back there and not to the authors.
+    void aFormGoesBackToItsOwnKindsList()
+    {
+        std::vector<AdminKind> kinds = adminKinds();
+        auto authors = std::find_if(
+            kinds.begin(), kinds.end(), [](const AdminKind& k) { return k.routes.path == QLatin1String("authors"); });
+        QVERIFY(authors != kinds.end());
+        AdminKind writers = *authors;
+        writers.routes = {.path = QStringLiteral("writers"),
+            .listName = QStringLiteral("AdminWriter"),
+            .createName = QStringLiteral("CreateWriter"),
+            .editName = QStringLiteral("EditWriter")};
+        kinds.push_back(writers);
+
+        FakeServer server;
+        ServiceSettings settings;
+        settings.baseUrl = server.apiRoot();
+        MyApp app(settings, nullptr, QStringLiteral("/admin/writers/create"), kinds);
+        app.resize(1600, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QWidget* form = app.router().currentInnerScreen();
+        QVERIFY(form);
+        QCOMPARE(form->objectName(), QStringLiteral("CreateWriter"));
+        auto* back = form->findChild<QPushButton*>(QString::fromLatin1(DeskScreen::backControlName));
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(app.router().currentPath(), QStringLiteral("/admin/writers"));
     }
 };
 

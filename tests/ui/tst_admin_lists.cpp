@@ -536,7 +536,7 @@ void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone_data()
 }
 
 // A 401 on a row action ends the session: the sign-in screen shows, with no failure
-// card over it and no further request.
+// card over it (only the word why it came) and no further request.
 void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
 {
     QFETCH(QString, action);
@@ -557,7 +557,8 @@ void TestAdminLists::anEndedSessionIsAnsweredBySignInAlone()
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QTRY_COMPARE(list.app->router().currentPath(), QStringLiteral("/auth/login"));
     QTest::qWait(600);
-    QCOMPARE(uitest::cardTexts(list.app.get()), QStringList());
+    QCOMPARE(uitest::cardTexts(list.app.get()),
+        QStringList{QStringLiteral("Signed out | Your session ended; sign in again to go on")});
     QCOMPARE(server.requestCount(), requests);
 }
 

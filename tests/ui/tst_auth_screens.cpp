@@ -177,6 +177,38 @@ private Q_SLOTS:
         QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/"));
     }
 
+    // A library that does not answer holds the form only a few seconds: then "Cancel"
+    // gives up the wait, and the card says the account may have been made.
+    void aStalledServiceCanBeGivenUpFromTheBusyCover()
+    {
+        openAt(QStringLiteral("/auth/register"));
+        auto* reg = page<RegisterPage>();
+        QVERIFY(reg);
+        type(reg, "name", QStringLiteral("Ann"));
+        type(reg, "email", QStringLiteral("ann@x.io"));
+        type(reg, "password", QStringLiteral("password1"));
+        type(reg, "password_confirmation", QStringLiteral("password1"));
+        type(reg, "address", QStringLiteral("Elm 1"));
+        server->enqueue(ScriptedReply::silent());
+        QTest::mouseClick(reg->registerButton(), Qt::LeftButton);
+        QVERIFY(reg->busyCover()->isVisible());
+        QVERIFY(!reg->stopWaitingButton()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(reg->stopWaitingButton()->isVisible(), 6000);
+        QTest::mouseClick(reg->stopWaitingButton(), Qt::LeftButton);
+        QTRY_VERIFY(!reg->busyCover()->isVisible());
+        const QStringList cards = cardTexts(app.get());
+        QCOMPARE(cards.size(), 1);
+        QVERIFY2(
+            cards.front().startsWith(QStringLiteral("Oh No! | The library did not answer")), qPrintable(cards.front()));
+        QCOMPARE(app->router().currentPath(), QStringLiteral("/auth/register"));
+        QCOMPARE(field(reg, "email")->control()->text(), QStringLiteral("ann@x.io"));
+        // The next wait offers the way out afresh, not at once.
+        server->enqueue(ScriptedReply::silent());
+        QTest::mouseClick(reg->registerButton(), Qt::LeftButton);
+        QVERIFY(reg->busyCover()->isVisible());
+        QVERIFY(!reg->stopWaitingButton()->isVisible());
+    }
+
     void sendOtpChecksOnlyTheEmail()
     {
         openAt(QStringLiteral("/auth/forgot"));

@@ -360,6 +360,31 @@ private Q_SLOTS:
         QCOMPARE(server->requests().at(sent).method, QByteArray("POST"));
     }
 
+    // The dialog's date fields show their outline: a reader sees where to pick the days.
+    void theDialogsDateFieldsShowTheirOutline()
+    {
+        useSignedInReader();
+        openBook();
+        detail()->openBorrowDialog();
+        QuestionDialog* dialog = detail()->borrowDialog();
+        QTest::qWait(QuestionDialog::slideMs + 50);
+        const QImage panel = dialog->panel()->grab().toImage();
+        const qreal ratio = panel.devicePixelRatio();
+        for (CustomDateField* field : dialog->findChildren<CustomDateField*>()) {
+            const QRect frame(field->frame()->mapTo(dialog->panel(), QPoint(0, 0)), field->frame()->size());
+            const int y = int(frame.center().y() * ratio);
+            const QColor outside = panel.pixelColor(int((frame.left() - 4) * ratio), y);
+            int contrast = 0;  // the outline's strongest step from the panel around it
+            for (int x = frame.left(); x <= frame.left() + 1; ++x) {
+                const QColor edge = panel.pixelColor(int(x * ratio), y);
+                contrast = std::max(contrast,
+                    std::abs(edge.red() - outside.red()) + std::abs(edge.green() - outside.green())
+                        + std::abs(edge.blue() - outside.blue()));
+            }
+            QVERIFY2(contrast >= 15, qPrintable(QStringLiteral("outline %1 away from the panel").arg(contrast)));
+        }
+    }
+
     // The picker draws the days before today as disabled, and they cannot be picked.
     void thePickerShowsPastDaysDisabled()
     {
@@ -528,7 +553,9 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(!app->busyOverlay().isVisible());
         QVERIFY(app->findChildren<QuestionDialog*>().isEmpty());
-        QVERIFY(cardTexts(app.get()).isEmpty());
+        // Only why the sign-in screen came: no failure of the borrowing.
+        QCOMPARE(cardTexts(app.get()),
+            QStringList{QStringLiteral("Signed out | Your session ended; sign in again to go on")});
     }
 
     void onlyALendThatSucceedsWhileTheScreenIsOpenIsAnnounced()

@@ -207,6 +207,14 @@ private Q_SLOTS:
         if (onFirstPage) {
             QTRY_COMPARE(list()->area(), CategoryPage::Area::Message);
             QCOMPARE(list()->message()->text(), QStringLiteral("Service down"));
+            // A library that was down a moment is asked again from the message itself.
+            auto* again = list()->findChild<QPushButton*>(QStringLiteral("tryAgain"));
+            QVERIFY(again);
+            QTRY_VERIFY(again->isVisible());
+            server->enqueue(ScriptedReply::json(200, categoryPage(1, 1, 4)));
+            QTest::mouseClick(again, Qt::LeftButton);
+            QTRY_COMPARE(list()->cards().size(), 4);
+            QCOMPARE(list()->area(), CategoryPage::Area::List);
             return;
         }
         QTRY_COMPARE(list()->cards().size(), 4);

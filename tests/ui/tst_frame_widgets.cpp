@@ -119,6 +119,8 @@ private Q_SLOTS:
     void gridBreaksLinesPerSizeClass_data();
     void gridBreaksLinesPerSizeClass();
     void cardLayoutAtTheEdgeWidths();
+    void cardTextStaysReadableOnShortWindows_data();
+    void cardTextStaysReadableOnShortWindows();
     void kindIconFallsBackToFailure_data();
     void kindIconFallsBackToFailure();
     void cardShowsBottomLineOnlyWhenGiven();
@@ -280,6 +282,31 @@ void TestFrameWidgets::cardLayoutAtTheEdgeWidths()
     QVERIFY(at1280.wide && !at1280.medium);
     QCOMPARE(at1280.cardMargin, 0.0);
     QCOMPARE(at1280.paddingX, 64.0);
+}
+
+void TestFrameWidgets::cardTextStaysReadableOnShortWindows_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<double>("title");
+    QTest::addColumn<double>("body");
+    QTest::addColumn<double>("closeIcon");
+    // The smallest window: the shares of its height alone would be 12, 7.68 and 10.56.
+    QTest::newRow("740x480") << QSize(740, 480) << 16.0 << 12.0 << 14.0;
+    QTest::newRow("1280x500") << QSize(1280, 500) << 16.0 << 12.0 << 14.0;
+    // Tall enough: the shares stand.
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 0.03 * 1080 << 0.016 * 1080 << 0.022 * 1080;
+}
+
+void TestFrameWidgets::cardTextStaysReadableOnShortWindows()
+{
+    QFETCH(QSize, window);
+    QFETCH(double, title);
+    QFETCH(double, body);
+    QFETCH(double, closeIcon);
+    const SnackbarLayout l = SnackbarLayout::compute(window.width(), window.width(), window.height());
+    QCOMPARE(l.titleFontSize, title);
+    QCOMPARE(l.bodyFontSize, body);
+    QCOMPARE(l.closeIconHeight, closeIcon);
 }
 
 void TestFrameWidgets::kindIconFallsBackToFailure_data()

@@ -4,9 +4,11 @@
 // reader waits; the loan rules' due line and a refusal shown under its field.
 #include "cubit/circulation/circulation_desk.h"
 #include "database/desk_sound_setting.h"
+#include "database/shared_key_value.h"
 #include "desk_under_test.h"
 #include "journey.h"
 #include "routes/router.h"
+#include "task_helpers.h"
 #include "ui/pages/admin/circulation/circulation_desk_screen.h"
 #include "ui/pages/admin/circulation/loan_rules_screen.h"
 #include "ui/pages/admin/circulation/scan_field.h"
@@ -14,6 +16,7 @@
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/book/hold_panel.h"
 #include "ui/pages/user/lend/lend_page.h"
+#include "ui/widgets/dialog/question_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 using journey::Journey;
@@ -206,6 +210,30 @@ private Q_SLOTS:
         QVERIFY(m_trip->waitUntilIdle());
     }
 
+    // Each number of the rules stands in its own field and goes back to its own: told
+    // apart by values no two of them share.
+    void eachLoanRuleShowsAndSavesItsOwnNumber()
+    {
+        const Json stored{
+            {"loan_days", 21}, {"max_renewals", 3}, {"max_loans", 9}, {"hold_pickup_days", 5}, {"due_soon_days", 4}};
+        QCOMPARE(m_trip->api().put("/api/admin/policy", stored, m_admin).status, 200);
+        QVERIFY(m_trip->signInAsAdmin());
+        QVERIFY(QTest::qWaitFor([this] { return m_trip->clickSidebar(QStringLiteral("Loan rules")); }));
+        LoanRulesScreen* rules = nullptr;
+        QTRY_VERIFY((rules = qobject_cast<LoanRulesScreen*>(m_trip->screen())) && rules->isLoaded());
+        for (const auto& [key, value] : stored.items()) {
+            QSpinBox* field = rules->numberField(QString::fromStdString(key));
+            QVERIFY2(field, key.c_str());
+            QCOMPARE(field->value(), value.get<int>());
+            field->setValue(value.get<int>() + 10);
+        }
+        QVERIFY(m_trip->click(QStringLiteral("Save")));
+        QVERIFY(m_trip->waitForCard(QStringLiteral("The loan rules were saved.")));
+        const Json saved = m_trip->api().get("/api/admin/policy", m_admin).body["data"];
+        for (const auto& [key, value] : stored.items())
+            QVERIFY2(saved[key] == value.get<int>() + 10, key.c_str());
+    }
+
     void theLoanRulesSayWhenALendIsDueAndShowARefusalUnderItsField()
     {
         QVERIFY(m_trip->signInAsAdmin());
@@ -243,6 +271,63 @@ private Q_SLOTS:
         QVERIFY(!rules->messageOf(QStringLiteral("loan_days")).isEmpty());
         QVERIFY(rules->messageOf(QStringLiteral("max_loans")).isEmpty());
         QVERIFY(m_trip->api().get("/api/admin/policy", m_admin).body["data"]["loan_days"] == 15);
+    }
+
+    // In the smallest window both of the reader's lists keep room for their rows: the
+    // page scrolls instead of squeezing the holds below their header.
+    void theSmallestWindowShowsTheHoldsRows()
+    {
+        const auto [otherToken, otherId] = m_trip->api().newReader("First Borrower");
+        const auto [slug, barcode] = bookAllOut(cardOf(otherId));
+        QVERIFY(!slug.empty());
+        QVERIFY(m_trip->signInAsReader());
+        const std::optional<QString> token = awaitTask(SharedKeyValue().getToken());
+        QVERIFY(token);
+        QCOMPARE(m_trip->api().post("/api/books/" + slug + "/holds", Json::object(), token->toStdString()).status, 201);
+
+        m_trip->resize(journey::smallest());
+        QVERIFY(m_trip->chooseFromAccountMenu(QStringLiteral("Lend List")));
+        QVERIFY(m_trip->waitForPath(QStringLiteral("/lend")));
+        QTRY_VERIFY(lendPage() && lendPage()->holdsTable() && lendPage()->holdsTable()->rowCount() == 1);
+        QTableView* holds = lendPage()->holdsTable()->view();
+        QTRY_VERIFY(holds->viewport()->height() > 0);
+        const QRect row = holds->visualRect(holds->model()->index(0, 0));
+        QVERIFY2(holds->viewport()->rect().contains(row),
+            qPrintable(QStringLiteral("row %1,%2 %3x%4 in a view %5 high")
+                           .arg(row.x())
+                           .arg(row.y())
+                           .arg(row.width())
+                           .arg(row.height())
+                           .arg(holds->viewport()->height())));
+    }
+
+    // Cancelling a hold from the Lend List asks first, as the book page does, and its
+    // way out says what it keeps: a place in the queue given up is not had back.
+    void cancellingAHoldFromTheLendListAsksFirst()
+    {
+        const auto [otherToken, otherId] = m_trip->api().newReader("First Borrower");
+        const auto [slug, barcode] = bookAllOut(cardOf(otherId));
+        QVERIFY(!slug.empty());
+        const std::string reader = m_trip->api().login(sbtest::readerEmail, sbtest::readerPassword);
+        QCOMPARE(m_trip->api().post("/api/books/" + slug + "/holds", Json::object(), reader).status, 201);
+        const auto holdStatus
+            = [&] { return m_trip->api().get("/api/holds?page=1&limit=20", reader).body["data"]["data"][0]["status"]; };
+
+        QVERIFY(m_trip->signInAsReader());
+        QVERIFY(m_trip->chooseFromAccountMenu(QStringLiteral("Lend List")));
+        QVERIFY(m_trip->waitForPath(QStringLiteral("/lend")));
+        QTRY_VERIFY(lendPage() && lendPage()->holdsTable() && lendPage()->holdsTable()->rowCount() == 1);
+        lendPage()->cancelHoldRow(0);
+        QuestionDialog* asked = nullptr;
+        QTRY_VERIFY((asked = m_trip->app().findChild<QuestionDialog*>()));
+        QCOMPARE(asked->titleLabel()->text(), QStringLiteral("Cancel this hold?"));
+        QVERIFY(m_trip->click(QStringLiteral("Keep hold")));
+        QTest::qWait(300);
+        QVERIFY(holdStatus() == "waiting");
+
+        lendPage()->cancelHoldRow(0);
+        QVERIFY(m_trip->click(QStringLiteral("Yes")));
+        QTRY_VERIFY(holdStatus() == "cancelled");
     }
 };
 

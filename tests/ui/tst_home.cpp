@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <functional>
@@ -190,6 +191,28 @@ private Q_SLOTS:
         QVERIFY(cardTexts(app.get()).isEmpty());
     }
 
+    // A library that was down a moment is asked again from the message itself.
+    void tryAgainAfterAFailedFirstPageLoadsTheList()
+    {
+        server->enqueue(ScriptedReply::json(500, failure));
+        app = openApp(*server);
+        QTRY_COMPARE(home()->area(), Home::Area::Message);
+        auto* again = home()->findChild<QPushButton*>(QStringLiteral("tryAgain"));
+        QVERIFY(again);
+        QTRY_VERIFY(again->isVisible());
+
+        ScriptedReply later = ScriptedReply::json(200, bookPage(1, 45));
+        later.delayMs = 200;
+        server->enqueue(later);
+        QTest::mouseClick(again, Qt::LeftButton);
+        // As on opening: carousel and search bar with the progress below them.
+        QCOMPARE(home()->area(), Home::Area::Page);
+        QVERIFY(home()->loadIndicator()->isVisible());
+        QTRY_COMPARE(home()->grid()->books().size(), size_t(20));
+        QCOMPARE(pathsOf(*server), (QList<QByteArray>{"/api/books?page=1&limit=20", "/api/books?page=1&limit=20"}));
+        QVERIFY(cardTexts(app.get()).isEmpty());
+    }
+
     void aLaterFailureKeepsTheBooksAndShowsWhoops_data()
     {
         QTest::addColumn<bool>("bySearch");
@@ -270,6 +293,32 @@ private Q_SLOTS:
         QVERIFY(grid->cardRect(perRow).top() > first.bottom());
         QCOMPARE(first.height() + 2 * Theme::space::cardGap, BookGridView::cardHeight + 2 * Theme::space::cardGap);
         QVERIFY(grid->cardRect(perRow - 1).right() <= grid->viewport()->width());
+    }
+
+    // The cells are centred across the row: a search with two matches shows them in the
+    // middle, not at the left edge, and a tap on one opens that one.
+    void aRowThatIsNotFullIsCentred()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 45)));
+        app = openApp(*server, QStringLiteral("/"), QSize(1280, 800));
+        BookGridView* grid = home()->grid();
+        QTRY_COMPARE(grid->books().size(), size_t(20));
+        QCOMPARE(grid->cardsPerRow(), 6);
+        server->enqueue(ScriptedReply::json(200, R"({"data":)" + envelope(1, 1, 2, booksJson(101, 2)) + "}"));
+        QTest::keyClicks(home()->searchBar()->field(), QStringLiteral("abc"));
+        QTRY_COMPARE(idsOf(grid->books()), (QList<int>{101, 102}));
+
+        const QRect first = grid->cardRect(0);
+        const QRect second = grid->cardRect(1);
+        QCOMPARE(second.top(), first.top());
+        const int width = grid->viewport()->width();
+        QVERIFY2(std::abs(first.left() - (width - 1 - second.right())) <= 1,
+            qPrintable(QStringLiteral("cards from %1 to %2 in %3").arg(first.left()).arg(second.right()).arg(width)));
+        QCOMPARE(grid->cardAt(first.center()), 0);
+        QCOMPARE(grid->cardAt(second.center()), 1);
+        QCOMPARE(grid->cardAt(QPoint(first.left() - 20, first.center().y())), -1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_COMPARE(app->router().currentPath(), QStringLiteral("/book/book-102"));
     }
 
     void aCardTapReplacesHomeWithTheBook()
@@ -482,7 +531,33 @@ private Q_SLOTS:
             * carousel->devicePixelRatioF())
                                 .toSize();
         QTRY_COMPARE(carousel->slidePicture(0).size(), slide);
-        QTRY_COMPARE(carousel->slidePicture(1).size(), slide);
+        // A neighbour at rest keeps only the columns that peek into the view.
+        for (const int neighbour : {1, carousel->count() - 1}) {
+            QTRY_VERIFY(!carousel->slidePicture(neighbour).isNull());
+            const double share = carousel->slidePictureShare(neighbour);
+            QVERIFY2(share > 0 && share < 0.25, qPrintable(QString::number(share)));
+            QCOMPARE(carousel->slidePicture(neighbour).height(), slide.height());
+            QCOMPARE(carousel->slidePicture(neighbour).width(), qRound(share * slide.width()));
+        }
+    }
+
+    void aSlideIsWholeBeforeItSlidesInAndGivesBackWhatLeavesTheView()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 5)));
+        app = openApp(*server);
+        BannerCarousel* carousel = home()->carousel();
+        QTRY_VERIFY(!carousel->slidePicture(1).isNull());
+        QVERIFY(carousel->slidePictureShare(1) < 1);
+        carousel->next();
+        QTRY_VERIFY(carousel->position() > 0);
+        QCOMPARE(carousel->slidePictureShare(1), 1.0);
+        QTRY_COMPARE(carousel->position(), 1.0);
+        // At rest again: the slide that left the middle keeps its edge, the one two
+        // slides away nothing.
+        QTRY_VERIFY(carousel->slidePictureShare(0) < 0.25);
+        QVERIFY(carousel->slidePictureShare(0) > 0);
+        QTRY_VERIFY(carousel->slidePicture(carousel->count() - 1).isNull());
+        QCOMPARE(carousel->slidePictureShare(1), 1.0);
     }
 };
 

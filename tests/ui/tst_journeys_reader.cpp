@@ -2,8 +2,10 @@
 // again, the service failing in between, and borrowing before signing in.
 #include "core/form/form_control.h"
 #include "core/form/form_group.h"
+#include "database/shared_key_value.h"
 #include "journey.h"
 #include "routes/router.h"
+#include "task_helpers.h"
 #include "ui/catalogue/book_grid_view.h"
 #include "ui/catalogue/search_bar.h"
 #include "ui/pages/user/book/book_detail.h"
@@ -11,6 +13,7 @@
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -264,16 +267,43 @@ private Q_SLOTS:
         QCOMPARE(cards, 1);
     }
 
-    // A reader who leaves the sign-in screen another way is not sent back later.
+    // A reader who leaves the sign-in screen another way is not sent back later, and
+    // the card that asked for signing in goes with the way back.
     void leavingTheSignInScreenForgetsTheWayBack()
     {
         Journey trip;
         const QString bookPath = QStringLiteral("/book/") + QString::fromStdString(firstBookSlug(trip));
         QVERIFY(borrowAsVisitor(trip, bookPath));
+        QVERIFY(trip.waitForCard(QStringLiteral("Sign in to borrow")));
         QVERIFY(trip.click(QStringLiteral("Home")));
         QVERIFY(trip.waitForPath(QStringLiteral("/")));
+        QTRY_VERIFY(!anyCardSays(trip, QStringLiteral("Sign in to borrow")));
         QVERIFY(trip.signInAsReader());
         QCOMPARE(trip.path(), QStringLiteral("/"));
+    }
+
+    // The service ends the session under a reader's screen: the sign-in screen that
+    // comes up unasked says why, and signing in again takes that word away.
+    void anEndedSessionSaysWhySignInCameUp()
+    {
+        Journey trip;
+        QVERIFY(trip.signInAsReader());
+        trip.closeCards();
+        QVERIFY(trip.chooseFromAccountMenu(QStringLiteral("Lend List")));
+        QVERIFY(trip.waitForPath(QStringLiteral("/lend")));
+        QVERIFY(trip.waitUntilIdle());
+        const std::optional<QString> token = awaitTask(SharedKeyValue().getToken());
+        QVERIFY(token);
+        QCOMPARE(trip.api().post("/api/auth/logout", Json::object(), token->toStdString()).status, 200);
+
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : &trip.app(), Qt::Key_F5);
+        QVERIFY(trip.waitForPath(QStringLiteral("/auth/login")));
+        QVERIFY(trip.waitForCard(QStringLiteral("Your session ended; sign in again to go on")));
+
+        QVERIFY(trip.signInAsReader());
+        QVERIFY(trip.waitForPath(QStringLiteral("/lend")));
+        QVERIFY(!anyCardSays(trip, QStringLiteral("Your session ended")));
     }
 };
 

@@ -77,6 +77,9 @@ private Q_SLOTS:
         columns->setValue(2);
         QCOMPARE(dialog->summaryLabel()->text(), QStringLiteral("30 labels on 3 pages"));
         QVERIFY(dialog->printButton()->isEnabled());
+        // Every button takes the program's look, the Close of the button box too.
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+            QVERIFY2(!button->property("role").toString().isEmpty(), qPrintable(button->text()));
         dialog->close();
     }
 
@@ -177,10 +180,12 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, message);
         QString said;
+        QString buttonRole;
         QTimer::singleShot(0, this, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(top)) {
                     said = box->text();
+                    buttonRole = box->button(QMessageBox::Ok)->property("role").toString();
                     box->accept();
                 }
         });
@@ -191,6 +196,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PrintActions::writePdf(&m_window, job, QDir::isAbsolutePath(file) ? file : dir.filePath(file));
         QTRY_COMPARE(said, message);
+        QCOMPARE(buttonRole, QStringLiteral("neutral"));
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int ringTickMs = 33;
@@ -199,10 +201,19 @@ QRect BookGridView::cardRect(int index) const
     const int column = index % perRow;
     const double cell = cellWidth();
     const int top = headerHeight() + row * (cardHeight + 2 * Theme::space::cardGap) - verticalScrollBar()->value();
-    const int left = int(std::lround(column * cell));
-    const int right = int(std::lround((column + 1) * cell));
+    const double shift = rowShift(row);
+    const int left = int(std::lround(shift + column * cell));
+    const int right = int(std::lround(shift + (column + 1) * cell));
     return QRect(left, top, right - left, cardHeight + 2 * Theme::space::cardGap)
         .adjusted(Theme::space::cardGap, Theme::space::cardGap, -Theme::space::cardGap, -Theme::space::cardGap);
+}
+
+double BookGridView::rowShift(int row) const
+{
+    // The cells are centred across the row: a last row that is not full starts further in.
+    const int perRow = cardsPerRow();
+    const int inRow = std::clamp(int(m_books.size()) - row * perRow, 0, perRow);
+    return inRow == 0 ? 0.0 : (perRow - inRow) * cellWidth() / 2;
 }
 
 QRect BookGridView::loadMoreRect() const
@@ -219,7 +230,7 @@ int BookGridView::cardAt(const QPoint& point) const
     if (point.y() < gridTop || m_books.empty())
         return -1;
     const int row = (point.y() - gridTop) / (cardHeight + 2 * Theme::space::cardGap);
-    const int column = std::clamp(int(point.x() / cellWidth()), 0, cardsPerRow() - 1);
+    const int column = std::clamp(int(std::floor((point.x() - rowShift(row)) / cellWidth())), 0, cardsPerRow() - 1);
     const int index = row * cardsPerRow() + column;
     if (index >= int(m_books.size()) || !cardRect(index).contains(point))
         return -1;

@@ -75,6 +75,7 @@ private:
     QSize coverPixels(const QRect& card) const;
     int headerHeight() const;
     double cellWidth() const;
+    double rowShift(int row) const;  // how far in the row's first cell starts
     int cardsWidth() const;  // the view's width once its scroll bar has settled
     void paintCard(QPainter& painter, int index, const QRect& rect, bool& animating);
     void setCurrentCard(int index);

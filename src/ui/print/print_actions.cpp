@@ -2,9 +2,10 @@
 
 #include "page_run.h"
 #include "print_memory.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/dialog/message_box.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -12,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace {
@@ -29,7 +31,7 @@ std::shared_ptr<QPrinter> printerFor(const PrintJob& job)
 
 void say(QWidget* parent, const QString& title, const QString& message)
 {
-    QMessageBox::warning(parent, title, message);
+    showMessageBox(parent, QMessageBox::Warning, title, message);
 }
 
 // Runs the pages with a progress window; the run and the window go away together when it ends.
@@ -37,8 +39,12 @@ void runWithProgress(QWidget* parent, const PrintJob& job, std::shared_ptr<const
     std::shared_ptr<QPagedPaintDevice> device, QPointF calibration)
 {
     auto* run = new PageRun(document, device, calibration, parent);
-    auto* progress = new QProgressDialog(QStringLiteral("Making the pages of \"%1\"…").arg(job.title),
-        QStringLiteral("Cancel"), 0, std::max(1, run->pageCount()), parent);
+    auto* progress = new QProgressDialog(QStringLiteral("Making the pages of \"%1\"…").arg(job.title), QString(), 0,
+        std::max(1, run->pageCount()), parent);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setMinimumHeight(Theme::size::dialogButton);
+    Theme::style::setRole(*cancel, Theme::style::Role::neutral);
+    progress->setCancelButton(cancel);
     progress->setWindowTitle(job.title);
     progress->setWindowModality(Qt::NonModal);  // the window stays usable while pages are made
     progress->setMinimumDuration(300);

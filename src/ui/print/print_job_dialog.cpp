@@ -1,6 +1,7 @@
 #include "print_job_dialog.h"
 
 #include "print_memory.h"
+#include "ui/theme/theme.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,8 +31,14 @@ PrintJobDialog::PrintJobDialog(Options options, QWidget* parent)
     m_preview = buttons->addButton(QStringLiteral("Preview…"), QDialogButtonBox::ActionRole);
     m_pdf = buttons->addButton(QStringLiteral("Save as PDF…"), QDialogButtonBox::ActionRole);
     m_print = buttons->addButton(QStringLiteral("Print…"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QDialogButtonBox::Close);
+    QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     m_print->setDefault(true);
+    for (QPushButton* button : {m_preview, m_pdf, close}) {
+        button->setMinimumHeight(Theme::size::dialogButton);
+        Theme::style::setRole(*button, Theme::style::Role::neutral);
+    }
+    m_print->setMinimumHeight(Theme::size::dialogButton);
+    Theme::style::setRole(*m_print, Theme::style::Role::primaryCompact);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_preview, &QPushButton::clicked, this, [this] { runAction(&PrintActions::preview); });

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QHash>
 #include <QPalette>
-#include <QRegularExpression>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -182,21 +181,31 @@ const char* const rules =
     "QLabel[role=\"attention\"][compact=\"true\"] { padding: @space.tiny @space.small; font-size: @font.body; }"
     "QFrame#divider { background: @divider; }";
 
+// Each "@name" (letters and dots) is replaced by its token's value. Scanned by hand:
+// this runs before the first paint, and a regular expression here would load and
+// compile the pattern engine for one pass over a fixed text.
 QString buildSheet()
 {
     const QHash<QString, QString> tokens = sheetTokens();
-    static const QRegularExpression name(QStringLiteral("@([A-Za-z.]+)"));
-    QString sheet = QString::fromLatin1(rules);
+    const QString sheet = QString::fromLatin1(rules);
+    const auto isNameChar = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'.'; };
     QString built;
     built.reserve(sheet.size() * 2);
     qsizetype from = 0;
-    for (QRegularExpressionMatchIterator it = name.globalMatch(sheet); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const auto value = tokens.constFind(match.captured(1));
+    for (qsizetype at = sheet.indexOf(u'@'); at >= 0; at = sheet.indexOf(u'@', from)) {
+        qsizetype end = at + 1;
+        while (end < sheet.size() && isNameChar(sheet.at(end)))
+            ++end;
+        if (end == at + 1) {  // a lone '@' stays as it is
+            built += QStringView(sheet).mid(from, end - from);
+            from = end;
+            continue;
+        }
+        const auto value = tokens.constFind(sheet.mid(at + 1, end - at - 1));
         Q_ASSERT_X(value != tokens.constEnd(), "Theme::style", "the style sheet names a token it does not know");
-        built += QStringView(sheet).mid(from, match.capturedStart() - from);
+        built += QStringView(sheet).mid(from, at - from);
         built += value != tokens.constEnd() ? *value : QString();
-        from = match.capturedEnd();
+        from = end;
     }
     built += QStringView(sheet).mid(from);
     return built;

@@ -101,7 +101,7 @@ namespace Theme {
     X(searchField, surface)                                                                                            \
     X(searchButton, primary)                                                                                           \
     X(dialogBarrier, 0x8C000000) /* dims the window behind a dialog */                                                 \
-    X(dialog, surface)                                                                                                 \
+    X(dialog, authCard) /* the fields' idle outline (fieldBorder) shows on it */                                       \
     X(dialogBadge, snackbarHelp) /* the round "question" badge */                                                      \
     X(divider, tableBorder)                                                                                            \
     /* Account menu and scroll bars */                                                                                 \

@@ -3,9 +3,11 @@
 
 #include "ui/theme/theme.h"
 
+#include "core/service/requests_in_flight.h"
 #include "cubit/holder_scope.h"
 #include "ui/context/app_context.h"
 #include "ui/widgets/custom_field/field_shell.h"
+#include "ui/widgets/support/busy_overlay.h"
 #include "ui/widgets/support/circular_progress.h"
 #include "ui/widgets/support/cover_layer.h"
 #include "ui/widgets/support/material_icons.h"
@@ -98,8 +100,29 @@ AuthScreen::AuthScreen(const AppContext& context, Layout layout, QWidget* parent
     shadow->setOffset(0, 4);
     m_cover->setGraphicsEffect(shadow);
     auto* coverLayout = new QVBoxLayout(m_cover);
+    coverLayout->addStretch(1);
     coverLayout->addWidget(
         new CircularProgress(96, 10, Theme::color::of(Theme::color::accent), m_cover), 0, Qt::AlignCenter);
+    // A library that does not answer must not hold the screen for the whole time-out:
+    // after a few seconds the wait can be given up, and the operation then fails
+    // with its own words (a registration that may have been made says so).
+    m_stopWaiting = new QPushButton(tr("Cancel"), m_cover);
+    m_stopWaiting->setObjectName(QStringLiteral("stopWaiting"));
+    m_stopWaiting->setCursor(Qt::PointingHandCursor);
+    m_stopWaiting->setMinimumSize(stopWaitingWidth, Theme::size::dialogButton);
+    Theme::style::setRole(*m_stopWaiting, Theme::style::Role::neutral);
+    m_stopWaiting->hide();
+    coverLayout->addSpacing(Theme::space::large);
+    coverLayout->addWidget(m_stopWaiting, 0, Qt::AlignCenter);
+    coverLayout->addStretch(1);
+    m_offerStop.setSingleShot(true);
+    m_offerStop.setInterval(BusyOverlay::cancelOffer);
+    connect(&m_offerStop, &QTimer::timeout, m_stopWaiting, &QWidget::show);
+    connect(m_stopWaiting, &QPushButton::clicked, this, [this] {
+        const std::shared_ptr<RequestsInFlight>& requests = m_context.holders().settings().inFlight;
+        if (requests)
+            requests->cancelSince(m_busySince);
+    });
 
     connect(&m_auth, &CubitBase::stateChanged, this, [this] {
         coverWhileBusy();
@@ -148,5 +171,15 @@ void AuthScreen::fitCard()
 void AuthScreen::coverWhileBusy()
 {
     const bool busy = std::holds_alternative<AuthenticationLoadDialog>(m_auth.state());
+    if (busy && !m_cover->isVisibleTo(m_card)) {
+        // The requests sent from now on are the ones "Cancel" stops. (An operation
+        // started elsewhere, before this screen, is not stopped from here.)
+        const std::shared_ptr<RequestsInFlight>& requests = m_context.holders().settings().inFlight;
+        m_busySince = requests ? requests->mark() : 0;
+        m_offerStop.start();
+    } else if (!busy) {
+        m_offerStop.stop();
+        m_stopWaiting->hide();
+    }
     m_cover->setVisible(busy);
 }

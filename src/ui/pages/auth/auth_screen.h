@@ -2,6 +2,7 @@
 
 #include "cubit/auth/authentication_state.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <utility>
@@ -24,6 +25,8 @@ class QVBoxLayout;
 class AuthScreen : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int stopWaitingWidth = 160;
+
     struct Layout {
         int cardWidth = 0;  // before scaling to the window
         std::function<int(double windowWidth)> cardHeight;
@@ -35,6 +38,8 @@ public:
 
     QPushButton* backButton() const { return m_back; }
     QWidget* busyCover() const { return m_cover; }
+    // On the busy cover once the library has kept it waiting a few seconds.
+    QPushButton* stopWaitingButton() const { return m_stopWaiting; }
     QFrame* card() const { return m_card; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
@@ -63,4 +68,7 @@ private:
     QVBoxLayout* m_body;
     QPushButton* m_back;
     QWidget* m_cover;
+    QPushButton* m_stopWaiting;
+    QTimer m_offerStop;
+    quint64 m_busySince = 0;  // the requests sent since then are the cover's
 };

@@ -10,6 +10,7 @@
 #include "ui/pages/auth/auth_form_parts.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
+#include "ui/widgets/snackbar/message_host.h"
 #include "ui/widgets/snackbar/message_subject.h"
 #include "ui/widgets/support/material_icons.h"
 
@@ -58,7 +59,10 @@ LoginPage::LoginPage(const AppContext& context, QWidget* parent)
 void LoginPage::leaveFor(const QString& path)
 {
     m_form->reset();
+    // Leaving another way forgets the way back, and with it the cards that asked for
+    // signing in ("Sign in to borrow", "Your session ended").
     m_context.router().takeAfterSignIn();
+    m_context.messages().withdraw(MessageSubject::account());
     m_context.router().replaceWith(path);
 }
 

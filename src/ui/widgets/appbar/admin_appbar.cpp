@@ -41,12 +41,12 @@ AdminAppbar::AdminAppbar(const QString& title, QWidget* parent)
     ScreenHeading::mark(*label);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
-    font.setPixelSize(20);
+    font.setPixelSize(Theme::font::heading);
     label->setFont(font);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 16, 0);
-    row->setSpacing(12);
+    row->setContentsMargins(Theme::space::medium, 0, Theme::space::large, 0);
+    row->setSpacing(Theme::space::medium);
     row->addWidget(m_drawerButton);
     row->addWidget(label, 1);
 }

@@ -1,6 +1,7 @@
 #include "ui/widgets/custom_field/custom_date_field.h"
 
 #include "core/form/form_control.h"
+#include "ui/theme/theme.h"
 #include "ui/widgets/support/material_icons.h"
 #include "ui/widgets/support/popup_placement.h"
 
@@ -23,7 +24,7 @@ DatePickerPopup::DatePickerPopup(const QString& title, QWidget* parent)
 {
     setAccessibleName(title);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(Theme::space::tiny, Theme::space::tiny, Theme::space::tiny, Theme::space::tiny);
     m_calendar = new QCalendarWidget(this);
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

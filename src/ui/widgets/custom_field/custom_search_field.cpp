@@ -29,7 +29,7 @@ SearchMenu::SearchMenu(bool single, QWidget* parent)
     setObjectName(QStringLiteral("searchMenu"));
     setMaximumHeight(menuMaxHeight);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(Theme::space::small, Theme::space::small, Theme::space::small, Theme::space::small);
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setAccessibleName(QStringLiteral("Search"));  // the placeholder goes as one types

@@ -1,5 +1,7 @@
 #include "ui/widgets/snackbar/snackbar_layout.h"
 
+#include <algorithm>
+
 SnackbarLayout SnackbarLayout::compute(double bandWidth, double w, double h)
 {
     SnackbarLayout l;
@@ -26,9 +28,11 @@ SnackbarLayout SnackbarLayout::compute(double bandWidth, double w, double h)
     l.textOffset = inner / (1 + textWeight);
     l.textWidth = inner * textWeight / (1 + textWeight);
 
-    l.titleFontSize = (l.medium || l.wide) ? 0.03 * h : 0.025 * h;
-    l.bodyFontSize = 0.016 * h;
-    l.closeIconHeight = 0.022 * h;
+    // Shares of the height, but never below what can be read: on a short window
+    // (740×480) the shares alone would give a body of under 8 pixels.
+    l.titleFontSize = std::max(leastTitleFont, (l.medium || l.wide) ? 0.03 * h : 0.025 * h);
+    l.bodyFontSize = std::max(leastBodyFont, 0.016 * h);
+    l.closeIconHeight = std::max(leastCloseIcon, 0.022 * h);
 
     l.bubblesHeight = 0.06 * h;
     l.bubblesWidth = 0.05 * w;

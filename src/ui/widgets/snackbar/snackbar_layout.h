@@ -4,6 +4,11 @@
 // and the width of the band the card lies in. The card has its own width classes:
 // narrow W <= 768, medium 768 < W <= 992, wide W >= 992 (992 is both medium and wide).
 struct SnackbarLayout {
+    // The smallest text sizes, in pixels, whatever the window's height.
+    static constexpr double leastTitleFont = 16;
+    static constexpr double leastBodyFont = 12;
+    static constexpr double leastCloseIcon = 14;
+
     bool narrow = false;
     bool medium = false;
     bool wide = false;

@@ -32,11 +32,11 @@ GridSpan fromMedium(int span)
 }  // namespace
 
 BookFormScreen::BookFormScreen(
-    const AppContext& context, FormMode mode, QString slug, FilePicker picker, QWidget* parent)
+    const AppContext& context, FormMode mode, QString listPath, QString slug, FilePicker picker, QWidget* parent)
     : AdminFormScreen(context,
         {.title
             = mode == FormMode::Create ? QStringLiteral("Add Book to Library") : QStringLiteral("Edit Existing Book"),
-            .listPath = QStringLiteral("/admin/books"),
+            .listPath = std::move(listPath),
             .successText = mode == FormMode::Create ? QStringLiteral("Book Added Successfully")
                                                     : QStringLiteral("Book Updated Successfully")},
         parent)

@@ -15,8 +15,8 @@ class BookFormScreen : public AdminFormScreen {
     Q_OBJECT
 public:
     // `picker`: how the cover is chosen (the system dialog unless a test gives one).
-    BookFormScreen(const AppContext& context, FormMode mode, QString slug = {}, FilePicker picker = systemImagePicker(),
-        QWidget* parent = nullptr);
+    BookFormScreen(const AppContext& context, FormMode mode, QString listPath, QString slug = {},
+        FilePicker picker = systemImagePicker(), QWidget* parent = nullptr);
 
 protected:
     void checkBeforeSubmit() override;

@@ -45,7 +45,6 @@ const NameFormKind& nameFormKind(NameKind kind)
         .controlName = NameControl::category,
         .createdText = QStringLiteral("Category Added Successfully"),
         .updatedText = QStringLiteral("Category Updated Successfully"),
-        .listPath = QStringLiteral("/admin/categories"),
     });
     static const NameFormKind author = withHolder<AdminAuthorCubit>({
         .createTitle = QStringLiteral("Add Author to Library"),
@@ -54,7 +53,6 @@ const NameFormKind& nameFormKind(NameKind kind)
         .controlName = NameControl::author,
         .createdText = QStringLiteral("Author Added Successfully"),
         .updatedText = QStringLiteral("Author Updated Successfully"),
-        .listPath = QStringLiteral("/admin/authors"),
     });
     static const NameFormKind publisher = withHolder<AdminPublisherCubit>({
         .createTitle = QStringLiteral("Add Publisher to Library"),
@@ -63,7 +61,6 @@ const NameFormKind& nameFormKind(NameKind kind)
         .controlName = NameControl::publisher,
         .createdText = QStringLiteral("Publisher Added Successfully"),
         .updatedText = QStringLiteral("Publisher Updated Successfully"),
-        .listPath = QStringLiteral("/admin/publishers"),
     });
     switch (kind) {
     case NameKind::Category:

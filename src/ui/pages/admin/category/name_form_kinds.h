@@ -25,7 +25,6 @@ struct NameFormKind {
     QLatin1StringView controlName;
     QString createdText;
     QString updatedText;
-    QString listPath;
 
     // The controls its field table shows the record in (controlNamesOf).
     QStringList fieldControls;

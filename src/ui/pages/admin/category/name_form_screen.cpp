@@ -7,18 +7,19 @@
 
 namespace {
 
-AdminFormScreen::Options optionsFor(const NameFormKind& kind, FormMode mode)
+AdminFormScreen::Options optionsFor(const NameFormKind& kind, FormMode mode, QString listPath)
 {
     const bool create = mode == FormMode::Create;
     return {.title = create ? kind.createTitle : kind.editTitle,
-        .listPath = kind.listPath,
+        .listPath = std::move(listPath),
         .successText = create ? kind.createdText : kind.updatedText};
 }
 
 }  // namespace
 
-NameFormScreen::NameFormScreen(const AppContext& context, NameKind kind, FormMode mode, QString slug, QWidget* parent)
-    : AdminFormScreen(context, optionsFor(nameFormKind(kind), mode), parent)
+NameFormScreen::NameFormScreen(
+    const AppContext& context, NameKind kind, FormMode mode, QString listPath, QString slug, QWidget* parent)
+    : AdminFormScreen(context, optionsFor(nameFormKind(kind), mode, std::move(listPath)), parent)
     , m_kind(nameFormKind(kind))
     , m_mode(mode)
     , m_slug(std::move(slug))

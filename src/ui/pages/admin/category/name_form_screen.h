@@ -8,8 +8,8 @@
 class NameFormScreen : public AdminFormScreen {
     Q_OBJECT
 public:
-    NameFormScreen(
-        const AppContext& context, NameKind kind, FormMode mode, QString slug = {}, QWidget* parent = nullptr);
+    NameFormScreen(const AppContext& context, NameKind kind, FormMode mode, QString listPath, QString slug = {},
+        QWidget* parent = nullptr);
 
 protected:
     void submit() override;

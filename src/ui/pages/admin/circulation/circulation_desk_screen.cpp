@@ -13,6 +13,7 @@
 #include "ui/print/print_dialogs.h"
 #include "ui/print/print_memory.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/dialog/message_box.h"
 #include "ui/widgets/dialog/modal_overlay.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -252,7 +252,7 @@ void CirculationDeskScreen::printReceipt()
 {
     const Receipt receipt = batchReceipt();
     if (!m_batchPatron || receipt.lines.isEmpty()) {
-        QMessageBox::information(window(), tr("Receipt"),
+        showMessageBox(window(), QMessageBox::Information, tr("Receipt"),
             m_batchPatron ? tr("Nothing was checked out or in for this patron yet.")
                           : tr("No patron is at the desk: scan a card first."));
         return;

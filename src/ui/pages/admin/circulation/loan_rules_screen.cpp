@@ -26,18 +26,21 @@
 namespace {
 
 struct NumberRule {
-    const char* key;
+    const char* key;  // the field's name, as the service names it and its messages
     const char* label;
+    int Policy::*value;  // what the field shows and gives back
 };
-// The policy's whole numbers, in the order the form shows them. The service judges
-// their ranges (its messages say which), so the fields take any count of days.
+// The policy's whole numbers, in the order the form shows them: the one table the
+// fields are made, filled and read from. The service judges their ranges (its
+// messages say which), so the fields take any count of days.
 constexpr NumberRule numberRules[] = {
-    {"loan_days", "Loan days"},
-    {"max_renewals", "Renewals allowed"},
-    {"max_loans", "Books a reader may have at once"},
-    {"hold_pickup_days", "Days a held copy waits"},
-    {"due_soon_days", "Due-soon reminder, days before"},
+    {"loan_days", "Loan days", &Policy::loanDays},
+    {"max_renewals", "Renewals allowed", &Policy::maxRenewals},
+    {"max_loans", "Books a reader may have at once", &Policy::maxLoans},
+    {"hold_pickup_days", "Days a held copy waits", &Policy::holdPickupDays},
+    {"due_soon_days", "Due-soon reminder, days before", &Policy::dueSoonDays},
 };
+constexpr const NumberRule& loanDaysRule = numberRules[0];
 
 const QString overdueKey = QStringLiteral("overdue_notice_days");
 const QString blockKey = QStringLiteral("block_when_overdue");
@@ -229,12 +232,8 @@ void LoanRulesScreen::load()
 
 void LoanRulesScreen::showPolicy(const Policy& policy)
 {
-    const QMap<QString, int> values{{QStringLiteral("loan_days"), policy.loanDays},
-        {QStringLiteral("max_renewals"), policy.maxRenewals}, {QStringLiteral("max_loans"), policy.maxLoans},
-        {QStringLiteral("hold_pickup_days"), policy.holdPickupDays},
-        {QStringLiteral("due_soon_days"), policy.dueSoonDays}};
-    for (auto it = values.begin(); it != values.end(); ++it)
-        m_numbers.value(it.key())->setValue(it.value());
+    for (const NumberRule& rule : numberRules)
+        m_numbers.value(QString::fromLatin1(rule.key))->setValue(policy.*rule.value);
     QStringList days;
     for (int day : policy.overdueNoticeDays)
         days.append(QString::number(day));
@@ -264,7 +263,7 @@ void LoanRulesScreen::updateDueLine()
 {
     if (m_numbers.isEmpty() || m_weekdays.size() < 7 || !m_dates)
         return;  // still being built
-    const int loanDays = m_numbers.value(QStringLiteral("loan_days"))->value();
+    const int loanDays = m_numbers.value(QString::fromLatin1(loanDaysRule.key))->value();
     m_due->setText(dueLine(m_today, loanDays, closedDays()));
 }
 
@@ -306,11 +305,8 @@ void LoanRulesScreen::openDatePicker()
 std::optional<Policy> LoanRulesScreen::policyFromFields()
 {
     Policy policy;
-    policy.loanDays = m_numbers.value(QStringLiteral("loan_days"))->value();
-    policy.maxRenewals = m_numbers.value(QStringLiteral("max_renewals"))->value();
-    policy.maxLoans = m_numbers.value(QStringLiteral("max_loans"))->value();
-    policy.holdPickupDays = m_numbers.value(QStringLiteral("hold_pickup_days"))->value();
-    policy.dueSoonDays = m_numbers.value(QStringLiteral("due_soon_days"))->value();
+    for (const NumberRule& rule : numberRules)
+        policy.*rule.value = m_numbers.value(QString::fromLatin1(rule.key))->value();
     policy.overdueNoticeDays.clear();
     for (const QString& part : m_overdueDays->text().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;

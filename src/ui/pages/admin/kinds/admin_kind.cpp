@@ -29,5 +29,6 @@ QWidget* buildKindScreen(const AppContext& context, const AdminKind& kind, const
         return new AdminListPage(context, kind, parent);
     if (!kind.form)
         return nullptr;
-    return kind.form(context, match.screen == Screen::AdminEdit ? FormMode::Edit : FormMode::Create, match, parent);
+    return kind.form(
+        context, match.screen == Screen::AdminEdit ? FormMode::Edit : FormMode::Create, match, kind.listPath(), parent);
 }

@@ -14,7 +14,9 @@ class AppContext;
 class QWidget;
 
 // Makes a kind's create or edit screen for the route that matched.
-using AdminFormBuilder = std::function<QWidget*(const AppContext&, FormMode, const RouteMatch&, QWidget* parent)>;
+// A kind's form screen; `listPath` is the kind's list, where its Back and a saved record lead.
+using AdminFormBuilder
+    = std::function<QWidget*(const AppContext&, FormMode, const RouteMatch&, const QString& listPath, QWidget* parent)>;
 
 // One administration kind, everything the program knows of it in one row: its paths
 // and screen names (the route table), its sidebar entry, its list page (titles, key,

@@ -110,8 +110,9 @@ RecordColumns<Notice> noticeColumns()
 
 AdminFormBuilder nameForm(NameKind kind)
 {
-    return [kind](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
-        return new NameFormScreen(context, kind, mode, match.parameter, parent);
+    return [kind](const AppContext& context, FormMode mode, const RouteMatch& match, const QString& listPath,
+               QWidget* parent) -> QWidget* {
+        return new NameFormScreen(context, kind, mode, listPath, match.parameter, parent);
     };
 }
 
@@ -137,8 +138,9 @@ const std::vector<AdminKind>& adminKinds()
                     .imports = ImportRows::Kind::Books,
                 },
                 bookColumns()),
-            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
-                return new BookFormScreen(context, mode, match.parameter, systemImagePicker(), parent);
+            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, const QString& listPath,
+                        QWidget* parent) -> QWidget* {
+                return new BookFormScreen(context, mode, listPath, match.parameter, systemImagePicker(), parent);
             },
         },
         {
@@ -209,8 +211,9 @@ const std::vector<AdminKind>& adminKinds()
                     .imports = ImportRows::Kind::Users,
                 },
                 userColumns()),
-            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
-                return new UserFormScreen(context, mode, match.parameter, parent);
+            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, const QString& listPath,
+                        QWidget* parent) -> QWidget* {
+                return new UserFormScreen(context, mode, listPath, match.parameter, parent);
             },
         },
         {
@@ -237,8 +240,9 @@ const std::vector<AdminKind>& adminKinds()
                     .narrowedFileStem = QStringLiteral("overdue-lends"),
                 },
                 lendColumns()),
-            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, QWidget* parent) -> QWidget* {
-                return new LendFormScreen(context, mode, match.decimalKey, parent);
+            .form = [](const AppContext& context, FormMode mode, const RouteMatch& match, const QString& listPath,
+                        QWidget* parent) -> QWidget* {
+                return new LendFormScreen(context, mode, listPath, match.decimalKey, parent);
             },
         },
         {

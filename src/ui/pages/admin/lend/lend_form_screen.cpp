@@ -19,10 +19,11 @@ GridSpan fromMedium(int span)
 
 }  // namespace
 
-LendFormScreen::LendFormScreen(const AppContext& context, FormMode mode, std::optional<qint64> id, QWidget* parent)
+LendFormScreen::LendFormScreen(
+    const AppContext& context, FormMode mode, QString listPath, std::optional<qint64> id, QWidget* parent)
     : AdminFormScreen(context,
         {.title = mode == FormMode::Create ? QStringLiteral("Add User's lend") : QStringLiteral("Edit User's Lend"),
-            .listPath = QStringLiteral("/admin/lends"),
+            .listPath = std::move(listPath),
             .successText = mode == FormMode::Create ? QStringLiteral("Lend Added Successfully")
                                                     : QStringLiteral("Lend Updated Successfully")},
         parent)

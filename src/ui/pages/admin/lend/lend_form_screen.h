@@ -9,8 +9,8 @@ struct Lend;
 class LendFormScreen : public AdminFormScreen {
     Q_OBJECT
 public:
-    LendFormScreen(
-        const AppContext& context, FormMode mode, std::optional<qint64> id = std::nullopt, QWidget* parent = nullptr);
+    LendFormScreen(const AppContext& context, FormMode mode, QString listPath, std::optional<qint64> id = std::nullopt,
+        QWidget* parent = nullptr);
 
 protected:
     void submit() override;

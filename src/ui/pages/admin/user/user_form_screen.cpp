@@ -12,8 +12,8 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/custom_field/custom_search_field.h"
 #include "ui/widgets/custom_field/custom_text_field.h"
+#include "ui/widgets/dialog/message_box.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -34,10 +34,10 @@ std::optional<QString> typed(const FormControl& control)
 
 }  // namespace
 
-UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString id, QWidget* parent)
+UserFormScreen::UserFormScreen(const AppContext& context, FormMode mode, QString listPath, QString id, QWidget* parent)
     : AdminFormScreen(context,
         {.title = mode == FormMode::Create ? QStringLiteral("Add User to Library") : QStringLiteral("Edit User"),
-            .listPath = QStringLiteral("/admin/users"),
+            .listPath = std::move(listPath),
             .successText = mode == FormMode::Create ? QStringLiteral("User Added Successfully")
                                                     : QStringLiteral("User Updated Successfully")},
         parent)
@@ -138,7 +138,7 @@ void UserFormScreen::printCard()
 {
     const User user = readRecord(*form(), userFields());
     if (!user.card) {
-        QMessageBox::information(window(), QStringLiteral("Print card"),
+        showMessageBox(window(), QMessageBox::Information, QStringLiteral("Print card"),
             QStringLiteral("This user has no card number yet: save the form and the library gives one."));
         return;
     }

@@ -11,7 +11,8 @@ class UserFormScreen : public AdminFormScreen {
     Q_OBJECT
 public:
     // `id`: the user's id as the route gave it (edit only).
-    UserFormScreen(const AppContext& context, FormMode mode, QString id = {}, QWidget* parent = nullptr);
+    UserFormScreen(
+        const AppContext& context, FormMode mode, QString listPath, QString id = {}, QWidget* parent = nullptr);
 
 protected:
     void submit() override;

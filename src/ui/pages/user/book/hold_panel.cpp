@@ -169,18 +169,26 @@ void HoldPanel::placeHold()
         });
 }
 
+void HoldPanel::askToCancel(QWidget* owner, std::function<void()> cancel)
+{
+    QWidget* window = owner->window();
+    // "Cancel" would read as the answer that cancels the hold: the way out names what it keeps.
+    auto* dialog = new QuestionDialog(window,
+        {.width = qRound(Responsive(window).scale(Theme::adminShell::dialogWidth)),
+            .title = tr("Cancel this hold?"),
+            .description = tr("You give up your place in the queue for this book."),
+            .cancelText = tr("Keep hold"),
+            .confirm = true});
+    connect(owner, &QObject::destroyed, dialog, &QObject::deleteLater);
+    connect(dialog, &QuestionDialog::accepted, owner, std::move(cancel));
+    dialog->open();
+}
+
 void HoldPanel::askCancel()
 {
     if (!m_hold || !m_hold->id)
         return;
-    auto* dialog = new QuestionDialog(window(),
-        {.width = qRound(Responsive(window()).scale(Theme::adminShell::dialogWidth)),
-            .title = tr("Cancel this hold?"),
-            .description = tr("You give up your place in the queue for this book."),
-            .confirm = true});
-    connect(this, &QObject::destroyed, dialog, &QObject::deleteLater);
-    connect(dialog, &QuestionDialog::accepted, this, &HoldPanel::cancelHold);
-    dialog->open();
+    askToCancel(this, [this] { cancelHold(); });
 }
 
 void HoldPanel::cancelHold()

@@ -4,6 +4,7 @@
 #include "models/hold.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class AppContext;
@@ -27,6 +28,9 @@ public:
 
     // The reader's hold on this book as a sentence ("You are number 2 in the queue.").
     static QString stateText(const Hold& hold);
+    // "Cancel this hold?" over `owner`'s window, answered "Keep hold" or "Yes"; `cancel`
+    // runs on "Yes" while `owner` lives. A place in a queue given up is not had back.
+    static void askToCancel(QWidget* owner, std::function<void()> cancel);
 
     void placeHold();
     void askCancel();

@@ -23,7 +23,8 @@ CategoryPage::CategoryPage(const AppContext& context, QWidget* parent)
     , m_categories(context.holders().get<CategoryCubit>())
 {
     m_progress = CentredStates::progress(stateArea());
-    m_message = CentredStates::message(stateArea());
+    m_message = CentredStates::message(nullptr);
+    m_failure = CentredStates::failure(stateArea(), m_message, [this] { reload(); });
 
     m_scroll = new QScrollArea(stateArea());
     m_scroll->setObjectName(QStringLiteral("categoryList"));
@@ -48,7 +49,7 @@ CategoryPage::CategoryPage(const AppContext& context, QWidget* parent)
     m_scroll->setWidget(canvas);
 
     stateArea()->addWidget(m_progress);
-    stateArea()->addWidget(m_message);
+    stateArea()->addWidget(m_failure);
     stateArea()->addWidget(m_scroll);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &CategoryPage::reachedEnd);
@@ -65,7 +66,7 @@ CategoryPage::CategoryPage(const AppContext& context, QWidget* parent)
 
 CategoryPage::Area CategoryPage::area() const
 {
-    if (stateArea()->currentWidget() == m_message)
+    if (stateArea()->currentWidget() == m_failure)
         return Area::Message;
     if (stateArea()->currentWidget() == m_scroll)
         return Area::List;
@@ -90,7 +91,7 @@ void CategoryPage::redraw()
     }
     if (data->status == StatusWidget::FAILURE && data->categories().empty()) {
         m_message->setText(data->err.value_or(QString()));
-        stateArea()->setCurrentWidget(m_message);
+        stateArea()->setCurrentWidget(m_failure);
         return;
     }
     if (data->status == StatusWidget::SUCCESS)

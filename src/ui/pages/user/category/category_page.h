@@ -46,6 +46,7 @@ private:
     CategoryCubit& m_categories;
     QWidget* m_progress;
     QLabel* m_message;
+    QWidget* m_failure;  // the message with "Try again"
     QScrollArea* m_scroll;
     QWidget* m_column;
     QVBoxLayout* m_items;

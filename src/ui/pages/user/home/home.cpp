@@ -33,8 +33,8 @@ Home::Home(const AppContext& context, QWidget* parent)
     m_empty = new QWidget(stateArea());
     m_progress = CentredStates::progress(stateArea());
     m_message = CentredStates::message(nullptr);
-    m_failure
-        = CentredStates::failureWithAddress(stateArea(), m_message, [this] { appContext().openLibraryAddress(); });
+    m_failure = CentredStates::failure(
+        stateArea(), m_message, [this] { reload(); }, [this] { appContext().openLibraryAddress(); });
     m_grid = new BookGridView(context.images(), stateArea());
     for (QWidget* page : {m_empty, m_progress, m_failure, static_cast<QWidget*>(m_grid)})
         stateArea()->addWidget(page);

@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -78,10 +79,20 @@ LendPage::LendPage(const AppContext& context, QWidget* parent)
     page->setSpacing(0);
     page->addWidget(new AppBarWidget(context, this));
 
-    auto* centring = new QHBoxLayout;
+    // A window too short for both tables scrolls the page, each table keeping room for
+    // its first rows, instead of squeezing the holds below their header.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("lendScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* canvas = new QWidget;
+    auto* centring = new QHBoxLayout(canvas);
     centring->setContentsMargins(Theme::space::screen, Theme::space::card, Theme::space::screen, 0);
-    page->addLayout(centring, 1);
-    m_column = new QWidget(this);
+    scroll->setWidget(canvas);
+    page->addWidget(scroll, 1);
+    m_column = new QWidget(canvas);
     centring->addStretch(1);
     centring->addWidget(m_column, 100);
     centring->addStretch(1);
@@ -181,6 +192,7 @@ void LendPage::makeTables()
         m_column);
     // Only a page that came in counts: after a failure the same page is asked again.
     connect(m_table->pager(), &DatatablePager::pageArrived, this, [this] { ++m_pageCounter; });
+    m_table->setMinimumHeight(tableLeast);
     column->addWidget(m_table, 3);
     if (!m_withHolds)
         return;
@@ -216,6 +228,7 @@ void LendPage::makeTables()
             .name = QStringLiteral("Holds")},
         m_column);
     connect(m_holdsTable->pager(), &DatatablePager::pageArrived, this, [this] { ++m_holdsPage; });
+    m_holdsTable->setMinimumHeight(tableLeast);
     column->addWidget(m_holdsTable, 2);
 }
 
@@ -273,8 +286,14 @@ void LendPage::cancelHoldRow(int position)
     const Hold* hold = row ? row->record<Hold>() : nullptr;
     if (!hold || !hold->id)
         return;
+    // The hold asked about, whatever row it is in by the time the answer comes.
+    HoldPanel::askToCancel(this, [this, id = *hold->id] { cancelHold(id); });
+}
+
+void LendPage::cancelHold(int id)
+{
     m_context.busyOverlay().show();
-    auto cancelling = HoldService(m_settings).cancel(*hold->id);
+    auto cancelling = HoldService(m_settings).cancel(id);
     m_changes.runEach(
         this, std::move(cancelling),
         [this](const Hold&) {

@@ -21,6 +21,8 @@ class LendPage : public QWidget, public DeskScreen {
 public:
     static constexpr int contentWidth = 900;  // before scaling to the window's size class
     static constexpr int headingGap = 20;
+    // The least height of each table: its header, filter row and about three rows.
+    static constexpr int tableLeast = 240;
 
     explicit LendPage(const AppContext& context, QWidget* parent = nullptr);
 
@@ -38,7 +40,8 @@ public:
     CustomDatatable* table() const { return m_table; }
     // The reader's holds, below the lends, while the library offers holds (else null).
     CustomDatatable* holdsTable() const { return m_holdsTable; }
-    // "Renew" of the lend row shown at `position`, and "Cancel" of a hold row.
+    // "Renew" of the lend row shown at `position`, and "Cancel" of a hold row (which
+    // asks first: a place in the queue given up is not had back).
     void renewRow(int position);
     void cancelHoldRow(int position);
     ListOutputBar* outputBar() const { return m_output; }
@@ -54,6 +57,7 @@ private:
     // The lends' table, with "Renew" on open lends when the library offers holds and
     // renewals; made again (with the holds below it) once the library says it does.
     void makeTables();
+    void cancelHold(int id);
     void showFailure(const QString& message);
 
     ServiceSettings m_settings;
