@@ -128,20 +128,22 @@ const char* const rules =
     "#listSearch { background: @surface; border: 1px solid @fieldBorder; border-radius: @radius.field; }"
     "#listSearch QLineEdit { background: transparent; border: none; color: @fieldText; font-size: @font.field; }"
 
-    // The data table
-    "QTableView#datatableView { background: @tableRow; alternate-background-color: @tableRowAlternate;"
+    // The data tables: the list pages' and every other table of records (the import's)
+    "QTableView[role=\"dataTable\"] { background: @tableRow; alternate-background-color: @tableRowAlternate;"
     " color: @text; border: none; selection-background-color: @tableSelection; selection-color: @text;"
     " outline: 0; }"
-    "QTableView#datatableView::item { padding: 0 @space.small; border: none; }"
-    "QTableView#datatableView QHeaderView { background: @tableHeader; border: none; }"
-    "QTableView#datatableView QHeaderView::section { background: @tableHeader; color: @tableHeaderText;"
+    "QTableView[role=\"dataTable\"]::item { padding: 0 @space.small; border: none; }"
+    "QTableView[role=\"dataTable\"] QHeaderView { background: @tableHeader; border: none; }"
+    "QTableView[role=\"dataTable\"] QHeaderView::section { background: @tableHeader; color: @tableHeaderText;"
     " border: none; padding: 0 @space.small; font-weight: bold; }"
-    "QTableView#datatableView QScrollBar { background: @scrollBarTrack; border: none; }"
-    "QTableView#datatableView QScrollBar:vertical { width: @size.tableScrollBar; }"
-    "QTableView#datatableView QScrollBar:horizontal { height: @size.tableScrollBar; }"
-    "QTableView#datatableView QScrollBar::handle { background: @tableScrollBarHandle; border-radius: @radius.small; }"
-    "QTableView#datatableView QScrollBar::handle:vertical { min-height: @size.tableScrollBarHandleMinimum; }"
-    "QTableView#datatableView QScrollBar::handle:horizontal { min-width: @size.tableScrollBarHandleMinimum; }"
+    "QTableView[role=\"dataTable\"] QTableCornerButton::section { background: @tableHeader; border: none; }"
+    "QTableView[role=\"dataTable\"] QScrollBar { background: @scrollBarTrack; border: none; }"
+    "QTableView[role=\"dataTable\"] QScrollBar:vertical { width: @size.tableScrollBar; }"
+    "QTableView[role=\"dataTable\"] QScrollBar:horizontal { height: @size.tableScrollBar; }"
+    "QTableView[role=\"dataTable\"] QScrollBar::handle { background: @tableScrollBarHandle;"
+    " border-radius: @radius.small; }"
+    "QTableView[role=\"dataTable\"] QScrollBar::handle:vertical { min-height: @size.tableScrollBarHandleMinimum; }"
+    "QTableView[role=\"dataTable\"] QScrollBar::handle:horizontal { min-width: @size.tableScrollBarHandleMinimum; }"
     "QLineEdit#datatableFilter { background: @tableFilter; color: @text; border: 1px solid @tableBorder;"
     " border-radius: @radius.small; padding: 0 @space.small; font-size: @font.body; }"
     "QLineEdit#datatableFilter:focus { border-color: @accent; }"
@@ -232,6 +234,8 @@ QString roleName(style::Role role)
         return QStringLiteral("fieldEditor");
     case style::Role::attention:
         return QStringLiteral("attention");
+    case style::Role::dataTable:
+        return QStringLiteral("dataTable");
     }
     return {};
 }
