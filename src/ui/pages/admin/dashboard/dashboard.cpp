@@ -23,6 +23,7 @@ Dashboard::Dashboard(const AppContext& context, QWidget* parent)
     bar->addWidget(m_status, 1);
     m_refresh = new QPushButton(QStringLiteral("Refresh"), this);
     m_refresh->setObjectName(QStringLiteral("dashboardRefresh"));
+    Theme::style::setRole(*m_refresh, Theme::style::Role::primary);
     bar->addWidget(m_refresh);
     body()->addLayout(bar);
     m_view = new DashboardView(context, m_settings, this);
