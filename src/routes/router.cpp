@@ -220,30 +220,38 @@ void Router::discard(Entry& entry)
 
 void Router::changed(Transition transition)
 {
-    showTop(transition);
+    const bool entering = showTop(transition);
     endFinishedModules();
     Q_EMIT historyChanged();
+    if (!entering)
+        Q_EMIT screenSettled();
 }
 
-void Router::showTop(Transition transition)
+bool Router::showTop(Transition transition)
 {
     if (m_history.empty() || !m_history.back().screen)
-        return;
+        return false;
     QWidget* top = m_history.back().screen;
     m_stack->setCurrentWidget(top);  // hides the others and fits the top to the outlet
     m_stack->activate();  // the geometry the transition starts from, now rather than at the next layout pass
     if (transition == Transition::None)
-        return;
+        return false;
+    // Only the entrance of the screen still current counts.
+    auto settled = [self = QPointer<Router>(this), entered = QPointer<QWidget>(top)] {
+        if (self && entered && entered == self->currentScreen())
+            Q_EMIT self->screenSettled();
+    };
     switch (m_history.back().match.module) {
     case RouteModule::App:
-        RouteTransitions::fadeIn(top);
-        break;
+        RouteTransitions::fadeIn(top, settled);
+        return true;
     case RouteModule::Admin:
-        RouteTransitions::slideDown(top);
-        break;
+        RouteTransitions::slideDown(top, settled);
+        return true;
     case RouteModule::Auth:  // the platform's default: an instant switch
         break;
     }
+    return false;
 }
 
 void Router::endFinishedModules()

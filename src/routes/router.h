@@ -67,6 +67,9 @@ public:
 
 Q_SIGNALS:
     void historyChanged();
+    // The current screen is where it stays: its entrance (fade, slide) is over, or, for
+    // a screen shown at once, right after historyChanged.
+    void screenSettled();
 
 private:
     struct Entry {
@@ -87,7 +90,8 @@ private:
     bool reuseAdminShell(const QString& path, const RouteMatch& match);
     void discard(Entry& entry);
     enum class Transition { None, ByModule };
-    void showTop(Transition transition);
+    // Whether the top screen has an entrance to run (screenSettled comes at its end).
+    bool showTop(Transition transition);
     void changed(Transition transition);
     void endFinishedModules();
 

@@ -210,18 +210,24 @@ private Q_SLOTS:
     }
 
     // The card that says one is signed in leaves the heading of the screen one lands on
-    // readable, on the smallest window too (where the card spans the window).
+    // readable, on the smallest window too (where the card spans the window), also when
+    // that screen is opened while the card is up.
     void theSignedInCardLeavesTheHeadingReadable_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("admin");
         QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("menuEntry");  // empty: signing in leads there
         QTest::addColumn<QString>("title");
         for (const QSize size : {journey::smallest(), journey::laptop}) {
             const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-            QTest::newRow("reader " + at) << size << false << QStringLiteral("/lend") << QStringLiteral("Lend List");
+            QTest::newRow("reader " + at)
+                << size << false << QStringLiteral("/lend") << QString() << QStringLiteral("Lend List");
             QTest::newRow("administrator " + at)
-                << size << true << QStringLiteral("/admin/lends") << QStringLiteral("Lend Data");
+                << size << true << QStringLiteral("/admin/lends") << QString() << QStringLiteral("Lend Data");
+            QTest::newRow("reader opening Lend List from the menu " + at)
+                << size << false << QStringLiteral("/lend") << QStringLiteral("Lend List")
+                << QStringLiteral("Lend List");
         }
     }
     void theSignedInCardLeavesTheHeadingReadable()
@@ -229,13 +235,20 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(bool, admin);
         QFETCH(QString, landing);
+        QFETCH(QString, menuEntry);
         QFETCH(QString, title);
         Journey trip(size);
-        trip.app().router().setAfterSignIn(landing);
+        if (menuEntry.isEmpty())
+            trip.app().router().setAfterSignIn(landing);
         QVERIFY(admin ? trip.signInAsAdmin() : trip.signInAsReader());
-        QCOMPARE(trip.path(), landing);
         QVERIFY(trip.waitForCard(QStringLiteral("You have successfully logged in")));
-        QTest::qWait(500);  // the administration slides in
+        if (!menuEntry.isEmpty()) {
+            QTest::qWait(400);  // the card has settled on the screen signing in led to
+            QVERIFY(trip.chooseFromAccountMenu(menuEntry));
+            QVERIFY(trip.waitForPath(landing));
+        }
+        QCOMPARE(trip.path(), landing);
+        QTest::qWait(500);  // the screen fades or slides in
         QLabel* heading = nullptr;
         for (auto* label : trip.screen()->findChildren<QLabel*>())
             if (label->isVisible() && label->text() == title)
