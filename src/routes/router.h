@@ -94,6 +94,13 @@ private:
     bool showTop(Transition transition);
     void changed(Transition transition);
     void endFinishedModules();
+    // The keyboard leaves the screens before they are swapped: left in a screen that is
+    // hidden, Qt would hand it to the next widget of the focus chain (the title bar's
+    // first link). Only a focus inside the outlet is let go; a dialog keeps its own.
+    void releaseFocus() const;
+    // After the swap the keyboard is where the new screen put it (a form's first field),
+    // else on the screen itself (the administration's inner screen).
+    void focusCurrentScreen() const;
 
     RouteTable m_routes;
     QPointer<QWidget> m_outlet;
