@@ -1,7 +1,10 @@
 // The whole library as a download for a signed-in administrator: the archive
 // `silverbrook-server backup` writes.
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include "backup.h"
 #include "crypto.h"
@@ -30,10 +33,19 @@ void addBackupRoutes(Router& router)
         } catch (const BackupError& e) {
             throw ApiError(500, std::string("The backup could not be made: ") + e.what());
         }
-        std::ifstream in(file, std::ios::binary);
+        // Sent from the file as the peer takes it: an archive of every cover can be far
+        // larger than a reply should hold in memory. The name goes when this handler
+        // ends; the open descriptor keeps the archive until it has been sent.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info { };
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            throw ApiError(500, "The backup was made but could not be read back for sending.");
+        }
         ctx.res.status = 200;
         ctx.res.contentType = "application/gzip";
-        ctx.res.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        ctx.res.fileBody = std::make_shared<FileBody>(fd, static_cast<std::uint64_t>(info.st_size));
         const std::string day = nowText().substr(0, 10);
         ctx.res.headers.emplace_back(
             "Content-Disposition", "attachment; filename=\"silverbrook-backup-" + day + ".tar.gz\"");

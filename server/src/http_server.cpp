@@ -72,8 +72,15 @@ MHD_Result collectPart(void* cls, MHD_ValueKind, const char* key, const char* fi
 
 MHD_Result send(MHD_Connection* connection, const HttpResponse& response)
 {
-    MHD_Response* reply = MHD_create_response_from_buffer(
-        response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* reply = nullptr;
+    if (response.fileBody) {
+        reply = MHD_create_response_from_fd64(response.fileBody->size(), response.fileBody->fd());
+        if (reply)
+            response.fileBody->handOver();  // closed by the library with the reply
+    } else {
+        reply = MHD_create_response_from_buffer(
+            response.body.size(), const_cast<char*>(response.body.data()), MHD_RESPMEM_MUST_COPY);
+    }
     if (!reply)
         return MHD_NO;
     MHD_add_response_header(reply, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
@@ -212,6 +219,12 @@ void onCompleted(void*, MHD_Connection*, void** slot, MHD_RequestTerminationCode
 }
 
 }  // namespace
+
+FileBody::~FileBody()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 std::string HttpRequest::header(const std::string& name) const
 {

@@ -2,7 +2,9 @@
 // never the HTTP library underneath, so the transport can change without them.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,10 +37,34 @@ struct HttpRequest {
     const FormPart* part(const std::string& name) const;
 };
 
+// A reply body sent from an open file as the peer takes it, so that a reply
+// larger than anything a request should hold in memory (a backup) costs none.
+// The file is closed with the last copy of the reply unless the sender took it.
+class FileBody {
+public:
+    FileBody(int fd, std::uint64_t size)
+        : m_fd(fd)
+        , m_size(size)
+    {
+    }
+    FileBody(const FileBody&) = delete;
+    FileBody& operator=(const FileBody&) = delete;
+    ~FileBody();
+    int fd() const { return m_fd; }
+    std::uint64_t size() const { return m_size; }
+    // The sender owns the descriptor from now on.
+    void handOver() { m_fd = -1; }
+
+private:
+    int m_fd;
+    std::uint64_t m_size;
+};
+
 struct HttpResponse {
     int status = 200;
     std::string contentType = "application/json; charset=utf-8";
     std::string body;
+    std::shared_ptr<FileBody> fileBody;  // sent instead of `body` when set
     std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type
 };
 

@@ -2,6 +2,7 @@
 // an administrator reads and changes.
 #include "policy.h"
 #include "routes.h"
+#include "server_state.h"
 
 namespace sb {
 
@@ -9,7 +10,11 @@ void addPolicyRoutes(Router& router)
 {
     // One key per capability, with its version: a client shows what is here.
     router.get("/api/capabilities", Access::Public, [](RequestContext& ctx) {
-        sendData(ctx.res, 200, Json{{"circulation", 1}, {"holds", 1}, {"notices", 1}, {"import", 1}});
+        Json offered{{"circulation", 1}, {"holds", 1}, {"notices", 1}, {"import", 1}};
+        // A library in PostgreSQL is backed up with pg_dump on the database server.
+        if (!ctx.state.covers.transactional())
+            offered["backup"] = 1;
+        sendData(ctx.res, 200, offered);
     });
     router.get("/api/admin/policy", Access::Admin,
         [](RequestContext& ctx) { sendData(ctx.res, 200, loadPolicy(ctx.db).toJson()); });

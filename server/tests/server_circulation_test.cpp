@@ -336,6 +336,19 @@ TEST_CASE("the_policy_is_checked_field_by_field_and_kept_in_the_library")
     CHECK_EQ(api().get("/api/capabilities").body["data"]["circulation"], 1);
 }
 
+TEST_CASE("the_backup_download_is_offered_where_the_service_can_make_it")
+{
+    const Json offered = api().get("/api/capabilities").body["data"];
+    const Reply backup = api().get("/api/admin/backup", adminToken());
+    if (onPostgres()) {
+        CHECK_FALSE(offered.contains("backup"));
+        CHECK_EQ(backup.status, 409);
+    } else {
+        CHECK_EQ(offered["backup"], 1);
+        CHECK_EQ(backup.status, 200);
+    }
+}
+
 TEST_CASE("two_checkouts_of_one_copy_at_the_same_instant_make_one_lend")
 {
     const auto [slug, bookId] = newBook("Contested Copy", 8);

@@ -23,11 +23,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -89,6 +91,8 @@ private Q_SLOTS:
         storeDeskSoundsOn(false);
     }
 
+    // First: the later tests may play sounds.
+    void theSoundsLoadTheirModuleOnlyWhenOneIsPlayed();
     void scannerBurstsLendAndReturnEveryScanOnce_data();
     void scannerBurstsLendAndReturnEveryScanOnce();
     void aVisitLendsRefusesUndoesReturnsAndRenews();
@@ -101,6 +105,31 @@ private Q_SLOTS:
     void theDeskIsShownOnlyWhenTheLibraryOffersIt_data();
     void theDeskIsShownOnlyWhenTheLibraryOffersIt();
 };
+
+namespace {
+bool mapped(const char* library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+}  // namespace
+
+void CirculationDeskTest::theSoundsLoadTheirModuleOnlyWhenOneIsPlayed()
+{
+    // Qt Multimedia and its audio libraries are not part of every start.
+    QVERIFY(!mapped("libQt6Multimedia"));
+    storeDeskSoundsOn(true);
+    DeskSounds sounds;
+    storeDeskSoundsOn(false);
+    QVERIFY(!mapped("libQt6Multimedia"));
+    // This machine has no sound device: nothing plays and nothing is said, but the
+    // player was found and asked.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*desk sounds.*")));
+    sounds.playResult();
+    sounds.playHoldReady();
+    QVERIFY(mapped("silverbrook-desk-sounds"));
+    QVERIFY(mapped("libQt6Multimedia"));
+}
 
 void CirculationDeskTest::scannerBurstsLendAndReturnEveryScanOnce_data()
 {

@@ -10,6 +10,7 @@
 #include "ui/pages/admin/books/label_copies_window.h"
 #include "ui/pages/admin/form/admin_form_screen.h"
 #include "ui/pages/admin/list/admin_list_page.h"
+#include "ui/pages/admin/list/list_tool_row.h"
 #include "ui/print/page_run.h"
 #include "ui/print/print_job_dialog.h"
 #include "ui/widgets/custom_datatable/custom_datatable.h"
@@ -335,7 +336,8 @@ private Q_SLOTS:
         AdminListPage* page = nullptr;
         QTRY_VERIFY((page = qobject_cast<AdminListPage*>(app->router().currentInnerScreen()))
             && page->objectName() == QStringLiteral("AdminBook"));
-        QCOMPARE(page->printLabelsButton() != nullptr, circulation);
+        QVERIFY(page->printLabelsButton());
+        QCOMPARE(page->toolRow()->isOffered(page->printLabelsButton()), circulation);
         if (!circulation)
             return;
         page->searchBox()->setText(QStringLiteral("dune"));

@@ -6,13 +6,13 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "screen_test.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/dashboard/dashboard.h"
 #include "ui/pages/admin/dashboard/dashboard_view.h"
 #include "ui/pages/admin/dashboard/lends_chart_loader.h"
 #include "ui/pages/admin/dashboard/lends_chart_panel.h"
 #include "ui/pages/admin/dashboard/week_bars_chart.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
-#include "ui/theme/theme.h"
 
 #include <QFile>
 #include <QLabel>
@@ -192,13 +192,18 @@ private Q_SLOTS:
         auto* refresh = dashboard->findChild<QPushButton*>(QStringLiteral("dashboardRefresh"));
         QTRY_VERIFY(status->text().contains(QStringLiteral("Press Refresh to try again.")));
         QVERIFY(refresh->isEnabled());
-        // Drawn as the other Refresh buttons are, filled in the primary colour.
-        const QImage drawn = refresh->grab().toImage();
-        QCOMPARE(drawn.pixelColor(drawn.width() / 2, 2), Theme::color::of(Theme::color::primary));
         QCOMPARE(dashboard->view()->count(QStringLiteral("titles"))->text(), QStringLiteral("\u2013"));
         refresh->click();
         QTRY_COMPARE(dashboard->view()->count(QStringLiteral("titles"))->text(), QLocale().toString(1234));
         QVERIFY(status->text().isEmpty());
+        // Drawn in the theme's look, as the lists' buttons below it are, not as a bare
+        // button of the platform.
+        QPushButton* exportButton = dashboard->view()->mostBorrowedOutput()->exportButton();
+        QVERIFY(refresh->isEnabled() && exportButton->isEnabled());
+        const QImage drawn = refresh->grab().toImage();
+        const QImage beside = exportButton->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.width() / 2, 2), beside.pixelColor(beside.width() / 2, 2));
+        QCOMPARE(refresh->height(), exportButton->height());
     }
 };
 

@@ -531,7 +531,33 @@ private Q_SLOTS:
             * carousel->devicePixelRatioF())
                                 .toSize();
         QTRY_COMPARE(carousel->slidePicture(0).size(), slide);
-        QTRY_COMPARE(carousel->slidePicture(1).size(), slide);
+        // A neighbour at rest keeps only the columns that peek into the view.
+        for (const int neighbour : {1, carousel->count() - 1}) {
+            QTRY_VERIFY(!carousel->slidePicture(neighbour).isNull());
+            const double share = carousel->slidePictureShare(neighbour);
+            QVERIFY2(share > 0 && share < 0.25, qPrintable(QString::number(share)));
+            QCOMPARE(carousel->slidePicture(neighbour).height(), slide.height());
+            QCOMPARE(carousel->slidePicture(neighbour).width(), qRound(share * slide.width()));
+        }
+    }
+
+    void aSlideIsWholeBeforeItSlidesInAndGivesBackWhatLeavesTheView()
+    {
+        server->enqueue(ScriptedReply::json(200, bookPage(1, 5)));
+        app = openApp(*server);
+        BannerCarousel* carousel = home()->carousel();
+        QTRY_VERIFY(!carousel->slidePicture(1).isNull());
+        QVERIFY(carousel->slidePictureShare(1) < 1);
+        carousel->next();
+        QTRY_VERIFY(carousel->position() > 0);
+        QCOMPARE(carousel->slidePictureShare(1), 1.0);
+        QTRY_COMPARE(carousel->position(), 1.0);
+        // At rest again: the slide that left the middle keeps its edge, the one two
+        // slides away nothing.
+        QTRY_VERIFY(carousel->slidePictureShare(0) < 0.25);
+        QVERIFY(carousel->slidePictureShare(0) > 0);
+        QTRY_VERIFY(carousel->slidePicture(carousel->count() - 1).isNull());
+        QCOMPARE(carousel->slidePictureShare(1), 1.0);
     }
 };
 

@@ -12,9 +12,11 @@
 #include "ui/pages/admin/import/import_report_model.h"
 #include "ui/pages/admin/import/import_window.h"
 #include "ui/pages/admin/list/admin_list_page.h"
+#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -234,6 +236,33 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), window.dryRunButton());
         QVERIFY(!window.fieldBox(0)->accessibleName().isEmpty());
         QVERIFY(window.fieldBox(0)->accessibleName().contains(QStringLiteral("Title")));
+    }
+
+    // The preview's headers are drawn as the data tables' are, from the application's
+    // sheet: the header colour, not the style's button-coloured sections.
+    void thePreviewHeadersLookLikeTheDataTables()
+    {
+        Theme::applyDark(*qApp);
+        ImportWindow window({.kind = ImportRows::Kind::Books, .settings = ServiceSettings()});
+        window.resize(900, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString path = m_dir.filePath(QStringLiteral("look.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Title,Notes\nA,b\n");
+        file.close();
+        QVERIFY(window.openFile(path));
+        QTest::qWait(50);
+        QHeaderView* top = window.mappingTable()->horizontalHeader();
+        QHeaderView* side = window.mappingTable()->verticalHeader();
+        // Inside a section, clear of its centred title.
+        const QImage across = top->grab().toImage();
+        const int x = top->sectionViewportPosition(0) + top->sectionSize(0) - 4;
+        QCOMPARE(QColor(across.pixel(x, 3)), Theme::color::of(Theme::color::tableHeader));
+        const QImage down = side->grab().toImage();
+        QCOMPARE(
+            QColor(down.pixel(2, side->sectionViewportPosition(1) + 2)), Theme::color::of(Theme::color::tableHeader));
     }
 
     void theListsOfferImportWhereItCanBeUsed_data()

@@ -13,6 +13,7 @@ LibraryCapabilities readCapabilities(const Reply& reply)
     offered.holds = r.optionalInt("holds").value_or(0);
     offered.notices = r.optionalInt("notices").value_or(0);
     offered.imports = r.optionalInt("import").value_or(0);
+    offered.backup = r.optionalInt("backup").value_or(0);
     return offered;
 }
 

@@ -9,11 +9,13 @@ struct LibraryCapabilities {
     int holds = 0;  // holds and renewals
     int notices = 0;  // reminders and the notice log
     int imports = 0;  // books and readers imported from CSV in batches
+    int backup = 0;  // the whole library as one archive, downloaded by an administrator
 
     bool hasCirculation() const { return circulation > 0; }
     bool hasHolds() const { return holds > 0; }
     bool hasNotices() const { return notices > 0; }
     bool hasImports() const { return imports > 0; }
+    bool hasBackup() const { return backup > 0; }
     bool operator==(const LibraryCapabilities&) const = default;
 };
 

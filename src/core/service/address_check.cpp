@@ -63,6 +63,7 @@ QCoro::Task<AddressCheck> checkLibraryAddress(ServiceSettings settings, std::chr
                 .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count())};
     case End::Running:
     case End::Cancelled:
+    case End::SinkFailed:
     case End::OtherError:
         co_return AddressCheck{Outcome::Failed, reply.problem()};
     }

@@ -51,10 +51,14 @@ GuardedReply::GuardedReply(QNetworkReply* reply, const NetworkPolicy::Limits& li
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         m_requestSent = true;  // an answer began: the request was there
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        m_streaming = m_sink && status >= 200 && status <= 299;
         dataArrived();
     });
     connect(reply, &QNetworkReply::readyRead, this, &GuardedReply::readArrived);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (m_streaming)
+            return;  // told as it is written (Qt holds this signal back within 100 ms of the last)
         if (total > m_limits.maxBytes) {
             stop(End::TooLarge);  // announced too large: not one byte more
             return;
@@ -67,7 +71,8 @@ GuardedReply::GuardedReply(QNetworkReply* reply, const NetworkPolicy::Limits& li
         [this](const QList<QSslError>& errors) { m_certificateErrors = errors; });
     connect(reply, &QNetworkReply::finished, this, &GuardedReply::finished);
     m_connectTimer.start(m_limits.connect);
-    m_deadlineTimer.start(m_limits.deadline);
+    if (m_limits.deadline.count() > 0)
+        m_deadlineTimer.start(m_limits.deadline);
 }
 
 GuardedReply::~GuardedReply()
@@ -122,12 +127,24 @@ void GuardedReply::readArrived()
         return;
     const QByteArray chunk = m_reply->readAll();
     m_received += chunk.size();
-    if (m_received > m_limits.maxBytes) {
+    if (m_streaming) {
+        if (chunk.isEmpty())
+            return;
+        if (m_sink->write(chunk) != chunk.size()) {
+            m_problem = m_sink->errorString();
+            stop(End::SinkFailed);
+            return;
+        }
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        dataArrived();
+        Q_EMIT progressed(m_received, length.isValid() ? length.toLongLong() : -1);
+        return;
+    } else if (m_received > m_limits.maxBytes) {
         stop(End::TooLarge);
         return;
-    }
-    if (!chunk.isEmpty())
+    } else if (!chunk.isEmpty()) {
         m_pieces.push_back(chunk);
+    }
     dataArrived();
 }
 

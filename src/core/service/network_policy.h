@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 
+class QIODevice;
 class QNetworkRequest;
 
 // The rules every request of the program keeps, whoever sends it (the service core,
@@ -27,8 +28,9 @@ namespace NetworkPolicy {
 struct Limits {
     std::chrono::milliseconds connect{60000};  // from sending until the request is on the wire
     std::chrono::milliseconds receive{60000};  // the longest gap between arriving bytes
-    std::chrono::milliseconds deadline{std::chrono::minutes(5)};  // the whole transfer
-    qint64 maxBytes = 64LL * 1024 * 1024;  // the largest answer held
+    // The whole transfer; zero: none (a download that keeps arriving takes what it takes).
+    std::chrono::milliseconds deadline{std::chrono::minutes(5)};
+    qint64 maxBytes = 64LL * 1024 * 1024;  // the largest answer held (a streamed one is not held)
 
     // The service's own requests, as the settings give them.
     static Limits of(const ServiceSettings& settings);
@@ -67,6 +69,7 @@ public:
         Refused,
         NoSuchHost,
         Certificate,
+        SinkFailed,  // the streamed answer could not be written (see problem())
         OtherError,
     };
 
@@ -75,6 +78,14 @@ public:
 
     // Stops waiting for the answer; the transfer ends as Cancelled (if it is still running).
     void cancel();
+    // A successful answer's body goes to `sink` as it arrives, however large, instead of
+    // being held; any other answer is held as usual (it carries the service's message).
+    // Set before the event loop runs again; the sink must outlive the transfer.
+    void streamTo(QIODevice* sink) { m_sink = sink; }
+    // Bytes of the body received so far (written to the sink when streamed).
+    qint64 received() const { return m_received; }
+    // Whether the answer's body went to the sink (a success, with a sink set).
+    bool streamed() const { return m_streaming; }
 
     End end() const { return m_end; }
     // Whether the whole request was handed to the server (its answer may be lost).
@@ -103,6 +114,8 @@ private:
     void finished();
 
     QPointer<QNetworkReply> m_reply;  // gone with its client, if that goes first
+    QIODevice* m_sink = nullptr;
+    bool m_streaming = false;  // the answer is a success and goes to the sink
     NetworkPolicy::Limits m_limits;
     QTimer m_connectTimer;
     QTimer m_receiveTimer;

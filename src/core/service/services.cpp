@@ -74,6 +74,10 @@ void describeUnanswered(
         failure.transport = Transport::Cancelled;
         failure.description = stoppedText(verb != "GET", reply.requestSent());
         return;
+    case End::SinkFailed:
+        failure.transport = Transport::OtherError;
+        failure.description = QStringLiteral("The file could not be written: %1").arg(reply.problem());
+        return;
     case End::Certificate:
         failure.transport = Transport::Certificate;
         break;
@@ -125,6 +129,13 @@ QString joinUrl(const QString& base, const QString& path)
 
 }  // namespace
 
+void DownloadControl::cancel()
+{
+    m_cancelled = true;
+    if (m_stop)
+        m_stop();
+}
+
 Services::Services(ServiceSettings settings)
     : m_settings(std::move(settings))
 {
@@ -165,7 +176,12 @@ QCoro::Task<Reply> Services::del(const QString& path)
     return send("DELETE", path, {}, {});
 }
 
-QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams query, RequestBody body)
+QCoro::Task<Reply> Services::download(const QString& path, QIODevice& sink, std::shared_ptr<DownloadControl> control)
+{
+    return send("GET", path, {}, {}, Streamed{&sink, std::move(control)});
+}
+
+QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams query, RequestBody body, Streamed streamed)
 {
     // Everything this request needs is copied now: the wrapper may be gone after
     // the first wait.
@@ -187,16 +203,23 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     // The window may stop waiting (its busy overlay's Cancel) at any point from here.
     const bool write = verb != "GET";
     auto stopping = std::make_shared<Stopping>();
+    const auto stop = [stopping] {
+        stopping->asked = true;
+        if (stopping->reply)
+            stopping->reply->cancel();
+    };
     RequestsInFlight::Entry waiting;
     if (settings.inFlight)
-        waiting = settings.inFlight->enter(write, [stopping] {
+        waiting = settings.inFlight->enter(write, stop);
+    if (streamed.control) {
+        streamed.control->m_stop = stop;
+        if (streamed.control->cancelled())
             stopping->asked = true;
-            if (stopping->reply)
-                stopping->reply->cancel();
-        });
+    }
 
-    // Request hook: JSON replies, and the bearer token as it is stored right now.
-    request.setRawHeader("Accept", "application/json");
+    // Request hook: JSON replies (a download takes what it is given), and the bearer
+    // token as it is stored right now.
+    request.setRawHeader("Accept", streamed.sink ? "*/*" : "application/json");
     auto reading = SharedKeyValue().getToken();
     const std::optional<QString> token = co_await std::move(reading);
     if (token && !token->isEmpty())
@@ -212,12 +235,29 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
 
     // A new client for every request: nothing is shared between requests.
     std::unique_ptr<QNetworkAccessManager, DeleteLater> client(new QNetworkAccessManager);
+    NetworkPolicy::Limits limits = NetworkPolicy::Limits::of(settings);
+    if (streamed.sink)
+        limits.deadline = std::chrono::milliseconds::zero();  // hundreds of MB take their time
     GuardedReply reply(std::holds_alternative<std::monostate>(body) ? client->sendCustomRequest(request, verb)
                                                                     : client->sendCustomRequest(request, verb, data),
-        NetworkPolicy::Limits::of(settings));
+        limits);
+    if (streamed.sink) {
+        reply.streamTo(streamed.sink);
+        QObject::connect(
+            &reply, &GuardedReply::progressed, &reply, [control = streamed.control](qint64 got, qint64 of) {
+                control->m_received = got;
+                if (control->progressed)
+                    control->progressed(got, of);
+            });
+    }
     stopping->reply = &reply;
     co_await qCoro(&reply, &GuardedReply::ended);
     stopping->reply = nullptr;
+    if (streamed.control) {
+        streamed.control->m_stop = nullptr;
+        streamed.control->m_received = reply.received();
+        streamed.control->m_contentType = reply.contentType();
+    }
 
     if (reply.end() != GuardedReply::End::Answered) {
         describeUnanswered(reply, verb, settings, failure);
@@ -236,6 +276,8 @@ QCoro::Task<Reply> Services::send(QByteArray verb, QString path, QueryParams que
     Reply answer;
     if (raw.size() <= Reply::workerThreshold) {
         answer = decode();
+        if (reply.streamed())
+            answer.bytes = reply.received();
     } else {
         // The request resumes here, on the thread it started on.
         auto decoding = QtConcurrent::run(std::move(decode));

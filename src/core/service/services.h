@@ -13,11 +13,15 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
+
+class QIODevice;
 
 // Query parameters in order; a key without a value is sent bare, without "=".
 using QueryParams = std::vector<std::pair<QString, std::optional<QString>>>;
@@ -37,6 +41,34 @@ struct Reply {
     bool worthAWorker() const { return bytes > workerThreshold; }
 };
 
+// How whoever started a download follows it and stops it.
+class DownloadControl {
+public:
+    // Bytes of the body arrived so far, of `total` (-1 while unknown), as they come.
+    std::function<void(qint64 received, qint64 total)> progressed;
+
+    // Stops the download; it then fails as cancelled.
+    void cancel();
+    bool cancelled() const { return m_cancelled; }
+    // Bytes of the body received so far.
+    qint64 received() const { return m_received; }
+    // The answer's Content-Type, once it came.
+    const QByteArray& contentType() const { return m_contentType; }
+
+private:
+    friend class Services;
+    bool m_cancelled = false;
+    qint64 m_received = 0;
+    QByteArray m_contentType;
+    std::function<void()> m_stop;  // set while the request runs
+};
+
+// Where a download's body goes (none: the answer is held) and its control.
+struct Streamed {
+    QIODevice* sink = nullptr;
+    std::shared_ptr<DownloadControl> control;
+};
+
 // The base of every endpoint wrapper: one new HTTP client per request, the
 // "Accept" and bearer-token headers, the connect and receive time-outs, and the
 // rule that a 401 outside sign-in ends the session.
@@ -51,6 +83,11 @@ public:
     QCoro::Task<Reply> post(const QString& path, RequestBody body = {});
     QCoro::Task<Reply> put(const QString& path, Json body);
     QCoro::Task<Reply> del(const QString& path);
+    // A GET whose successful answer's body is written to `sink` as it arrives, however
+    // large, never held whole: the receive time-out (a gap without data) applies, the
+    // deadline for the whole request does not. An answer outside 200..299 fails as any
+    // request does. The reply's `bytes` are those written.
+    QCoro::Task<Reply> download(const QString& path, QIODevice& sink, std::shared_ptr<DownloadControl> control);
 
     const ServiceSettings& settings() const { return m_settings; }
     // Base URL + path, with one slash at the join, then the encoded query.
@@ -95,7 +132,7 @@ protected:
     }
 
 private:
-    QCoro::Task<Reply> send(QByteArray verb, QString path, QueryParams query, RequestBody body);
+    QCoro::Task<Reply> send(QByteArray verb, QString path, QueryParams query, RequestBody body, Streamed streamed = {});
 
     ServiceSettings m_settings;
 };

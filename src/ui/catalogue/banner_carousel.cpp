@@ -15,18 +15,22 @@
 
 namespace {
 
-// Reads the picture and fills `size` with it, cropping the longer side; runs on a
-// worker. The JPEG reader scales while it decodes and reads only the part kept.
-QImage decodeToFill(const QString& source, QSize size)
+// Reads the picture, fills `size` with it (cropping the longer side) and keeps the
+// columns `from` to `to` of that; runs on a worker. The JPEG reader scales while it
+// decodes and reads only the part kept.
+QImage decodeColumns(const QString& source, QSize size, int from, int to)
 {
     QImageReader reader(source);
     const QSize natural = reader.size();
-    if (!natural.isValid())
-        return reader.read();
+    if (!natural.isValid()) {
+        const QImage whole = reader.read().scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return whole.copy(
+            (whole.width() - size.width()) / 2 + from, (whole.height() - size.height()) / 2, to - from, size.height());
+    }
     const QSize expanded = natural.scaled(size, Qt::KeepAspectRatioByExpanding);
     reader.setScaledSize(expanded);
-    reader.setScaledClipRect(
-        QRect(QPoint((expanded.width() - size.width()) / 2, (expanded.height() - size.height()) / 2), size));
+    reader.setScaledClipRect(QRect((expanded.width() - size.width()) / 2 + from,
+        (expanded.height() - size.height()) / 2, to - from, size.height()));
     return reader.read();
 }
 
@@ -36,7 +40,9 @@ BannerCarousel::BannerCarousel(QStringList sources, QWidget* parent)
     : QWidget(parent)
     , m_sources(std::move(sources))
     , m_scaled(size_t(m_sources.size()))
+    , m_held(size_t(m_sources.size()))
     , m_decoding(size_t(m_sources.size()))
+    , m_unreadable(size_t(m_sources.size()))
     , m_autoPlay(new QTimer(this))
     , m_slide(new QVariantAnimation(this))
 {
@@ -48,6 +54,8 @@ BannerCarousel::BannerCarousel(QStringList sources, QWidget* parent)
     connect(m_autoPlay, &QTimer::timeout, this, &BannerCarousel::next);
     connect(m_slide, &QVariantAnimation::valueChanged, this,
         [this](const QVariant& value) { setPosition(value.toDouble()); });
+    // At rest again: the neighbours give back the columns out of view.
+    connect(m_slide, &QAbstractAnimation::finished, this, qOverload<>(&QWidget::update));
 }
 
 QStringList BannerCarousel::bundledBanners()
@@ -80,10 +88,7 @@ double BannerCarousel::slideScale(double distance)
 
 int BannerCarousel::currentSlide() const
 {
-    if (m_sources.empty())
-        return 0;
-    const int n = count();
-    return ((int(std::lround(m_position)) % n) + n) % n;
+    return m_sources.empty() ? 0 : slideAt(m_position);
 }
 
 bool BannerCarousel::autoPlaying() const
@@ -101,8 +106,29 @@ void BannerCarousel::holdPictures(bool held)
 
 void BannerCarousel::next()
 {
-    const double from = m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toDouble() : m_position;
-    slideTo(std::round(from) + 1, slideDuration, slideCurve());
+    if (m_sources.empty())
+        return;
+    const double from = m_slideAfterDecoding              ? *m_slideAfterDecoding
+        : m_slide->state() == QAbstractAnimation::Running ? m_slide->endValue().toDouble()
+                                                          : m_position;
+    const double target = std::round(from) + 1;
+    // The slide coming in is decoded whole first: none of it is drawn blank as it moves.
+    const int incoming = slideAt(target);
+    const Columns whole = Columns::whole(slidePixels());
+    if (!m_picturesHeld && !whole.isEmpty() && !m_unreadable[size_t(incoming)]
+        && !m_held[size_t(incoming)].contains(whole)) {
+        m_slideAfterDecoding = target;
+        if (m_decoding[size_t(incoming)] != whole)
+            decode(incoming, whole);
+        return;
+    }
+    slideTo(target, slideDuration, slideCurve());
+}
+
+int BannerCarousel::slideAt(double position) const
+{
+    const int n = count();
+    return ((int(std::lround(position)) % n) + n) % n;
 }
 
 void BannerCarousel::slideTo(double target, std::chrono::milliseconds duration, const QEasingCurve& curve)
@@ -138,68 +164,135 @@ QSize BannerCarousel::slidePixels() const
     return (QSizeF(slideWidth(), height()) * devicePixelRatioF()).toSize();
 }
 
-const QPixmap& BannerCarousel::scaled(int index)
+QRectF BannerCarousel::slideBox(double distance) const
 {
-    const QPixmap& held = m_scaled[size_t(index)];
-    const QSize size = slidePixels();
-    if (held.size() == size || size.isEmpty() || m_decoding[size_t(index)] == size)
-        return held;
-    m_decoding[size_t(index)] = size;
+    const double w = slideWidth();
+    const double h = height();
+    const QRectF home((width() - w) / 2 + distance * w, 0, w, h);
+    const double scale = slideScale(distance);
+    const QSizeF size(w * scale, h * scale);
+    return QRectF(home.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+bool BannerCarousel::moving() const
+{
+    return m_dragging || m_slideAfterDecoding || m_slide->state() == QAbstractAnimation::Running;
+}
+
+std::vector<BannerCarousel::Columns> BannerCarousel::columnsNeeded() const
+{
+    std::vector<Columns> needed(static_cast<size_t>(count()));
+    const QSize pixels = slidePixels();
+    if (m_sources.empty() || pixels.isEmpty())
+        return needed;
+    // Sliding to a place: the slides there and beside it, and those still near the
+    // middle; dragged, where it ends is not known yet.
+    const std::optional<double> target = m_slideAfterDecoding ? m_slideAfterDecoding
+        : m_slide->state() == QAbstractAnimation::Running     ? std::optional(m_slide->endValue().toDouble())
+                                                              : std::nullopt;
+    for (int k = int(std::floor(m_position)) - 2; k <= int(std::ceil(m_position)) + 2; ++k) {
+        const double distance = k - m_position;
+        if (std::abs(distance) >= 2)
+            continue;
+        Columns& need = needed[size_t(slideAt(k))];
+        const bool whole = std::abs(distance) < 0.5 || m_dragging
+            || (target && (std::abs(k - *target) <= 1 || std::abs(distance) < 1));
+        if (whole) {
+            need = Columns::whole(pixels);
+            continue;
+        }
+        const QRectF box = slideBox(distance);
+        const QRectF shown = box.intersected(QRectF(rect()));
+        if (shown.isEmpty())
+            continue;
+        constexpr int margin = 2;  // pixels, against rounding at the view's edge
+        const double perPoint = pixels.width() / box.width();
+        const Columns part{pixels, std::max(0, int(std::floor((shown.left() - box.left()) * perPoint)) - margin),
+            std::min(pixels.width(), int(std::ceil((shown.right() - box.left()) * perPoint)) + margin)};
+        need = need.isEmpty() ? part : Columns{pixels, std::min(need.from, part.from), std::max(need.to, part.to)};
+    }
+    return needed;
+}
+
+void BannerCarousel::keepPicturesAsNeeded()
+{
+    if (m_picturesHeld)
+        return;
+    const std::vector<Columns> needed = columnsNeeded();
+    const bool atRest = !moving();
+    const size_t middle = size_t(currentSlide());
+    // The slide in the middle is decoded first, the others once it shows.
+    const bool middleShown = m_held[middle].contains(needed[middle]) || m_unreadable[middle];
+    for (size_t i = 0; i < needed.size(); ++i) {
+        const Columns& need = needed[i];
+        if (need.isEmpty()) {
+            if (atRest) {  // out of view
+                m_scaled[i] = QPixmap();
+                m_held[i] = Columns{};
+                m_decoding[i] = Columns{};
+            }
+            continue;
+        }
+        if ((i != middle && !middleShown) || m_unreadable[i] || m_decoding[i] == need)
+            continue;
+        // Missing columns are decoded; at rest, so are fewer when more are held.
+        if (!m_held[i].contains(need) || (atRest && m_held[i] != need))
+            decode(int(i), need);
+    }
+}
+
+void BannerCarousel::decode(int index, const Columns& columns)
+{
+    m_decoding[size_t(index)] = columns;
     QPointer<BannerCarousel> self(this);
-    QtConcurrent::run(&m_decoder, decodeToFill, m_sources.at(index), size)
-        .then(this, [self, index, size](QImage picture) {
-            if (!self || self->m_decoding[size_t(index)] != size)
-                return;  // gone, or resized again meanwhile: a newer decode is on its way
-            self->m_decoding[size_t(index)] = QSize();
-            if (picture.isNull())
-                return;  // the slide stays in the card colour
-            QPixmap pixmap = QPixmap::fromImage(std::move(picture));  // takes the pixels, no copy
-            pixmap.setDevicePixelRatio(self->devicePixelRatioF());
-            self->m_scaled[size_t(index)] = std::move(pixmap);
+    QtConcurrent::run(&m_decoder, decodeColumns, m_sources.at(index), columns.size, columns.from, columns.to)
+        .then(this, [self, index, columns](QImage picture) {
+            if (!self || self->m_decoding[size_t(index)] != columns)
+                return;  // gone, out of view or resized meanwhile: what it needs now is on its way
+            self->m_decoding[size_t(index)] = Columns{};
+            if (picture.isNull()) {
+                self->m_unreadable[size_t(index)] = true;  // the slide stays in the card colour
+            } else {
+                QPixmap pixmap = QPixmap::fromImage(std::move(picture));  // takes the pixels, no copy
+                pixmap.setDevicePixelRatio(self->devicePixelRatioF());
+                self->m_scaled[size_t(index)] = std::move(pixmap);
+                self->m_held[size_t(index)] = columns;
+            }
+            if (self->m_slideAfterDecoding && self->slideAt(*self->m_slideAfterDecoding) == index)
+                self->slideTo(*std::exchange(self->m_slideAfterDecoding, std::nullopt), slideDuration, slideCurve());
             self->update();
         });
-    return held;
 }
 
 void BannerCarousel::paintEvent(QPaintEvent*)
 {
     if (m_sources.empty())
         return;
+    keepPicturesAsNeeded();
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    const double w = slideWidth();
-    const double h = height();
-    const double centreLeft = (width() - w) / 2;
-    const int first = int(std::floor(m_position)) - 2;
-    const int last = int(std::ceil(m_position)) + 2;
-    // Unless a hold keeps them waiting, the slide in the middle is decoded first and
-    // the others once it shows.
-    const int middle = currentSlide();
-    const bool neighboursToo = !m_picturesHeld && scaled(middle).size() == slidePixels();
-    for (int k = first; k <= last; ++k) {
+    for (int k = int(std::floor(m_position)) - 2; k <= int(std::ceil(m_position)) + 2; ++k) {
         const double distance = k - m_position;
-        const double scale = slideScale(distance);
-        if (scale <= 0)
+        if (slideScale(distance) <= 0)
             continue;
-        const QRectF home(centreLeft + distance * w, 0, w, h);
-        const int n = count();
-        const int index = ((k % n) + n) % n;
-        // The neighbours next to the view are decoded ahead of their sliding in.
-        if (std::abs(distance) < 2 && neighboursToo)
-            scaled(index);
-        if (home.right() < 0 || home.left() > width())
+        const QRectF box = slideBox(distance);
+        if (box.right() < 0 || box.left() > width())
             continue;
-        const QSizeF size(w * scale, h * scale);
-        const QRectF box(home.center() - QPointF(size.width() / 2, size.height() / 2), size);
         const QPainterPath rounded = CoverPainter::roundedPath(box, Theme::radius::cover, CoverPainter::All);
-        const QPixmap& picture = neighboursToo ? scaled(index) : m_scaled[size_t(index)];
-        if (picture.isNull()) {
+        const size_t index = size_t(slideAt(k));
+        const QPixmap& picture = m_scaled[index];
+        const Columns& held = m_held[index];
+        if (picture.isNull() || held.share() < 1)
             painter.fillPath(rounded, Theme::color::of(Theme::color::card));
+        if (picture.isNull())
             continue;
-        }
+        // The columns held, where they lie in the slide (stretched while a new size is decoded).
+        const double perColumn = box.width() / held.size.width();
+        const QRectF columns(
+            box.left() + held.from * perColumn, box.top(), (held.to - held.from) * perColumn, box.height());
         painter.save();
         painter.setClipPath(rounded);
-        painter.drawPixmap(box, picture, QRectF(QPointF(0, 0), picture.size()));
+        painter.drawPixmap(columns, picture, QRectF(QPointF(0, 0), picture.size()));
         painter.restore();
     }
 }
@@ -222,7 +315,9 @@ void BannerCarousel::mousePressEvent(QMouseEvent* event)
         return QWidget::mousePressEvent(event);
     m_slide->stop();
     m_autoPlay->stop();
+    m_slideAfterDecoding.reset();
     m_dragging = true;
+    update();  // the neighbours are decoded whole while they may move
     m_dragStartX = event->position().x();
     m_dragStartPosition = m_position;
     setCursor(Qt::ClosedHandCursor);

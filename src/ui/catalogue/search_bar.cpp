@@ -10,10 +10,24 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace {
+
+// Its size is fixed. A text-only tool button's own size hint pads the text with two
+// spaces of its font; the icon font has no space, so asking would load a fallback
+// font that nothing draws, before the first paint.
+class SearchButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSizeHint() const override { return minimumSize(); }
+};
+
+}  // namespace
+
 SearchBar::SearchBar(QWidget* parent)
     : QWidget(parent)
     , m_field(new QLineEdit(this))
-    , m_button(new QToolButton(this))
+    , m_button(new SearchButton(this))
 {
     setObjectName(QStringLiteral("SearchBar"));
     auto* row = new QHBoxLayout(this);

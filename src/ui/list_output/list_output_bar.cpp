@@ -104,8 +104,15 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Theme::space::medium);
+    // A run hides the buttons' box, not the buttons: whether each button is shown belongs
+    // to the row around the bar (which may have moved it into a menu).
+    m_buttons = new QWidget(this);
+    auto* buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(Theme::space::medium);
+    row->addWidget(m_buttons);
 
-    m_export = barButton(QStringLiteral("Export CSV\u2026"), QStringLiteral("exportCsvButton"), this);
+    m_export = barButton(QStringLiteral("Export CSV\u2026"), QStringLiteral("exportCsvButton"), m_buttons);
     const auto withKey = [this](const QString& tip, const QString& key) {
         return m_options.shortcuts ? tip + QStringLiteral(" (") + key + QLatin1Char(')') : tip;
     };
@@ -120,9 +127,9 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     } else {
         connect(m_export, &QPushButton::clicked, this, [this] { exportCsv(Which::Shown); });
     }
-    row->addWidget(m_export);
+    buttons->addWidget(m_export);
 
-    m_print = barButton(QStringLiteral("Print\u2026"), QStringLiteral("printButton"), this);
+    m_print = barButton(QStringLiteral("Print\u2026"), QStringLiteral("printButton"), m_buttons);
     m_print->setToolTip(
         withKey(QStringLiteral("Every matching row on paper or as a PDF file"), QStringLiteral("Ctrl+P")));
     m_menu = new QMenu(m_print);
@@ -140,7 +147,7 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
             label + QStringLiteral(": Save as PDF\u2026"), this, [this] { print(Paper::Pdf, Which::Narrowed); });
     }
     m_print->setMenu(m_menu);
-    row->addWidget(m_print);
+    buttons->addWidget(m_print);
 
     m_progress = new QWidget(this);
     auto* progress = new QHBoxLayout(m_progress);
@@ -359,16 +366,14 @@ void ListOutputBar::cancel()
 void ListOutputBar::showRunning(const QString& text)
 {
     m_label->setText(text);
-    m_export->hide();
-    m_print->hide();
+    m_buttons->hide();
     m_progress->show();
 }
 
 void ListOutputBar::endRun()
 {
     m_progress->hide();
-    m_export->show();
-    m_print->show();
+    m_buttons->show();
 }
 
 void ListOutputBar::fail(const QString& message)

@@ -92,6 +92,7 @@ private:
 
     Options m_options;
     std::unique_ptr<ListOutputDialogs> m_dialogs;
+    QWidget* m_buttons;  // Export and Print, hidden while a run shows its progress
     QPushButton* m_export;
     QPushButton* m_print;
     QMenu* m_menu;

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QHash>
 #include <QPalette>
-#include <QRegularExpression>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -133,20 +132,22 @@ const char* const rules =
     "#listSearch { background: @surface; border: 1px solid @fieldBorder; border-radius: @radius.field; }"
     "#listSearch QLineEdit { background: transparent; border: none; color: @fieldText; font-size: @font.field; }"
 
-    // The data table
-    "QTableView#datatableView { background: @tableRow; alternate-background-color: @tableRowAlternate;"
+    // The data tables: the list pages' and every other table of records (the import's)
+    "QTableView[role=\"dataTable\"] { background: @tableRow; alternate-background-color: @tableRowAlternate;"
     " color: @text; border: none; selection-background-color: @tableSelection; selection-color: @text;"
     " outline: 0; }"
-    "QTableView#datatableView::item { padding: 0 @space.small; border: none; }"
-    "QTableView#datatableView QHeaderView { background: @tableHeader; border: none; }"
-    "QTableView#datatableView QHeaderView::section { background: @tableHeader; color: @tableHeaderText;"
+    "QTableView[role=\"dataTable\"]::item { padding: 0 @space.small; border: none; }"
+    "QTableView[role=\"dataTable\"] QHeaderView { background: @tableHeader; border: none; }"
+    "QTableView[role=\"dataTable\"] QHeaderView::section { background: @tableHeader; color: @tableHeaderText;"
     " border: none; padding: 0 @space.small; font-weight: bold; }"
-    "QTableView#datatableView QScrollBar { background: @scrollBarTrack; border: none; }"
-    "QTableView#datatableView QScrollBar:vertical { width: @size.tableScrollBar; }"
-    "QTableView#datatableView QScrollBar:horizontal { height: @size.tableScrollBar; }"
-    "QTableView#datatableView QScrollBar::handle { background: @tableScrollBarHandle; border-radius: @radius.small; }"
-    "QTableView#datatableView QScrollBar::handle:vertical { min-height: @size.tableScrollBarHandleMinimum; }"
-    "QTableView#datatableView QScrollBar::handle:horizontal { min-width: @size.tableScrollBarHandleMinimum; }"
+    "QTableView[role=\"dataTable\"] QTableCornerButton::section { background: @tableHeader; border: none; }"
+    "QTableView[role=\"dataTable\"] QScrollBar { background: @scrollBarTrack; border: none; }"
+    "QTableView[role=\"dataTable\"] QScrollBar:vertical { width: @size.tableScrollBar; }"
+    "QTableView[role=\"dataTable\"] QScrollBar:horizontal { height: @size.tableScrollBar; }"
+    "QTableView[role=\"dataTable\"] QScrollBar::handle { background: @tableScrollBarHandle;"
+    " border-radius: @radius.small; }"
+    "QTableView[role=\"dataTable\"] QScrollBar::handle:vertical { min-height: @size.tableScrollBarHandleMinimum; }"
+    "QTableView[role=\"dataTable\"] QScrollBar::handle:horizontal { min-width: @size.tableScrollBarHandleMinimum; }"
     "QLineEdit#datatableFilter { background: @tableFilter; color: @text; border: 1px solid @tableBorder;"
     " border-radius: @radius.small; padding: 0 @space.small; font-size: @font.body; }"
     "QLineEdit#datatableFilter:focus { border-color: @accent; }"
@@ -186,21 +187,31 @@ const char* const rules =
     "QLabel[role=\"attention\"][compact=\"true\"] { padding: @space.tiny @space.small; font-size: @font.body; }"
     "QFrame#divider { background: @divider; }";
 
+// Each "@name" (letters and dots) is replaced by its token's value. Scanned by hand:
+// this runs before the first paint, and a regular expression here would load and
+// compile the pattern engine for one pass over a fixed text.
 QString buildSheet()
 {
     const QHash<QString, QString> tokens = sheetTokens();
-    static const QRegularExpression name(QStringLiteral("@([A-Za-z.]+)"));
-    QString sheet = QString::fromLatin1(rules);
+    const QString sheet = QString::fromLatin1(rules);
+    const auto isNameChar = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'.'; };
     QString built;
     built.reserve(sheet.size() * 2);
     qsizetype from = 0;
-    for (QRegularExpressionMatchIterator it = name.globalMatch(sheet); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const auto value = tokens.constFind(match.captured(1));
+    for (qsizetype at = sheet.indexOf(u'@'); at >= 0; at = sheet.indexOf(u'@', from)) {
+        qsizetype end = at + 1;
+        while (end < sheet.size() && isNameChar(sheet.at(end)))
+            ++end;
+        if (end == at + 1) {  // a lone '@' stays as it is
+            built += QStringView(sheet).mid(from, end - from);
+            from = end;
+            continue;
+        }
+        const auto value = tokens.constFind(sheet.mid(at + 1, end - at - 1));
         Q_ASSERT_X(value != tokens.constEnd(), "Theme::style", "the style sheet names a token it does not know");
-        built += QStringView(sheet).mid(from, match.capturedStart() - from);
+        built += QStringView(sheet).mid(from, at - from);
         built += value != tokens.constEnd() ? *value : QString();
-        from = match.capturedEnd();
+        from = end;
     }
     built += QStringView(sheet).mid(from);
     return built;
@@ -227,6 +238,8 @@ QString roleName(style::Role role)
         return QStringLiteral("fieldEditor");
     case style::Role::attention:
         return QStringLiteral("attention");
+    case style::Role::dataTable:
+        return QStringLiteral("dataTable");
     }
     return {};
 }

@@ -264,6 +264,7 @@ enum class Role {
     barLink,  // text button of a title bar, with a hover tint
     fieldEditor,  // the editor inside a field's outlined box
     attention,  // a label staff must not miss: large dark text on the attention colour
+    dataTable,  // a table of records: the list pages' rows, header and scroll bars
 };
 // Gives the widget the component look of the role.
 void setRole(QWidget& widget, Role role);
@@ -308,4 +309,7 @@ inline constexpr int dialogButtonHeight = 38;
 // The list pages' search box and add button
 inline constexpr int listControlHeight = 44;  // the search box and the add button
 inline constexpr int listIconSize = 20;
+// The narrowest the search box gets while an action beside it can still go into the
+// row's "More" menu: room for a title or a name to be read as it is typed.
+inline constexpr int listSearchMinimum = 220;
 }  // namespace Theme::adminShell

@@ -97,6 +97,7 @@ CustomDatatable::CustomDatatable(Options options, QWidget* parent)
 
     m_view = new QTableView(m_frame);
     m_view->setObjectName(QStringLiteral("datatableView"));
+    Theme::style::setRole(*m_view, Theme::style::Role::dataTable);
     m_view->setAccessibleName(options.name.isEmpty() ? tr("Table") : options.name);
     // Tab leaves the table (the arrow keys move between cells) instead of visiting every cell.
     m_view->setTabKeyNavigation(false);

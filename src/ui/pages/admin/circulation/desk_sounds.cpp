@@ -1,16 +1,47 @@
 #include "ui/pages/admin/circulation/desk_sounds.h"
 
 #include "database/desk_sound_setting.h"
+#include "ui/pages/admin/circulation/desk_sound_player.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QStringList>
+
+namespace {
+
+// The module, loaded once for the run (it stays loaded); null with a warning in the
+// log when it cannot be found or read, which is an installation fault.
+MakeDeskSoundPlayer loadPlayerModule()
+{
+    static const MakeDeskSoundPlayer make = [] {
+        QStringList tried;
+        for (const QString& folder : DeskSounds::moduleFolders()) {
+            QLibrary module(QDir(folder).filePath(QStringLiteral(SILVERBROOK_DESK_SOUND_MODULE)));
+            if (auto entry = reinterpret_cast<MakeDeskSoundPlayer>(module.resolve(SILVERBROOK_DESK_SOUND_PLAYER_ENTRY)))
+                return entry;
+            tried.append(module.errorString());
+        }
+        qWarning("The desk sounds cannot play: their module was not loaded (%s)", qPrintable(tried.join(u"; ")));
+        return MakeDeskSoundPlayer{};
+    }();
+    return make;
+}
+
+}  // namespace
 
 DeskSounds::DeskSounds(QObject* parent)
     : QObject(parent)
     , m_on(readDeskSoundsOn())
 {
+}
+
+DeskSounds::~DeskSounds() = default;
+
+QStringList DeskSounds::moduleFolders()
+{
+    return {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(SILVERBROOK_MODULES_FROM_PROGRAM)),
+        QStringLiteral(SILVERBROOK_MODULES_IN_BUILD)};
 }
 
 void DeskSounds::setOn(bool on)
@@ -23,35 +54,32 @@ void DeskSounds::setOn(bool on)
 
 void DeskSounds::playResult()
 {
-    play(m_result, "qrc:/lib/assets/sounds/desk-success.wav");
+    play("qrc:/lib/assets/sounds/desk-success.wav");
 }
 
 void DeskSounds::playRefusal()
 {
-    play(m_refusal, "qrc:/lib/assets/sounds/desk-refusal.wav");
+    play("qrc:/lib/assets/sounds/desk-refusal.wav");
 }
 
 void DeskSounds::playHoldReady()
 {
-    play(m_holdReady, "qrc:/lib/assets/sounds/desk-success.wav", 2);
+    play("qrc:/lib/assets/sounds/desk-success.wav", 2);
 }
 
 bool DeskSounds::haveDevice()
 {
-    if (m_device < 0)
-        m_device = QMediaDevices::audioOutputs().isEmpty() ? 0 : 1;
+    if (m_device < 0) {
+        const MakeDeskSoundPlayer make = loadPlayerModule();
+        m_player.reset(make ? make() : nullptr);
+        m_device = m_player && m_player->haveDevice() ? 1 : 0;
+    }
     return m_device == 1;
 }
 
-void DeskSounds::play(QSoundEffect*& effect, const char* resource, int times)
+void DeskSounds::play(const char* resource, int times)
 {
     if (!m_on || !haveDevice())
         return;
-    if (!effect) {
-        effect = new QSoundEffect(this);
-        effect->setSource(QUrl(QString::fromLatin1(resource)));
-        effect->setLoopCount(times);
-    }
-    effect->stop();  // a scan right after the last one starts its sound afresh
-    effect->play();
+    m_player->play(QString::fromLatin1(resource), times);
 }

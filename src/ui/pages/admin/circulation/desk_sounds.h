@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
-class QSoundEffect;
+class DeskSoundPlayer;
 
 // The desk's two sounds: one for a result, another for a refusal, so staff hear a
 // refusal without looking up. Off by the desk's setting. The sound device is looked
-// for only when a sound is first played; a machine without one plays nothing and
-// says nothing.
+// for only when a sound is first played (the player's module is loaded then); a
+// machine without one plays nothing and says nothing.
 class DeskSounds : public QObject {
     Q_OBJECT
 public:
     explicit DeskSounds(QObject* parent = nullptr);
+    ~DeskSounds() override;
 
     bool isOn() const { return m_on; }
     // Kept for the next runs too.
@@ -23,13 +25,15 @@ public:
     // told from a plain return and from a refusal without looking up.
     void playHoldReady();
 
+    // Where the player's module is looked for: beside the program as installed, then in
+    // the build tree it was built in.
+    static QStringList moduleFolders();
+
 private:
-    void play(QSoundEffect*& effect, const char* resource, int times = 1);
+    void play(const char* resource, int times = 1);
     bool haveDevice();
 
     bool m_on;
     int m_device = -1;  // unknown, none, present
-    QSoundEffect* m_result = nullptr;
-    QSoundEffect* m_refusal = nullptr;
-    QSoundEffect* m_holdReady = nullptr;
+    std::unique_ptr<DeskSoundPlayer> m_player;
 };

@@ -39,11 +39,14 @@ QTableView* makeTable(const QString& name, const QString& accessibleName, QWidge
     auto* table = new QTableView(parent);
     table->setObjectName(name);
     table->setAccessibleName(accessibleName);
+    Theme::style::setRole(*table, Theme::style::Role::dataTable);
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(false);
     table->horizontalHeader()->setHighlightSections(false);
+    // Titles at the left of their columns, as over the lists' tables.
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return table;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/pages/admin/books/label_copies_window.h"
 #include "ui/pages/admin/import/import_window.h"
 #include "ui/pages/admin/kinds/admin_kind.h"
+#include "ui/pages/admin/list/list_tool_row.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
@@ -83,26 +84,33 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
                                      .narrowed = narrowedOutput()},
         this);
 
-    auto* controls = new QHBoxLayout;
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(Theme::space::medium);
+    // What is used least goes into the row's "More" menu first, where room is short.
+    enum FoldRank { importFirst, labelsNext, printThen, exportLast };
+    m_tools = new ListToolRow(this);
     QWidget* searchFrame = makeSearchFrame(m_search, this);
-    controls->addWidget(searchFrame, 1);
-    controls->addWidget(m_output);
+    if (m_definition.search) {
+        m_tools->addSearch(searchFrame);
+    } else {
+        searchFrame->hide();
+        m_tools->addStretch();
+    }
+    m_tools->addWidget(m_output);
+    m_tools->addFoldableInside(m_output->exportButton(), exportLast);
+    m_tools->addFoldableInside(m_output->printButton(), printThen);
     if (m_definition.imports) {
         m_import = new QPushButton(QStringLiteral("Import CSV…"), this);
         m_import->setObjectName(QStringLiteral("importButton"));
         m_import->setToolTip(QStringLiteral("Adds the rows of a CSV file to the library, after a dry run if you like"));
         m_import->setCursor(Qt::PointingHandCursor);
         m_import->setFixedHeight(shell::listControlHeight);
-        m_import->hide();
         Theme::style::setRole(*m_import, Theme::style::Role::neutral);
         connect(m_import, &QPushButton::clicked, this, &AdminListPage::openImport);
-        controls->addWidget(m_import);
+        m_tools->addFoldable(m_import, importFirst);
     }
-    if (m_definition.printsLabels && context.holders().get<CapabilitiesCubit>().hasCirculation()) {
+    if (m_definition.printsLabels) {
         m_printLabels = new QPushButton(QStringLiteral("Print labels…"), this);
         m_printLabels->setObjectName(QStringLiteral("printLabelsButton"));
+        m_printLabels->setToolTip(QStringLiteral("Labels for the copies of many books at once"));
         m_printLabels->setCursor(Qt::PointingHandCursor);
         m_printLabels->setFixedHeight(shell::listControlHeight);
         Theme::style::setRole(*m_printLabels, Theme::style::Role::neutral);
@@ -111,46 +119,52 @@ AdminListPage::AdminListPage(const AppContext& context, const AdminKind& kind, Q
             labels->setSearchText(m_search->text());
             labels->show();
         });
-        controls->addWidget(m_printLabels);
+        m_tools->addFoldable(m_printLabels, labelsNext);
     }
-    controls->addWidget(m_add);
-    searchFrame->setVisible(bool(m_definition.search));
+    m_tools->addEnd(m_add);
     m_add->setVisible(m_definition.editable);
-    if (!m_definition.search)
-        controls->addStretch(1);
-    body()->addLayout(controls);
+    body()->addWidget(m_tools);
     // The search box is seen before the add button (it joined the window after it).
-    QWidget::setTabOrder(m_search, m_output->exportButton());
-    QWidget::setTabOrder(m_output->exportButton(), m_output->printButton());
-    QWidget* beforeAdd = m_output->printButton();
-    for (QWidget* next : {static_cast<QWidget*>(m_import), static_cast<QWidget*>(m_printLabels)}) {
+    QWidget* previous = m_search;
+    for (QWidget* next :
+        {static_cast<QWidget*>(m_output->exportButton()), static_cast<QWidget*>(m_output->printButton()),
+            static_cast<QWidget*>(m_import), static_cast<QWidget*>(m_printLabels),
+            static_cast<QWidget*>(m_tools->moreButton()), static_cast<QWidget*>(m_add)}) {
         if (next) {
-            QWidget::setTabOrder(beforeAdd, next);
-            beforeAdd = next;
+            QWidget::setTabOrder(previous, next);
+            previous = next;
         }
     }
-    QWidget::setTabOrder(beforeAdd, m_add);
 
     m_table = makeTable();
     body()->addWidget(m_table, 1);
     followCapabilities();
-    followImports();
+    followOffers();
 }
 
-void AdminListPage::followImports()
+void AdminListPage::followOffers()
 {
-    if (!m_import)
+    if (!m_import && !m_printLabels)
         return;
     CapabilitiesCubit& offered = context().holders().get<CapabilitiesCubit>();
-    const auto refresh = [this, &offered] { m_import->setVisible(m_signedInAdmin && offered.offered().hasImports()); };
+    // Every answer counts, the first or a later one, whenever it comes.
+    const auto refresh = [this, &offered] {
+        const LibraryCapabilities now = offered.offered();
+        if (m_printLabels)
+            m_tools->setOffered(m_printLabels, now.hasCirculation());
+        if (m_import)
+            m_tools->setOffered(m_import, m_signedInAdmin && now.hasImports());
+    };
+    refresh();
     connect(&offered, &CubitBase::stateChanged, this, refresh);
-    m_account.run(
-        this, context().account().storedUser(),
-        [this, refresh](const std::optional<User>& user) {
-            m_signedInAdmin = user && user->isAdmin();
-            refresh();
-        },
-        [](const QString&) {});
+    if (m_import)
+        m_account.run(
+            this, context().account().storedUser(),
+            [this, refresh](const std::optional<User>& user) {
+                m_signedInAdmin = user && user->isAdmin();
+                refresh();
+            },
+            [](const QString&) {});
     offered.ensureKnown();
 }
 

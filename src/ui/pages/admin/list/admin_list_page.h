@@ -15,6 +15,7 @@ struct AdminKind;
 #include <memory>
 
 class CustomDatatable;
+class ListToolRow;
 class QLineEdit;
 class QPushButton;
 
@@ -40,11 +41,13 @@ public:
     CustomDatatable* table() const { return m_table; }
     QLineEdit* searchBox() const { return m_search; }
     QPushButton* addButton() const { return m_add; }
-    // Books, where the library has copies; else null.
+    // The search box and the actions above the table; where room is short some of the
+    // actions are in its "More" menu instead of beside the search.
+    ListToolRow* toolRow() const { return m_tools; }
+    // Books; offered (shown, or in the "More" menu) where the library has copies.
     QPushButton* printLabelsButton() const { return m_printLabels; }
     ListOutputBar* outputBar() const { return m_output; }
-    // Books and users, for an administrator where the library takes imports; else null
-    // or hidden.
+    // Books and users; offered for an administrator where the library takes imports.
     QPushButton* importButton() const { return m_import; }
     // The import window this page opened, while it is open.
     ImportWindow* importWindow() const { return m_importWindow; }
@@ -70,9 +73,10 @@ private:
     CustomDatatable* makeTable();
     // The circulation columns appear when the library's answer brings them.
     void followCapabilities();
-    // "Import CSV…" shows once the library says it takes imports and the signed-in
-    // person is an administrator.
-    void followImports();
+    // The actions that depend on what the library offers follow each answer: "Print
+    // labels…" where it has copies, "Import CSV…" where it takes imports and the
+    // signed-in person is an administrator.
+    void followOffers();
     std::optional<ListOutputBar::Narrowed> narrowedOutput();
     // The table's next page: of the whole list, or of the search shown.
     QCoro::Task<DatatableResponse> nextPage();
@@ -97,6 +101,7 @@ private:
     CustomDatatable* m_table;
     DatatableHandle m_handle;
     QLineEdit* m_search;
+    ListToolRow* m_tools;
     QPushButton* m_add;
     QPushButton* m_printLabels = nullptr;
     QPushButton* m_import = nullptr;
