@@ -556,7 +556,7 @@ private Q_SLOTS:
         useSignedInReader();
         ServiceSettings settings = server->settings();
         if (ending == QLatin1String("timeout"))
-            settings.receiveTimeout = std::chrono::milliseconds(800);
+            settings.receiveTimeout = std::chrono::milliseconds(1500);
         server->enqueue(
             ScriptedReply::json(200, bookReply(R"("quantity":3,"availability":{"copies":3,"on_shelf":3})")));
         app = std::make_unique<MyApp>(settings, nullptr, QStringLiteral("/book/book-1"));

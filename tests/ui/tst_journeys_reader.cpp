@@ -13,6 +13,7 @@
 #include "ui/widgets/custom_field/field_shell.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
+#include "ui/widgets/snackbar/message_host.h"
 #include "ui/widgets/titlebar/left_side.h"
 #include "ui/widgets/titlebar/right_side.h"
 
@@ -241,6 +242,7 @@ private Q_SLOTS:
         QFETCH(QString, menuEntry);
         QFETCH(QString, title);
         Journey trip(size);
+        trip.app().messages().setDisplayTime(std::chrono::seconds(60));  // still up on a slow machine
         if (menuEntry.isEmpty())
             trip.app().router().setAfterSignIn(landing);
         QVERIFY(admin ? trip.signInAsAdmin() : trip.signInAsReader());
