@@ -158,6 +158,10 @@ MyApp::MyApp(ServiceSettings settings, std::unique_ptr<AccountSession> account, 
     m_busy = new BusyOverlay(this);
     m_busy->watchRequests(inFlight);
     m_messages->keepBelow(m_busy);
+    // A card pinned over one screen keeps clear of the next one's headings, and of where
+    // they end up once the screen has faded or slid in.
+    connect(m_router, &Router::historyChanged, m_messages, &MessageHost::placePinnedCards);
+    connect(m_router, &Router::screenSettled, m_messages, &MessageHost::placePinnedCards);
     new FramelessResizer(this);
 
     // The form controls are shared by every form for the whole run.

@@ -71,6 +71,7 @@ void Router::applyNavigateTo(const QString& path)
     const QString normalized = normalizedPath(path);
     if (normalized == currentPath())
         return;
+    releaseFocus();
     const RouteMatch match = m_routes.match(normalized);
     if (reuseAdminShell(normalized, match)) {
         Entry top = m_history.back();
@@ -92,6 +93,7 @@ void Router::replaceWith(const QString& path)
 {
     const QString normalized = normalizedPath(path);
     const RouteMatch match = m_routes.match(normalized);
+    releaseFocus();
     if (reuseAdminShell(normalized, match)) {
         changed(Transition::None);
         return;
@@ -111,6 +113,7 @@ void Router::open(const QString& path)
     // The first screen of a history appears at once: fading it in would render the
     // whole screen off-screen for every frame of the window's first moments.
     const bool first = m_history.empty();
+    releaseFocus();
     m_history.push_back(buildEntry(normalized, m_routes.match(normalized)));
     changed(first ? Transition::None : Transition::ByModule);
 }
@@ -119,6 +122,7 @@ void Router::goBack()
 {
     if (!canGoBack())
         return;
+    releaseFocus();
     discard(m_history.back());
     m_history.pop_back();
     changed(Transition::None);
@@ -127,6 +131,7 @@ void Router::goBack()
 void Router::startOver(const QString& path)
 {
     ++m_navigateRequests;  // a navigation still waiting belongs to the old history
+    releaseFocus();
     for (Entry& entry : m_history)
         discard(entry);
     m_history.clear();
@@ -220,30 +225,57 @@ void Router::discard(Entry& entry)
 
 void Router::changed(Transition transition)
 {
-    showTop(transition);
+    const bool entering = showTop(transition);
+    focusCurrentScreen();
     endFinishedModules();
     Q_EMIT historyChanged();
+    if (!entering)
+        Q_EMIT screenSettled();
 }
 
-void Router::showTop(Transition transition)
+bool Router::showTop(Transition transition)
 {
     if (m_history.empty() || !m_history.back().screen)
-        return;
+        return false;
     QWidget* top = m_history.back().screen;
     m_stack->setCurrentWidget(top);  // hides the others and fits the top to the outlet
     m_stack->activate();  // the geometry the transition starts from, now rather than at the next layout pass
     if (transition == Transition::None)
-        return;
+        return false;
+    // Only the entrance of the screen still current counts.
+    auto settled = [self = QPointer<Router>(this), entered = QPointer<QWidget>(top)] {
+        if (self && entered && entered == self->currentScreen())
+            Q_EMIT self->screenSettled();
+    };
     switch (m_history.back().match.module) {
     case RouteModule::App:
-        RouteTransitions::fadeIn(top);
-        break;
+        RouteTransitions::fadeIn(top, settled);
+        return true;
     case RouteModule::Admin:
-        RouteTransitions::slideDown(top);
-        break;
+        RouteTransitions::slideDown(top, settled);
+        return true;
     case RouteModule::Auth:  // the platform's default: an instant switch
         break;
     }
+    return false;
+}
+
+void Router::releaseFocus() const
+{
+    QWidget* focused = m_outlet ? m_outlet->window()->focusWidget() : nullptr;
+    if (focused && m_outlet->isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+void Router::focusCurrentScreen() const
+{
+    QWidget* screen = currentInnerScreen() ? currentInnerScreen() : currentScreen();
+    if (!screen || !m_outlet)
+        return;
+    QWidget* focused = m_outlet->window()->focusWidget();
+    if (focused && (screen->isAncestorOf(focused) || !m_outlet->isAncestorOf(focused)))
+        return;
+    screen->setFocus(Qt::OtherFocusReason);
 }
 
 void Router::endFinishedModules()

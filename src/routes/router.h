@@ -67,6 +67,9 @@ public:
 
 Q_SIGNALS:
     void historyChanged();
+    // The current screen is where it stays: its entrance (fade, slide) is over, or, for
+    // a screen shown at once, right after historyChanged.
+    void screenSettled();
 
 private:
     struct Entry {
@@ -87,9 +90,17 @@ private:
     bool reuseAdminShell(const QString& path, const RouteMatch& match);
     void discard(Entry& entry);
     enum class Transition { None, ByModule };
-    void showTop(Transition transition);
+    // Whether the top screen has an entrance to run (screenSettled comes at its end).
+    bool showTop(Transition transition);
     void changed(Transition transition);
     void endFinishedModules();
+    // The keyboard leaves the screens before they are swapped: left in a screen that is
+    // hidden, Qt would hand it to the next widget of the focus chain (the title bar's
+    // first link). Only a focus inside the outlet is let go; a dialog keeps its own.
+    void releaseFocus() const;
+    // After the swap the keyboard is where the new screen put it (a form's first field),
+    // else on the screen itself (the administration's inner screen).
+    void focusCurrentScreen() const;
 
     RouteTable m_routes;
     QPointer<QWidget> m_outlet;

@@ -5,6 +5,7 @@
 #include "routes/router.h"
 
 #include <QElapsedTimer>
+#include <QGraphicsEffect>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -116,6 +117,46 @@ private Q_SLOTS:
         QCOMPARE(outlet.router->currentScreen(), home.data());
         QVERIFY(home->isVisible());
         QCOMPARE(outlet.built, (QStringList{"Home", "LendPage"}));  // going back builds nothing
+    }
+
+    // What lies over the screens (message cards) is placed again once the current
+    // screen is where it stays: after its fade or slide, at once for a screen without
+    // one, never for a screen left before it got there.
+    void aScreenSettlesOnceItsEntranceIsOver_data()
+    {
+        QTest::addColumn<QStringList>("moves");  // "open /p", "back"
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("fading in") << QStringList{"open /lend"} << false;
+        QTest::newRow("sliding in") << QStringList{"open /admin/books"} << false;
+        QTest::newRow("account screen") << QStringList{"open /auth/login"} << true;
+        QTest::newRow("going back") << QStringList{"open /lend", "back"} << true;
+        QTest::newRow("left while fading in") << QStringList{"open /lend", "open /category"} << false;
+    }
+    void aScreenSettlesOnceItsEntranceIsOver()
+    {
+        QFETCH(QStringList, moves);
+        QFETCH(bool, atOnce);
+        Outlet outlet;
+        Router& router = *outlet.router;
+        QSignalSpy settled(&router, &Router::screenSettled);
+        QPoint placeWhenSettled;
+        bool fadingWhenSettled = true;
+        connect(&router, &Router::screenSettled, this, [&] {
+            placeWhenSettled = router.currentScreen()->pos();
+            fadingWhenSettled = router.currentScreen()->graphicsEffect() != nullptr;
+        });
+        for (const QString& move : moves) {
+            settled.clear();
+            if (move == QLatin1String("back"))
+                router.goBack();
+            else
+                router.open(move.section(QLatin1Char(' '), 1));
+        }
+        QCOMPARE(settled.count(), atOnce ? 1 : 0);
+        QTest::qWait(600);  // longer than any entrance
+        QCOMPARE(settled.count(), 1);
+        QCOMPARE(placeWhenSettled, QPoint(0, 0));
+        QVERIFY(!fadingWhenSettled);
     }
 
     void navigateToTheShownPathDoesNothing()

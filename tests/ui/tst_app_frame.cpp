@@ -129,6 +129,7 @@ private Q_SLOTS:
     void accountButtonOpensFromTheKeyboard_data();
     void accountButtonOpensFromTheKeyboard();
     void accountButtonFocusRingSurroundsIt();
+    void aBarLinkLooksFocusedOnlyWhileItHasTheKeyboard();
     void titleBarsFitTheSmallestWindow_data();
     void titleBarsFitTheSmallestWindow();
 };
@@ -482,6 +483,33 @@ void TestAppFrame::accountButtonFocusRingSurroundsIt()
         {QPoint(0, midY), QPoint(button->width() - 1, midY), QPoint(midX, 0), QPoint(midX, button->height() - 1)})
         QVERIFY2(QColor(shot.pixel(edge)) == ring,
             qPrintable(QStringLiteral("%1,%2 is %3").arg(edge.x()).arg(edge.y()).arg(QColor(shot.pixel(edge)).name())));
+}
+
+// A title bar's link ("Home") shows the accent ring while the keyboard is on it, and
+// looks as it did before once the keyboard has gone elsewhere.
+void TestAppFrame::aBarLinkLooksFocusedOnlyWhileItHasTheKeyboard()
+{
+    Frame frame = makeFrame(user("ann", "member"));
+    frame.app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frame.app.get()));
+    QPushButton* home = nullptr;
+    for (auto* button : frame.router().currentScreen()->findChild<LeftSide*>()->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Home"))
+            home = button;
+    QVERIFY(home);
+    const QImage idle = home->grab().toImage();
+    home->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(home->hasFocus());
+    const QImage focused = home->grab().toImage();
+    const QColor ring = Theme::color::of(Theme::color::accent);
+    const int midX = home->width() / 2;
+    const int midY = home->height() / 2;
+    for (const QPoint edge : {QPoint(0, midY), QPoint(home->width() - 1, midY), QPoint(midX, 0)})
+        QVERIFY2(focused.pixelColor(edge) == ring,
+            qPrintable(QStringLiteral("%1,%2 is %3").arg(edge.x()).arg(edge.y()).arg(focused.pixelColor(edge).name())));
+    titleBarRight(frame.router())->accountButton()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!home->hasFocus());
+    QCOMPARE(home->grab().toImage(), idle);
 }
 
 void TestAppFrame::titleBarsFitTheSmallestWindow_data()

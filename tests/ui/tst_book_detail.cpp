@@ -540,6 +540,53 @@ private Q_SLOTS:
         QVERIFY(!app->busyOverlay().isVisible());
     }
 
+    // A borrowing that ends without the library's yes may still have been made (a stop
+    // or a time-out after the request went) or says nothing of the shelf (a refusal):
+    // the page asks for the book again, so its count is the library's.
+    void aBorrowingThatEndsWithoutSuccessReloadsTheShelf_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("refused") << QStringLiteral("refused");
+        QTest::newRow("stopped with Cancel") << QStringLiteral("cancel");
+        QTest::newRow("timed out") << QStringLiteral("timeout");
+    }
+    void aBorrowingThatEndsWithoutSuccessReloadsTheShelf()
+    {
+        QFETCH(QString, ending);
+        useSignedInReader();
+        ServiceSettings settings = server->settings();
+        if (ending == QLatin1String("timeout"))
+            settings.receiveTimeout = std::chrono::milliseconds(1500);
+        server->enqueue(
+            ScriptedReply::json(200, bookReply(R"("quantity":3,"availability":{"copies":3,"on_shelf":3})")));
+        app = std::make_unique<MyApp>(settings, nullptr, QStringLiteral("/book/book-1"));
+        app->resize(1280, 800);
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        QTRY_COMPARE(detail()->area(), BookDetail::Area::Book);
+        QCOMPARE(detail()->facts(), (Facts{{"Available in library ", "3 of 3 copies on the shelf"}}));
+
+        detail()->openBorrowDialog();
+        pickDates(QDate(2030, 3, 1), QDate(2030, 3, 5));
+        server->enqueue(ending == QLatin1String("refused")
+                ? ScriptedReply::json(422, R"({"meta":{"message":"Invalid"},"error":{"book":["Not now."]}})")
+                : ScriptedReply::silent());
+        // What the library holds by then: the lend was made after all.
+        server->enqueue(
+            ScriptedReply::json(200, bookReply(R"("quantity":3,"availability":{"copies":3,"on_shelf":2})")));
+        QTest::mouseClick(detail()->borrowDialog()->okButton(), Qt::LeftButton);
+        if (ending == QLatin1String("cancel")) {
+            BusyOverlay& busy = app->busyOverlay();
+            QTRY_VERIFY_WITH_TIMEOUT(busy.cancelButton()->isVisible(), 2 * int(BusyOverlay::cancelOffer.count()));
+            QTest::mouseClick(busy.cancelButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(std::holds_alternative<LendError>(app->holders().get<LendCubit>().state()));
+        QVERIFY(!app->busyOverlay().isVisible());
+        QTRY_COMPARE(detail()->facts(), (Facts{{"Available in library ", "2 of 3 copies on the shelf"}}));
+        QCOMPARE(server->lastRequest().path, QByteArray("/api/books/book-1"));
+        QVERIFY(cardTexts(app.get()).filter(QStringLiteral("Oh No!")).size() == 1);
+    }
+
     void aVisitorWhoBorrowsIsSentToSignIn()
     {
         openBook();

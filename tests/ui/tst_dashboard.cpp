@@ -6,11 +6,13 @@
 #include "fake_server.h"
 #include "routes/router.h"
 #include "screen_test.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/dashboard/dashboard.h"
 #include "ui/pages/admin/dashboard/dashboard_view.h"
 #include "ui/pages/admin/dashboard/lends_chart_loader.h"
 #include "ui/pages/admin/dashboard/lends_chart_panel.h"
 #include "ui/pages/admin/dashboard/week_bars_chart.h"
+#include "ui/pages/admin/kinds/admin_kind.h"
 
 #include <QFile>
 #include <QLabel>
@@ -99,23 +101,42 @@ private Q_SLOTS:
             QStringList({"77", "Rita Reader", "rita@example.org", "P000005", "1 Road", "Dune", "2026-12-20", "14"}));
     }
 
+    // A row opens its record where the record's kind lives, also when the kinds are
+    // listed under other paths.
     void rowsOpenTheirRecords_data()
     {
         QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("renamed");
         QTest::addColumn<QString>("path");
-        QTest::newRow("most borrowed") << "Most borrowed titles"
-                                       << "/admin/books/dune";
-        QTest::newRow("never borrowed") << "Titles never borrowed"
-                                        << "/admin/books/quiet-book";
-        QTest::newRow("late lend") << "Late lends"
-                                   << "/admin/lends/77";
+        QTest::newRow("most borrowed") << "Most borrowed titles" << false << "/admin/books/dune";
+        QTest::newRow("never borrowed") << "Titles never borrowed" << false << "/admin/books/quiet-book";
+        QTest::newRow("late lend") << "Late lends" << false << "/admin/lends/77";
+        QTest::newRow("most borrowed, books elsewhere") << "Most borrowed titles" << true << "/admin/titles/dune";
+        QTest::newRow("late lend, lends elsewhere") << "Late lends" << true << "/admin/loans/77";
     }
     void rowsOpenTheirRecords()
     {
         QFETCH(QString, list);
+        QFETCH(bool, renamed);
         QFETCH(QString, path);
+        static const std::vector<AdminKind> elsewhere = [] {
+            std::vector<AdminKind> kinds = adminKinds();
+            for (AdminKind& kind : kinds) {
+                if (kind.routes.path == QLatin1String("books"))
+                    kind.routes.path = QStringLiteral("titles");
+                if (kind.routes.path == QLatin1String("lends"))
+                    kind.routes.path = QStringLiteral("loans");
+            }
+            return kinds;
+        }();
         server->setDefaultReply(ScriptedReply::json(200, statsReply()));
-        app = uitest::openApp(*server, QStringLiteral("/admin/dashboard"));
+        ServiceSettings settings;
+        settings.baseUrl = server->apiRoot();
+        app = std::make_unique<MyApp>(
+            settings, nullptr, QStringLiteral("/admin/dashboard"), renamed ? elsewhere : adminKinds());
+        app->resize(1280, 800);
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
         auto* dashboard = uitest::currentInner<Dashboard>(*app);
         QVERIFY(dashboard);
         auto* table = dashboard->findChild<QTableWidget*>(list);
@@ -175,6 +196,14 @@ private Q_SLOTS:
         refresh->click();
         QTRY_COMPARE(dashboard->view()->count(QStringLiteral("titles"))->text(), QLocale().toString(1234));
         QVERIFY(status->text().isEmpty());
+        // Drawn in the theme's look, as the lists' buttons below it are, not as a bare
+        // button of the platform.
+        QPushButton* exportButton = dashboard->view()->mostBorrowedOutput()->exportButton();
+        QVERIFY(refresh->isEnabled() && exportButton->isEnabled());
+        const QImage drawn = refresh->grab().toImage();
+        const QImage beside = exportButton->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.width() / 2, 2), beside.pixelColor(beside.width() / 2, 2));
+        QCOMPARE(refresh->height(), exportButton->height());
     }
 };
 

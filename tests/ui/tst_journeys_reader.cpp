@@ -10,8 +10,12 @@
 #include "ui/catalogue/search_bar.h"
 #include "ui/pages/user/book/book_detail.h"
 #include "ui/pages/user/home/home.h"
+#include "ui/widgets/custom_field/field_shell.h"
 #include "ui/widgets/dialog/question_dialog.h"
 #include "ui/widgets/snackbar/awesome_snackbar_content.h"
+#include "ui/widgets/snackbar/message_host.h"
+#include "ui/widgets/titlebar/left_side.h"
+#include "ui/widgets/titlebar/right_side.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -210,18 +214,24 @@ private Q_SLOTS:
     }
 
     // The card that says one is signed in leaves the heading of the screen one lands on
-    // readable, on the smallest window too (where the card spans the window).
+    // readable, on the smallest window too (where the card spans the window), also when
+    // that screen is opened while the card is up.
     void theSignedInCardLeavesTheHeadingReadable_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("admin");
         QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("menuEntry");  // empty: signing in leads there
         QTest::addColumn<QString>("title");
         for (const QSize size : {journey::smallest(), journey::laptop}) {
             const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-            QTest::newRow("reader " + at) << size << false << QStringLiteral("/lend") << QStringLiteral("Lend List");
+            QTest::newRow("reader " + at)
+                << size << false << QStringLiteral("/lend") << QString() << QStringLiteral("Lend List");
             QTest::newRow("administrator " + at)
-                << size << true << QStringLiteral("/admin/lends") << QStringLiteral("Lend Data");
+                << size << true << QStringLiteral("/admin/lends") << QString() << QStringLiteral("Lend Data");
+            QTest::newRow("reader opening Lend List from the menu " + at)
+                << size << false << QStringLiteral("/lend") << QStringLiteral("Lend List")
+                << QStringLiteral("Lend List");
         }
     }
     void theSignedInCardLeavesTheHeadingReadable()
@@ -229,13 +239,21 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(bool, admin);
         QFETCH(QString, landing);
+        QFETCH(QString, menuEntry);
         QFETCH(QString, title);
         Journey trip(size);
-        trip.app().router().setAfterSignIn(landing);
+        trip.app().messages().setDisplayTime(std::chrono::seconds(60));  // still up on a slow machine
+        if (menuEntry.isEmpty())
+            trip.app().router().setAfterSignIn(landing);
         QVERIFY(admin ? trip.signInAsAdmin() : trip.signInAsReader());
-        QCOMPARE(trip.path(), landing);
         QVERIFY(trip.waitForCard(QStringLiteral("You have successfully logged in")));
-        QTest::qWait(500);  // the administration slides in
+        if (!menuEntry.isEmpty()) {
+            QTest::qWait(400);  // the card has settled on the screen signing in led to
+            QVERIFY(trip.chooseFromAccountMenu(menuEntry));
+            QVERIFY(trip.waitForPath(landing));
+        }
+        QCOMPARE(trip.path(), landing);
+        QTest::qWait(500);  // the screen fades or slides in
         QLabel* heading = nullptr;
         for (auto* label : trip.screen()->findChildren<QLabel*>())
             if (label->isVisible() && label->text() == title)
@@ -265,6 +283,70 @@ private Q_SLOTS:
             QVERIFY(trip.app().rect().contains(onWindow));
         }
         QCOMPARE(cards, 1);
+    }
+
+    // After a screen takes the window's place, the keyboard is on that screen (its first
+    // field, or the screen itself), never on a title-bar link nobody picked.
+    void theKeyboardFollowsTheScreenThatIsShown_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("landing");
+        QTest::addColumn<QString>("field");  // the control that takes the typing; empty: none
+        QTest::newRow("signing in") << QStringLiteral("sign in") << QStringLiteral("/") << QString();
+        QTest::newRow("signing in back to a book")
+            << QStringLiteral("sign in to the book") << QStringLiteral("/book/") << QString();
+        QTest::newRow("Lend List from the account menu")
+            << QStringLiteral("Lend List") << QStringLiteral("/lend") << QString();
+        QTest::newRow("going back") << QStringLiteral("back") << QStringLiteral("/") << QString();
+        QTest::newRow("Sign In from the account menu")
+            << QStringLiteral("Sign In") << QStringLiteral("/auth/login") << QStringLiteral("email");
+    }
+    void theKeyboardFollowsTheScreenThatIsShown()
+    {
+        QFETCH(QString, move);
+        QFETCH(QString, landing);
+        QFETCH(QString, field);
+        Journey trip;
+        trip.app().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&trip.app()));
+        const QString bookPath = QStringLiteral("/book/") + QString::fromStdString(firstBookSlug(trip));
+        if (landing == QLatin1String("/book/"))
+            landing = bookPath;
+        if (move == QLatin1String("sign in to the book"))
+            trip.app().router().setAfterSignIn(bookPath);
+        if (move.startsWith(QLatin1String("sign in"))) {
+            QVERIFY(trip.signInAsReader());
+        } else if (move == QLatin1String("back")) {
+            trip.app().router().open(bookPath);
+            QVERIFY(trip.waitForPath(bookPath));
+            QTest::qWait(300);
+            trip.app().router().goBack();
+        } else {
+            if (move == QLatin1String("Lend List"))
+                QVERIFY(trip.signInAsReader());
+            QVERIFY(trip.chooseFromAccountMenu(move));
+        }
+        QVERIFY(trip.waitForPath(landing));
+        QVERIFY(trip.waitUntilIdle());
+        QTest::qWait(300);  // the screen has faded in
+        // Where the typing goes while the window is active (a pop-up menu may still be
+        // handing the activation back).
+        QWidget* focused = trip.app().focusWidget();
+        QVERIFY(focused);
+        for (QWidget* up = focused; up; up = up->parentWidget())
+            QVERIFY2(!qobject_cast<LeftSide*>(up) && !qobject_cast<RightSide*>(up),
+                qPrintable(QStringLiteral("the keyboard is on the title bar's %1 \"%2\"")
+                               .arg(QString::fromLatin1(focused->metaObject()->className()),
+                                   focused->property("text").toString())));
+        QWidget* screen = trip.app().router().currentScreen();
+        QVERIFY(focused == screen || screen->isAncestorOf(focused));
+        if (!field.isEmpty()) {
+            const FieldShell* shell = nullptr;
+            for (QWidget* up = focused; up && !shell; up = up->parentWidget())
+                shell = qobject_cast<FieldShell*>(up);
+            QVERIFY(shell);
+            QCOMPARE(shell->control()->name(), field);
+        }
     }
 
     // A reader who leaves the sign-in screen another way is not sent back later, and

@@ -88,9 +88,13 @@ const char* const rules =
     "QPushButton[role=\"confirm\"] { background: @confirm; }"
     "QPushButton[role=\"confirm\"]:hover { background: @confirmHover; }"
     "QPushButton[role=\"link\"] { color: @linkStrong; border: none; padding: @space.tiny; }"
-    "QPushButton[role=\"barLink\"] { border: none; padding: @space.compact @space.textButtonSide; color: @link;"
-    " background: transparent; border-radius: @radius.small; }"
+    // A link with the keyboard on it has the account button's ring, and only then; the
+    // ring's room comes out of the padding, so the link keeps its size.
+    "QPushButton[role=\"barLink\"] { border: @space.hairline solid transparent;"
+    " padding: @space.tiny @space.textButtonSide; color: @link; background: transparent;"
+    " border-radius: @radius.small; outline: none; }"
     "QPushButton[role=\"barLink\"]:hover { background: @linkHover; }"
+    "QPushButton[role=\"barLink\"]:focus { border-color: @accent; }"
     "BackButton { border: none; border-radius: @radius.round; color: @text; background: transparent; }"
     "BackButton:hover { background: @iconButtonHover; }"
     "AuthScreen QPushButton#backButton { text-align: left; padding: @space.tiny 0; }"

@@ -166,7 +166,7 @@ SILVERBROOK_THEME_RADIUS_TOKENS(SILVERBROOK_THEME_TOKEN)
     X(card, 20) /* card padding */                                                                                     \
     X(screen, 10) /* admin inner-area margins */                                                                       \
     X(compact, 6) /* inside small text buttons and the account button */                                               \
-    X(textButtonSide, 10) /* beside a title-bar text button's label */                                                 \
+    X(textButtonSide, 8) /* beside a title-bar text button's label, inside its ring */                                 \
     X(menuEntrySide, 24) /* beside an account-menu entry's text */                                                     \
     /* Catalogue */                                                                                                    \
     X(cardGap, tiny) /* around each book card in a grid cell */                                                        \

@@ -12,9 +12,6 @@
 
 namespace {
 constexpr int floatingMargin = 10;
-// The longest entrance of a screen (the administration slides in): a card shown as a
-// screen enters is placed again once the screen's headings are where they stay.
-constexpr int screenSettleMs = 350;
 
 // What of a message is drawn, in the window: a card's rectangle with its badge above it
 // (the rest of its widget is transparent), else the whole widget.
@@ -114,10 +111,6 @@ void MessageHost::insertPinned(QWidget* card, Pin pin)
     card->setProperty(subjectProperty, pin.subject);
     m_pinned.append(card);
     placePinned(card);
-    QTimer::singleShot(screenSettleMs, card, [this, card] {
-        if (m_window)
-            placePinned(card);
-    });
     card->show();
     card->raise();
     raiseTopLayer();
@@ -135,6 +128,12 @@ void MessageHost::removePinned(QWidget* card)
         card->hide();
         card->deleteLater();
     }
+}
+
+void MessageHost::placePinnedCards()
+{
+    for (QWidget* card : pinned())
+        placePinned(card);
 }
 
 QList<QWidget*> MessageHost::pinned() const
@@ -250,8 +249,7 @@ void MessageHost::raiseTopLayer() const
 bool MessageHost::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Resize) {
-        for (QWidget* card : pinned())
-            placePinned(card);
+        placePinnedCards();
         if (m_floating)
             placeFloating();
     }

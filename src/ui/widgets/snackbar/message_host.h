@@ -50,6 +50,9 @@ public:
     void insertPinned(QWidget* card, Pin pin = {});
     void removePinned(QWidget* card);
     QList<QWidget*> pinned() const;  // oldest first
+    // Lays the pinned cards out again, clear of the headings on screen now: the window
+    // calls it when the screen shown changes and once it has settled (its entrance over).
+    void placePinnedCards();
 
     // Without a display time, the host's own.
     void showFloating(QWidget* content, std::optional<std::chrono::milliseconds> displayTime = std::nullopt,

@@ -1,6 +1,7 @@
 #include "ui/pages/admin/dashboard/dashboard_view.h"
 
 #include "models/library_stats.h"
+#include "models/records.h"
 #include "routes/router.h"
 #include "ui/context/app_context.h"
 #include "ui/list_output/list_output_bar.h"
@@ -44,14 +45,21 @@ const QList<std::pair<QString, QString>>& countNames()
 // lends are narrowed from. Empty when the kinds have no lends.
 ListSource everyLendOf(const std::vector<AdminKind>& kinds)
 {
-    for (const AdminKind& kind : kinds)
-        if (kind.routes.path == QStringLiteral("lends") && kind.list.everyRow)
-            return {.title = kind.list.title,
-                .columns = kind.list.columns,
-                .page = [everyRow = kind.list.everyRow](ServiceSettings settings, int page) {
-                    return everyRow(std::move(settings), QString(), page);
-                }};
-    return {};
+    const AdminKind* lends = kindListing<Lend>(kinds);
+    if (!lends || !lends->list.everyRow)
+        return {};
+    return {.title = lends->list.title,
+        .columns = lends->list.columns,
+        .page = [everyRow = lends->list.everyRow](
+                    ServiceSettings settings, int page) { return everyRow(std::move(settings), QString(), page); }};
+}
+
+// Where a row about a `Record` leads, before its key: its kind's list path; empty
+// (the row opens nothing) when no kind lists such records.
+template <class Record> QString recordPathPrefix(const std::vector<AdminKind>& kinds)
+{
+    const AdminKind* kind = kindListing<Record>(kinds);
+    return kind ? kind->listPath() + QLatin1Char('/') : QString();
 }
 
 // The title column takes the room the other columns leave, but never less than its
@@ -168,8 +176,8 @@ DashboardView::DashboardView(const AppContext& context, ServiceSettings settings
     fill(m_most, DashboardLists::mostBorrowed(none), QString());
     fill(m_never, DashboardLists::neverBorrowed(none), QString());
     fill(m_late, DashboardLists::lateLends(none, m_everyLend, QDate::currentDate()), QString());
-    m_most.pathPrefix = m_never.pathPrefix = QStringLiteral("/admin/books/");
-    m_late.pathPrefix = QStringLiteral("/admin/lends/");
+    m_most.pathPrefix = m_never.pathPrefix = recordPathPrefix<Book>(context.adminKinds());
+    m_late.pathPrefix = recordPathPrefix<Lend>(context.adminKinds());
     column->addStretch(1);
 }
 
@@ -203,7 +211,7 @@ void DashboardView::addList(ShownList& list, const QString& fileStem, std::funct
     table->viewport()->installEventFilter(new FitTitleOnResize(table));
     connect(table, &QTableWidget::itemDoubleClicked, this, [this, &list](QTableWidgetItem* item) {
         const QString key = item ? item->data(keyRole).toString() : QString();
-        if (!key.isEmpty())
+        if (!key.isEmpty() && !list.pathPrefix.isEmpty())
             m_context.router().navigateTo(list.pathPrefix + key);
     });
     layout->addWidget(table);

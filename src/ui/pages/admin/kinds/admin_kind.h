@@ -43,6 +43,15 @@ QList<AdminKindRoutes> routesOf(const std::vector<AdminKind>& kinds);
 QList<SidebarItem> sidebarItemsOf(const std::vector<AdminKind>& kinds);
 // The kind a route matched (RouteMatch::kind), or null.
 const AdminKind* kindOf(const std::vector<AdminKind>& kinds, const RouteMatch& match);
+// The kind whose list shows records of type `Record` (a Book, a Lend), or null: the way
+// to a record's page without restating where its kind lives.
+template <class Record> const AdminKind* kindListing(const std::vector<AdminKind>& kinds)
+{
+    for (const AdminKind& kind : kinds)
+        if (kind.list.records && *kind.list.records == typeid(Record))
+            return &kind;
+    return nullptr;
+}
 // The screen of a kind's route: its list page, or its form in the matching mode; null
 // for a form the kind does not have.
 QWidget* buildKindScreen(const AppContext& context, const AdminKind& kind, const RouteMatch& match, QWidget* parent);

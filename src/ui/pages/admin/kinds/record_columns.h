@@ -145,6 +145,7 @@ AdminListDefinition listOf(AdminListDefinition list, RecordColumns<typename Fami
 {
     for (const RecordColumn<typename Family::Record>& column : columns)
         list.columns.append(column.shown);
+    list.records = &typeid(typename Family::Record);
     list.fetch = [columns](ServiceSettings settings, int number) {
         return ListRequests::page<Family>(columns, std::move(settings), number);
     };

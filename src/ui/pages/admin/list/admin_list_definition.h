@@ -12,6 +12,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <optional>
+#include <typeinfo>
 
 // The field keys of the administration rows, for the pages that read cells back.
 namespace AdminField {
@@ -66,6 +67,9 @@ struct AdminListDefinition {
     // The data columns, made from the family's typed columns (each pairs a column with the
     // record's cell); the page adds "Action", as wide as its buttons.
     QList<DatatableColumn> columns;
+    // The type of the records the rows show (a Book, a Lend), set with the columns:
+    // what tells another screen which kind lists a record.
+    const std::type_info* records = nullptr;
     // Fields of columns shown only by a library that offers circulation (a user's card):
     // a library without it shows its list exactly as before.
     QStringList circulationFields = {};

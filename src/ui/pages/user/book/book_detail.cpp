@@ -407,5 +407,8 @@ void BookDetail::reactToLend()
     } else if (const auto* refused = std::get_if<LendError>(&state)) {
         // (A session that ended puts the holder back to rest, not here.)
         cards.showMaterial(tr("Oh No!"), ContentType::failure, refused->message);
+        // A lend stopped or timed out after it was sent may have been made all the same,
+        // and a refusal may come from a shelf that changed: the count is asked again.
+        m_books.show(m_slug);
     }
 }
