@@ -65,6 +65,7 @@ CopiesPanel::CopiesPanel(ServiceSettings settings, QString bookSlug, QWidget* pa
     column->addWidget(heading);
 
     m_table = new QTableWidget(0, 5, this);
+    Theme::style::setRole(*m_table, Theme::style::Role::dataTable);  // the lists' look
     m_table->setObjectName(QStringLiteral("copiesTable"));
     m_table->setAccessibleName(tr("Copies"));
     m_table->setHorizontalHeaderLabels({tr("Barcode"), tr("Status"), tr("Shelf"), tr("Who has it"), tr("Due")});

@@ -203,6 +203,7 @@ void DashboardView::addList(ShownList& list, const QString& fileStem, std::funct
     layout->addLayout(top);
 
     auto* table = new QTableWidget(box);
+    Theme::style::setRole(*table, Theme::style::Role::dataTable);  // the lists' look
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
