@@ -57,7 +57,9 @@ QString pagesText(int count)
     return count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count);
 }
 
-QPushButton* barButton(const QString& text, const QString& name, QWidget* parent)
+}  // namespace
+
+QPushButton* listBarButton(const QString& text, const QString& name, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
@@ -66,8 +68,6 @@ QPushButton* barButton(const QString& text, const QString& name, QWidget* parent
     Theme::style::setRole(*button, Theme::style::Role::neutral);
     return button;
 }
-
-}  // namespace
 
 namespace {
 
@@ -112,7 +112,7 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     buttons->setSpacing(Theme::space::medium);
     row->addWidget(m_buttons);
 
-    m_export = barButton(QStringLiteral("Export CSV\u2026"), QStringLiteral("exportCsvButton"), m_buttons);
+    m_export = listBarButton(QStringLiteral("Export CSV\u2026"), QStringLiteral("exportCsvButton"), m_buttons);
     const auto withKey = [this](const QString& tip, const QString& key) {
         return m_options.shortcuts ? tip + QStringLiteral(" (") + key + QLatin1Char(')') : tip;
     };
@@ -129,7 +129,7 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     }
     buttons->addWidget(m_export);
 
-    m_print = barButton(QStringLiteral("Print\u2026"), QStringLiteral("printButton"), m_buttons);
+    m_print = listBarButton(QStringLiteral("Print\u2026"), QStringLiteral("printButton"), m_buttons);
     m_print->setToolTip(
         withKey(QStringLiteral("Every matching row on paper or as a PDF file"), QStringLiteral("Ctrl+P")));
     m_menu = new QMenu(m_print);
@@ -158,7 +158,7 @@ ListOutputBar::ListOutputBar(Options options, QWidget* parent)
     m_bar = new QProgressBar(m_progress);
     m_bar->setTextVisible(false);
     m_bar->setFixedWidth(120);
-    m_cancel = barButton(QStringLiteral("Cancel"), QStringLiteral("cancelOutputButton"), m_progress);
+    m_cancel = listBarButton(QStringLiteral("Cancel"), QStringLiteral("cancelOutputButton"), m_progress);
     connect(m_cancel, &QPushButton::clicked, this, &ListOutputBar::cancel);
     progress->addWidget(m_label);
     progress->addWidget(m_bar);

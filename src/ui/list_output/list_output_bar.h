@@ -19,6 +19,10 @@ class QPagedPaintDevice;
 class QPrinter;
 class QPushButton;
 
+// A neutral button of the height of the administration's list controls, as the output
+// bars beside a list or a screen's header show them.
+QPushButton* listBarButton(const QString& text, const QString& name, QWidget* parent);
+
 // "Export CSV…" and "Print…" for a list: each takes the list as its screen shows it
 // (`source`, asked at the press: the search, the columns shown, the filter row) and
 // every row that matches from the service, page by page, then writes the CSV file or

@@ -10,9 +10,10 @@ namespace {
 const QString withMark = QStringLiteral("CSV for spreadsheets, UTF-8 with byte-order mark (*.csv)");
 const QString withoutMark = QStringLiteral("CSV, UTF-8 without byte-order mark (*.csv)");
 
-QFileDialog* saveDialog(QWidget* parent, const QString& suggested, const QStringList& filters, const QString& suffix)
+QFileDialog* saveDialog(
+    QWidget* parent, const QString& title, const QString& suggested, const QStringList& filters, const QString& suffix)
 {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Save As"), suggested);
+    auto* dialog = new QFileDialog(parent, title, suggested);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -23,9 +24,26 @@ QFileDialog* saveDialog(QWidget* parent, const QString& suggested, const QString
 
 }  // namespace
 
+void askSaveFile(QWidget* parent, const QString& title, const QString& suggested, const QStringList& filters,
+    const QString& suffix, std::function<void(QString)> then)
+{
+    QFileDialog* dialog = saveDialog(parent, title, suggested, filters, suffix);
+    auto answer = std::make_shared<std::function<void(QString)>>(std::move(then));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString& path) {
+        if (auto call = std::exchange(*answer, {}))
+            call(path);
+    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [answer] {
+        if (auto call = std::exchange(*answer, {}))
+            call(QString());
+    });
+    dialog->open();
+}
+
 void ListOutputDialogs::askCsvFile(QWidget* parent, const QString& suggested, std::function<void(QString, bool)> then)
 {
-    QFileDialog* dialog = saveDialog(parent, suggested, {withMark, withoutMark}, QStringLiteral("csv"));
+    QFileDialog* dialog
+        = saveDialog(parent, QStringLiteral("Save As"), suggested, {withMark, withoutMark}, QStringLiteral("csv"));
     // Exactly one answer, whichever way the dialog closes.
     auto answer = std::make_shared<std::function<void(QString, bool)>>(std::move(then));
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [dialog, answer](const QString& path) {
@@ -41,17 +59,8 @@ void ListOutputDialogs::askCsvFile(QWidget* parent, const QString& suggested, st
 
 void ListOutputDialogs::askPdfFile(QWidget* parent, const QString& suggested, std::function<void(QString)> then)
 {
-    QFileDialog* dialog = saveDialog(parent, suggested, {QStringLiteral("PDF (*.pdf)")}, QStringLiteral("pdf"));
-    auto answer = std::make_shared<std::function<void(QString)>>(std::move(then));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answer](const QString& path) {
-        if (auto call = std::exchange(*answer, {}))
-            call(path);
-    });
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [answer] {
-        if (auto call = std::exchange(*answer, {}))
-            call(QString());
-    });
-    dialog->open();
+    askSaveFile(parent, QStringLiteral("Save As"), suggested, {QStringLiteral("PDF (*.pdf)")}, QStringLiteral("pdf"),
+        std::move(then));
 }
 
 void ListOutputDialogs::askPrinter(QWidget* parent, QPrinter& printer, std::function<void(bool)> then)

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QPrinter;
 class QWidget;
+
+// Qt's save dialog, not blocking: `then` gets the chosen path, or an empty one when the
+// dialog closed without one; exactly one answer, whichever way it closes.
+void askSaveFile(QWidget* parent, const QString& title, const QString& suggested, const QStringList& filters,
+    const QString& suffix, std::function<void(QString)> then);
 
 // The windows a list's export and printing ask through: where to save, which printer,
 // the preview. None of them blocks: each answers through `then`. Tests put in their own.

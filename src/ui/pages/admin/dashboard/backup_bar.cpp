@@ -1,6 +1,7 @@
 #include "ui/pages/admin/dashboard/backup_bar.h"
 
 #include "core/repositories/admin_backup_service.h"
+#include "ui/list_output/list_output_bar.h"
 #include "ui/pages/admin/dashboard/backup_file_question.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/snackbar/custom_snackbar.h"
@@ -20,16 +21,6 @@ namespace {
 const QString howToRestore = QStringLiteral(
     "To restore it, stop the service and run \u201Csilverbrook-server restore FILE\u201D into an empty data folder.");
 
-QPushButton* barButton(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(Theme::adminShell::listControlHeight);
-    Theme::style::setRole(*button, Theme::style::Role::neutral);
-    return button;
-}
-
 }  // namespace
 
 BackupBar::BackupBar(ServiceSettings settings, MessageHost* messages, QWidget* parent)
@@ -43,7 +34,7 @@ BackupBar::BackupBar(ServiceSettings settings, MessageHost* messages, QWidget* p
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Theme::space::medium);
 
-    m_button = barButton(QStringLiteral("Download backup\u2026"), QStringLiteral("downloadBackupButton"), this);
+    m_button = listBarButton(QStringLiteral("Download backup\u2026"), QStringLiteral("downloadBackupButton"), this);
     m_button->setToolTip(
         QStringLiteral("Saves the whole library, covers included, as one archive file. ") + howToRestore);
     connect(m_button, &QPushButton::clicked, this, &BackupBar::start);
@@ -62,7 +53,7 @@ BackupBar::BackupBar(ServiceSettings settings, MessageHost* messages, QWidget* p
     m_bar->setTextVisible(false);
     m_bar->setFixedWidth(96);
     progressRow->addWidget(m_bar);
-    m_cancel = barButton(QStringLiteral("Cancel"), QStringLiteral("cancelBackupButton"), m_progress);
+    m_cancel = listBarButton(QStringLiteral("Cancel"), QStringLiteral("cancelBackupButton"), m_progress);
     connect(m_cancel, &QPushButton::clicked, this, &BackupBar::cancel);
     progressRow->addWidget(m_cancel);
     m_progress->hide();
