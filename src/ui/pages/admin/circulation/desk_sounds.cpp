@@ -2,11 +2,10 @@
 
 #include "database/desk_sound_setting.h"
 #include "ui/pages/admin/circulation/desk_sound_player.h"
+#include "ui/pages/admin/program_modules.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
-#include <QStringList>
 
 namespace {
 
@@ -15,14 +14,10 @@ namespace {
 MakeDeskSoundPlayer loadPlayerModule()
 {
     static const MakeDeskSoundPlayer make = [] {
-        QStringList tried;
-        for (const QString& folder : DeskSounds::moduleFolders()) {
-            QLibrary module(QDir(folder).filePath(QStringLiteral(SILVERBROOK_DESK_SOUND_MODULE)));
-            if (auto entry = reinterpret_cast<MakeDeskSoundPlayer>(module.resolve(SILVERBROOK_DESK_SOUND_PLAYER_ENTRY)))
-                return entry;
-            tried.append(module.errorString());
-        }
-        qWarning("The desk sounds cannot play: their module was not loaded (%s)", qPrintable(tried.join(u"; ")));
+        QLibrary module(QDir(programModuleFolder()).filePath(QStringLiteral(SILVERBROOK_DESK_SOUND_MODULE)));
+        if (auto entry = reinterpret_cast<MakeDeskSoundPlayer>(module.resolve(SILVERBROOK_DESK_SOUND_PLAYER_ENTRY)))
+            return entry;
+        qWarning("The desk sounds cannot play: their module was not loaded (%s)", qPrintable(module.errorString()));
         return MakeDeskSoundPlayer{};
     }();
     return make;
@@ -37,12 +32,6 @@ DeskSounds::DeskSounds(QObject* parent)
 }
 
 DeskSounds::~DeskSounds() = default;
-
-QStringList DeskSounds::moduleFolders()
-{
-    return {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(SILVERBROOK_MODULES_FROM_PROGRAM)),
-        QStringLiteral(SILVERBROOK_MODULES_IN_BUILD)};
-}
 
 void DeskSounds::setOn(bool on)
 {

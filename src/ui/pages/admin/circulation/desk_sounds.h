@@ -25,10 +25,6 @@ public:
     // told from a plain return and from a refusal without looking up.
     void playHoldReady();
 
-    // Where the player's module is looked for: beside the program as installed, then in
-    // the build tree it was built in.
-    static QStringList moduleFolders();
-
 private:
     void play(const char* resource, int times = 1);
     bool haveDevice();

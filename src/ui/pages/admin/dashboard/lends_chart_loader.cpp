@@ -1,6 +1,7 @@
 #include "ui/pages/admin/dashboard/lends_chart_loader.h"
 
 #include "ui/pages/admin/dashboard/lends_chart_module.h"
+#include "ui/pages/admin/program_modules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,22 +26,13 @@ State& state()
     return s;
 }
 
-QString defaultFolder()
-{
-    const QString program = QDir::cleanPath(QCoreApplication::applicationDirPath());
-    const QString build = QDir::cleanPath(QStringLiteral(SILVERBROOK_BUILD_DIR));
-    if (program == build || program.startsWith(build + QLatin1Char('/')))
-        return QDir(build).filePath(QStringLiteral(SILVERBROOK_BUILD_MODULE_DIR));
-    return QDir::cleanPath(QDir(program).filePath(QStringLiteral(SILVERBROOK_INSTALLED_MODULE_DIR)));
-}
-
 }  // namespace
 
 namespace LendsChartLoader {
 
 QString modulePath()
 {
-    const QString folder = state().folder.isEmpty() ? defaultFolder() : state().folder;
+    const QString folder = state().folder.isEmpty() ? programModuleFolder() : state().folder;
     return QDir(folder).filePath(QStringLiteral(SILVERBROOK_CHART_MODULE_FILE));
 }
 
